@@ -1,0 +1,41 @@
+# Warnings and sanitizers shared by every target of the project.
+add_library(dh_warnings INTERFACE)
+target_compile_options(dh_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                       -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual)
+if(DH_WERROR)
+  target_compile_options(dh_warnings INTERFACE -Werror)
+endif()
+
+if(DH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# dh_engine_layer(NAME DIR DEPS): one engine layer as a static library of the .cpp files in DIR.
+# A layer with no sources yet is an interface library, so the tree builds while it grows.
+function(dh_engine_layer name dir deps)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${deps} PRIVATE dh_warnings)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${deps})
+  endif()
+endfunction()
+
+# dh_add_test_dir(DIR LIBS ENV): one GoogleTest executable per DIR/**/*_test.cpp, linked with LIBS.
+function(dh_add_test_dir dir libs env)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    add_executable(${n} ${t})
+    target_link_libraries(${n} PRIVATE ${libs} dh_test_support GTest::gtest GTest::gmock
+                          GTest::gtest_main dh_warnings)
+    gtest_discover_tests(${n} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}"
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endforeach()
+endfunction()

@@ -1,0 +1,84 @@
+// One scan run: builds the file list, loads the search list, scans every line of every file and
+// writes scanprt.txt, scanprt.csv and scanstat.txt. The main window, dhbatch and the tests drive
+// this one call and see the run through a ScanObserver.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datehunt {
+
+// The four fuzzy check boxes of the main window as they stand when the run starts.
+struct FuzzyBoxes {
+  bool constrained = false;  // CHECK1 "Constrained Search"
+  bool pct75 = false;        // CHECK2 "75%"
+  bool pct50 = false;        // CHECK3 "50%"
+  bool pct25 = false;        // CHECK4 "25%"
+};
+
+// Everything a run reads from the windows, taken once at its start.
+struct ScanRequest {
+  std::string data_dir;     // folder of user.txt, scan.txt and the outputs
+  std::string single_file;  // the USER field's text; blank means: scan the files of scan.txt
+  // When set, exactly these files are scanned, in this order, instead of USER or scan.txt.
+  std::optional<std::vector<std::string>> files;
+  std::string comment_number = "000";  // WS-COMMENT-NUMBER, 3 digits; 000 = no comment test
+  std::string comment_value = "  ";    // WS-COMMENT-VALUE, 2 characters
+  std::string remarks = " ";           // WS-REMARKS; "Y" or "y" = start at ENVIRONMENT DIVISION
+  FuzzyBoxes fuzzy;
+  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
+  // Set from another thread to stop the run at the next line; the run then ends as cancelled,
+  // its unfinished outputs discarded and the previous outputs left as they were.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+enum class ScanEnd {
+  kNormal,     // EndRun, normal end
+  kError,      // EndRun, error end, after a message
+  kCancelled,  // stopped through ScanRequest::cancel
+};
+
+struct ScanTotals {
+  uint64_t files_listed = 0;
+  uint64_t files_scanned = 0;  // files that could be opened
+  uint64_t lines = 0;
+  uint64_t hits = 0;
+  std::string report_path;  // scanprt.txt
+};
+
+// The sink of a run's events. They arrive in file order whatever ScanRequest::jobs is, on the
+// thread that called ScanRun.
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+  // Scanning of NAME (the whole file name) begins: the window clears LIST1 and adds the name.
+  virtual void FileStarted(std::string_view name) { (void)name; }
+  // A progress line for LIST1 ("Start Processing", " File not found: ...", ...), whole; the
+  // window keeps its first 64 characters.
+  virtual void Progress(std::string_view line) { (void)line; }
+  // A message box: TEXT with TITLE ("DATEHUNT : Error message").
+  virtual void Message(std::string_view text, std::string_view title) {
+    (void)text;
+    (void)title;
+  }
+  // Counts for a progress bar: files finished of all listed, lines read so far.
+  virtual void Counts(uint64_t files_done, uint64_t files_total, uint64_t lines) {
+    (void)files_done;
+    (void)files_total;
+    (void)lines;
+  }
+  // The run is over; nothing follows.
+  virtual void Finished(ScanEnd end, const ScanTotals& totals) {
+    (void)end;
+    (void)totals;
+  }
+};
+
+// Runs one scan to its end and reports how it ended.
+ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer);
+
+}  // namespace datehunt

@@ -1,0 +1,96 @@
+#include "engine/shell/atomic_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+
+Error WriteError(const std::string& path, int err) {
+  return Error{"Cannot write " + path + ": " + std::strerror(err)};
+}
+}  // namespace
+
+Result<AtomicFile> AtomicFile::Create(const std::string& path) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return WriteError(path, errno);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    int err = errno;
+    close(fd);
+    unlink(temp.c_str());
+    return WriteError(path, err);
+  }
+  std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
+  return AtomicFile(path, std::move(temp), file);
+}
+
+AtomicFile::AtomicFile(std::string path, std::string temp_path, std::FILE* file)
+    : path_(std::move(path)), temp_path_(std::move(temp_path)), file_(file) {}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_path_(std::move(other.temp_path_)),
+      file_(std::exchange(other.file_, nullptr)),
+      failed_(other.failed_) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    path_ = std::move(other.path_);
+    temp_path_ = std::move(other.temp_path_);
+    file_ = std::exchange(other.file_, nullptr);
+    failed_ = other.failed_;
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (file_ == nullptr || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+}
+
+void AtomicFile::WriteRecord(std::string_view record) {
+  Write(TrimRight(record));
+  if (file_ != nullptr && std::fputc('\n', file_) == EOF) failed_ = true;
+}
+
+Status AtomicFile::Commit() {
+  if (file_ == nullptr) return Error{"Cannot write " + path_ + ": the file is closed"};
+  int err = 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
+  if (failed_ && err == 0) err = EIO;
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temp_path_.c_str(), path_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp_path_.c_str());
+    return WriteError(path_, err);
+  }
+  return {};
+}
+
+void AtomicFile::Discard() {
+  if (file_ == nullptr) return;
+  std::fclose(std::exchange(file_, nullptr));
+  unlink(temp_path_.c_str());
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  auto file = AtomicFile::Create(path);
+  if (!file) return file.error();
+  file->Write(bytes);
+  return file->Commit();
+}
+
+}  // namespace datehunt

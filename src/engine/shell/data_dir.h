@@ -1,0 +1,65 @@
+// The data directory: the one folder that holds every list file, scan output and report.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+// File names inside the data directory.
+inline constexpr std::string_view kUserFile = "user.txt";
+inline constexpr std::string_view kCriteriaFile = "criteria.txt";
+inline constexpr std::string_view kScanListFile = "scan.txt";
+inline constexpr std::string_view kHelpFile = "dhhelp.txt";
+inline constexpr std::string_view kExportFile = "export.txt";
+inline constexpr std::string_view kEditorFile = "editor.txt";
+inline constexpr std::string_view kOutFile = "scanprt.txt";
+inline constexpr std::string_view kCommaDelimitedFile = "scanprt.csv";
+inline constexpr std::string_view kStatsFile = "scanstat.txt";
+inline constexpr std::string_view kMapFile = "map.txt";
+inline constexpr std::string_view kSortMapFile = "sortmap.txt";
+inline constexpr std::string_view kMapPrintFile = "mapprt.txt";
+inline constexpr std::string_view kMapCsvFile = "mapprt.csv";
+inline constexpr std::string_view kSummaryFile = "summary.txt";
+inline constexpr std::string_view kSummaryPrintFile = "sumprt.txt";
+inline constexpr std::string_view kSummaryCsvFile = "sumprt.csv";
+inline constexpr std::string_view kStatPrintFile = "statprt.txt";
+inline constexpr std::string_view kStatCsvFile = "statprt.csv";
+inline constexpr std::string_view kPictureFile = "DATEHUNT.BMP";
+
+// Files shipped with the product and copied into a new data directory.
+inline constexpr std::string_view kShippedFiles[] = {kCriteriaFile, kHelpFile, kPictureFile};
+
+class DataDir {
+ public:
+  explicit DataDir(std::filesystem::path root) : root_(std::move(root)) {}
+
+  const std::filesystem::path& root() const { return root_; }
+  // The full path of NAME inside the directory.
+  std::string File(std::string_view name) const { return (root_ / name).string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Where the data directory is: OVERRIDE_DIR when given, else $DATEHUNT_HOME, else
+// c:\datehunt\ on Windows and $HOME/datehunt elsewhere.
+std::filesystem::path DataDirPath(const std::string& override_dir = {});
+
+// Makes sure the directory at PATH exists and holds the shipped files: a missing directory is
+// created, and each shipped file it lacks is copied from SHIPPED_DIR (when that is not empty).
+// Existing files are never overwritten.
+Result<DataDir> PrepareDataDir(const std::filesystem::path& path,
+                               const std::filesystem::path& shipped_dir);
+
+// The folder of shipped product files for the program at EXE_PATH: `data` beside it, or
+// `../share/datehunt` above it. Empty when neither exists.
+std::filesystem::path FindShippedDir(const std::filesystem::path& exe_path);
+
+// The path of the running program.
+std::filesystem::path CurrentExecutable();
+
+}  // namespace datehunt

@@ -1,0 +1,62 @@
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+std::string Fit(std::string_view text, size_t width) {
+  std::string out;
+  out.reserve(width);
+  AppendFit(out, text, width);
+  return out;
+}
+
+void AppendFit(std::string& out, std::string_view text, size_t width) {
+  if (text.size() >= width) {
+    out.append(text.substr(0, width));
+  } else {
+    out.append(text);
+    out.append(width - text.size(), ' ');
+  }
+}
+
+std::string Digits(uint64_t value, size_t width) {
+  std::string out(width, '0');
+  for (size_t i = width; i > 0 && value > 0; --i) {
+    out[i - 1] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  AsciiUpperInPlace(out);
+  return out;
+}
+
+void AsciiUpperInPlace(std::string& text) {
+  for (char& c : text) c = AsciiUpper(c);
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool IsAllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string_view StripLineEnd(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace datehunt

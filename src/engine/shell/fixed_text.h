@@ -1,0 +1,37 @@
+// Fixed-width text fields: the one place where records are padded, cut, numbered and trimmed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace datehunt {
+
+// TEXT cut or padded with spaces to exactly WIDTH characters.
+std::string Fit(std::string_view text, size_t width);
+
+// Appends TEXT cut or padded with spaces to WIDTH characters to OUT.
+void AppendFit(std::string& out, std::string_view text, size_t width);
+
+// VALUE as WIDTH digits with leading zeros; a value too large keeps its low WIDTH digits.
+std::string Digits(uint64_t value, size_t width);
+
+// TEXT without its trailing spaces.
+std::string_view TrimRight(std::string_view text);
+
+// TEXT with ASCII letters a-z in upper case; every other byte unchanged.
+std::string AsciiUpper(std::string_view text);
+void AsciiUpperInPlace(std::string& text);
+
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// True when TEXT is empty or holds nothing but spaces.
+bool IsBlank(std::string_view text);
+
+// True when TEXT is non-empty and every character is a digit 0-9.
+bool IsAllDigits(std::string_view text);
+
+// Strips one line end (LF, or CR LF) from the end of LINE.
+std::string_view StripLineEnd(std::string_view line);
+
+}  // namespace datehunt

@@ -1,0 +1,97 @@
+#include "engine/shell/line_reader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace datehunt {
+
+namespace {
+constexpr size_t kChunk = 1 << 18;
+}
+
+LineReader::LineReader(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return;
+  }
+  file_ = f;
+  buffer_.resize(kChunk);
+}
+
+LineReader::~LineReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+bool LineReader::Next(std::string_view& line, size_t max_length) {
+  if (file_ == nullptr) return false;
+  size_t scanned = 0;
+  long_line_.clear();
+  bool cut = false;
+  for (;;) {
+    const char* start = buffer_.data() + begin_;
+    size_t avail = end_ - begin_;
+    const void* nl = avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
+    if (nl != nullptr) {
+      size_t len = static_cast<const char*>(nl) - start;
+      std::string_view text(start, len);
+      begin_ += len + 1;
+      if (cut) {
+        // The part already kept is the line; what follows up to LF is dropped.
+        line = long_line_;
+        return true;
+      }
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (text.size() > max_length) text = text.substr(0, max_length);
+      line = text;
+      return true;
+    }
+    // No line end in the buffer yet. Keep a line over the limit without growing the buffer.
+    if (max_length != std::string::npos && avail > max_length + 1) {
+      if (!cut) {
+        long_line_.assign(start, max_length);
+        cut = true;
+      }
+      begin_ = end_;
+      scanned = 0;
+    } else {
+      scanned = avail;
+    }
+    if (!Fill()) {
+      size_t rest = end_ - begin_;
+      if (rest == 0 && !cut) return false;
+      if (cut) {
+        line = long_line_;
+      } else {
+        std::string_view text(buffer_.data() + begin_, rest);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (text.size() > max_length) text = text.substr(0, max_length);
+        line = text;
+      }
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
+}  // namespace datehunt

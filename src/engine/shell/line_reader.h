@@ -1,0 +1,35 @@
+// Reads a file line by line through one buffer: lines end at LF or CR LF, a last line without
+// a line end is a line, and every byte passes through unchanged.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace datehunt {
+
+class LineReader {
+ public:
+  // Opens PATH for reading; ok() tells whether it opened as a regular, readable file.
+  explicit LineReader(const std::string& path);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool ok() const { return file_ != nullptr; }
+  // The next line without its line end, valid until the next call; false at the end of the file.
+  // A line longer than MAX_LENGTH is cut to it (the rest of the line is skipped).
+  bool Next(std::string_view& line, size_t max_length = std::string::npos);
+
+ private:
+  bool Fill();
+
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  std::string long_line_;
+};
+
+}  // namespace datehunt

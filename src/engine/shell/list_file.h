@@ -1,0 +1,24 @@
+// List files: plain text, one entry per line, trailing spaces without meaning, read and
+// written whole. Every window's list and the scan's input lists go through these two calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+// The lines of the file at PATH in order, each without its line end (LF or CR LF) and without
+// trailing spaces. A missing or unreadable file yields no lines.
+std::vector<std::string> ReadListFile(const std::string& path);
+
+// Replaces the file at PATH with LINES, one per line, without their trailing spaces. The
+// replacement is atomic: on failure the previous file stays whole and the error says why.
+Status WriteListFile(const std::string& path, const std::vector<std::string>& lines);
+
+// The first line of a one-line field store (export.txt, editor.txt), or nothing when the file is
+// missing; the line keeps its trailing spaces trimmed like any list line.
+bool ReadFieldFile(const std::string& path, std::string& text);
+
+}  // namespace datehunt

@@ -1,0 +1,42 @@
+#include "engine/shell/run_clock.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+bool EpochFromEnvironment(std::time_t& out) {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 0) return false;
+  out = static_cast<std::time_t>(value);
+  return true;
+}
+}  // namespace
+
+std::time_t RunTime() {
+  std::time_t t = 0;
+  if (EpochFromEnvironment(t)) return t;
+  return std::time(nullptr);
+}
+
+std::string RunDateYYMMDD() {
+  std::time_t t = 0;
+  std::tm tm{};
+  if (EpochFromEnvironment(t)) {
+    gmtime_r(&t, &tm);
+  } else {
+    t = std::time(nullptr);
+    localtime_r(&t, &tm);
+  }
+  return Digits(static_cast<uint64_t>(tm.tm_year % 100), 2) +
+         Digits(static_cast<uint64_t>(tm.tm_mon + 1), 2) + Digits(static_cast<uint64_t>(tm.tm_mday), 2);
+}
+
+}  // namespace datehunt

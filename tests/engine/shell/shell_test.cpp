@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+#include "engine/shell/list_file.h"
+#include "engine/shell/run_clock.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(FixedText, FieldsPadCutAndNumber) {
+  EXPECT_EQ(Fit("AB", 4), "AB  ");
+  EXPECT_EQ(Fit("ABCDEF", 4), "ABCD");
+  EXPECT_EQ(Fit("", 2), "  ");
+  EXPECT_EQ(Digits(7, 6), "000007");
+  EXPECT_EQ(Digits(1234567, 6), "234567");
+  EXPECT_EQ(Digits(0, 3), "000");
+  EXPECT_EQ(TrimRight("AB  "), "AB");
+  EXPECT_EQ(TrimRight("   "), "");
+  EXPECT_EQ(AsciiUpper("move ws-date \xe9t"), "MOVE WS-DATE \xe9T");
+  EXPECT_TRUE(IsBlank("   "));
+  EXPECT_TRUE(IsBlank(""));
+  EXPECT_FALSE(IsBlank(" x "));
+  EXPECT_TRUE(IsAllDigits("001200"));
+  EXPECT_FALSE(IsAllDigits("0012 0"));
+  EXPECT_FALSE(IsAllDigits(""));
+}
+
+TEST(LineReader, SplitsAtLfAndCrLfKeepingEveryOtherByte) {
+  TempDir dir;
+  std::string bytes = std::string("one\r\ntwo\n\nthr\0ee\rx\nlast", 23);
+  WriteFile(dir / "f", bytes);
+  LineReader reader(dir / "f");
+  ASSERT_TRUE(reader.ok());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  std::vector<std::string> expected = {"one", "two", "", std::string("thr\0ee\rx", 8), "last"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(LineReader, CutsLongLinesWithoutLosingTheNext) {
+  TempDir dir;
+  std::string longline(700000, 'A');
+  WriteFile(dir / "f", longline + "\r\nNEXT\n" + std::string(20, 'B'));
+  LineReader reader(dir / "f");
+  std::string_view line;
+  ASSERT_TRUE(reader.Next(line, 9000));
+  EXPECT_EQ(line, std::string(9000, 'A'));
+  ASSERT_TRUE(reader.Next(line, 9000));
+  EXPECT_EQ(line, "NEXT");
+  ASSERT_TRUE(reader.Next(line, 10));
+  EXPECT_EQ(line, std::string(10, 'B'));
+  EXPECT_FALSE(reader.Next(line));
+}
+
+TEST(LineReader, RefusesMissingFilesAndDirectories) {
+  TempDir dir;
+  EXPECT_FALSE(LineReader(dir / "missing").ok());
+  EXPECT_FALSE(LineReader(dir.path().string()).ok());
+  WriteFile(dir / "empty", "");
+  LineReader empty(dir / "empty");
+  std::string_view line;
+  EXPECT_TRUE(empty.ok());
+  EXPECT_FALSE(empty.Next(line));
+}
+
+TEST(ListFile, ReadsTrimmedLinesAndWritesThemBack) {
+  TempDir dir;
+  WriteFile(dir / "user.txt", "JULIAN   \r\n\nBOOLEAN SEARCH          \nDATE");
+  EXPECT_EQ(ReadListFile(dir / "user.txt"),
+            (std::vector<std::string>{"JULIAN", "", "BOOLEAN SEARCH", "DATE"}));
+  EXPECT_TRUE(ReadListFile(dir / "missing.txt").empty());
+  ASSERT_TRUE(WriteListFile(dir / "out.txt", {"A  ", "", "B"}).ok());
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "A\n\nB\n");
+  ASSERT_TRUE(WriteListFile(dir / "out.txt", {}).ok());
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+}
+
+TEST(AtomicFile, FailedSaveLeavesThePreviousFileWhole) {
+  TempDir dir;
+  WriteFile(dir / "user.txt", "OLD\n");
+  {
+    auto file = AtomicFile::Create(dir / "user.txt");
+    ASSERT_TRUE(file.ok());
+    file->Write("NEW\n");
+    // Dropped without Commit: the old content stays and no temporary file is left.
+  }
+  EXPECT_EQ(ReadFile(dir / "user.txt"), "OLD\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  if (geteuid() != 0) {
+    chmod(dir.path().c_str(), 0500);
+    Status s = WriteListFile(dir / "user.txt", {"NEW"});
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find("user.txt"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "user.txt"), "OLD\n");
+  }
+  Status missing = WriteListFile(dir / "no-such-dir/user.txt", {"NEW"});
+  EXPECT_FALSE(missing.ok());
+}
+
+TEST(DataDir, CreatesTheDirectoryAndCopiesMissingShippedFiles) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "shipped");
+  WriteFile(dir.path() / "shipped" / "criteria.txt", "DATE\n");
+  WriteFile(dir.path() / "shipped" / "dhhelp.txt", "HELP\n");
+  auto data = PrepareDataDir(dir.path() / "home" / "datehunt", dir.path() / "shipped");
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(ReadFile(data->File(kCriteriaFile)), "DATE\n");
+
+  WriteFile(data->File(kCriteriaFile), "MINE\n");
+  ASSERT_TRUE(PrepareDataDir(data->root(), dir.path() / "shipped").ok());
+  EXPECT_EQ(ReadFile(data->File(kCriteriaFile)), "MINE\n");
+
+  WriteFile(dir / "plainfile", "x");
+  EXPECT_FALSE(PrepareDataDir(dir.path() / "plainfile" / "sub", {}).ok());
+}
+
+TEST(DataDir, OverrideThenEnvironmentThenHome) {
+  setenv("DATEHUNT_HOME", "/srv/dh", 1);
+  EXPECT_EQ(DataDirPath("/opt/x"), std::filesystem::path("/opt/x"));
+  EXPECT_EQ(DataDirPath(), std::filesystem::path("/srv/dh"));
+  unsetenv("DATEHUNT_HOME");
+  setenv("HOME", "/home/ann", 1);
+  EXPECT_EQ(DataDirPath(), std::filesystem::path("/home/ann/datehunt"));
+}
+
+TEST(RunClock, HonoursSourceDateEpochAsUtc) {
+  setenv("SOURCE_DATE_EPOCH", "946684799", 1);  // 1999-12-31 23:59:59 UTC
+  EXPECT_EQ(RunDateYYMMDD(), "991231");
+  EXPECT_EQ(RunTime(), 946684799);
+  setenv("SOURCE_DATE_EPOCH", "951782400", 1);  // 2000-02-29
+  EXPECT_EQ(RunDateYYMMDD(), "000229");
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(RunDateYYMMDD().size(), 6u);
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,38 @@
+// Helpers shared by the test executables: a scratch directory, whole-file reads and writes,
+// and the paths of the source tree and of the optional public COBOL corpus.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datehunt::test {
+
+// A fresh directory under the system temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Path of NAME inside the directory, as a string.
+  std::string operator/(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// The lines of TEXT split at LF (a CR before it is kept), without the line ends.
+std::vector<std::string> SplitLines(std::string_view text);
+
+std::filesystem::path SourceDir();  // the project's checkout
+std::filesystem::path BinaryDir();  // the build tree
+// The public COBOL corpus beside the checkout, or an empty path when it is not there.
+std::filesystem::path CorpusDir();
+
+}  // namespace datehunt::test
