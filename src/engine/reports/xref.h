@@ -1,0 +1,66 @@
+// The cross-reference run: stage 1 turns scanprt.txt into map.txt (one record per hit and a count
+// record), DHMAP sorts it into sortmap.txt by term, file name and line number and writes the
+// printable mapprt.txt and the comma-delimited mapprt.csv.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/reports/report_observer.h"
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+inline constexpr std::string_view kXrefStartLine = "Start XREF processing";
+inline constexpr std::string_view kXrefAlsoLine = "XREF report can also be found in mapprt.txt";
+// The front end adds this line once the cross-reference window has been closed.
+inline constexpr std::string_view kXrefEndLine = "End XREF Processing";
+inline constexpr std::string_view kFileInUse = "File in use. Try later.";
+inline constexpr std::string_view kSortFailed = "Not enough memory for sort. Reboot and retry.";
+
+// Map record layout (map.txt, sortmap.txt): positions counted from 0 here.
+inline constexpr size_t kMapRecordWidth = 256;
+inline constexpr size_t kMapReferenceWidth = 80;  // 1-80; only 1-50 are filled
+inline constexpr size_t kMapReferenceFilled = 50;
+inline constexpr size_t kMapLineOffset = 80;  // 81-87
+inline constexpr size_t kMapLineWidth = 7;
+inline constexpr size_t kMapFileOffset = 87;  // 88-207
+inline constexpr size_t kMapFileWidth = 120;
+inline constexpr size_t kMapFileFilled = 80;
+// Width of a mapprt.txt line.
+inline constexpr size_t kMapPrintWidth = 217;
+
+// A count held in a 7-digit field: the true count, or 9999999 when it has more digits, so that a
+// reader never takes a huge count for a small one.
+std::string CountField7(uint64_t count);
+
+struct XrefTotals {
+  uint64_t hits = 0;  // hit records in map.txt
+  // Hit records per reference (the term's first 50 characters, trailing spaces cut), most first;
+  // ties in reference order.
+  std::vector<std::pair<std::string, uint64_t>> hits_per_reference;
+};
+
+// Stage 1: reads DATA_DIR/scanprt.txt and replaces DATA_DIR/map.txt. The error is the
+// "missing" message when the report cannot be opened, and then no file is changed. Returns the
+// number of hit records.
+Result<uint64_t> XrefStage1(const std::string& data_dir);
+
+// The sort of DHMAP alone: the records of MAP_PATH ascending by reference (1-80), file name
+// (88-207) and line number (81-87), compared as unsigned characters, written to OUT_PATH, which
+// is replaced only when complete. Memory grows with the number of records (8 bytes each) and the
+// number of distinct references and file names, never with the size of the records.
+Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path);
+
+// DHMAP: sorts DATA_DIR/map.txt into sortmap.txt and writes mapprt.txt and mapprt.csv. On any
+// failure the three files keep their earlier content.
+Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer);
+
+// Both stages, with the run's progress lines (all but kXrefEndLine). On an error the progress
+// lines written so far stand and the message is the error's.
+Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer);
+
+}  // namespace datehunt
