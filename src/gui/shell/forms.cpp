@@ -1,0 +1,238 @@
+#include "gui/shell/forms.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <filesystem>
+#include <system_error>
+
+// The pictures live in a resource of this static library; a resource that nothing refers to would
+// be dropped by the linker, so it is registered on first use.
+static void RegisterPictures() {
+  Q_INIT_RESOURCE(pictures);
+}
+
+namespace datehunt {
+
+namespace {
+
+void EnsurePictures() {
+  static const bool registered = (RegisterPictures(), true);
+  (void)registered;
+}
+
+QString WithoutAccessKey(QString caption) {
+  caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
+  caption.remove(QLatin1Char('&'));
+  caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return caption;
+}
+
+}  // namespace
+
+QIcon WindowIcon() {
+  EnsurePictures();
+  static const QIcon icon(QStringLiteral(":/datehunt/EIMAGE.BMP"));
+  return icon;
+}
+
+QPixmap ShippedPicture(const QString& name) {
+  EnsurePictures();
+  return QPixmap(QStringLiteral(":/datehunt/") + name);
+}
+
+void SetUpWindow(QWidget* window, const char* name, const QString& title) {
+  window->setObjectName(QString::fromLatin1(name));
+  window->setWindowTitle(title);
+  window->setWindowIcon(WindowIcon());
+  if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->setModal(true);
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("MESSAGE"));
+  box.setWindowIcon(WindowIcon());
+  box.exec();
+}
+
+QFont FixedFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  return font;
+}
+
+QString DisplayText(std::string_view bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!utf8.hasError()) return text;
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString ListText(std::string_view line) {
+  // kListWidth characters take at most four bytes each; cut at a character boundary so that a
+  // long UTF-8 line is not mistaken for Latin-1.
+  size_t cut = std::min(line.size(), static_cast<size_t>(kListWidth) * 4);
+  while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return DisplayText(line.substr(0, cut)).left(kListWidth);
+}
+
+void ListAdd(QListWidget* list, std::string_view line) {
+  list->addItem(ListText(line));
+}
+
+QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void SetAccessibleNames(QWidget* root) {
+  const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  for (QWidget* widget : widgets) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->buddy() && label->buddy()->accessibleName().isEmpty()) {
+      label->buddy()->setAccessibleName(WithoutAccessKey(label->text()));
+    }
+  }
+  for (QWidget* widget : widgets) {
+    if (!widget->accessibleName().isEmpty() || widget->objectName().isEmpty() ||
+        widget->objectName().startsWith(QLatin1String("qt_"))) {
+      continue;
+    }
+    QString name;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) name = label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) name = group->title();
+    name = WithoutAccessKey(name);
+    widget->setAccessibleName(name.isEmpty() ? widget->objectName() : name);
+  }
+}
+
+int LineListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::string& line = lines_[static_cast<size_t>(index.row())];
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ListText(line);
+  if (role == kWholeLineRole) {
+    return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+  }
+  return {};
+}
+
+void LineListModel::Append(std::string line) {
+  const int row = rowCount();
+  beginInsertRows({}, row, row);
+  lines_.push_back(std::move(line));
+  endInsertRows();
+}
+
+void LineListModel::Append(std::vector<std::string> lines) {
+  if (lines.empty()) return;
+  const int row = rowCount();
+  beginInsertRows({}, row, row + static_cast<int>(lines.size()) - 1);
+  lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+  endInsertRows();
+}
+
+void LineListModel::Clear() {
+  beginResetModel();
+  lines_.clear();
+  lines_.shrink_to_fit();
+  endResetModel();
+}
+
+LineList::LineList(const char* name, QWidget* parent)
+    : QListView(parent), model_(new LineListModel(this)) {
+  setObjectName(QString::fromLatin1(name));
+  setModel(model_);
+  setUniformItemSizes(true);
+  setFont(FixedFont());
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(this, &QListView::doubleClicked, this,
+          [this](const QModelIndex& index) { emit ItemActivated(index.row()); });
+}
+
+int LineList::ListSelectedIndex() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void LineList::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      ListSelectedIndex() >= 0) {
+    emit ItemActivated(ListSelectedIndex());
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
+                        const PrintTarget& target) {
+  PrintResult result;
+  const QPixmap image = window->grab();
+  QPrinter printer(QPrinter::HighResolution);
+  const QPrinterInfo installed = QPrinterInfo::defaultPrinter();
+  const bool to_printer = target.use_printer && !installed.isNull();
+  // A PDF is written beside its final name and renamed when complete.
+  const QString temp_pdf = target.pdf_path + QStringLiteral(".tmp");
+  if (to_printer) {
+    printer.setPrinterName(installed.printerName());
+    result.where = installed.printerName();
+  } else {
+    if (target.pdf_path.isEmpty()) {
+      result.error = QStringLiteral("No printer is installed.");
+      return result;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temp_pdf);
+    result.where = target.pdf_path;
+  }
+  printer.setDocName(window->windowTitle());
+  printer.setPageOrientation(orientation);
+
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    result.error = QStringLiteral("Cannot print to %1.").arg(result.where);
+    return result;
+  }
+  const QRect page = painter.viewport();
+  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+  painter.drawPixmap(QRect(page.topLeft(), size), image);
+  const bool ended = painter.end();
+  if (to_printer) {
+    result.ok = ended;
+  } else {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp_pdf).toStdString(),
+                            QFile::encodeName(target.pdf_path).toStdString(), error);
+    result.ok = ended && !error;
+    if (!result.ok) QFile::remove(temp_pdf);
+  }
+  if (!result.ok) result.error = QStringLiteral("Cannot print to %1.").arg(result.where);
+  return result;
+}
+
+}  // namespace datehunt

@@ -1,0 +1,129 @@
+// The forms layer: the small helpers over Qt Widgets that every window of the program uses for
+// its set-up, messages, lists, buttons and printing, so that all windows look and behave alike.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QFont>
+#include <QIcon>
+#include <QListView>
+#include <QPageLayout>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QKeyEvent;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace datehunt {
+
+// Title of every message box that reports a run-ending condition.
+inline constexpr char kErrorTitle[] = "DATEHUNT : Error message";
+
+// Characters of a line that a list box shows.
+inline constexpr int kListWidth = 64;
+
+// The EIMAGE icon that every window carries.
+QIcon WindowIcon();
+
+// A picture shipped with the program (PORT.BMP, LAND.BMP, DATEHUNT.BMP) from its built-in copy.
+QPixmap ShippedPicture(const QString& name);
+
+// Gives WINDOW its name (object name), its title verbatim and the EIMAGE icon; a QDialog also
+// becomes modal.
+void SetUpWindow(QWidget* window, const char* name, const QString& title);
+
+// A modal message box with TEXT under TITLE; returns when the user closes it.
+void ShowMessage(QWidget* parent, const QString& text, const QString& title = kErrorTitle);
+
+// The fixed-pitch font of list boxes, the viewer and the report tables.
+QFont FixedFont();
+
+// Bytes of a file or list line as display text: UTF-8 when they are valid UTF-8, else Latin-1, so
+// that every byte shows as one character and nothing is lost.
+QString DisplayText(std::string_view bytes);
+
+// The text a list box shows for LINE: its first kListWidth characters.
+QString ListText(std::string_view line);
+
+// Appends the first kListWidth characters of LINE to a short list.
+void ListAdd(QListWidget* list, std::string_view line);
+
+// A push button with CAPTION (access key with &) and object name NAME that is never the default
+// button, so Return in an edit field never presses it.
+QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent);
+
+// Gives every control under ROOT that has no accessible name one: its caption, the text of the
+// label that names it as buddy, or else its object name.
+void SetAccessibleNames(QWidget* root);
+
+// The lines of a long list (LIST1 can hold a million): whole lines are kept as they came, the
+// view shows their first kListWidth characters.
+class LineListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  // The whole line of an item, as a QByteArray.
+  static constexpr int kWholeLineRole = Qt::UserRole + 1;
+
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void Append(std::string line);
+  void Append(std::vector<std::string> lines);
+  void Clear();
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// A list box over a LineListModel: uniform rows, fixed-pitch font, single selection.
+class LineList : public QListView {
+  Q_OBJECT
+
+ public:
+  LineList(const char* name, QWidget* parent);
+
+  void ListAdd(std::string line) { model_->Append(std::move(line)); }
+  void ListClear() { model_->Clear(); }
+  int ListCount() const { return model_->rowCount(); }
+  // The whole line at ROW (from 0).
+  const std::string& ListItemAt(int row) const { return model_->lines()[static_cast<size_t>(row)]; }
+  // Row of the current item, or -1.
+  int ListSelectedIndex() const;
+  LineListModel* lines() const { return model_; }
+
+ signals:
+  // An item was double-clicked or activated with Return.
+  void ItemActivated(int row);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  LineListModel* model_;
+};
+
+// Where a printed window goes: the default printer when one is installed and allowed, else a
+// PDF at pdf_path.
+struct PrintTarget {
+  QString pdf_path;
+  bool use_printer = true;
+};
+
+struct PrintResult {
+  bool ok = false;
+  QString where;  // the printer's name or the PDF's path
+  QString error;  // why it failed
+};
+
+// Prints the image of WINDOW on one page in ORIENTATION, scaled to fit the page.
+PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
+                        const PrintTarget& target);
+
+}  // namespace datehunt
