@@ -17,6 +17,7 @@ inline constexpr std::string_view kSummaryMissing = "summary.txt is empty or mis
 // "error is " and it to standard output.
 inline constexpr std::string_view kStatusNotFound = "35";
 
+// One table row; text fields without their trailing spaces.
 struct TableRow {
   std::string text;            // column 1: record positions 1-56 (the term, or the line text)
   std::string line_number;     // column 2: positions 81-87, the 7-digit line number as written
@@ -29,8 +30,10 @@ struct TableRow {
 uint64_t LineNumberValue(std::string_view field);
 
 struct SortMapTable {
-  uint64_t hit_records = 0;    // N of the count record, the first record
-  std::vector<TableRow> rows;  // the first min(N, MAX_ROWS) hit records
+  uint64_t hit_records = 0;  // N of the count record, the first record
+  size_t row_count = 0;      // rows of the table: min(N, MAX_ROWS)
+  // The hit records that follow, up to row_count; fewer when the file ends early.
+  std::vector<TableRow> rows;
 };
 
 // The cross-reference window's rows: the count record gives the number of rows, at most
