@@ -1,0 +1,232 @@
+#include "gui/reports/hit_table_window.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/shell/fixed_text.h"
+#include "gui/reports/window_print.h"
+
+namespace datehunt {
+namespace {
+
+constexpr char kErrorOnFile[] = "Error on File";
+// The item role that keeps a row's whole file name, as the record's bytes, behind the cut text
+// of its cell: the viewer opens the whole name.
+constexpr int kWholeNameRole = Qt::UserRole;
+
+QString CellText(std::string_view text) {
+  return DisplayText(TrimRight(text));
+}
+
+QFrame* Rectangle(const char* name) {
+  auto* frame = new QFrame;
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setFrameShadow(QFrame::Sunken);
+  return frame;
+}
+
+// Draws the caption of the row-heading column into the table's corner button, which Qt paints
+// as an empty header section.
+class CornerCaption : public QObject {
+ public:
+  CornerCaption(QWidget* corner, QString text) : QObject(corner), text_(std::move(text)) {
+    corner->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* corner = static_cast<QWidget*>(watched);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.text = text_;
+    option.textAlignment = Qt::AlignCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  }
+
+ private:
+  QString text_;
+};
+
+}  // namespace
+
+HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
+                               ViewerOpener open_viewer, QWidget* parent)
+    : QDialog(parent), context_(context), open_viewer_(std::move(open_viewer)) {
+  SetUpWindow(this, captions.object_name, QString::fromLatin1(captions.title));
+
+  auto* label1 = new QLabel(QString::fromLatin1(captions.label1));
+  label1->setObjectName("LABEL1");
+  QFont heading = label1->font();
+  heading.setBold(true);
+  heading.setPointSizeF(heading.pointSizeF() * 1.3);
+  label1->setFont(heading);
+
+  auto* date_caption = new QLabel("DATE");
+  auto* date = new QDateEdit(QDate::currentDate());
+  date->setObjectName("DATE1");
+  date->setReadOnly(true);
+  date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  date_caption->setBuddy(date);
+
+  auto* rect1 = Rectangle("RECT1");
+  auto* top = new QHBoxLayout(rect1);
+  top->addWidget(label1);
+  top->addStretch();
+  top->addWidget(date_caption);
+  top->addWidget(date);
+
+  table_ = new QTableWidget(0, 3);
+  table_->setObjectName("TABLE1");
+  table_->setAccessibleName(QString::fromLatin1(captions.label1).trimmed());
+  table_->setHorizontalHeaderLabels({QString::fromLatin1(captions.first_column), "Line Number",
+                                     QString::fromLatin1(captions.third_column)});
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setWordWrap(false);
+  table_->setFont(FixedFont());
+  table_->horizontalHeader()->setFont(font());
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  const int char_width = table_->fontMetrics().horizontalAdvance(QChar(u'M'));
+  table_->setColumnWidth(0, char_width * 44);
+  table_->setColumnWidth(1,
+                         std::max(char_width * 9, table_->horizontalHeader()->sectionSizeHint(1)));
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setCornerButtonEnabled(false);
+  if (auto* corner = table_->findChild<QAbstractButton*>()) new CornerCaption(corner, "Field");
+  table_->viewport()->installEventFilter(this);
+  table_->installEventFilter(this);
+
+  auto* rect3 = Rectangle("RECT3");
+  auto* middle = new QVBoxLayout(rect3);
+  middle->addWidget(table_);
+
+  auto* close = new QToolButton;
+  close->setObjectName("IMBTN5");
+  close->setText("Close");
+  close->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  close->setMinimumWidth(char_width * 8);
+  connect(close, &QToolButton::clicked, this, &QDialog::accept);
+
+  portrait_ = MakePictureButton("IMBTN8", "PORT.BMP", "Print portrait");
+  landscape_ = MakePictureButton("IMBTN7", "LAND.BMP", "Print landscape");
+  connect(portrait_, &QToolButton::clicked, this, [this] { Print(QPageLayout::Portrait); });
+  connect(landscape_, &QToolButton::clicked, this, [this] { Print(QPageLayout::Landscape); });
+
+  auto* label4 =
+      new QLabel("Double-click on any line to bring up that program at that line number. ");
+  label4->setObjectName("LABEL4");
+
+  auto* rect2 = Rectangle("RECT2");
+  auto* bottom = new QGridLayout(rect2);
+  bottom->addWidget(label4, 0, 0);
+  if (captions.label5 != nullptr) {
+    auto* label5 = new QLabel(QString::fromLatin1(captions.label5));
+    label5->setObjectName("LABEL5");
+    label5->setWordWrap(true);
+    bottom->addWidget(label5, 1, 0);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(portrait_);
+  buttons->addWidget(landscape_);
+  buttons->addSpacing(char_width);
+  buttons->addWidget(close);
+  bottom->addLayout(buttons, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+  bottom->setColumnStretch(0, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(rect1);
+  layout->addWidget(rect3, 1);
+  layout->addWidget(rect2);
+  SetAccessibleNames(this);
+  resize(char_width * 116, char_width * 50);
+}
+
+void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_count) {
+  const int count = static_cast<int>(std::min<uint64_t>(row_count, kMaxTableRows));
+  table_->setRowCount(count);
+  const int filled = static_cast<int>(std::min<size_t>(rows.size(), static_cast<size_t>(count)));
+  for (int r = 0; r < filled; ++r) {
+    const TableRow& row = rows[static_cast<size_t>(r)];
+    table_->setItem(r, 0, new QTableWidgetItem(CellText(row.text)));
+    auto* number = new QTableWidgetItem;
+    number->setData(Qt::DisplayRole, static_cast<qulonglong>(LineNumberValue(row.line_number)));
+    number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(r, 1, number);
+    auto* file = new QTableWidgetItem(CellText(row.file_name));
+    const std::string_view whole = TrimRight(row.file_name_full);
+    file->setData(kWholeNameRole, QByteArray(whole.data(), static_cast<qsizetype>(whole.size())));
+    file->setToolTip(DisplayText(whole));
+    table_->setItem(r, 2, file);
+  }
+}
+
+void HitTableWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (pending_message_.isEmpty()) return;
+  // Shown once the window is on screen, so that the box stands over it.
+  QTimer::singleShot(0, this, [this, text = std::exchange(pending_message_, QString())] {
+    ShowMessage(this, text);
+  });
+}
+
+bool HitTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const QModelIndex index =
+        table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    OpenHit(index.isValid() ? index.row() : table_->currentRow());
+    return true;
+  }
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenHit(table_->currentRow());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void HitTableWindow::OpenHit(int row) {
+  SharedItems& items = context_.items;
+  if (row < 0 || row >= table_->rowCount() || table_->item(row, 2) == nullptr) {
+    items.save_filename = Fit(kErrorOnFile, SharedItems::kSaveFilenameWidth);
+    items.save_filename_full.clear();
+  } else {
+    const QTableWidgetItem* number = table_->item(row, 1);
+    items.save_lineno =
+        Digits(number->data(Qt::DisplayRole).toULongLong(), SharedItems::kSaveLinenoWidth);
+    const QByteArray bytes = table_->item(row, 2)->data(kWholeNameRole).toByteArray();
+    const std::string name(bytes.constData(), static_cast<size_t>(bytes.size()));
+    items.save_filename = Fit(name, SharedItems::kSaveFilenameWidth);
+    items.save_filename_full = name.size() > SharedItems::kSaveFilenameWidth ? name : "";
+  }
+  if (open_viewer_) open_viewer_(this);
+}
+
+void HitTableWindow::Print(QPageLayout::Orientation orientation) {
+  PrintWithout(this, orientation, context_.PrintTargetFor(objectName()), {portrait_, landscape_});
+}
+
+}  // namespace datehunt
