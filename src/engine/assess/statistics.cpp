@@ -1,0 +1,190 @@
+#include "engine/assess/statistics.h"
+
+#include "engine/assess/pictures.h"
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+#include "engine/shell/run_clock.h"
+
+namespace datehunt {
+
+namespace {
+
+constexpr size_t kRecordWidth = 256;
+constexpr size_t kNameWidth = 50;
+
+// A display number of the statistics record; a byte that is not a digit counts as 0.
+uint64_t DisplayValue(std::string_view field) {
+  uint64_t value = 0;
+  for (char c : field) value = value * 10 + ((c >= '0' && c <= '9') ? uint64_t(c - '0') : 0);
+  return value;
+}
+
+// VALUE as at least WIDTH digits with leading zeros: a larger value keeps all its digits.
+std::string AtLeastDigits(uint64_t value, size_t width) {
+  size_t n = 0;
+  for (uint64_t v = value; v > 0; v /= 10) ++n;
+  return Digits(value, std::max(width, n));
+}
+
+bool IsAllZeroDigits(std::string_view text) {
+  return text.find_first_not_of('0') == std::string_view::npos;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char c : text) out.push_back(c == '"' ? '\'' : c);
+  out.push_back('"');
+}
+
+// A statprt.csv line of FIELDS, each quoted, then the empty last field.
+std::string CsvLine(std::initializer_list<std::string_view> fields) {
+  std::string line;
+  for (std::string_view f : fields) {
+    AppendQuoted(line, f);
+    line.push_back(',');
+  }
+  line.append("\"\"");
+  return line;
+}
+
+std::string FigureLine(std::string_view label, uint64_t lines, bool with_hits, uint64_t hits) {
+  std::string line = Fit(label, 52);
+  line.append(EditNumber(lines, "ZZZZZZZZZ", true));
+  if (with_hits) line.append(EditNumber(hits, "ZZZZZZ9"));
+  return line;
+}
+
+}  // namespace
+
+StatisticsFigures Estimate(uint64_t total_lines, uint64_t total_hits, const CostFactors& factors) {
+  StatisticsFigures f;
+  f.total_lines = total_lines;
+  f.total_hits = total_hits;
+  f.date_refs = total_hits;
+  f.total_cost = (f.date_refs * factors.cost_per_line_cents + 50) / 100;
+  if (factors.hourly_rate != 0) {
+    const uint64_t thousandths = f.total_cost * 1000 / factors.hourly_rate;
+    f.job_hours_hundredths = (thousandths + 5) / 10;
+  }
+  f.job_hours_whole = f.job_hours_hundredths / 100;
+  if (factors.hours_per_year != 0)
+    f.man_years_e4 = f.job_hours_whole * 10000 / factors.hours_per_year;
+  return f;
+}
+
+std::string CostLine(const StatisticsFigures& f, const CostFactors& factors) {
+  std::string line(5, ' ');
+  line.append(EditNumber(f.date_refs, "ZZZ,ZZZ,ZZZ", true));
+  line.append(" lines of code x  ");
+  line.append(EditNumber(factors.cost_per_line_cents, "$99.99"));
+  line.append(" totals a ");
+  line.append(EditNumber(f.total_cost, "$$$,$$$,$$$", true));
+  line.append(" project.");
+  return line;
+}
+
+std::string HoursLine(const StatisticsFigures& f, const CostFactors& factors) {
+  std::string line(6, ' ');
+  line.append(EditNumber(f.total_cost, "$$$,$$$,$$$", true));
+  line.append(" divided by ");
+  line.append(EditNumber(factors.hourly_rate, "$$$$", true));
+  line.append(" is an ");
+  line.append(EditNumber(f.job_hours_whole, "ZZZ,ZZZ,ZZZ", true));
+  line.append(" hour job. ");
+  return line;
+}
+
+std::string ManYearsLine(const StatisticsFigures& f, const CostFactors& factors) {
+  std::string line(6, ' ');
+  line.append(EditNumber(f.job_hours_whole, "ZZZ,ZZZ,ZZZ", true));
+  line.append(" divided by ");
+  line.append(EditNumber(factors.hours_per_year, "ZZZZZ", true));
+  line.append(" is an ");
+  line.append(EditNumber(f.man_years_e4, "Z,ZZZ,ZZZ.9999", true));
+  line.append(" man year job.");
+  return line;
+}
+
+std::string ListLine(uint64_t lines, uint64_t hits, std::string_view name) {
+  std::string line = "# lines ";
+  line.append(EditNumber(lines, "ZZZ,ZZ9"));
+  line.append("      # matches ");
+  line.append(EditNumber(hits, "ZZZZZZ9"));
+  line.append("  ");
+  AppendFit(line, name, kNameWidth);
+  line.append("  ");
+  return line;
+}
+
+Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
+                                              StatisticsObserver& observer) {
+  observer.ListLine("Start Processing");
+  observer.ListLine("Output also in statprt.txt");
+  observer.ListLine("");
+  const std::string run_date = RunDateYYMMDD();
+  DataDir dir(request.data_dir);
+  LineReader reader(dir.File(kStatsFile));
+  if (!reader.ok()) return Error{std::string(kStatsInputMissing)};
+  Result<AtomicFile> print = AtomicFile::Create(dir.File(kStatPrintFile));
+  if (!print.ok()) return print.error();
+  Result<AtomicFile> csv = AtomicFile::Create(dir.File(kStatCsvFile));
+  if (!csv.ok()) return csv.error();
+
+  std::string title = "RUN DATE " + run_date;
+  title.append(15, ' ').append("DATEHUNT STATISTICAL REPORT");
+  print->WriteRecord(title);
+  print->WriteRecord("");
+  print->WriteRecord(Fit("NAME OF FILE", 52) + "# LINES  # PROBLEMS");
+  csv->WriteRecord(CsvLine({"NAME OF FILE", "# LINES", "# HITS"}));
+
+  uint64_t files = 0;
+  uint64_t total_lines = 0;
+  uint64_t total_hits = 0;
+  std::string_view text;
+  std::string record;
+  while (reader.Next(text, kRecordWidth)) {
+    record = Fit(text, kRecordWidth);
+    std::string_view name = std::string_view(record).substr(0, kNameWidth);
+    if (IsBlank(name) || IsAllZeroDigits(name)) continue;
+    const uint64_t lines = DisplayValue(std::string_view(record).substr(50, 7));
+    const uint64_t hits = DisplayValue(std::string_view(record).substr(57, 7));
+    print->WriteRecord(FigureLine(name, lines, true, hits));
+    observer.ListLine(ListLine(lines, hits, name));
+    std::string_view trimmed = TrimRight(name);
+    csv->WriteRecord(CsvLine({trimmed, AtLeastDigits(lines, 7), AtLeastDigits(hits, 7)}));
+    ++files;
+    total_lines += lines;
+    total_hits += hits;
+  }
+
+  StatisticsFigures figures = Estimate(total_lines, total_hits, request.factors);
+  figures.files = files;
+  print->WriteRecord("");
+  print->WriteRecord(FigureLine("Totals", total_lines, true, total_hits));
+  observer.ListLine(ListLine(total_lines, total_hits, "Totals"));
+  csv->WriteRecord(
+      CsvLine({"TOTALS", AtLeastDigits(total_lines, 9), AtLeastDigits(total_hits, 9)}));
+  print->WriteRecord(FigureLine("Total matches", figures.date_refs, false, 0));
+  csv->WriteRecord(CsvLine({"TOTAL DATE REFERENCES", AtLeastDigits(figures.date_refs, 7)}));
+  const std::string cost = CostLine(figures, request.factors);
+  const std::string hours = HoursLine(figures, request.factors);
+  const std::string man_years = ManYearsLine(figures, request.factors);
+  for (const auto& [label, line] :
+       {std::pair<std::string_view, const std::string&>{"TOTAL COST", cost},
+        {"NUMBER OF HOURS IN JOB", hours},
+        {"NUMBER OF MAN YEARS IN JOB", man_years}}) {
+    print->WriteRecord(line);
+    observer.ListLine(line);
+    csv->WriteRecord(CsvLine({label, line}));
+  }
+  Status committed = print->Commit();
+  if (!committed.ok()) return committed.error();
+  committed = csv->Commit();
+  if (!committed.ok()) return committed.error();
+  observer.ListLine("End Processing");
+  return figures;
+}
+
+}  // namespace datehunt
