@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/shell/result.h"
+
 namespace datehunt {
 
 // The four fuzzy check boxes of the main window as they stand when the run starts.
@@ -77,6 +79,12 @@ class ScanObserver {
     (void)totals;
   }
 };
+
+// LoadFileList: the names to scan, each the whole text of its line or field without trailing
+// spaces: REQUEST.files when set, else the USER field when it is not blank, else the lines of
+// scan.txt (blank lines give empty names, which are listed as not found). A missing or empty
+// scan.txt ends the run with its message.
+Result<std::vector<std::string>> LoadFileList(const ScanRequest& request);
 
 // Runs one scan to its end and reports how it ended.
 ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer);

@@ -1,0 +1,260 @@
+#include "engine/scan/line_matcher.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "engine/scan/matcher.h"
+#include "engine/scan/phrase.h"
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+constexpr uint32_t kNone = UINT32_MAX;
+}
+
+struct LineMatcher::Automaton {
+  struct Literal {
+    uint32_t pattern;
+    bool negated;
+  };
+  struct Phrase {
+    bool never = false;
+    std::vector<std::vector<Literal>> clauses;
+  };
+
+  std::vector<std::string> patterns;
+  std::vector<uint32_t> pattern_length;
+  bool boolean_mode = false;
+  // Plain mode: the entries that search each pattern, in table order.
+  std::vector<std::vector<uint32_t>> pattern_entries;
+  // Boolean mode: each entry's compiled phrase; marker entries have none.
+  std::vector<std::pair<uint32_t, Phrase>> phrases;
+
+  // Byte automaton. A line byte maps to its class (letters folded to upper case); a state is
+  // kept as its row offset in `next`, rows are 1 << shift wide, and every state at or above
+  // `first_output` ends at least one pattern.
+  std::array<uint32_t, 256> byte_class{};
+  uint32_t shift = 0;
+  std::vector<uint32_t> next;
+  uint32_t first_output = 0;
+  std::vector<uint32_t> output_begin;  // per output state, into output_patterns
+  std::vector<uint32_t> output_patterns;
+
+  uint32_t PatternOf(const std::string& word, std::unordered_map<std::string, uint32_t>& ids) {
+    auto [it, inserted] = ids.emplace(word, static_cast<uint32_t>(patterns.size()));
+    if (inserted) patterns.push_back(word);
+    return it->second;
+  }
+
+  void Build();
+};
+
+void LineMatcher::Automaton::Build() {
+  pattern_length.clear();
+  for (const std::string& p : patterns) pattern_length.push_back(static_cast<uint32_t>(p.size()));
+
+  // Classes: one per byte that occurs in a pattern, class 0 for every other byte.
+  std::array<uint32_t, 256> exact_class{};
+  uint32_t classes = 1;
+  for (const std::string& p : patterns) {
+    for (char c : p) {
+      auto b = static_cast<unsigned char>(c);
+      if (exact_class[b] == 0) exact_class[b] = classes++;
+    }
+  }
+  for (int b = 0; b < 256; ++b) {
+    byte_class[b] = exact_class[static_cast<unsigned char>(AsciiUpper(static_cast<char>(b)))];
+  }
+  shift = 0;
+  while ((1u << shift) < classes) ++shift;
+  const uint32_t width = 1u << shift;
+
+  // Trie.
+  std::vector<uint32_t> go(width, kNone);
+  std::vector<std::vector<uint32_t>> outputs(1);
+  for (uint32_t id = 0; id < patterns.size(); ++id) {
+    uint32_t s = 0;
+    for (char c : patterns[id]) {
+      uint32_t cls = exact_class[static_cast<unsigned char>(c)];
+      if (go[s * width + cls] == kNone) {
+        go[s * width + cls] = static_cast<uint32_t>(outputs.size());
+        outputs.emplace_back();
+        go.resize(go.size() + width, kNone);
+      }
+      s = go[s * width + cls];
+    }
+    outputs[s].push_back(id);
+  }
+  const auto states = static_cast<uint32_t>(outputs.size());
+
+  // Failure links in breadth-first order turn the trie into a complete automaton.
+  std::vector<uint32_t> fail(states, 0);
+  std::deque<uint32_t> queue;
+  for (uint32_t c = 0; c < width; ++c) {
+    uint32_t& t = go[c];
+    if (t == kNone) {
+      t = 0;
+    } else {
+      queue.push_back(t);
+    }
+  }
+  while (!queue.empty()) {
+    uint32_t s = queue.front();
+    queue.pop_front();
+    const std::vector<uint32_t>& inherited = outputs[fail[s]];
+    outputs[s].insert(outputs[s].end(), inherited.begin(), inherited.end());
+    for (uint32_t c = 0; c < width; ++c) {
+      uint32_t& t = go[s * width + c];
+      uint32_t via_fail = go[fail[s] * width + c];
+      if (t == kNone) {
+        t = via_fail;
+      } else {
+        fail[t] = via_fail;
+        queue.push_back(t);
+      }
+    }
+  }
+
+  // Number the states that end a pattern last, so one comparison tells them apart.
+  std::vector<uint32_t> renumber(states);
+  uint32_t n = 0;
+  for (uint32_t s = 0; s < states; ++s) {
+    if (outputs[s].empty()) renumber[s] = n++;
+  }
+  first_output = n << shift;
+  output_begin.clear();
+  output_patterns.clear();
+  std::vector<uint32_t> order;
+  for (uint32_t s = 0; s < states; ++s) {
+    if (!outputs[s].empty()) {
+      renumber[s] = n++;
+      order.push_back(s);
+    }
+  }
+  for (uint32_t s : order) {
+    output_begin.push_back(static_cast<uint32_t>(output_patterns.size()));
+    output_patterns.insert(output_patterns.end(), outputs[s].begin(), outputs[s].end());
+  }
+  output_begin.push_back(static_cast<uint32_t>(output_patterns.size()));
+  next.assign(static_cast<size_t>(states) * width, 0);
+  for (uint32_t s = 0; s < states; ++s) {
+    for (uint32_t c = 0; c < width; ++c) {
+      next[(static_cast<size_t>(renumber[s]) << shift) + c] = renumber[go[s * width + c]] << shift;
+    }
+  }
+}
+
+LineMatcher::LineMatcher(const TermTable& table, const FuzzyBoxes& boxes) : boxes_(boxes) {
+  auto a = std::make_shared<Automaton>();
+  std::unordered_map<std::string, uint32_t> ids;
+  a->boolean_mode = table.boolean_mode;
+  for (uint32_t i = 0; i < table.entries.size(); ++i) {
+    const std::string& entry = table.entries[i];
+    if (!table.boolean_mode) {
+      std::string_view word = SearchWord(entry);
+      if (word.empty()) continue;
+      uint32_t id = a->PatternOf(std::string(word), ids);
+      a->pattern_entries.resize(a->patterns.size());
+      a->pattern_entries[id].push_back(i);
+      continue;
+    }
+    if (IsMarkerEntry(entry)) continue;
+    CompiledPhrase compiled = CompilePhrase(entry);
+    Automaton::Phrase phrase;
+    phrase.never = compiled.never;
+    for (const auto& clause : compiled.clauses) {
+      auto& literals = phrase.clauses.emplace_back();
+      for (const PhraseLiteral& literal : clause) {
+        literals.push_back({a->PatternOf(literal.word, ids), literal.negated});
+      }
+    }
+    if (!phrase.never) a->phrases.emplace_back(i, std::move(phrase));
+  }
+  a->pattern_entries.resize(a->patterns.size());
+  a->Build();
+  size_t n = a->patterns.size();
+  found_stamp_.assign(n, 0);
+  found_at_.assign(n, 0);
+  checked_stamp_.assign(n, 0);
+  check_passed_.assign(n, 0);
+  automaton_ = std::move(a);
+}
+
+bool LineMatcher::empty() const {
+  return automaton_->patterns.empty();
+}
+
+bool LineMatcher::Found(uint32_t pattern, std::string_view line) {
+  if (found_stamp_[pattern] != line_stamp_) return false;
+  if (checked_stamp_[pattern] != line_stamp_) {
+    checked_stamp_[pattern] = line_stamp_;
+    check_passed_[pattern] =
+        ApplyWordChecks(line, found_at_[pattern], automaton_->pattern_length[pattern], boxes_);
+  }
+  return check_passed_[pattern] != 0;
+}
+
+void LineMatcher::Match(std::string_view line, std::vector<uint32_t>& hits) {
+  hits.clear();
+  const Automaton& a = *automaton_;
+  if (a.patterns.empty()) return;
+  ++line_stamp_;
+  found_.clear();
+
+  const uint32_t* next = a.next.data();
+  const uint32_t* classes = a.byte_class.data();
+  const uint32_t first_output = a.first_output;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t size = line.size();
+  uint32_t state = 0;
+  for (size_t i = 0; i < size; ++i) {
+    state = next[state + classes[bytes[i]]];
+    if (state >= first_output) [[unlikely]] {
+      uint32_t k = (state - first_output) >> a.shift;
+      for (uint32_t o = a.output_begin[k]; o < a.output_begin[k + 1]; ++o) {
+        uint32_t p = a.output_patterns[o];
+        // The first end of a pattern is its first occurrence: all its occurrences are as long.
+        if (found_stamp_[p] != line_stamp_) {
+          found_stamp_[p] = line_stamp_;
+          found_at_[p] = static_cast<uint32_t>(i + 1 - a.pattern_length[p]);
+          found_.push_back(p);
+        }
+      }
+    }
+  }
+  if (found_.empty()) return;
+
+  if (!a.boolean_mode) {
+    size_t contributing = 0;
+    for (uint32_t p : found_) {
+      if (!Found(p, line)) continue;
+      hits.insert(hits.end(), a.pattern_entries[p].begin(), a.pattern_entries[p].end());
+      ++contributing;
+    }
+    if (contributing > 1) std::sort(hits.begin(), hits.end());
+    return;
+  }
+  for (const auto& [entry, phrase] : a.phrases) {
+    bool holds = true;
+    for (const auto& clause : phrase.clauses) {
+      bool clause_holds = false;
+      for (const Automaton::Literal& literal : clause) {
+        if (Found(literal.pattern, line) != literal.negated) {
+          clause_holds = true;
+          break;
+        }
+      }
+      if (!clause_holds) {
+        holds = false;
+        break;
+      }
+    }
+    if (holds) hits.push_back(entry);
+  }
+}
+
+}  // namespace datehunt

@@ -1,0 +1,45 @@
+// The fast form of the per-line test: one pass of a byte automaton over a line finds the first
+// occurrence of every searched word of the table (plain terms and the words of phrases), then
+// the rules of MatchTerm, ApplyWordChecks and EvaluatePhrase decide which entries hit. Its hits
+// are exactly those of testing every entry on its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/scan/scan_run.h"
+#include "engine/scan/term_table.h"
+
+namespace datehunt {
+
+class LineMatcher {
+ public:
+  // Built once per run; copies share the automaton and have their own scratch, one per thread.
+  LineMatcher(const TermTable& table, const FuzzyBoxes& boxes);
+
+  // Replaces HITS with the indexes of the entries that hit LINE, in table order. LINE is the
+  // source line as read (no line end, at most kMaxSourceLine characters); case is ignored.
+  void Match(std::string_view line, std::vector<uint32_t>& hits);
+
+  // True when no line can be hit (no searchable word in the table).
+  bool empty() const;
+
+ private:
+  struct Automaton;
+
+  bool Found(uint32_t pattern, std::string_view line);
+
+  std::shared_ptr<const Automaton> automaton_;
+  FuzzyBoxes boxes_;
+  // Scratch of the current line: a pattern is found in it when its stamp is the line's.
+  uint64_t line_stamp_ = 0;
+  std::vector<uint64_t> found_stamp_;
+  std::vector<uint32_t> found_at_;
+  std::vector<uint64_t> checked_stamp_;
+  std::vector<uint8_t> check_passed_;
+  std::vector<uint32_t> found_;
+};
+
+}  // namespace datehunt

@@ -1,0 +1,82 @@
+// The three outputs of a scan: scanprt.txt (the report), scanprt.csv (its comma-delimited
+// copy) and scanstat.txt (lines and hits per file). The records of one file are built into
+// FileRecords, so that files scanned at once can be written in file order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+inline constexpr size_t kReportNameWidth = 120;
+inline constexpr size_t kStatsNameWidth = 50;
+inline constexpr size_t kReportTextWidth = 100;
+inline constexpr std::string_view kRunTitle = "DATEHUNT: RESULTS OF SEARCH";
+inline constexpr std::string_view kCsvHeading =
+    R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
+
+// The records of one scanned file, appended as lines (without trailing spaces, LF ends).
+struct FileRecords {
+  std::string report;
+  std::string csv;
+  std::string stats;
+  uint64_t hits = 0;  // WS-FILE-HITS
+  std::string scratch;
+  std::string row;
+
+  size_t size() const { return report.size() + csv.size() + stats.size(); }
+  // Drops the records once they have been written out; the hit count stays.
+  void ClearText() {
+    report.clear();
+    csv.clear();
+    stats.clear();
+  }
+  void Clear() {
+    ClearText();
+    hits = 0;
+  }
+};
+
+// The three heading lines of file NAME.
+void WriteFileHeading(FileRecords& out, std::string_view name);
+
+// One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of file NAME. Adds one to the
+// file's hits and writes the found line, the text line, the comma-delimited row and the
+// separator.
+void WriteHit(FileRecords& out, std::string_view name, std::string_view entry, uint64_t line_number,
+              std::string_view source_line);
+
+// The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
+void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
+
+// The open outputs of a run. Each is written beside its file and replaces it only when the run
+// closes them; outputs dropped unclosed leave the previous files as they were.
+class ScanOutputs {
+ public:
+  // Opens the three outputs in DIR and writes the comma-delimited heading, the run title and
+  // the blank line. The error names the file that could not be opened.
+  static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
+
+  void Append(const FileRecords& records);
+  AtomicFile& report() { return report_; }
+  AtomicFile& csv() { return csv_; }
+  AtomicFile& stats() { return stats_; }
+
+  // Puts the three files in place, scanprt.txt first.
+  Status CloseScanOutputs();
+
+ private:
+  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats)
+      : report_(std::move(report)), csv_(std::move(csv)), stats_(std::move(stats)) {}
+
+  AtomicFile report_;
+  AtomicFile csv_;
+  AtomicFile stats_;
+};
+
+}  // namespace datehunt

@@ -1,0 +1,356 @@
+#include "engine/scan/scan_run.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "engine/scan/line_matcher.h"
+#include "engine/scan/matcher.h"
+#include "engine/scan/scan_outputs.h"
+#include "engine/scan/term_table.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+
+namespace datehunt {
+
+namespace {
+
+// Records of one file are written out (or spilled) once they pass this size.
+constexpr size_t kFlushBytes = 1 << 20;
+
+// The gates and the matcher of a run, shared read-only by every file.
+struct RunSettings {
+  const TermTable* table = nullptr;
+  FuzzyBoxes boxes;
+  size_t comment_column = 0;  // 0: no comment test
+  char comment_code[2] = {' ', ' '};
+  bool from_environment_division = false;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
+  RunSettings s;
+  s.table = &table;
+  s.boxes = request.fuzzy;
+  std::string_view number = request.comment_number;
+  s.comment_column = 0;
+  if (IsAllDigits(number)) {
+    for (char c : number) s.comment_column = s.comment_column * 10 + static_cast<size_t>(c - '0');
+  }
+  std::string code = Fit(request.comment_value, 2);
+  s.comment_code[0] = code[0];
+  s.comment_code[1] = code[1];
+  // A blank code would make every line with a space at the column a comment line.
+  if (IsBlank(code)) s.comment_column = 0;
+  s.from_environment_division = request.remarks == "Y" || request.remarks == "y";
+  s.cancel = request.cancel;
+  return s;
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+  return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// Whether WORD (upper case) occurs in LINE with its letters compared in upper case.
+bool ContainsUpper(std::string_view line, std::string_view word) {
+  if (line.size() < word.size()) return false;
+  for (size_t i = 0; i + word.size() <= line.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && AsciiUpper(line[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+bool IsCommentLine(std::string_view line, const RunSettings& s) {
+  auto at = [&](size_t column) { return column <= line.size() ? line[column - 1] : ' '; };
+  if (at(s.comment_column) != s.comment_code[0]) return false;
+  return s.comment_code[1] == ' ' || at(s.comment_column + 1) == s.comment_code[1];
+}
+
+struct FileScan {
+  bool opened = false;
+  bool cancelled = false;
+  uint64_t lines = 0;
+};
+
+// ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
+// statistics record), calling STARTED once the file is open and handing the records to FLUSH,
+// which takes what it writes out of them, whenever they grow large.
+template <typename Started, typename Flush>
+FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
+                  FileRecords& records, Started&& started, Flush&& flush) {
+  FileScan result;
+  LineReader reader(name);
+  if (!reader.ok()) return result;
+  result.opened = true;
+  started();
+  WriteFileHeading(records, name);
+  bool environment_seen = false;
+  bool division_seen = false;
+  std::vector<uint32_t> hits;
+  std::string_view line;
+  const bool matcher_empty = matcher.empty();
+  while (reader.Next(line, kMaxSourceLine)) {
+    if (Cancelled(s.cancel)) {
+      result.cancelled = true;
+      return result;
+    }
+    uint64_t line_number = ++result.lines;
+    if (s.from_environment_division && !(environment_seen && division_seen)) {
+      if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
+      if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
+      if (!(environment_seen && division_seen)) continue;
+    }
+    if (s.comment_column > 0 && IsCommentLine(line, s)) continue;
+    if (matcher_empty) continue;
+    matcher.Match(line, hits);
+    for (uint32_t entry : hits) {
+      WriteHit(records, name, s.table->entries[entry], line_number, line);
+    }
+    if (records.size() > kFlushBytes) flush(records);
+  }
+  WriteFileStatistics(records, name, result.lines);
+  return result;
+}
+
+// Bytes of a file's records that did not fit in memory, kept in an unnamed temporary file.
+class Spill {
+ public:
+  Spill() = default;
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
+  ~Spill() { Reset(); }
+
+  // False when no temporary file can be had; the caller then keeps the bytes, this time and
+  // every later time, so that their order stays.
+  bool Write(std::string_view bytes) {
+    if (unavailable_) return false;
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr) {
+      unavailable_ = true;
+      return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    return true;
+  }
+  bool empty() const { return file_ == nullptr; }
+  bool failed() const { return failed_; }
+  void CopyTo(AtomicFile& out) {
+    if (file_ == nullptr) return;
+    std::rewind(file_);
+    std::string buffer(1 << 16, '\0');
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
+      out.Write(std::string_view(buffer.data(), n));
+    }
+    if (std::ferror(file_)) failed_ = true;
+  }
+  void Reset() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    failed_ = false;
+    unavailable_ = false;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  bool unavailable_ = false;
+};
+
+// One file in flight between a worker and the writer.
+struct Slot {
+  FileRecords records;
+  Spill report_spill;
+  Spill csv_spill;
+  FileScan scan;
+  bool done = false;  // guarded by ParallelScan::mutex
+};
+
+class ParallelScan {
+ public:
+  ParallelScan(const std::vector<std::string>& files, const RunSettings& settings,
+               const LineMatcher& matcher, unsigned workers)
+      : files_(files), settings_(settings), slots_(2 * static_cast<size_t>(workers)) {
+    for (unsigned w = 0; w < workers; ++w) {
+      threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
+    }
+  }
+  ~ParallelScan() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    space_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Waits for file I, in file order, and returns its slot; Release(I) hands it back.
+  Slot& Wait(size_t i) {
+    Slot& slot = slots_[i % slots_.size()];
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return slot.done; });
+    return slot;
+  }
+  void Release(size_t i) {
+    Slot& slot = slots_[i % slots_.size()];
+    slot.records.Clear();
+    slot.report_spill.Reset();
+    slot.csv_spill.Reset();
+    slot.scan = {};
+    {
+      std::lock_guard lock(mutex_);
+      slot.done = false;
+      ++released_;
+    }
+    space_.notify_all();
+  }
+
+ private:
+  void Work(LineMatcher& matcher) {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] {
+          return stop_ || next_ >= files_.size() || next_ < released_ + slots_.size();
+        });
+        if (stop_ || next_ >= files_.size()) return;
+        i = next_++;
+      }
+      Slot& slot = slots_[i % slots_.size()];
+      slot.scan = ScanFile(
+          files_[i], settings_, matcher, slot.records, [] {},
+          [&](FileRecords& r) {
+            if (slot.report_spill.Write(r.report)) r.report.clear();
+            if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+          });
+      {
+        std::lock_guard lock(mutex_);
+        slot.done = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  const std::vector<std::string>& files_;
+  const RunSettings& settings_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable space_;
+  std::condition_variable done_;
+  size_t next_ = 0;      // guarded by mutex_
+  size_t released_ = 0;  // guarded by mutex_
+  bool stop_ = false;    // guarded by mutex_
+};
+
+// What the run has told and counted so far; ends the run in EndRun.
+class Run {
+ public:
+  explicit Run(ScanObserver& observer) : observer_(observer) {}
+
+  ScanEnd EndRun(ScanEnd end) {
+    if (end == ScanEnd::kNormal) observer_.Progress("End Processing");
+    observer_.Finished(end, totals_);
+    return end;
+  }
+  ScanEnd ErrorEnd(std::string_view message) {
+    observer_.Message(message, kErrorTitle);
+    return EndRun(ScanEnd::kError);
+  }
+  // The events of one file, told when its records are written.
+  void FileDone(const std::string& name, const FileScan& scan, uint64_t hits, bool started) {
+    if (!scan.opened) {
+      observer_.Progress(" File not found: " + name);
+    } else {
+      if (!started) observer_.FileStarted(name);
+      ++totals_.files_scanned;
+      totals_.lines += scan.lines;
+      totals_.hits += hits;
+      observer_.Progress("Completed processing " + name);
+    }
+    ++files_done_;
+    observer_.Counts(files_done_, totals_.files_listed, totals_.lines);
+  }
+
+  ScanObserver& observer_;
+  ScanTotals totals_;
+  uint64_t files_done_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
+  if (request.files) return *request.files;
+  if (!IsBlank(request.single_file)) {
+    return std::vector<std::string>{std::string(TrimRight(request.single_file))};
+  }
+  LineReader reader(DataDir(request.data_dir).File(kScanListFile));
+  std::vector<std::string> files;
+  std::string_view line;
+  while (reader.Next(line)) files.emplace_back(TrimRight(line));
+  if (files.empty()) return Error{std::string(kInputMissingMessage)};
+  return files;
+}
+
+ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
+  Run run(observer);
+  observer.Progress("Start Processing");
+  DataDir dir(request.data_dir);
+  run.totals_.report_path = dir.File(kOutFile);
+
+  auto files = LoadFileList(request);
+  if (!files) return run.ErrorEnd(files.error().message);
+  run.totals_.files_listed = files->size();
+  auto table = LoadSearchTerms(dir.File(kUserFile));
+  if (!table) return run.ErrorEnd(table.error().message);
+  if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
+  auto outputs = ScanOutputs::OpenScanOutputs(dir);
+  if (!outputs) return run.ErrorEnd(outputs.error().message);
+
+  const RunSettings settings = SettingsOf(request, *table);
+  LineMatcher matcher(*table, settings.boxes);
+  unsigned workers =
+      static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
+  if (workers <= 1) {
+    FileRecords records;
+    for (const std::string& name : *files) {
+      FileScan scan = ScanFile(
+          name, settings, matcher, records, [&] { observer.FileStarted(name); },
+          [&](FileRecords& r) {
+            outputs->Append(r);
+            r.ClearText();
+          });
+      if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
+      outputs->Append(records);
+      run.FileDone(name, scan, records.hits, true);
+      records.Clear();
+    }
+  } else {
+    ParallelScan scan(*files, settings, matcher, workers);
+    for (size_t i = 0; i < files->size(); ++i) {
+      Slot& slot = scan.Wait(i);
+      if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+      slot.report_spill.CopyTo(outputs->report());
+      slot.csv_spill.CopyTo(outputs->csv());
+      if (slot.report_spill.failed() || slot.csv_spill.failed()) {
+        return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
+                            " in a temporary file. Ending Run.");
+      }
+      outputs->Append(slot.records);
+      run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
+      scan.Release(i);
+    }
+  }
+  if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+  Status closed = outputs->CloseScanOutputs();
+  if (!closed) return run.ErrorEnd(closed.error().message);
+  return run.EndRun(ScanEnd::kNormal);
+}
+
+}  // namespace datehunt

@@ -1,0 +1,47 @@
+#include "engine/scan/term_table.h"
+
+#include <algorithm>
+
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+
+namespace datehunt {
+
+bool IsMarkerEntry(std::string_view entry) {
+  return entry.substr(0, 14) == "BOOLEAN SEARCH";
+}
+
+Result<TermTable> LoadSearchTerms(const std::string& path) {
+  LineReader reader(path);
+  if (!reader.ok()) return Error{std::string(kInputMissingMessage)};
+  TermTable table;
+  std::string_view line;
+  while (reader.Next(line, kSearchRecordWidth)) {
+    // The marker is recognised before the limit and before case conversion, so a marker past
+    // the 500th entry still switches boolean mode on and "boolean search" does not.
+    if (IsMarkerEntry(line)) table.boolean_mode = true;
+    if (table.entries.size() >= kMaxSearchEntries) {
+      table.limit_reached = true;
+      break;
+    }
+    if (IsBlank(line)) continue;
+    std::string entry = AsciiUpper(line.substr(0, std::min(line.size(), kSearchEntryWidth)));
+    entry.resize(TrimRight(entry).size());
+    table.entries.push_back(std::move(entry));
+  }
+  return table;
+}
+
+size_t TermOfEntry(std::string_view entry) {
+  entry = entry.substr(0, std::min(entry.size(), kSearchEntryWidth));
+  size_t space = entry.find(' ');
+  return space == std::string_view::npos ? entry.size() : space;
+}
+
+std::string_view SearchWord(std::string_view entry) {
+  size_t length = TermOfEntry(entry);
+  if (length == 0 || length > kMaxSearchWord) return {};
+  return entry.substr(0, length);
+}
+
+}  // namespace datehunt
