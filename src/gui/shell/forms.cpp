@@ -81,14 +81,14 @@ QString DisplayText(std::string_view bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QString ListText(std::string_view line) {
-  // kListWidth characters take at most four bytes each; cut at a character boundary so that a
-  // long UTF-8 line is not mistaken for Latin-1.
-  size_t cut = std::min(line.size(), static_cast<size_t>(kListWidth) * 4);
+QString ListText(std::string_view line, int width) {
+  // WIDTH characters take at most four bytes each; cut at a character boundary so that a long
+  // UTF-8 line is not mistaken for Latin-1.
+  size_t cut = std::min(line.size(), static_cast<size_t>(width) * 4);
   while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
     --cut;
   }
-  return DisplayText(line.substr(0, cut)).left(kListWidth);
+  return DisplayText(line.substr(0, cut)).left(width);
 }
 
 void ListAdd(QListWidget* list, std::string_view line) {
@@ -132,7 +132,8 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& line = lines_[static_cast<size_t>(index.row())];
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ListText(line);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return ListText(line, display_width_);
   if (role == kWholeLineRole) {
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
   }

@@ -45,8 +45,8 @@ QFont FixedFont();
 // that every byte shows as one character and nothing is lost.
 QString DisplayText(std::string_view bytes);
 
-// The text a list box shows for LINE: its first kListWidth characters.
-QString ListText(std::string_view line);
+// The text a list box shows for LINE: its first WIDTH characters.
+QString ListText(std::string_view line, int width = kListWidth);
 
 // Appends the first kListWidth characters of LINE to a short list.
 void ListAdd(QListWidget* list, std::string_view line);
@@ -60,7 +60,7 @@ QPushButton* MakeButton(const QString& caption, const char* name, QWidget* paren
 void SetAccessibleNames(QWidget* root);
 
 // The lines of a long list (LIST1 can hold a million): whole lines are kept as they came, the
-// view shows their first kListWidth characters.
+// view shows their first display_width characters.
 class LineListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -68,7 +68,8 @@ class LineListModel : public QAbstractListModel {
   // The whole line of an item, as a QByteArray.
   static constexpr int kWholeLineRole = Qt::UserRole + 1;
 
-  using QAbstractListModel::QAbstractListModel;
+  explicit LineListModel(QObject* parent = nullptr, int display_width = kListWidth)
+      : QAbstractListModel(parent), display_width_(display_width) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -80,6 +81,7 @@ class LineListModel : public QAbstractListModel {
 
  private:
   std::vector<std::string> lines_;
+  int display_width_;
 };
 
 // A list box over a LineListModel: uniform rows, fixed-pitch font, single selection.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "engine/dialogs/entry_checks.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/shared_items.h"
 #include "gui/shell/forms.h"
@@ -24,6 +25,8 @@ struct GuiContext {
 
   DataDir data_dir;
   SharedItems items;
+  // WS-HEADER-PENDING of the advanced search window, kept for the whole program run.
+  HeaderPending header_pending;
   // Tests set this so that a print never reaches a real printer.
   bool print_to_pdf_only = false;
 };

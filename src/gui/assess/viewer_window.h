@@ -1,0 +1,60 @@
+// The file viewer DHCODE: shows the file of the picked hit, one item per line with the hit line
+// selected, and starts the user's editor on it.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "engine/shell/shared_items.h"
+#include "gui/shell/gui_context.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace datehunt {
+
+inline constexpr char kViewerFileNotFound[] = "File not found. Restart Scan. Ending Run.";
+inline constexpr char kViewerEmptyFile[] =
+    "Restart scan. You tried to access code without running scan";
+
+// Stores a picked hit for the viewer: FILE_NAME whole (the 120-character shared item holds its
+// start, the whole name is kept beside it when longer) and LINE_NUMBER (7 digits).
+void StoreHitPick(SharedItems& items, std::string_view file_name, std::string_view line_number);
+
+// The name of the file the viewer shows for the shared items: the whole picked name.
+std::string ViewedFileName(const SharedItems& items);
+
+// The item of line NUMBER (from 1): the 7-digit number, three blanks and the line's text.
+std::string ViewerItem(uint64_t number, std::string_view text);
+
+class ViewerWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Loads the file of the hit in CONTEXT's shared items and the editor field from editor.txt.
+  ViewerWindow(GuiContext& context, QWidget* parent);
+
+  // The message of a file that could not be opened (shown when the window opens), or empty.
+  const QString& load_message() const { return load_message_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void LoadFile();
+  void OpenEditor();
+
+  GuiContext& context_;
+  QComboBox* lines_;
+  QLineEdit* editor_;
+  QString load_message_;
+  bool message_shown_ = false;
+};
+
+// Opens DHCODE on the hit in the shared items and returns when it closes.
+void OpenViewer(GuiContext& context, QWidget* parent);
+
+}  // namespace datehunt

@@ -1,0 +1,28 @@
+// The results view of the main window's list: "&Results" appends the scan report to LIST1, and a
+// double-click on a hit line finds the file it belongs to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/shell/result.h"
+#include "gui/shell/forms.h"
+
+namespace datehunt {
+
+struct HitPick {
+  std::string file_name;    // the whole name of the heading above the hit
+  std::string line_number;  // 7 digits: "0" and the hit line's 6-digit number
+};
+
+// Appends every line of the scan report at PATH, blank lines included, to LIST as whole lines;
+// the error "scanprt.txt input file is missing. Ending Run." when it cannot be opened, and then
+// LIST is unchanged.
+Status AppendScanReport(const std::string& path, LineListModel& list);
+
+// The hit of the line at ROW of LINES: nothing unless that line is a hit line with a file heading
+// at or above it. The nearest heading counts, and its whole file name is taken.
+std::optional<HitPick> PickHit(const std::vector<std::string>& lines, size_t row);
+
+}  // namespace datehunt

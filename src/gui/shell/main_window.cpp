@@ -1,0 +1,416 @@
+#include "gui/shell/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <thread>
+
+#include "engine/scan/scan_run.h"
+#include "engine/shell/run_clock.h"
+#include "gui/assess/viewer_window.h"
+#include "gui/reports/results.h"
+#include "gui/shell/file_boxes.h"
+
+namespace datehunt {
+
+namespace {
+
+constexpr char kReleaseLine[] = "DATEHUNT Release 1.0";
+constexpr char kCancelledLine[] = "Scan cancelled.";
+
+// Carries the scan's events to the window through the run's sink.
+class ScanToSink : public ScanObserver {
+ public:
+  explicit ScanToSink(RunSink& sink) : sink_(sink) {}
+
+  void FileStarted(std::string_view name) override {
+    sink_.ListClear();
+    sink_.ListAdd(std::string(name));
+  }
+  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
+  void Message(std::string_view text, std::string_view title) override {
+    sink_.Message(std::string(text), std::string(title));
+  }
+  void Counts(uint64_t files_done, uint64_t files_total, uint64_t lines) override {
+    sink_.Counts(files_done, files_total, lines);
+  }
+
+ private:
+  RunSink& sink_;
+};
+
+RunEnd ToRunEnd(ScanEnd end) {
+  switch (end) {
+    case ScanEnd::kNormal:
+      return RunEnd::kNormal;
+    case ScanEnd::kError:
+      return RunEnd::kError;
+    case ScanEnd::kCancelled:
+      return RunEnd::kCancelled;
+  }
+  return RunEnd::kError;
+}
+
+QAction* AddMenuAction(QWidget* menu, const QString& caption, const char* name) {
+  auto* action = new QAction(caption, menu);
+  action->setObjectName(QString::fromLatin1(name));
+  menu->addAction(action);
+  return action;
+}
+
+QToolButton* MakeImageButton(const char* name, const QString& picture, const QString& tip,
+                             QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIcon(QIcon(ShippedPicture(picture)));
+  button->setIconSize(QSize(32, 32));
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  // The button that hides during a print keeps its place, so the printout shows the window as
+  // it is laid out.
+  QSizePolicy policy = button->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  button->setSizePolicy(policy);
+  return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GuiContext& context, QWidget* parent)
+    : QMainWindow(parent), context_(context) {
+  SetUpWindow(this, "DATEHUNT", QStringLiteral("DATEHUNT Modification Search and Assessment"));
+  BuildMenu();
+  BuildControls();
+
+  dir_->SetPath(QStringLiteral(".."));
+  file_->SetPath(dir_->Path());
+  SharedItems& items = context_.items;
+  items.remarks = " ";
+  items.comment_value = "  ";
+  items.save_filename = std::string(SharedItems::kSaveFilenameWidth, '0');
+  items.save_filename_full.clear();
+  items.save_lineno = "0000000";
+  items.save_count = "00000";
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  connect(AddMenuAction(bar, QStringLiteral("Search &Terms"), "MENU10"), &QAction::triggered, this,
+          &MainWindow::OnSearchTerms);
+  connect(AddMenuAction(bar, QStringLiteral("A&dvanced Search"), "MENU12"), &QAction::triggered,
+          this, &MainWindow::OnAdvancedSearch);
+  connect(AddMenuAction(bar, QStringLiteral("&Options"), "MENU16"), &QAction::triggered, this,
+          &MainWindow::OnOptions);
+  scan_ = AddMenuAction(bar, QStringLiteral("&Scan"), "MENU2");
+  connect(scan_, &QAction::triggered, this, &MainWindow::OnScan);
+  report_ = bar->addMenu(QStringLiteral("Report"));
+  report_->setObjectName(QStringLiteral("MENU9"));
+  report_->menuAction()->setObjectName(QStringLiteral("MENU9"));
+  connect(AddMenuAction(report_, QStringLiteral("&Results"), "MENU17"), &QAction::triggered, this,
+          &MainWindow::OnResults);
+  connect(AddMenuAction(report_, QStringLiteral("E&xport"), "MENU18"), &QAction::triggered, this,
+          &MainWindow::OnExport);
+  statistics_ = AddMenuAction(bar, QStringLiteral("Stat&istics"), "MENU13");
+  connect(statistics_, &QAction::triggered, this, &MainWindow::OnStatistics);
+  cross_reference_ = AddMenuAction(bar, QStringLiteral("&Cross Reference"), "MENU14");
+  connect(cross_reference_, &QAction::triggered, this, &MainWindow::OnCrossReference);
+  summarize_ = AddMenuAction(bar, QStringLiteral("Su&mmarize"), "MENU15");
+  connect(summarize_, &QAction::triggered, this, &MainWindow::OnSummarize);
+  connect(AddMenuAction(bar, QStringLiteral("&Exit"), "MENU3"), &QAction::triggered, this,
+          &QWidget::close);
+  connect(AddMenuAction(bar, QStringLiteral("&Help"), "MENU11"), &QAction::triggered, this,
+          &MainWindow::OnHelp);
+}
+
+void MainWindow::BuildControls() {
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+
+  user_ = new QLineEdit(central);
+  user_->setObjectName(QStringLiteral("USER"));
+  user_->setMaxLength(256);
+  auto* user_label = new QLabel(QStringLiteral("SINGLE FILE TO SCAN:"), central);
+  user_label->setObjectName(QStringLiteral("LABEL2"));
+  user_label->setBuddy(user_);
+
+  drive_ = new DriveBox("DRIVE1", central);
+  dir_ = new DirBox("DIR1", central);
+  file_ = new FileBox("FILE1", central);
+  auto* drive_label = new QLabel(QStringLiteral("Dri&ve"), central);
+  drive_label->setBuddy(drive_);
+  auto* dir_label = new QLabel(QStringLiteral("Fo&lders"), central);
+  dir_label->setBuddy(dir_);
+  auto* file_label = new QLabel(QStringLiteral("&Files"), central);
+  file_label->setBuddy(file_);
+
+  list_ = new LineList("LIST1", central);
+  list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(QString(kListWidth, u'M')) + 24);
+  auto* multifile = MakeButton(QStringLiteral("MULTIFILE SCAN"), "PUSH2", central);
+
+  auto* date = new QDateEdit(QDateTime::fromSecsSinceEpoch(RunTime()).date(), central);
+  date->setObjectName(QStringLiteral("DATE1"));
+  date->setReadOnly(true);
+  date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  auto* date_label = new QLabel(QStringLiteral("DATE"), central);
+  date_label->setBuddy(date);
+
+  auto* fuzzy = new QGroupBox(QStringLiteral("Fuzzy Search"), central);
+  fuzzy->setObjectName(QStringLiteral("GROUP3"));
+  auto* fuzzy_layout = new QHBoxLayout(fuzzy);
+  const char* const fuzzy_names[] = {"CHECK1", "CHECK2", "CHECK3", "CHECK4"};
+  const QString fuzzy_captions[] = {QStringLiteral("Constrained Search"), QStringLiteral("75%"),
+                                    QStringLiteral("50%"), QStringLiteral("25%")};
+  for (int i = 0; i < 4; ++i) {
+    fuzzy_[i] = new QCheckBox(fuzzy_captions[i], fuzzy);
+    fuzzy_[i]->setObjectName(QString::fromLatin1(fuzzy_names[i]));
+    fuzzy_layout->addWidget(fuzzy_[i]);
+    connect(fuzzy_[i], &QCheckBox::clicked, this, [this, i] { OnFuzzyClick(i); });
+  }
+
+  print_portrait_ = MakeImageButton("IMBTN9", QStringLiteral("PORT.BMP"),
+                                    QStringLiteral("Print portrait"), central);
+  print_landscape_ = MakeImageButton("IMBTN10", QStringLiteral("LAND.BMP"),
+                                     QStringLiteral("Print landscape"), central);
+  auto* release = new QLabel(QString::fromLatin1(kReleaseLine), central);
+  release->setObjectName(QStringLiteral("LABEL4"));
+  auto* image = new QLabel(central);
+  image->setObjectName(QStringLiteral("IMAGE3"));
+  QPixmap picture(context_.File(kPictureFile));
+  image->setPixmap(picture.isNull() ? ShippedPicture(QStringLiteral("DATEHUNT.BMP")) : picture);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(user_label);
+  top->addWidget(user_, 1);
+  top->addSpacing(16);
+  top->addWidget(date_label);
+  top->addWidget(date);
+
+  auto* pick = new QVBoxLayout;
+  pick->addWidget(drive_label);
+  pick->addWidget(drive_);
+  pick->addWidget(dir_label);
+  pick->addWidget(dir_, 1);
+  pick->addWidget(file_label);
+  pick->addWidget(file_, 1);
+  pick->addWidget(multifile);
+
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(pick, 1);
+  middle->addWidget(list_, 3);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(fuzzy);
+  bottom->addStretch(1);
+  bottom->addWidget(image);
+  bottom->addWidget(release);
+  bottom->addWidget(print_portrait_);
+  bottom->addWidget(print_landscape_);
+
+  auto* layout = new QVBoxLayout(central);
+  layout->addLayout(top);
+  layout->addLayout(middle, 1);
+  layout->addLayout(bottom);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("PROGRESS"));
+  progress_->setMinimumWidth(280);
+  progress_->hide();
+  cancel_ = MakeButton(QStringLiteral("Cancel"), "CANCEL", this);
+  cancel_->hide();
+  statusBar()->addPermanentWidget(progress_);
+  statusBar()->addPermanentWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, &MainWindow::CancelRun);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &MainWindow::CancelRun);
+
+  connect(drive_, &DriveBox::DriveChanged, this, [this](const QString& root) {
+    dir_->SetPath(root);
+    file_->SetPath(dir_->Path());
+  });
+  connect(dir_, &DirBox::Moved, this, [this](const QString& entry) {
+    file_->SetPath(dir_->Path());
+    user_->setText(entry);
+  });
+  connect(file_, &FileBox::Picked, this, [this](const QString& name) { user_->setText(name); });
+  connect(multifile, &QPushButton::clicked, this, &MainWindow::OnMultifileScan);
+  connect(list_, &LineList::ItemActivated, this, &MainWindow::OnListDoubleClick);
+  connect(print_portrait_, &QToolButton::clicked, this, [this] { OnPrint(QPageLayout::Portrait); });
+  connect(print_landscape_, &QToolButton::clicked, this,
+          [this] { OnPrint(QPageLayout::Landscape); });
+
+  const std::vector<QWidget*> form_order = {
+      user_,     drive_,    dir_,      file_,     list_,           multifile,       date,
+      fuzzy_[0], fuzzy_[1], fuzzy_[2], fuzzy_[3], print_portrait_, print_landscape_};
+  for (size_t i = 1; i < form_order.size(); ++i) setTabOrder(form_order[i - 1], form_order[i]);
+  inputs_ = {user_, drive_, dir_, file_, multifile, fuzzy, print_portrait_, print_landscape_};
+  SetAccessibleNames(this);
+  resize(980, 680);
+}
+
+void MainWindow::OnSearchTerms() {}
+
+void MainWindow::OnAdvancedSearch() {}
+
+void MainWindow::OnOptions() {}
+
+void MainWindow::OnExport() {}
+
+void MainWindow::OnStatistics() {}
+
+void MainWindow::OnHelp() {}
+
+void MainWindow::OnCrossReference() {}
+
+void MainWindow::OnSummarize() {}
+
+void MainWindow::OnMultifileScan() {
+  dir_->SetPath(QStringLiteral(".."));
+  file_->SetPath(dir_->Path());
+}
+
+ScanRequest MainWindow::BuildScanRequest() const {
+  ScanRequest request;
+  request.data_dir = context_.data_dir.root().string();
+  request.single_file = QFile::encodeName(user_->text()).toStdString();
+  request.comment_number = context_.items.comment_number;
+  request.comment_value = context_.items.comment_value;
+  request.remarks = context_.items.remarks;
+  request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
+                   fuzzy_[3]->isChecked()};
+  request.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  return request;
+}
+
+void MainWindow::OnScan() {
+  ScanRequest request = BuildScanRequest();
+  RunInWorker(
+      [request](RunSink& sink) mutable {
+        request.cancel = sink.cancel();
+        ScanToSink observer(sink);
+        return ToRunEnd(ScanRun(request, observer));
+      },
+      [this](RunEnd end) {
+        if (end == RunEnd::kCancelled) list_->ListAdd(kCancelledLine);
+        fuzzy_[0]->setChecked(false);
+      });
+}
+
+void MainWindow::OnResults() {
+  const int first_new = list_->ListCount();
+  const Status read = AppendScanReport(context_.data_dir.File(kOutFile), *list_->lines());
+  if (!read.ok()) {
+    ShowMessage(this, QString::fromStdString(read.error().message));
+    return;
+  }
+  if (first_new < list_->ListCount()) {
+    list_->scrollTo(list_->model()->index(first_new, 0), QAbstractItemView::PositionAtTop);
+  }
+}
+
+void MainWindow::OnListDoubleClick(int row) {
+  if (running() || row < 0) return;
+  const std::optional<HitPick> pick = PickHit(list_->lines()->lines(), static_cast<size_t>(row));
+  if (!pick) return;
+  StoreHitPick(context_.items, pick->file_name, pick->line_number);
+  OpenViewer(context_, this);
+}
+
+void MainWindow::OnFuzzyClick(int clicked) {
+  // At most one strength: the clicked box keeps the state its click gave it, the others clear.
+  for (int i = 0; i < 4; ++i) {
+    if (i != clicked) fuzzy_[i]->setChecked(false);
+  }
+}
+
+void MainWindow::OnPrint(QPageLayout::Orientation orientation) {
+  QToolButton* other = orientation == QPageLayout::Portrait ? print_landscape_ : print_portrait_;
+  other->setVisible(false);
+  const PrintResult printed = PrintWindow(this, orientation, context_.PrintTargetFor(objectName()));
+  other->setVisible(true);
+  if (printed.ok) {
+    statusBar()->showMessage(QStringLiteral("Printed to %1").arg(printed.where));
+  } else {
+    ShowMessage(this, printed.error, windowTitle());
+  }
+}
+
+void MainWindow::SetRunCommandsEnabled(bool enabled) {
+  for (QAction* command :
+       {scan_, report_->menuAction(), statistics_, cross_reference_, summarize_}) {
+    command->setEnabled(enabled);
+  }
+}
+
+bool MainWindow::RunInWorker(RunJob job, std::function<void(RunEnd)> on_end) {
+  if (running()) return false;
+  SetRunCommandsEnabled(false);
+  for (QWidget* input : inputs_) input->setEnabled(false);
+  menuBar()->setEnabled(false);
+  progress_->setRange(0, 0);
+  progress_->show();
+  cancel_->show();
+  cancel_->setFocus();
+
+  RunView view;
+  view.list_add = [this](std::vector<std::string> lines) {
+    list_->lines()->Append(std::move(lines));
+    list_->scrollToBottom();
+  };
+  view.list_clear = [this] { list_->ListClear(); };
+  view.message = [this](const std::string& text, const std::string& title) {
+    ShowMessage(this, QString::fromStdString(text), QString::fromStdString(title));
+  };
+  view.counts = [this](uint64_t done, uint64_t total, uint64_t lines) {
+    if (total == 0) return;
+    const auto capped = [](uint64_t value) {
+      return static_cast<int>(std::min<uint64_t>(value, 1'000'000'000));
+    };
+    progress_->setRange(0, capped(total));
+    progress_->setValue(capped(done));
+    progress_->setFormat(
+        QStringLiteral("%1 of %2 files, %3 lines").arg(done).arg(total).arg(lines));
+  };
+  view.finished = [this, on_end = std::move(on_end)](RunEnd end) {
+    // The run object is deleted after this call has returned to its event loop.
+    run_.release()->deleteLater();
+    progress_->hide();
+    cancel_->hide();
+    menuBar()->setEnabled(true);
+    for (QWidget* input : inputs_) input->setEnabled(true);
+    SetRunCommandsEnabled(true);
+    if (on_end) on_end(end);
+  };
+  run_ = std::make_unique<WorkerRun>(std::move(job), std::move(view), this);
+  run_->Start();
+  return true;
+}
+
+void MainWindow::CancelRun() {
+  if (run_) run_->Cancel();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run still going is stopped; its unfinished outputs are discarded.
+  run_.reset();
+  event->accept();
+}
+
+}  // namespace datehunt

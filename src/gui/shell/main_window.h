@@ -1,0 +1,109 @@
+// The main window DATEHUNT: the menu from which every function is reached, the single-file pick,
+// the fuzzy check boxes, the print buttons and the result list LIST1.
+//
+// One handler per menu item. The handlers that open another window are one or two lines each:
+//   OnSearchTerms (MENU10, DHENTER)     OnAdvancedSearch (MENU12, DHBOOLAN)  OnOptions (MENU16,
+//   DHOPT) OnExport (MENU18, DHEXPORT)         OnStatistics (MENU13, DHSTAT)        OnHelp (MENU11,
+//   DHHELP) OnMultifileScan (PUSH2, DHFILE)     OnCrossReference (MENU14, DHXREF)    OnSummarize
+//   (MENU15, DHSUM)
+// A handler whose window does not exist yet does nothing. Long runs go through RunInWorker.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gui/shell/forms.h"
+#include "gui/shell/gui_context.h"
+#include "gui/shell/worker_run.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace datehunt {
+
+class DirBox;
+class DriveBox;
+class FileBox;
+struct ScanRequest;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Opens the window: DIR1 one level above the current directory, the shared items of CONTEXT at
+  // their start values.
+  explicit MainWindow(GuiContext& context, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  GuiContext& context() { return context_; }
+  LineList* list() { return list_; }
+
+  // Runs JOB on a worker thread: the five run commands are disabled, the progress bar and Cancel
+  // show, LIST1 gets the job's lines as they come and the window takes no other input. At the end
+  // the five commands are enabled again and ON_END runs on this thread. False, and nothing
+  // starts, while another run lasts.
+  bool RunInWorker(RunJob job, std::function<void(RunEnd)> on_end = {});
+  bool running() const { return run_ != nullptr; }
+  // Stops the current run at its next line.
+  void CancelRun();
+
+  // The scan request that "&Scan" would start now.
+  ScanRequest BuildScanRequest() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildControls();
+
+  void OnSearchTerms();
+  void OnAdvancedSearch();
+  void OnOptions();
+  void OnScan();
+  void OnResults();
+  void OnExport();
+  void OnStatistics();
+  void OnCrossReference();
+  void OnSummarize();
+  void OnHelp();
+  void OnMultifileScan();
+  void OnListDoubleClick(int row);
+  void OnFuzzyClick(int clicked);
+  void OnPrint(QPageLayout::Orientation orientation);
+
+  void SetRunCommandsEnabled(bool enabled);
+
+  GuiContext& context_;
+
+  QAction* scan_ = nullptr;             // MENU2
+  QMenu* report_ = nullptr;             // MENU9
+  QAction* statistics_ = nullptr;       // MENU13
+  QAction* cross_reference_ = nullptr;  // MENU14
+  QAction* summarize_ = nullptr;        // MENU15
+
+  std::vector<QWidget*> inputs_;  // what takes no input while a run lasts
+  QLineEdit* user_ = nullptr;
+  DriveBox* drive_ = nullptr;
+  DirBox* dir_ = nullptr;
+  FileBox* file_ = nullptr;
+  LineList* list_ = nullptr;
+  std::array<QCheckBox*, 4> fuzzy_{};
+  QToolButton* print_portrait_ = nullptr;
+  QToolButton* print_landscape_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+
+  std::unique_ptr<WorkerRun> run_;
+};
+
+}  // namespace datehunt
