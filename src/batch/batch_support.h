@@ -19,6 +19,8 @@ Result<DataDir> OpenDataDir(const GlobalOptions& global);
 
 // A scan as the command line asks for it.
 struct ScanOptions {
+  ScanOptions();  // request.jobs starts at the number of cores
+
   ScanRequest request;                // data_dir is filled in by RunScanForBatch
   std::vector<std::string> paths;     // PATH arguments; none: the files of scan.txt
   std::vector<std::string> includes;  // --include globs for the files of a walked directory

@@ -1,0 +1,105 @@
+// dhbatch files: keeps scan.txt, the list of files that a scan without PATHs reads.
+#include <cstdio>
+#include <filesystem>
+
+#include "batch/batch_support.h"
+#include "batch/command_registry.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/list_file.h"
+
+namespace datehunt::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: dhbatch [--data-dir DIR] files add [--include GLOB] PATH ...\n"
+    "       dhbatch [--data-dir DIR] files list\n"
+    "       dhbatch [--data-dir DIR] files clear\n\n"
+    "Keeps scan.txt, the files that `dhbatch scan` without PATHs and the main window's\n"
+    "multifile scan read: native absolute paths, one per line.\n"
+    "  add    appends the files named; a directory adds its regular files, walked\n"
+    "         recursively in sorted order and filtered by --include (repeatable)\n"
+    "  list   prints the list\n"
+    "  clear  empties the list\n";
+
+int Add(const DataDir& dir, const std::vector<std::string>& args) {
+  ScanOptions options;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--include") {
+      if (i + 1 >= args.size()) return UsageError("--include needs a pattern", kUsage);
+      options.includes.push_back(args[++i]);
+    } else if (a.rfind("--include=", 0) == 0) {
+      options.includes.push_back(a.substr(10));
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError("unknown option " + a, kUsage);
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.empty()) return UsageError("files add needs a PATH", kUsage);
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    if (!fs::exists(p, ec)) {
+      std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", p.c_str());
+      return kExitRunError;
+    }
+  }
+  std::vector<std::string> lines = ReadListFile(dir.File(kScanListFile));
+  for (const std::string& file : ExpandPaths(paths, options.includes)) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec).lexically_normal();
+    std::string name = absolute.string();
+    // One name per line, trailing spaces without meaning: such a name cannot be kept whole.
+    if (name.find_first_of("\r\n") != std::string::npos || TrimRight(name).size() != name.size()) {
+      std::fprintf(stderr, "Cannot keep this name in scan.txt: %s. Nothing added.\n", name.c_str());
+      return kExitRunError;
+    }
+    lines.push_back(std::move(name));
+  }
+  Status saved = WriteListFile(dir.File(kScanListFile), lines);
+  if (!saved) {
+    std::fprintf(stderr, "%s\n", saved.error().message.c_str());
+    return kExitRunError;
+  }
+  return kExitOk;
+}
+
+int RunFiles(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (args.empty()) return UsageError("files needs add, list or clear", kUsage);
+  const std::string& action = args[0];
+  if (action == "--help" || action == "-h") {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (action != "add" && action != "list" && action != "clear") {
+    return UsageError("unknown files action " + action, kUsage);
+  }
+  if (action != "add" && args.size() > 1)
+    return UsageError("files " + action + " takes no arguments", kUsage);
+  auto dir = OpenDataDir(global);
+  if (!dir) {
+    std::fprintf(stderr, "%s\n", dir.error().message.c_str());
+    return kExitRunError;
+  }
+  if (action == "add") return Add(*dir, {args.begin() + 1, args.end()});
+  if (action == "list") {
+    for (const std::string& line : ReadListFile(dir->File(kScanListFile))) {
+      std::printf("%s\n", line.c_str());
+    }
+    return kExitOk;
+  }
+  Status saved = WriteListFile(dir->File(kScanListFile), {});
+  if (!saved) {
+    std::fprintf(stderr, "%s\n", saved.error().message.c_str());
+    return kExitRunError;
+  }
+  return kExitOk;
+}
+
+const CommandRegistrar kFiles{{"files", "keep scan.txt, the list of files to scan", RunFiles, 20}};
+
+}  // namespace
+}  // namespace datehunt::batch

@@ -1,0 +1,39 @@
+// dhbatch scan: the main window's Scan over the files named, or over the files of scan.txt.
+#include <cstdio>
+
+#include "batch/batch_support.h"
+#include "batch/command_registry.h"
+
+namespace datehunt::batch {
+namespace {
+
+std::string Usage() {
+  return std::string(
+             "usage: dhbatch [--data-dir DIR] [--verbose] scan [OPTIONS] [PATH ...]\n\n"
+             "Scans every line of every file for the entries of user.txt and writes scanprt.txt,\n"
+             "scanprt.csv and scanstat.txt in the data directory. With no PATH the files of\n"
+             "scan.txt are scanned; otherwise exactly the PATHs, in the order given, each\n"
+             "directory walked recursively in sorted order.\n\n"
+             "Options:\n") +
+         kScanOptionsHelp + "  --help                     show this help\n";
+}
+
+int RunScan(const GlobalOptions& global, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      std::fputs(Usage().c_str(), stdout);
+      return kExitOk;
+    }
+  }
+  ScanOptions options;
+  std::string error;
+  if (!ParseScanOptions(args, options, error)) return UsageError(error, Usage());
+  return RunScanForBatch(global, options);
+}
+
+const CommandRegistrar kScan{
+    {"scan", "scan files for the search terms and write the scan report", RunScan, 10}};
+
+}  // namespace
+}  // namespace datehunt::batch
