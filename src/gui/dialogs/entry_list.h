@@ -1,0 +1,34 @@
+// The list box of the set-up windows: each item shows one list-file line, and the line's bytes
+// are kept unchanged behind it, so that a list loaded and saved again gives back the same lines.
+#pragma once
+
+#include <QListWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datehunt {
+
+class EntryList : public QListWidget {
+  Q_OBJECT
+
+ public:
+  EntryList(const char* name, QWidget* parent);
+
+  // ListAdd: LINE at the end of the list.
+  void Append(std::string_view line);
+  // ListLoad: the lines of the list file at PATH at the end of the list, in file order; a missing
+  // file adds nothing.
+  void AppendFile(const std::string& path);
+  // ListRemove at the selected line; with no line selected nothing is removed. The selection is
+  // cleared afterwards, so a second press needs a new choice.
+  void RemoveSelected();
+  // The whole lines, in list order.
+  std::vector<std::string> Lines() const;
+};
+
+// ListSave: replaces the list file at PATH with the lines of LIST. When that fails the previous
+// file stays whole, a message box over PARENT says so, and the result is false.
+bool SaveList(QWidget* parent, const EntryList& list, const std::string& path);
+
+}  // namespace datehunt

@@ -1,0 +1,56 @@
+#include "gui/dialogs/help_window.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "engine/shell/data_dir.h"
+#include "gui/dialogs/entry_list.h"
+#include "gui/shell/forms.h"
+#include "gui/shell/gui_context.h"
+
+namespace datehunt {
+namespace {
+
+constexpr char kTitle[] = "DATEHUNT Quick Help";
+
+}  // namespace
+
+HelpWindow::HelpWindow(GuiContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+  SetUpWindow(this, "DHHELP", kTitle);
+
+  list_ = new EntryList("LIST1", this);
+  list_->setAccessibleName("Quick help text");
+  print_ = new QToolButton(this);
+  print_->setObjectName("IMBTN1");
+  print_->setIcon(QIcon(ShippedPicture("PORT.BMP")));
+  print_->setIconSize(QSize(32, 32));
+  print_->setToolTip("Print this window (portrait)");
+  print_->setAccessibleName("Print");
+  QSizePolicy keep = print_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  print_->setSizePolicy(keep);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(list_, 1);
+  layout->addWidget(print_, 0, Qt::AlignLeft);
+  resize(640, 520);
+
+  connect(print_, &QToolButton::clicked, this, &HelpWindow::Print);
+  list_->AppendFile(context_.data_dir.File(kHelpFile));
+  SetAccessibleNames(this);
+}
+
+void HelpWindow::Print() {
+  // The button hides while the window's image is taken, so the printout shows the text only.
+  print_->setVisible(false);
+  const PrintResult printed =
+      PrintWindow(this, QPageLayout::Portrait, context_.PrintTargetFor("DHHELP"));
+  print_->setVisible(true);
+  if (printed.ok) {
+    ShowMessage(this, "The quick help was printed to " + printed.where + ".", kTitle);
+  } else {
+    ShowMessage(this, "The quick help could not be printed: " + printed.error, kTitle);
+  }
+}
+
+}  // namespace datehunt

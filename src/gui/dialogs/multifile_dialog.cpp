@@ -1,0 +1,132 @@
+#include "gui/dialogs/multifile_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/shell/data_dir.h"
+#include "gui/dialogs/entry_list.h"
+#include "gui/shell/file_boxes.h"
+#include "gui/shell/forms.h"
+#include "gui/shell/gui_context.h"
+
+namespace datehunt {
+namespace {
+
+QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
+  SetUpWindow(this, "DHFILE", "Multifile Scan");
+
+  drive_ = new DriveBox("DRIVE1", this);
+  dir_ = new DirBox("DIR1", this);
+  files_ = new FileBox("FILE1", this);
+  auto* done = MakeButton("DONE", "PUSH1", this);
+  auto* how = MakeLabel("LABEL1",
+                        "Double-click on a file on the left to move it to the \"files to scan\" "
+                        "box on the right or enter wildcard selection criteria below",
+                        this);
+  list_ = new EntryList("LIST1", this);
+  auto* remove = MakeButton("DELETE", "PUSH2", this);
+  entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
+  pattern_ = new QLineEdit(this);
+  pattern_->setObjectName("EDIT4");
+  pattern_->setPlaceholderText("*.*");
+  pattern_->setToolTip("Wildcard of the files listed on the left, for example *.CBL");
+  pattern_->setAccessibleName("Wildcard selection");
+  auto* add_all = MakeButton("-->", "PUSH3", this);
+  add_all->setToolTip("Adds every file listed on the left to the files to scan");
+  add_all->setAccessibleName("Add all listed files");
+  auto* list_caption = MakeLabel("LABEL5", "Files to Scan (scan.txt)", this);
+  list_caption->setBuddy(list_);
+  auto* drive_note = MakeLabel(
+      "LABEL6",
+      "Note: To change drive highlight drive box and then use keyboard to type drive letter", this);
+  auto* remove_all = MakeButton("DELETE ALL", "PUSH4", this);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(drive_);
+  left->addWidget(drive_note);
+  left->addWidget(entered_);
+  left->addWidget(dir_, 1);
+  left->addWidget(files_, 1);
+  auto* wildcard = new QHBoxLayout;
+  wildcard->addWidget(pattern_);
+  wildcard->addWidget(add_all);
+  left->addLayout(wildcard);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(remove);
+  buttons->addWidget(remove_all);
+  buttons->addStretch();
+  buttons->addWidget(done);
+  auto* right = new QVBoxLayout;
+  right->addWidget(list_caption);
+  right->addWidget(list_, 1);
+  right->addLayout(buttons);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(how, 0, 0, 1, 2);
+  layout->addLayout(left, 1, 0);
+  layout->addLayout(right, 1, 1);
+  layout->setColumnStretch(0, 1);
+  layout->setColumnStretch(1, 2);
+  resize(860, 560);
+
+  connect(drive_, &DriveBox::DriveChanged, this, &MultifileDialog::DriveChanged);
+  connect(dir_, &DirBox::Moved, this, &MultifileDialog::DirChanged);
+  connect(files_, &FileBox::Picked, this, [this](const QString& name) {
+    list_->Append(FullPath(name));
+    list_->scrollToBottom();
+  });
+  connect(pattern_, &QLineEdit::textChanged, files_, &FileBox::SetPattern);
+  connect(add_all, &QPushButton::clicked, this, &MultifileDialog::AddAllFiles);
+  connect(remove, &QPushButton::clicked, list_, &EntryList::RemoveSelected);
+  connect(remove_all, &QPushButton::clicked, list_, &EntryList::clear);
+  connect(done, &QPushButton::clicked, this, &MultifileDialog::Done);
+
+  // The boxes begin one level above the current directory, as the main window's do.
+  dir_->SetPath("..");
+  files_->SetPath(dir_->Path());
+  SetAccessibleNames(this);
+}
+
+void MultifileDialog::DriveChanged(const QString& root) {
+  if (dir_->SetPath(root)) files_->SetPath(dir_->Path());
+}
+
+void MultifileDialog::DirChanged(const QString& entry) {
+  files_->SetPath(dir_->Path());
+  entered_->setText(entry);
+}
+
+std::string MultifileDialog::FullPath(const QString& name) const {
+  // The file box lists the directory the directory box shows; the path is built from that
+  // absolute directory, so it is right at any depth and however the user got there.
+  const QString path = QDir::toNativeSeparators(QDir(files_->Path()).absoluteFilePath(name));
+  return QFile::encodeName(path).toStdString();
+}
+
+void MultifileDialog::AddAllFiles() {
+  for (int n = 1; n <= files_->FileCount(); ++n) list_->Append(FullPath(files_->FileItemAt(n)));
+  list_->scrollToBottom();
+}
+
+void MultifileDialog::Done() {
+  if (!SaveList(this, *list_, context_.data_dir.File(kScanListFile))) return;
+  dir_->SetPath("..");
+  accept();
+}
+
+}  // namespace datehunt

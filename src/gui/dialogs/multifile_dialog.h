@@ -1,0 +1,45 @@
+// DHFILE "Multifile Scan": the list of files for a multifile scan, picked through drive,
+// directory and file boxes, one by double-click or all that match a wildcard, and saved to
+// scan.txt on DONE as native absolute paths.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+
+namespace datehunt {
+
+class DirBox;
+class DriveBox;
+class EntryList;
+class FileBox;
+struct GuiContext;
+
+class MultifileDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Opens with an empty list and the directory box one level above the current directory.
+  // CONTEXT must outlive the window.
+  MultifileDialog(GuiContext& context, QWidget* parent);
+
+ private:
+  void DriveChanged(const QString& root);
+  void DirChanged(const QString& entry);
+  // The native absolute path of NAME in the directory the file box lists.
+  std::string FullPath(const QString& name) const;
+  void AddAllFiles();
+  void Done();
+
+  GuiContext& context_;
+  DriveBox* drive_ = nullptr;     // DRIVE1
+  DirBox* dir_ = nullptr;         // DIR1
+  FileBox* files_ = nullptr;      // FILE1
+  EntryList* list_ = nullptr;     // LIST1
+  QLabel* entered_ = nullptr;     // LABEL4
+  QLineEdit* pattern_ = nullptr;  // EDIT4
+};
+
+}  // namespace datehunt

@@ -1,0 +1,80 @@
+#include "gui/dialogs/terms_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/dialogs/entry_checks.h"
+#include "engine/shell/data_dir.h"
+#include "gui/dialogs/entry_field.h"
+#include "gui/dialogs/entry_list.h"
+#include "gui/shell/forms.h"
+#include "gui/shell/gui_context.h"
+
+namespace datehunt {
+
+TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
+  SetUpWindow(this, "DHENTER", "Enter Search Terms");
+
+  auto* done = MakeButton("DONE", "PUSH1", this);
+  entry_ = new QLineEdit(this);
+  entry_->setObjectName("EDIT1");
+  entry_->setFont(FixedFont());
+  auto* caption = new QLabel("Enter search terms", this);
+  caption->setObjectName("LABEL2");
+  caption->setBuddy(entry_);
+  list_ = new EntryList("LIST1", this);
+  auto* delete_text = MakeButton("DELETE TEXT", "PUSH2", this);
+  auto* note = new QLabel(
+      "Enter up to 500 single-words (1 - 30 chartacters) for DATEHUNT to match. Pres ENTER at "
+      "the end of each line. If you wish to delete a term you've already entered, select it and "
+      "then press the DELETE TEXT button. When you are done press the DONE button to return to "
+      "the main screen.",
+      this);
+  note->setObjectName("LABEL4");
+  note->setWordWrap(true);
+  auto* load_defaults = MakeButton("LOAD DEFAULTS", "PUSH3", this);
+  load_defaults->setToolTip(
+      "Adds the default search terms of criteria.txt below the terms shown; press DELETE ALL "
+      "first to replace them.");
+  auto* delete_all = MakeButton("DELETE ALL", "PUSH4", this);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(delete_text);
+  buttons->addWidget(delete_all);
+  buttons->addWidget(load_defaults);
+  buttons->addStretch();
+  buttons->addWidget(done);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(note);
+  layout->addWidget(caption);
+  layout->addWidget(entry_);
+  layout->addWidget(list_, 1);
+  layout->addLayout(buttons);
+  resize(560, 460);
+
+  connect(entry_, &QLineEdit::returnPressed, this, &TermsDialog::CheckEntry);
+  connect(done, &QPushButton::clicked, this, &TermsDialog::Done);
+  connect(delete_text, &QPushButton::clicked, list_, &EntryList::RemoveSelected);
+  connect(
+      load_defaults, &QPushButton::clicked, this,
+      [this, criteria = context_.data_dir.File(kCriteriaFile)] { list_->AppendFile(criteria); });
+  connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
+
+  list_->AppendFile(context_.data_dir.File(kUserFile));
+  SetAccessibleNames(this);
+  entry_->setFocus();
+}
+
+void TermsDialog::CheckEntry() {
+  ApplyEntryCheck(CheckTerm(TypedEntry(entry_->text())), entry_, list_);
+}
+
+void TermsDialog::Done() {
+  if (SaveList(this, *list_, context_.data_dir.File(kUserFile))) accept();
+}
+
+}  // namespace datehunt

@@ -1,0 +1,30 @@
+// DHENTER "Enter Search Terms": the list of single-word search terms in user.txt, one term per
+// Return, saved whole on DONE.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace datehunt {
+
+class EntryList;
+struct GuiContext;
+
+class TermsDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Loads user.txt of the data directory into the list. CONTEXT must outlive the window.
+  TermsDialog(GuiContext& context, QWidget* parent);
+
+ private:
+  void CheckEntry();
+  void Done();
+
+  GuiContext& context_;
+  QLineEdit* entry_ = nullptr;  // EDIT1
+  EntryList* list_ = nullptr;   // LIST1
+};
+
+}  // namespace datehunt
