@@ -28,7 +28,7 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
-    : QDialog(parent), context_(context) {
+    : QDialog(parent), context_(context), entry_directory_(QDir::currentPath()) {
   SetUpWindow(this, "DHFILE", "Multifile Scan");
 
   drive_ = new DriveBox("DRIVE1", this);
@@ -102,6 +102,15 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   SetAccessibleNames(this);
 }
 
+MultifileDialog::~MultifileDialog() {
+  QDir::setCurrent(entry_directory_);
+}
+
+void MultifileDialog::done(int result) {
+  QDir::setCurrent(entry_directory_);
+  QDialog::done(result);
+}
+
 void MultifileDialog::DriveChanged(const QString& root) {
   if (dir_->SetPath(root)) files_->SetPath(dir_->Path());
 }
@@ -124,9 +133,7 @@ void MultifileDialog::AddAllFiles() {
 }
 
 void MultifileDialog::Done() {
-  if (!SaveList(this, *list_, context_.data_dir.File(kScanListFile))) return;
-  dir_->SetPath("..");
-  accept();
+  if (SaveList(this, *list_, context_.data_dir.File(kScanListFile))) accept();
 }
 
 }  // namespace datehunt

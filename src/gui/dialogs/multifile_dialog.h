@@ -24,6 +24,10 @@ class MultifileDialog final : public QDialog {
   // Opens with an empty list and the directory box one level above the current directory.
   // CONTEXT must outlive the window.
   MultifileDialog(GuiContext& context, QWidget* parent);
+  // The program's current directory is back where it stood before the window opened.
+  ~MultifileDialog() override;
+
+  void done(int result) override;
 
  private:
   void DriveChanged(const QString& root);
@@ -34,6 +38,9 @@ class MultifileDialog final : public QDialog {
   void Done();
 
   GuiContext& context_;
+  // The current directory when the window opened; the directory box moves it while the window
+  // is open, and the main window's single-file name resolves against it once the window closes.
+  QString entry_directory_;
   DriveBox* drive_ = nullptr;     // DRIVE1
   DirBox* dir_ = nullptr;         // DIR1
   FileBox* files_ = nullptr;      // FILE1

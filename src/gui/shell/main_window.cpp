@@ -24,6 +24,11 @@
 #include "engine/scan/scan_run.h"
 #include "engine/shell/run_clock.h"
 #include "gui/assess/viewer_window.h"
+#include "gui/dialogs/boolean_dialog.h"
+#include "gui/dialogs/help_window.h"
+#include "gui/dialogs/multifile_dialog.h"
+#include "gui/dialogs/options_dialog.h"
+#include "gui/dialogs/terms_dialog.h"
 #include "gui/reports/results.h"
 #include "gui/shell/file_boxes.h"
 
@@ -265,17 +270,17 @@ void MainWindow::BuildControls() {
   resize(980, 680);
 }
 
-void MainWindow::OnSearchTerms() {}
+void MainWindow::OnSearchTerms() { TermsDialog(context_, this).exec(); }
 
-void MainWindow::OnAdvancedSearch() {}
+void MainWindow::OnAdvancedSearch() { BooleanDialog(context_, this).exec(); }
 
-void MainWindow::OnOptions() {}
+void MainWindow::OnOptions() { OptionsDialog(context_, this).exec(); }
 
 void MainWindow::OnExport() {}
 
 void MainWindow::OnStatistics() {}
 
-void MainWindow::OnHelp() {}
+void MainWindow::OnHelp() { HelpWindow(context_, this).exec(); }
 
 void MainWindow::OnCrossReference() {}
 
@@ -284,6 +289,7 @@ void MainWindow::OnSummarize() {}
 void MainWindow::OnMultifileScan() {
   dir_->SetPath(QStringLiteral(".."));
   file_->SetPath(dir_->Path());
+  MultifileDialog(context_, this).exec();
 }
 
 ScanRequest MainWindow::BuildScanRequest() const {
