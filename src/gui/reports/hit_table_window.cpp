@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "engine/shell/fixed_text.h"
+#include "gui/assess/viewer_window.h"
 #include "gui/reports/window_print.h"
 
 namespace datehunt {
@@ -67,6 +68,10 @@ class CornerCaption : public QObject {
 };
 
 }  // namespace
+
+ViewerOpener CodeViewerOpener(GuiContext& context) {
+  return [&context](QWidget* parent) { OpenViewer(context, parent); };
+}
 
 HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
                                ViewerOpener open_viewer, QWidget* parent)
@@ -215,12 +220,10 @@ void HitTableWindow::OpenHit(int row) {
     items.save_filename_full.clear();
   } else {
     const QTableWidgetItem* number = table_->item(row, 1);
-    items.save_lineno =
-        Digits(number->data(Qt::DisplayRole).toULongLong(), SharedItems::kSaveLinenoWidth);
-    const QByteArray bytes = table_->item(row, 2)->data(kWholeNameRole).toByteArray();
-    const std::string name(bytes.constData(), static_cast<size_t>(bytes.size()));
-    items.save_filename = Fit(name, SharedItems::kSaveFilenameWidth);
-    items.save_filename_full = name.size() > SharedItems::kSaveFilenameWidth ? name : "";
+    const QByteArray name = table_->item(row, 2)->data(kWholeNameRole).toByteArray();
+    StoreHitPick(
+        items, std::string_view(name.constData(), static_cast<size_t>(name.size())),
+        Digits(number->data(Qt::DisplayRole).toULongLong(), SharedItems::kSaveLinenoWidth));
   }
   if (open_viewer_) open_viewer_(this);
 }

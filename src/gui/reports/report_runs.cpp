@@ -1,0 +1,64 @@
+#include "gui/reports/report_runs.h"
+
+#include <cstdio>
+
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+
+namespace datehunt {
+namespace {
+
+// Progress lines go to LIST1; the sort-status line goes to standard output.
+class SinkObserver : public ReportObserver {
+ public:
+  explicit SinkObserver(RunSink& sink) : sink_(sink) {}
+  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
+  void Diagnostic(std::string_view line) override {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stdout);
+  }
+
+ private:
+  RunSink& sink_;
+};
+
+RunEnd Fail(RunSink& sink, const Error& error) {
+  sink.Message(error.message, std::string(kErrorTitle));
+  return RunEnd::kError;
+}
+
+}  // namespace
+
+RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
+  return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
+    SinkObserver observer(sink);
+    observer.Progress(kXrefStartLine);
+    const Result<uint64_t> hits = XrefStage1(data_dir);
+    if (!hits.ok()) return Fail(sink, hits.error());
+    observer.Progress(kXrefAlsoLine);
+    // From here on the handler ends with its end line, whether DHMAP succeeds or not.
+    outcome->end_line = std::string(kXrefEndLine);
+    const Result<XrefTotals> mapped = DhMap(data_dir, observer);
+    if (!mapped.ok()) return Fail(sink, mapped.error());
+    outcome->open_window = true;
+    return RunEnd::kNormal;
+  };
+}
+
+RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
+  return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
+    SinkObserver observer(sink);
+    observer.Progress(kSummaryStartLine);
+    const Result<SummaryTotals> totals = SummaryStage1(data_dir);
+    if (!totals.ok()) return Fail(sink, totals.error());
+    observer.Progress(kSummaryAlsoLine);
+    outcome->save_count = totals->save_count;
+    outcome->end_line = std::string(kSummaryEndLine);
+    const Status written = DhSum(data_dir);
+    if (!written.ok()) return Fail(sink, written.error());
+    outcome->open_window = true;
+    return RunEnd::kNormal;
+  };
+}
+
+}  // namespace datehunt

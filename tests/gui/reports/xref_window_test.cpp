@@ -1,0 +1,203 @@
+// The cross-reference window over sortmap.txt made by a real cross-reference run.
+#include "gui/reports/xref_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "gui/reports/xref_window_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::GuiHome;
+using test::ReportFile;
+
+struct Row {
+  std::string text;
+  qulonglong line;
+  std::string file;
+  bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(QWidget& window) {
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  std::vector<Row> rows;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    rows.push_back({table->item(r, 0)->text().toStdString(),
+                    table->item(r, 1)->data(Qt::DisplayRole).toULongLong(),
+                    table->item(r, 2)->text().toStdString()});
+  }
+  return rows;
+}
+
+void CrossReference(const GuiHome& home, const std::vector<ReportFile>& files) {
+  EXPECT_TRUE(test::RunReport(home, files, CrossReferenceJob).open_window);
+}
+
+void DoubleClickRow(QTableWidget* table, int row) {
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
+                     table->visualItemRect(table->item(row, 0)).center());
+}
+
+TEST(XrefWindow, ShowsTheHitsInSortOrderWithDuplicatesAndCaptions) {
+  GuiHome home;
+  // DATE is in the search list twice, so the scan reported line 20 of B.CBL twice under it.
+  CrossReference(home, {{"B.CBL", {{"DATE", 20, "X"}, {"DATE", 20, "X"}, {"YEAR", 5, "Y"}}},
+                        {"A.CBL", {{"DATE", 100, "Z"}, {"DATE", 99, "W"}}}});
+  XrefWindow window(home.context, nullptr, [](QWidget*) {});
+
+  EXPECT_EQ(Rows(window), (std::vector<Row>{{"DATE", 99, "A.CBL"},
+                                            {"DATE", 100, "A.CBL"},
+                                            {"DATE", 20, "B.CBL"},
+                                            {"DATE", 20, "B.CBL"},
+                                            {"YEAR", 5, "B.CBL"}}));
+  EXPECT_EQ(window.windowTitle(), "Cross Reference Listing");
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Found");
+  EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Line Number");
+  EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "File Name");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text(), "DATEHUNT XREF ");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL4")->text(),
+            "Double-click on any line to bring up that program at that line number. ");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL5")->text(),
+            "Max number of lines displayed in table is 2000. For reports over 2000 lines see "
+            "mapprt.txt or mapprt.csv files.");
+  EXPECT_EQ(window.findChild<QToolButton*>("IMBTN5")->text(), "Close");
+  for (const char* name : {"RECT1", "RECT2", "RECT3", "DATE1", "IMBTN7", "IMBTN8"}) {
+    EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
+  }
+}
+
+TEST(XrefWindow, ShowsAtMost2000Rows) {
+  struct Case {
+    int hits;
+    int rows;
+  };
+  for (const Case c : {Case{1999, 1999}, Case{2000, 2000}, Case{2001, 2000}}) {
+    GuiHome home;
+    ReportFile file{"BIG.CBL", {}};
+    for (int line = 1; line <= c.hits; ++line) file.hits.push_back({"DATE", line, "X"});
+    CrossReference(home, {file});
+    XrefWindow window(home.context, nullptr, [](QWidget*) {});
+    const std::vector<Row> rows = Rows(window);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.rows)) << c.hits;
+    EXPECT_EQ(rows.back().line, static_cast<qulonglong>(c.rows)) << c.hits;
+  }
+}
+
+TEST(XrefWindow, DoubleClickHandsTheRowsHitWithItsWholeFileNameToTheViewer) {
+  GuiHome home;
+  const std::string term(60, 'T');
+  const std::string long_name = "/src/" + std::string(95, 'n');
+  CrossReference(home, {{long_name, {{term, 7, "X"}}}, {"A.CBL", {{"DATE", 123, "Y"}}}});
+  std::vector<std::pair<std::string, std::string>> opened;
+  XrefWindow window(home.context, nullptr, [&](QWidget* parent) {
+    EXPECT_EQ(parent, &window);
+    opened.emplace_back(home.context.items.save_filename, home.context.items.save_lineno);
+  });
+  window.show();
+
+  const std::vector<Row> rows = Rows(window);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (Row{"DATE", 123, "A.CBL"}));
+  EXPECT_EQ(rows[1], (Row{term.substr(0, 50), 7, long_name.substr(0, 56)}));
+
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  DoubleClickRow(table, 1);
+  DoubleClickRow(table, 0);
+  // sortmap.txt holds the first 80 characters of a name; the viewer gets all of them.
+  EXPECT_EQ(opened,
+            (std::vector<std::pair<std::string, std::string>>{
+                {Fit(long_name.substr(0, 80), 120), "0000007"}, {Fit("A.CBL", 120), "0000123"}}));
+}
+
+TEST(XrefWindow, DoubleClickOnRowTwoOpensTheViewerOnThatFileAndLine) {
+  GuiHome home;
+  std::string source;
+  for (int line = 1; line <= 30; ++line) source += "       LINE " + std::to_string(line) + "\n";
+  const std::string first = home.File("first file.cbl");
+  const std::string second = home.File("second.cbl");
+  test::WriteFile(first, source);
+  test::WriteFile(second, source);
+  CrossReference(home, {{first, {{"DATE", 3, "X"}}}, {second, {{"DATE", 12, "Y"}}}});
+  XrefWindow window(home.context, nullptr);
+  window.show();
+
+  QString title, selected;
+  test::ModalWatcher viewer("DHCODE", [&](QWidget* code) {
+    title = code->windowTitle();
+    selected = code->findChild<QComboBox*>("COMBO2")->currentText();
+  });
+  DoubleClickRow(window.findChild<QTableWidget*>("TABLE1"), 1);
+  EXPECT_EQ(viewer.seen(), 1);
+  EXPECT_EQ(title, "DATEHUNT File Viewer");
+  EXPECT_TRUE(selected.startsWith("0000012   ")) << selected.toStdString();
+  EXPECT_EQ(home.context.items.save_filename, Fit(second, 120));
+  EXPECT_EQ(home.context.items.save_lineno, "0000012");
+}
+
+TEST(XrefWindow, DoubleClickWithoutARowSignalsErrorOnFile) {
+  GuiHome home;
+  CrossReference(home, {{"A.CBL", {}}});
+  int opened = 0;
+  home.context.items.save_lineno = "0000042";
+  XrefWindow window(home.context, nullptr, [&](QWidget*) { ++opened; });
+  window.show();
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  EXPECT_EQ(table->rowCount(), 0);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(home.context.items.save_filename, Fit("Error on File", 120));
+  EXPECT_EQ(home.context.items.save_lineno, "0000042");
+}
+
+TEST(XrefWindow, MissingSortMapSaysSoAndLeavesTheTableEmpty) {
+  GuiHome home;
+  testing::internal::CaptureStdout();
+  XrefWindow window(home.context, nullptr, [](QWidget*) {});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error is 35\n");
+  QString text, title;
+  test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+    text = static_cast<QMessageBox*>(box)->text();
+    title = box->windowTitle();
+  });
+  window.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1; }, 5000));
+  EXPECT_EQ(text, "sortmap.txt is empty or missing. Ending Run.");
+  EXPECT_EQ(title, "DATEHUNT : Error message");
+  EXPECT_EQ(window.findChild<QTableWidget*>("TABLE1")->rowCount(), 0);
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST(XrefWindow, PrintsToPdfInBothOrientationsWithTheButtonsBackAfterwards) {
+  struct Case {
+    const char* button;
+    bool landscape;
+  };
+  for (const Case c : {Case{"IMBTN8", false}, Case{"IMBTN7", true}}) {
+    GuiHome home;
+    CrossReference(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
+    XrefWindow window(home.context, nullptr, [](QWidget*) {});
+    window.show();
+    test::ModalWatcher note("PRINTED", {});
+    QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
+    const std::string pdf = home.File("DHXREF.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;
+    const auto [width, height] = test::PdfPageSize(pdf);
+    EXPECT_GT(width * height, 0) << c.button;
+    EXPECT_EQ(width > height, c.landscape) << c.button << " " << width << "x" << height;
+    EXPECT_TRUE(window.findChild<QToolButton*>("IMBTN8")->isVisible());
+    EXPECT_TRUE(window.findChild<QToolButton*>("IMBTN7")->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace datehunt
