@@ -20,11 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// PATH made absolute against the current directory, without trailing separators.
+// PATH made absolute against the current directory, with . and .. resolved by name as a full
+// path name is formed, and without trailing separators.
 std::string FullForm(const std::string& path) {
   std::error_code error;
   fs::path full = fs::absolute(path, error);
-  std::string text = error ? path : full.string();
+  std::string text = error ? path : full.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
