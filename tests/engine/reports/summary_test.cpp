@@ -1,0 +1,158 @@
+#include "engine/reports/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/reports/report_golden.h"
+#include "engine/reports/report_tables.h"
+#include "engine/reports/scan_report.h"
+#include "engine/shell/fixed_text.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+
+class RecordingObserver : public ReportObserver {
+ public:
+  void Progress(std::string_view line) override { progress.emplace_back(line); }
+  std::vector<std::string> progress;
+};
+
+std::string Heading(std::string_view name) {
+  return "Report for " + std::string(name) + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
+         std::string(150, '-') + "\n";
+}
+std::string HitLines(std::string_view entry, int line, std::string_view text) {
+  return "Found --> " + std::string(entry) + "\n" + Digits(static_cast<uint64_t>(line), 6) + "  " +
+         std::string(text) + "\n\n";
+}
+
+TEST(SummaryRun, WritesEveryFileOfTheFixtureByteForByte) {
+  test::FixRunDate();
+  TempDir dir;
+  fs::copy_file(test::ReportFixture("two-files/scanprt.txt"), dir / "scanprt.txt");
+  RecordingObserver observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  // Line 40 hit by three terms and line 150 reported twice give one record each.
+  EXPECT_EQ(totals->records, 9u);
+  EXPECT_EQ(totals->save_count, "00009");
+  EXPECT_EQ(observer.progress, (std::vector<std::string>{std::string(kSummaryStartLine),
+                                                         std::string(kSummaryAlsoLine)}));
+  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
+    SCOPED_TRACE(name);
+    test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
+  }
+  test::ExpectStrictCsv(ReadFile(dir / "sumprt.csv"), 4);
+}
+
+TEST(SummaryStage1, KeepsReportOrderAndSkipsOnlyARepeatRightAfterItself) {
+  struct Case {
+    std::string name;
+    std::string report;
+    std::vector<std::string> keys;  // line number and file name of each record
+  };
+  const std::vector<Case> cases = {
+      {"same line, three terms",
+       Heading("A") + HitLines("X", 5, "T") + HitLines("Y", 5, "T") + HitLines("Z", 5, "T"),
+       {"0000005A"}},
+      {"same number in two files",
+       Heading("A") + HitLines("X", 5, "T") + Heading("B") + HitLines("X", 5, "T"),
+       {"0000005A", "0000005B"}},
+      {"a repeat that is not adjacent is kept",
+       Heading("A") + HitLines("X", 5, "T") + HitLines("X", 6, "U") + HitLines("Y", 5, "T"),
+       {"0000005A", "0000006A", "0000005A"}},
+      {"report order, not line order",
+       Heading("A") + HitLines("X", 9, "T") + HitLines("X", 2, "U"),
+       {"0000009A", "0000002A"}},
+      {"no hits", Heading("A"), {}},
+      {"stray lines are not hits", Heading("A") + "garbage\n00012x  T\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "scanprt.txt", "DATEHUNT: RESULTS OF SEARCH\n\n" + c.report);
+    Result<SummaryTotals> totals = SummaryStage1(dir.path().string());
+    ASSERT_TRUE(totals.ok());
+    EXPECT_EQ(totals->records, c.keys.size());
+    std::vector<std::string> records = SplitLines(ReadFile(dir / "summary.txt"));
+    ASSERT_EQ(records.size(), c.keys.size() + 1);
+    EXPECT_EQ(records.back(), std::string(80, ' ') + Digits(c.keys.size(), 7));
+    for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(records[i].substr(80), c.keys[i]);
+  }
+}
+
+TEST(SummaryRun, NoHitsGiveTheCountLineWithZeros) {
+  test::FixRunDate();
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", "DATEHUNT: RESULTS OF SEARCH\n\n" + Heading("A.CBL"));
+  RecordingObserver observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok());
+  EXPECT_EQ(totals->save_count, "00000");
+  const std::vector<std::string> print = SplitLines(ReadFile(dir / "sumprt.txt"));
+  ASSERT_EQ(print.size(), 3u);
+  EXPECT_EQ(print[0], " RUN DATE  231114" + std::string(25, ' ') + "DATEHUNT SUMMARY REPORT");
+  EXPECT_EQ(print[1], Fit(" LINE CONTAINS ", 78) + "LINE NUMBER  FILE NAME");
+  EXPECT_EQ(print[2], std::string(82, ' ') + "0000000");
+  EXPECT_EQ(ReadFile(dir / "sumprt.csv"),
+            "\"LINE CONTAINS\",\"LINE NUMBER\",\"FILE NAME\",\"\"\n\" \",\"0000000\",\" \",\"\"\n");
+}
+
+TEST(SummaryRun, MissingScanReportEndsTheRunAndChangesNothing) {
+  TempDir dir;
+  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) WriteFile(dir / name, "x\n");
+  RecordingObserver observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_FALSE(totals.ok());
+  EXPECT_EQ(totals.error().message, kScanReportMissing);
+  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
+    EXPECT_EQ(ReadFile(dir / name), "x\n") << name;
+  }
+}
+
+TEST(SummaryRun, UnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", Heading("A") + HitLines("X", 1, "T"));
+  RecordingObserver observer;
+  ASSERT_TRUE(SummaryRun(dir.path().string(), observer).ok());
+  const std::string earlier = ReadFile(dir / "sumprt.txt");
+  WriteFile(dir / "scanprt.txt", Heading("B") + HitLines("X", 2, "U"));
+  Result<SummaryTotals> totals = Error{};
+  {
+    test::UnwritableDir locked(dir.path());
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a directory unwritable here";
+    totals = SummaryRun(dir.path().string(), observer);
+  }
+  ASSERT_FALSE(totals.ok());
+  EXPECT_NE(totals.error().message.find("summary.txt"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "sumprt.txt"), earlier);
+}
+
+// WS-SAVE-COUNT holds 5 digits: a count that does not fit shows as 99999, so the window still
+// fills its 2000 rows instead of taking the low digits (100000 would read as no rows at all).
+TEST(SummaryStage1, SaveCountSaturatesAtFiveDigits) {
+  TempDir dir;
+  std::string report = Heading("A");
+  for (int i = 1; i <= 100'000; ++i) report += Digits(static_cast<uint64_t>(i), 6) + "  T\n";
+  WriteFile(dir / "scanprt.txt", report);
+  Result<SummaryTotals> totals = SummaryStage1(dir.path().string());
+  ASSERT_TRUE(totals.ok());
+  EXPECT_EQ(totals->records, 100'000u);
+  EXPECT_EQ(totals->save_count, "99999");
+  Result<std::vector<TableRow>> rows =
+      ReadSummaryTable(dir / "summary.txt", LineNumberValue(totals->save_count));
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(rows->size(), 2000u);
+}
+
+}  // namespace
+}  // namespace datehunt

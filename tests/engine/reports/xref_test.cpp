@@ -1,0 +1,255 @@
+#include "engine/reports/xref.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/reports/report_golden.h"
+#include "engine/reports/report_tables.h"
+#include "engine/reports/scan_report.h"
+#include "engine/shell/fixed_text.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+
+class RecordingObserver : public ReportObserver {
+ public:
+  void Progress(std::string_view line) override { progress.emplace_back(line); }
+  void Diagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
+  std::vector<std::string> progress;
+  std::vector<std::string> diagnostics;
+};
+
+// A scan report of the given files, each with its hits as (entry, line number, text).
+struct Hit {
+  std::string entry;
+  int line;
+  std::string text;
+};
+std::string ScanReport(const std::vector<std::pair<std::string, std::vector<Hit>>>& files) {
+  std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  for (const auto& [name, hits] : files) {
+    out += "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
+           std::string(150, '-') + "\n";
+    for (const Hit& h : hits) {
+      out += "Found --> " + h.entry + "\n" + Digits(static_cast<uint64_t>(h.line), 6) + "  " +
+             h.text + "\n\n";
+    }
+  }
+  return out;
+}
+
+TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
+  test::FixRunDate();
+  TempDir dir;
+  fs::copy_file(test::ReportFixture("two-files/scanprt.txt"), dir / "scanprt.txt");
+  RecordingObserver observer;
+  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  EXPECT_EQ(totals->hits, 12u);
+  EXPECT_EQ(observer.progress,
+            (std::vector<std::string>{std::string(kXrefStartLine), std::string(kXrefAlsoLine)}));
+  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+    SCOPED_TRACE(name);
+    test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
+  }
+  test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
+}
+
+TEST(XrefRun, CountsHitsPerReferenceMostFirst) {
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt",
+            ScanReport({{"A.CBL", {{"YY", 1, "X"}, {"DATE", 2, "X"}, {"YY", 3, "X"}}},
+                        {"B.CBL", {{"DATE", 1, "X"}, {"YY", 1, "X"}, {"MONTH", 4, "X"}}}}));
+  RecordingObserver observer;
+  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok());
+  using Count = std::pair<std::string, uint64_t>;
+  EXPECT_EQ(totals->hits_per_reference, (std::vector<Count>{{"YY", 3}, {"DATE", 2}, {"MONTH", 1}}));
+}
+
+TEST(XrefRun, ReportsWithoutHitsAreAsShortAsTheFormatAllows) {
+  test::FixRunDate();
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {}}}));
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  const std::string count = std::string(80, ' ') + "0000000\n";
+  EXPECT_EQ(ReadFile(dir / "map.txt"), count);
+  EXPECT_EQ(ReadFile(dir / "sortmap.txt"), count);
+  EXPECT_EQ(ReadFile(dir / "mapprt.txt"),
+            " RUN DATE  231114" + std::string(25, ' ') + "DATEHUNT CROSS REFERENCE MAP REPORT\n");
+  EXPECT_EQ(ReadFile(dir / "mapprt.csv"),
+            "\"DATE RELATED REFERENCE\",\"LINE NUMBER\",\"FILE NAME\",\"\"\n");
+}
+
+TEST(XrefRun, MissingScanReportEndsTheRunAndChangesNothing) {
+  TempDir dir;
+  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+    WriteFile(dir / name, "earlier run\n");
+  }
+  RecordingObserver observer;
+  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
+  ASSERT_FALSE(totals.ok());
+  EXPECT_EQ(totals.error().message, kScanReportMissing);
+  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+    EXPECT_EQ(ReadFile(dir / name), "earlier run\n") << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+}
+
+TEST(XrefRun, UnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}}}}));
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  const std::string earlier = ReadFile(dir / "mapprt.txt");
+  WriteFile(dir / "scanprt.txt", ScanReport({{"B.CBL", {{"YEAR", 2, "Y"}}}}));
+  Result<XrefTotals> totals = Error{};
+  {
+    test::UnwritableDir locked(dir.path());
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a directory unwritable here";
+    totals = XrefRun(dir.path().string(), observer);
+  }
+  ASSERT_FALSE(totals.ok());
+  EXPECT_NE(totals.error().message.find("map.txt"), std::string::npos) << totals.error().message;
+  EXPECT_EQ(ReadFile(dir / "mapprt.txt"), earlier);
+}
+
+// Hand-edited or damaged reports still give reports: stray lines are not hits, a hit before any
+// heading has a blank file name and term, and long or binary lines are cut to the record.
+TEST(XrefStage1, DamagedScanReportsGiveRecordsWithoutCrashing) {
+  struct Case {
+    std::string name;
+    std::string report;
+    std::vector<std::string> records;  // map.txt without the count record, trailing spaces cut
+  };
+  const std::string blank_ref(80, ' ');
+  const std::vector<Case> cases = {
+      {"hit before any heading", "000010  TEXT\n", {std::string(TrimRight(blank_ref + "0000010"))}},
+      {"found line without hit line",
+       "Report for A\nFound --> DATE\nFound --> YEAR\n000002  X\n",
+       {Fit("YEAR", 80) + "0000002A"}},
+      {"stray text is no hit", "Report for A\nFound --> DATE\nhello world\n12345 short\n", {}},
+      {"line of 10000 characters",
+       "Report for " + std::string(10000, 'F') + "\nFound --> " + std::string(10000, 'T') +
+           "\n000003  " + std::string(10000, 'x') + "\n",
+       {Fit(std::string(50, 'T'), 80) + "0000003" + std::string(80, 'F')}},
+      {"binary bytes",
+       std::string("Report for B\0\xff\n", 15) + "Found --> D\x01\n000004  \x7f\n",
+       {Fit(std::string("D\x01", 2), 80) + "0000004" + std::string("B\0\xff", 3)}},
+      {"crlf line ends",
+       "Report for C\r\nFound --> DATE\r\n000005  X\r\n",
+       {Fit("DATE", 80) + "0000005C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "scanprt.txt", c.report);
+    Result<uint64_t> hits = XrefStage1(dir.path().string());
+    ASSERT_TRUE(hits.ok());
+    EXPECT_EQ(*hits, c.records.size());
+    std::vector<std::string> records = SplitLines(ReadFile(dir / "map.txt"));
+    ASSERT_EQ(records.size(), c.records.size() + 1);
+    EXPECT_EQ(records.back(), blank_ref + Digits(c.records.size(), 7));
+    records.pop_back();
+    EXPECT_EQ(records, c.records);
+    RecordingObserver observer;
+    EXPECT_TRUE(DhMap(dir.path().string(), observer).ok());
+  }
+}
+
+std::string MapRecord(std::string_view reference, std::string_view number, std::string_view file) {
+  return std::string(TrimRight(Fit(reference, 80) + std::string(number) + Fit(file, 120)));
+}
+
+TEST(SortMapFile, OrdersByReferenceThenFileThenLine) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> input;
+    std::vector<std::string> sorted;
+  };
+  const std::string count3 = MapRecord("", "0000003", "");
+  const std::vector<Case> cases = {
+      {"line numbers in numeric order",
+       {MapRecord("DATE", "0000100", "A"), MapRecord("DATE", "0000099", "A"), count3},
+       {count3, MapRecord("DATE", "0000099", "A"), MapRecord("DATE", "0000100", "A")}},
+      {"file before line",
+       {MapRecord("DATE", "0000001", "B"), MapRecord("DATE", "0000009", "A"), count3},
+       {count3, MapRecord("DATE", "0000009", "A"), MapRecord("DATE", "0000001", "B")}},
+      {"reference before file",
+       {MapRecord("YY", "0000001", "A"), MapRecord("DATE", "0000002", "Z"), count3},
+       {count3, MapRecord("DATE", "0000002", "Z"), MapRecord("YY", "0000001", "A")}},
+      {"duplicates stay",
+       {MapRecord("DATE", "0000001", "A"), MapRecord("DATE", "0000001", "A"), count3},
+       {count3, MapRecord("DATE", "0000001", "A"), MapRecord("DATE", "0000001", "A")}},
+      {"bytes above 127 after ASCII, a shorter name first",
+       {MapRecord("\xc9T\xc9", "0000001", "A"), MapRecord("ETE", "0000001", "AB"),
+        MapRecord("ETE", "0000001", "A")},
+       {MapRecord("ETE", "0000001", "A"), MapRecord("ETE", "0000001", "AB"),
+        MapRecord("\xc9T\xc9", "0000001", "A")}},
+      {"edited line numbers that are not digits still sort as characters",
+       {MapRecord("DATE", "00000x1", "A"), MapRecord("DATE", "0000100", "A"),
+        MapRecord("DATE", "0000001", "A"), count3},
+       {count3, MapRecord("DATE", "0000001", "A"), MapRecord("DATE", "00000x1", "A"),
+        MapRecord("DATE", "0000100", "A")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string input;
+    for (const std::string& r : c.input) input += r + "\n";
+    WriteFile(dir / "map.txt", input);
+    ASSERT_TRUE(SortMapFile(dir / "map.txt", dir / "sortmap.txt").ok());
+    EXPECT_EQ(SplitLines(ReadFile(dir / "sortmap.txt")), c.sorted);
+  }
+}
+
+TEST(DhMap, MissingMapFileIsASortFailure) {
+  TempDir dir;
+  WriteFile(dir / "sortmap.txt", "earlier\n");
+  RecordingObserver observer;
+  Result<XrefTotals> totals = DhMap(dir.path().string(), observer);
+  ASSERT_FALSE(totals.ok());
+  EXPECT_EQ(totals.error().message, kSortFailed);
+  EXPECT_EQ(observer.diagnostics, std::vector<std::string>{"+0016 sort status"});
+  EXPECT_EQ(ReadFile(dir / "sortmap.txt"), "earlier\n");
+}
+
+TEST(XrefRun, MoreThan2000HitsAreAllInTheReportsAndTheTableStopsAt2000) {
+  TempDir dir;
+  std::vector<Hit> hits;
+  for (int i = 1; i <= 2101; ++i) hits.push_back({i % 2 ? "DATE" : "YEAR", i, "X"});
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", hits}}));
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  EXPECT_EQ(SplitLines(ReadFile(dir / "mapprt.csv")).size(), 2102u);
+  // Title, and per term a blank line, the headings and one line per hit.
+  EXPECT_EQ(SplitLines(ReadFile(dir / "mapprt.txt")).size(), 1u + 2 * 2 + 2101);
+  Result<SortMapTable> table = ReadSortMapTable(dir / "sortmap.txt");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->hit_records, 2101u);
+  EXPECT_EQ(table->row_count, 2000u);
+  ASSERT_EQ(table->rows.size(), 2000u);
+  EXPECT_EQ(table->rows.front().text, "DATE");
+  EXPECT_EQ(table->rows.front().line_number, "0000001");
+  EXPECT_EQ(table->rows.back().text, "YEAR");
+}
+
+TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
+  EXPECT_EQ(CountField7(0), "0000000");
+  EXPECT_EQ(CountField7(9'999'999), "9999999");
+  EXPECT_EQ(CountField7(10'000'000), "9999999");
+}
+
+}  // namespace
+}  // namespace datehunt
