@@ -1,0 +1,218 @@
+// The search terms window DHENTER, typed into and clicked as a user does, and what the scan
+// makes of the user.txt it saves.
+#include "gui/dialogs/terms_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "engine/dialogs/entry_checks.h"
+#include "gui/dialogs/dialogs_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::Click;
+using test::DialogHome;
+using test::Shown;
+using test::TypeAndReturn;
+
+const std::string kReenter = "Max is one word per line, 1 - 30  characters long. Re-enter.";
+
+TEST(TermsDialog, ChecksEachTypedTerm) {
+  struct Case {
+    QString typed;
+    std::string listed;  // empty: rejected
+  };
+  const QString word30(30, 'Q');
+  const Case cases[] = {
+      {"julian", "JULIAN"},
+      {"Julian   ", "JULIAN"},
+      {" julian", ""},
+      {"julian date", ""},
+      {"julian   date", ""},
+      {word30, word30.toStdString()},
+      {word30 + "R", ""},
+      {"", ""},
+      {"   ", ""},
+      // The 65th character is neither checked nor stored.
+      {"century" + QString(57, ' ') + "x", "CENTURY"},
+      {"century" + QString(56, ' ') + "x", ""},
+  };
+  for (const Case& c : cases) {
+    DialogHome home;
+    TermsDialog window(home.context(), nullptr);
+    window.show();
+    TypeAndReturn(window, "EDIT1", c.typed);
+    const auto* field = window.findChild<QLineEdit*>("EDIT1");
+    if (c.listed.empty()) {
+      EXPECT_EQ(Shown(window), std::vector<std::string>{}) << c.typed.toStdString();
+      EXPECT_EQ(field->text().toStdString(), kReenter) << c.typed.toStdString();
+      // The message is ordinary text: Return on it is rejected again, and nothing is added.
+      QTest::keyClick(const_cast<QLineEdit*>(field), Qt::Key_Return);
+      EXPECT_EQ(Shown(window), std::vector<std::string>{});
+      EXPECT_EQ(field->text().toStdString(), kReenter);
+    } else {
+      EXPECT_EQ(Shown(window), std::vector<std::string>{c.listed}) << c.typed.toStdString();
+      EXPECT_EQ(field->text(), "") << c.typed.toStdString();
+    }
+  }
+}
+
+TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
+  DialogHome home;
+  TermsDialog window(home.context(), nullptr);
+  EXPECT_EQ(window.objectName(), "DHENTER");
+  EXPECT_EQ(window.windowTitle(), "Enter Search Terms");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text(), "Enter search terms");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL4")->text(),
+            "Enter up to 500 single-words (1 - 30 chartacters) for DATEHUNT to match. Pres "
+            "ENTER at the end of each line. If you wish to delete a term you've already entered, "
+            "select it and then press the DELETE TEXT button. When you are done press the DONE "
+            "button to return to the main screen.");
+  const std::pair<const char*, const char*> buttons[] = {{"PUSH1", "DONE"},
+                                                         {"PUSH2", "DELETE TEXT"},
+                                                         {"PUSH3", "LOAD DEFAULTS"},
+                                                         {"PUSH4", "DELETE ALL"}};
+  for (const auto& [name, caption] : buttons) {
+    auto* button = window.findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->text(), caption);
+    // Return in EDIT1 must never press a button.
+    EXPECT_FALSE(button->autoDefault()) << name;
+  }
+  EXPECT_TRUE(window.findChild<QPushButton*>("PUSH3")->toolTip().contains("below"));
+}
+
+TEST(TermsDialog, DoneSavesTheWholeListWithDuplicatesAndTheScanSearchesIt) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "YEAR\n");
+  const std::string source = home.File("PAY.CBL");
+  test::WriteFile(source, "       01  WS-YEAR PIC 99.\n       MOVE JULIAN-DAY TO X.\n");
+  {
+    TermsDialog window(home.context(), nullptr);
+    window.show();
+    EXPECT_EQ(Shown(window), std::vector<std::string>{"YEAR"});
+    TypeAndReturn(window, "EDIT1", "julian");
+    TypeAndReturn(window, "EDIT1", "julian");
+    Click(window, "PUSH1");
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)),
+            (std::vector<std::string>{"YEAR", "JULIAN", "JULIAN"}));
+  // Each stored entry is searched; the duplicate reports its line twice.
+  EXPECT_EQ(test::Scan(home, source).hits,
+            (std::vector<test::Hit>{{"YEAR", 1}, {"JULIAN", 2}, {"JULIAN", 2}}));
+}
+
+TEST(TermsDialog, DeletesOnlyWhatIsSelected) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "DATE\nYEAR\nMONTH\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  // Nothing selected: DELETE TEXT removes nothing.
+  Click(window, "PUSH2");
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "YEAR", "MONTH"}));
+  test::SelectRow(window, 1);
+  Click(window, "PUSH2");
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "MONTH"}));
+  // The selection went with the line: a second press removes nothing more.
+  Click(window, "PUSH2");
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "MONTH"}));
+}
+
+TEST(TermsDialog, DeleteAllAndDoneEmptiesUserTxt) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "DATE\nYEAR\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  Click(window, "PUSH4");
+  EXPECT_EQ(Shown(window), std::vector<std::string>{});
+  Click(window, "PUSH1");
+  EXPECT_EQ(test::ReadFile(home.File(kUserFile)), "");
+}
+
+TEST(TermsDialog, ClosingWithoutDoneKeepsUserTxt) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "DATE\r\nYEAR\r\n");
+  {
+    TermsDialog window(home.context(), nullptr);
+    window.show();
+    TypeAndReturn(window, "EDIT1", "century");
+    Click(window, "PUSH4");
+    window.close();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(test::ReadFile(home.File(kUserFile)), "DATE\r\nYEAR\r\n");
+}
+
+TEST(TermsDialog, LoadDefaultsAddsTheShippedTermsBelowTheList) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "MYDATE\n");
+  test::WriteFile(home.File(kCriteriaFile), "DATE\nYEAR\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  Click(window, "PUSH3");
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"MYDATE", "DATE", "YEAR"}));
+  Click(window, "PUSH1");
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)),
+            (std::vector<std::string>{"MYDATE", "DATE", "YEAR"}));
+}
+
+TEST(TermsDialog, ShowsAPhraseListAsItIsAndKeepsItAPhraseList) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "BOOLEAN SEARCH\nJULIAN AND DATE\n");
+  const std::string source = home.File("A.CBL");
+  test::WriteFile(source, "JULIAN DATE\nJULIAN\nCENTURY\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"BOOLEAN SEARCH", "JULIAN AND DATE"}));
+  TypeAndReturn(window, "EDIT1", "century");
+  Click(window, "PUSH1");
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)),
+            (std::vector<std::string>{"BOOLEAN SEARCH", "JULIAN AND DATE", "CENTURY"}));
+  // The marker still makes the whole list phrases: the new term is a one-word phrase.
+  EXPECT_EQ(test::Scan(home, source).hits,
+            (std::vector<test::Hit>{{"JULIAN AND DATE", 1}, {"CENTURY", 3}}));
+}
+
+TEST(TermsDialog, KeepsLinesLongerThanAnEntryWhole) {
+  DialogHome home;
+  const std::string long_line = std::string(70, 'A') + " B";
+  test::WriteFile(home.File(kUserFile), long_line + "\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  Click(window, "PUSH1");
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)), std::vector<std::string>{long_line});
+}
+
+TEST(TermsDialog, AFailedSaveSaysSoAndKeepsTheOldFileAndTheList) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "DATE\n");
+  TermsDialog window(home.context(), nullptr);
+  window.show();
+  TypeAndReturn(window, "EDIT1", "year");
+  // The data directory goes away and a plain file stands in its place: nothing can be written.
+  const std::filesystem::path dir = home.context().data_dir.root();
+  const std::filesystem::path moved = dir.string() + ".moved";
+  std::filesystem::rename(dir, moved);
+  test::WriteFile(dir, "not a directory");
+  QString text;
+  test::ModalWatcher watcher(
+      "MESSAGE", [&](QWidget* box) { text = box->findChild<QLabel*>("qt_msgbox_label")->text(); });
+  Click(window, "PUSH1");
+  EXPECT_EQ(watcher.seen(), 1);
+  EXPECT_TRUE(text.contains("user.txt could not be saved")) << text.toStdString();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "YEAR"}));
+  // Once the directory is back, DONE saves.
+  std::filesystem::remove(dir);
+  std::filesystem::rename(moved, dir);
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)), std::vector<std::string>{"DATE"});
+  Click(window, "PUSH1");
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)), (std::vector<std::string>{"DATE", "YEAR"}));
+}
+
+}  // namespace
+}  // namespace datehunt
