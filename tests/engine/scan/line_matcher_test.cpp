@@ -1,0 +1,153 @@
+// The one-pass matcher against the reference rule: every entry tested on its own with
+// MatchTerm or EvaluatePhrase.
+#include "engine/scan/line_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/scan/matcher.h"
+#include "engine/scan/phrase.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+#include "engine/shell/list_file.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+std::vector<uint32_t> ReferenceHits(const TermTable& table, std::string_view line,
+                                    const FuzzyBoxes& boxes) {
+  std::string prepared = AsciiUpper(line) + " ";
+  std::vector<uint32_t> hits;
+  for (uint32_t i = 0; i < table.entries.size(); ++i) {
+    const std::string& entry = table.entries[i];
+    bool hit = false;
+    if (table.boolean_mode) {
+      hit = !IsMarkerEntry(entry) && EvaluatePhrase(entry, prepared, boxes);
+    } else {
+      hit = MatchTerm(entry, prepared, boxes) > 0;
+    }
+    if (hit) hits.push_back(i);
+  }
+  return hits;
+}
+
+std::vector<FuzzyBoxes> AllBoxes() {
+  std::vector<FuzzyBoxes> all;
+  for (int bits = 0; bits < 16; ++bits) {
+    all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+  }
+  return all;
+}
+
+// Compares the two on LINES for every combination of boxes; stops at the first difference.
+void ExpectSame(const TermTable& table, const std::vector<std::string>& lines) {
+  for (const FuzzyBoxes& boxes : AllBoxes()) {
+    LineMatcher matcher(table, boxes);
+    std::vector<uint32_t> hits;
+    for (const std::string& line : lines) {
+      matcher.Match(line, hits);
+      std::vector<uint32_t> expected = ReferenceHits(table, line, boxes);
+      ASSERT_EQ(hits, expected) << "line [" << line << "] boxes " << boxes.constrained
+                                << boxes.pct75 << boxes.pct50 << boxes.pct25;
+    }
+  }
+}
+
+std::string RandomText(std::mt19937& gen, std::string_view alphabet, size_t max_length) {
+  std::uniform_int_distribution<size_t> length(0, max_length);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::string s(length(gen), ' ');
+  for (char& c : s) c = alphabet[pick(gen)];
+  return s;
+}
+
+TEST(LineMatcher, SameHitsAsTheReferenceOnRandomLines) {
+  std::mt19937 gen(20261223);
+  const std::string line_alphabet = std::string("ABCabc-1 .\t\x1F\xC3", 14);
+  const std::string word_alphabet = "ABC1-\xC3";
+  for (int round = 0; round < 40; ++round) {
+    TermTable plain;
+    for (int i = 0; i < 12; ++i) {
+      std::string entry = RandomText(gen, word_alphabet, 4);
+      if (i % 5 == 4) entry += " " + RandomText(gen, word_alphabet, 3);
+      if (!IsBlank(entry)) plain.entries.push_back(entry);
+    }
+    plain.entries.push_back(plain.entries.front());  // duplicates hit together
+    TermTable phrases;
+    phrases.boolean_mode = true;
+    phrases.entries.push_back("BOOLEAN SEARCH");
+    const char* ops[] = {" AND ", " OR ", " NOT ", " ", "  ", " NEAR ", " AND OR "};
+    std::uniform_int_distribution<int> op(0, 6);
+    std::uniform_int_distribution<int> words(1, 5);
+    for (int i = 0; i < 10; ++i) {
+      std::string phrase;
+      int n = words(gen);
+      for (int w = 0; w < n; ++w) {
+        std::string word = RandomText(gen, "ABC1", 3);
+        if (word.empty()) word = "A";
+        phrase += (w > 0 ? ops[op(gen) % (round % 2 == 0 ? 3 : 7)] : "") + word;
+      }
+      phrases.entries.push_back(phrase);
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(RandomText(gen, line_alphabet, 24));
+    ExpectSame(plain, lines);
+    ExpectSame(phrases, lines);
+  }
+}
+
+TEST(LineMatcher, SameHitsAsTheReferenceOnTheCorpus) {
+  std::filesystem::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no COBOL corpus beside the checkout";
+  TermTable plain;
+  for (const std::string& term : ReadListFile((test::SourceDir() / "data/criteria.txt").string())) {
+    plain.entries.push_back(term);
+  }
+  ASSERT_FALSE(plain.entries.empty());
+  plain.entries.push_back("DATE FIELD");
+  TermTable phrases;
+  phrases.boolean_mode = true;
+  phrases.entries = {"BOOLEAN SEARCH",        "DATE OR YEAR NOT MONTH", "JULIAN OR CENTURY",
+                     "DAY AND MONTH OR YEAR", "ACCEPT AND DATE",        "WS NOT DATE NOT TIME",
+                     "PIC AND 9 OR X",        "MOVE DATE TO",           "IF AND"};
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(corpus, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    LineReader reader(it->path().string());
+    std::string_view line;
+    while (reader.Next(line, kMaxSourceLine) && lines.size() < 40000) lines.emplace_back(line);
+  }
+  ASSERT_FALSE(lines.empty());
+  for (const TermTable* table : {&plain, &phrases}) {
+    for (FuzzyBoxes boxes :
+         {FuzzyBoxes{}, FuzzyBoxes{true, false, false, false},
+          FuzzyBoxes{false, true, false, false}, FuzzyBoxes{false, false, false, true}}) {
+      LineMatcher matcher(*table, boxes);
+      std::vector<uint32_t> hits;
+      for (const std::string& line : lines) {
+        matcher.Match(line, hits);
+        ASSERT_EQ(hits, ReferenceHits(*table, line, boxes)) << line;
+      }
+    }
+  }
+}
+
+TEST(LineMatcher, TableWithoutSearchableWordsHitsNothing) {
+  TermTable table;
+  table.entries = {" DATE", std::string(31, 'A')};
+  LineMatcher matcher(table, {});
+  EXPECT_TRUE(matcher.empty());
+  std::vector<uint32_t> hits{7};
+  matcher.Match(" DATE " + std::string(31, 'A'), hits);
+  EXPECT_TRUE(hits.empty());
+}
+
+}  // namespace
+}  // namespace datehunt
