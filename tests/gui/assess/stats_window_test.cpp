@@ -1,0 +1,185 @@
+// The statistics window: its masked fields, CALCULATE over scanstat.txt, the trace in LIST2.
+#include "gui/assess/stats_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "gui/reports/xref_window_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::GuiHome;
+
+std::string StatsRecord(const std::string& name, int lines, int hits) {
+  return Fit(name, 50) + Digits(static_cast<uint64_t>(lines), 7) +
+         Digits(static_cast<uint64_t>(hits), 7) + "\n";
+}
+
+// Two files with 56 hits in all, and a record with a zero name that is not counted.
+void WriteWorkedExample(const GuiHome& home) {
+  test::WriteFile(home.File("scanstat.txt"), StatsRecord("A.CBL", 100, 30) + std::string(64, '0') +
+                                                 "\n" + StatsRecord("B.CBL", 200, 26));
+}
+
+std::vector<std::string> Trace(QWidget& window) {
+  auto* list = window.findChild<QListWidget*>("LIST2");
+  std::vector<std::string> lines;
+  for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+  return lines;
+}
+
+std::string FileLine(const char* lines, const char* hits, const std::string& name) {
+  return std::string("# lines ") + lines + "      # matches " + hits + "  " + Fit(name, 50) + "  ";
+}
+
+void Click(QWidget& window, const char* name) {
+  QTest::mouseClick(window.findChild<QPushButton*>(name), Qt::LeftButton);
+}
+
+TEST(StatsWindow, StartsWithTheDefaultsInTheirMasks) {
+  GuiHome home;
+  StatsWindow window(home.context, nullptr);
+  EXPECT_EQ(window.windowTitle(), "Impact Analysis Calculation");
+  struct Case {
+    const char* name;
+    const char* mask;
+    const char* text;
+  };
+  for (const Case c : {Case{"PIC1", "$99.99", "$01.10"}, Case{"PIC2", "$999", "$033"},
+                       Case{"PIC3", "$99,999", "$02,000"}}) {
+    auto* field = window.findChild<QLineEdit*>(c.name);
+    ASSERT_NE(field, nullptr) << c.name;
+    EXPECT_EQ(field->inputMask().section(';', 0, 0), c.mask) << c.name;
+    EXPECT_EQ(field->text(), c.text) << c.name;
+  }
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text(), "Cost to fix a line of code");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text(), "Cost per programmer hour");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL3")->text(), "Number of programmer hours per year");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text(), "CALCULATE");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text(), "EXIT");
+}
+
+TEST(StatsWindow, MaskedNumberReadsTheDigitPositions) {
+  struct Case {
+    const char* text;
+    uint64_t value;
+  };
+  for (const Case c : {Case{"$01.10", 110}, Case{"$033", 33}, Case{"$02,000", 2000},
+                       Case{"$99.99", 9999}, Case{"$ 1.1 ", 110}, Case{"$   ", 0}}) {
+    EXPECT_EQ(MaskedNumber(c.text), c.value) << c.text;
+  }
+}
+
+TEST(StatsWindow, FieldsTakeDigitsOnly) {
+  GuiHome home;
+  StatsWindow window(home.context, nullptr);
+  window.show();
+  auto* rate = window.findChild<QLineEdit*>("PIC2");
+  rate->setFocus();
+  rate->selectAll();
+  QTest::keyClicks(rate, "a1-b2 c3x9");
+  EXPECT_EQ(rate->text(), "$123");
+}
+
+TEST(StatsWindow, CalculateWithTheDefaultsGivesTheWorkedExample) {
+  GuiHome home;
+  WriteWorkedExample(home);
+  StatsWindow window(home.context, nullptr);
+  Click(window, "PUSH1");
+  EXPECT_EQ(Trace(window),
+            (std::vector<std::string>{
+                "Start Processing", "Output also in statprt.txt", "",
+                FileLine("    100", "     30", "A.CBL"), FileLine("    200", "     26", "B.CBL"),
+                FileLine("    300", "     56", "Totals"),
+                "              56 lines of code x  $01.10 totals a         $62 project.",
+                "              $62 divided by  $33 is an           1 hour job. ",
+                "                1 divided by  2000 is an          .0005 man year job.",
+                "End Processing"}));
+  EXPECT_TRUE(std::filesystem::exists(home.File("statprt.txt")));
+  EXPECT_TRUE(std::filesystem::exists(home.File("statprt.csv")));
+}
+
+TEST(StatsWindow, CalculateReadsTheOvertypedFieldsAfreshEachTime) {
+  GuiHome home;
+  WriteWorkedExample(home);
+  StatsWindow window(home.context, nullptr);
+  window.show();
+  Click(window, "PUSH1");
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* text;
+  };
+  for (const Case c : {Case{"PIC1", "0200", "$02.00"}, Case{"PIC2", "050", "$050"},
+                       Case{"PIC3", "01000", "$01,000"}}) {
+    auto* field = window.findChild<QLineEdit*>(c.name);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.text) << c.name;
+  }
+  Click(window, "PUSH1");
+  const std::vector<std::string> trace = Trace(window);
+  // The first trace stays; the second follows it with the new factors.
+  ASSERT_EQ(trace.size(), 20u);
+  EXPECT_EQ(trace[10], "Start Processing");
+  EXPECT_EQ(std::vector<std::string>(trace.begin() + 16, trace.end()),
+            (std::vector<std::string>{
+                "              56 lines of code x  $02.00 totals a        $112 project.",
+                "             $112 divided by  $50 is an           2 hour job. ",
+                "                2 divided by  1000 is an          .0020 man year job.",
+                "End Processing"}));
+}
+
+TEST(StatsWindow, MissingScanStatisticsSaysSoAndWritesNothing) {
+  GuiHome home;
+  StatsWindow window(home.context, nullptr);
+  window.show();
+  QString text, title;
+  test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+    text = static_cast<QMessageBox*>(box)->text();
+    title = box->windowTitle();
+  });
+  Click(window, "PUSH1");
+  EXPECT_EQ(watcher.seen(), 1);
+  EXPECT_EQ(text, "scanstat.txt input file is missing. Ending Run.");
+  EXPECT_EQ(title, "DATEHUNT : Error message");
+  EXPECT_EQ(Trace(window),
+            (std::vector<std::string>{"Start Processing", "Output also in statprt.txt", ""}));
+  EXPECT_FALSE(std::filesystem::exists(home.File("statprt.txt")));
+  EXPECT_FALSE(std::filesystem::exists(home.File("statprt.csv")));
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST(StatsWindow, PrintsToPdfInBothOrientations) {
+  struct Case {
+    const char* button;
+    bool landscape;
+  };
+  for (const Case c : {Case{"IMBTN11", false}, Case{"IMBTN12", true}}) {
+    GuiHome home;
+    StatsWindow window(home.context, nullptr);
+    window.show();
+    test::ModalWatcher note("PRINTED", {});
+    QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
+    const std::string pdf = home.File("DHSTAT.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;
+    const auto [width, height] = test::PdfPageSize(pdf);
+    EXPECT_GT(width * height, 0) << c.button;
+    EXPECT_EQ(width > height, c.landscape) << c.button;
+    EXPECT_TRUE(window.findChild<QToolButton*>("IMBTN11")->isVisible());
+    EXPECT_TRUE(window.findChild<QToolButton*>("IMBTN12")->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace datehunt
