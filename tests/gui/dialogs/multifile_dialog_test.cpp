@@ -1,0 +1,193 @@
+// The multifile window DHFILE: files picked by double-click and by wildcard through the real
+// boxes, at any depth, saved to scan.txt as native absolute paths that the scan then reads.
+#include "gui/dialogs/multifile_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+
+#include "gui/dialogs/dialogs_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::Click;
+using test::DialogHome;
+using test::Shown;
+using Lines = std::vector<std::string>;
+
+// A source tree inside the test's home, with the program's current directory in tree/start so
+// that the window opens at tree, one level above it. The current directory is restored after.
+class MultifileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = QDir::currentPath();
+    tree_ = home_.Path("tree").toStdString();
+    for (const char* dir : {"start", "SRC/DEEP"})
+      std::filesystem::create_directories(tree_ + "/" + dir);
+    test::WriteFile(tree_ + "/PAY01.CBL", "       MOVE JULIAN-DATE TO X.\n");
+    test::WriteFile(tree_ + "/pay02.cbl", "       ADD 1 TO WS-YEAR.\n");
+    test::WriteFile(tree_ + "/README.txt", "JULIAN\n");
+    test::WriteFile(tree_ + "/SRC/A.CBL", "       DISPLAY CENTURY.\n");
+    test::WriteFile(tree_ + "/SRC/DEEP/B.CBL", "       DISPLAY JULIAN.\n");
+    test::WriteFile(home_.File(kUserFile), "JULIAN\nYEAR\nCENTURY\n");
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(tree_ + "/start")));
+  }
+  void TearDown() override { QDir::setCurrent(saved_cwd_); }
+
+  // Native absolute path of NAME under the tree.
+  std::string InTree(const std::string& name) const {
+    return QDir::toNativeSeparators(QString::fromStdString(tree_ + "/" + name)).toStdString();
+  }
+
+  static int RowOf(QListWidget* list, const QString& text) {
+    for (int k = 0; k < list->count(); ++k) {
+      if (list->item(k)->text() == text) return k;
+    }
+    ADD_FAILURE() << "no row " << text.toStdString();
+    return 0;
+  }
+  static void Enter(QWidget& window, const QString& dir) {
+    auto* box = window.findChild<QListWidget*>("DIR1");
+    test::DoubleClickRow(box, RowOf(box, dir));
+  }
+  static void Pick(QWidget& window, const QString& file) {
+    auto* box = window.findChild<QListWidget*>("FILE1");
+    test::DoubleClickRow(box, RowOf(box, file));
+  }
+
+  DialogHome home_;
+  std::string tree_;
+  QString saved_cwd_;
+};
+
+TEST_F(MultifileTest, ADoubleClickedFileIsSavedWithItsFullPathAndScanned) {
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  EXPECT_EQ(window.objectName(), "DHFILE");
+  EXPECT_EQ(window.windowTitle(), "Multifile Scan");
+  EXPECT_EQ(Shown(window), Lines{});
+  Pick(window, "PAY01.CBL");
+  EXPECT_EQ(Shown(window), Lines{InTree("PAY01.CBL")});
+  Click(window, "PUSH1");
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), Lines{InTree("PAY01.CBL")});
+
+  const test::ScanResult scan = test::Scan(home_);
+  EXPECT_EQ(scan.files, Lines{InTree("PAY01.CBL")});
+  EXPECT_EQ(scan.hits, (std::vector<test::Hit>{{"JULIAN", 1}}));
+}
+
+TEST_F(MultifileTest, TheWildcardAndArrowAddEveryListedFile) {
+  struct Case {
+    QString typed;
+    Lines added;
+  };
+  const Case cases[] = {
+      // Names match without regard to case.
+      {"*.CBL", {InTree("PAY01.CBL"), InTree("pay02.cbl")}},
+      {"*.txt", {InTree("README.txt")}},
+      {"*.*", {InTree("PAY01.CBL"), InTree("README.txt"), InTree("pay02.cbl")}},
+      // Only the first 12 characters are the pattern: the 13th is not part of it.
+      {"PAY0?.CBL   z", {InTree("PAY01.CBL"), InTree("pay02.cbl")}},
+      {"*.COB", {}},
+  };
+  for (const Case& c : cases) {
+    MultifileDialog window(home_.context(), nullptr);
+    window.show();
+    QTest::keyClicks(window.findChild<QLineEdit*>("EDIT4"), c.typed);
+    Click(window, "PUSH3");
+    std::vector<std::string> shown = Shown(window);
+    std::sort(shown.begin(), shown.end());
+    Lines expected = c.added;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected) << c.typed.toStdString();
+  }
+}
+
+TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  auto* entered = window.findChild<QLabel*>("LABEL4");
+  EXPECT_EQ(entered->text(), "Click dir to refresh");
+  Enter(window, "SRC");
+  EXPECT_EQ(entered->text(), "SRC");
+  Enter(window, "DEEP");
+  EXPECT_EQ(entered->text(), "DEEP");
+  Pick(window, "B.CBL");
+  Enter(window, "..");
+  EXPECT_EQ(entered->text(), "..");
+  Pick(window, "A.CBL");
+  Enter(window, "..");
+  Pick(window, "pay02.cbl");
+  EXPECT_EQ(Shown(window),
+            (Lines{InTree("SRC/DEEP/B.CBL"), InTree("SRC/A.CBL"), InTree("pay02.cbl")}));
+
+  // Far deeper than twenty levels, every name is kept.
+  std::string deep = "SRC/DEEP";
+  for (int level = 0; level < 24; ++level) deep += "/L" + std::to_string(level);
+  std::filesystem::create_directories(tree_ + "/" + deep);
+  test::WriteFile(tree_ + "/" + deep + "/C.CBL", "CENTURY\n");
+  Enter(window, "SRC");
+  Enter(window, "DEEP");
+  for (int level = 0; level < 24; ++level) Enter(window, QString("L%1").arg(level));
+  Pick(window, "C.CBL");
+  Click(window, "PUSH1");
+  const Lines saved = ReadListFile(home_.File(kScanListFile));
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_EQ(saved[3], InTree(deep + "/C.CBL"));
+  EXPECT_EQ(test::Scan(home_).hits,
+            (std::vector<test::Hit>{{"JULIAN", 1}, {"CENTURY", 1}, {"YEAR", 1}, {"CENTURY", 1}}));
+}
+
+TEST_F(MultifileTest, DoneAtOnceWritesAnEmptyScanTxt) {
+  test::WriteFile(home_.File(kScanListFile), InTree("PAY01.CBL") + "\n");
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  Click(window, "PUSH1");
+  EXPECT_EQ(test::ReadFile(home_.File(kScanListFile)), "");
+  const test::ScanResult scan = test::Scan(home_);
+  EXPECT_EQ(scan.end, ScanEnd::kError);
+  EXPECT_EQ(scan.messages,
+            Lines{"File which contains files to scan is empty or missing. Ending Run."});
+}
+
+TEST_F(MultifileTest, DeleteRemovesOnlyTheSelectedFileAndClosingKeepsScanTxt) {
+  test::WriteFile(home_.File(kScanListFile), "OLD\n");
+  {
+    MultifileDialog window(home_.context(), nullptr);
+    window.show();
+    Pick(window, "PAY01.CBL");
+    Pick(window, "PAY01.CBL");
+    Pick(window, "pay02.cbl");
+    // Duplicates stay; DELETE with nothing selected removes nothing.
+    Click(window, "PUSH2");
+    EXPECT_EQ(Shown(window),
+              (Lines{InTree("PAY01.CBL"), InTree("PAY01.CBL"), InTree("pay02.cbl")}));
+    test::SelectRow(window, 2);
+    Click(window, "PUSH2");
+    EXPECT_EQ(Shown(window), (Lines{InTree("PAY01.CBL"), InTree("PAY01.CBL")}));
+    window.close();
+  }
+  EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), Lines{"OLD"});
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  Pick(window, "PAY01.CBL");
+  Click(window, "PUSH4");
+  Click(window, "PUSH1");
+  EXPECT_EQ(test::ReadFile(home_.File(kScanListFile)), "");
+}
+
+TEST_F(MultifileTest, TheCurrentDirectoryIsBackWhenTheWindowCloses) {
+  const QString before = QDir::currentPath();
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  Enter(window, "SRC");
+  EXPECT_NE(QDir::currentPath(), before);
+  Click(window, "PUSH1");
+  EXPECT_EQ(QDir::currentPath(), before);
+}
+
+}  // namespace
+}  // namespace datehunt
