@@ -44,7 +44,6 @@ class ConsoleBuffer : public TextSink {
 
   // Screen row ROW (0 at the top), all kColumns characters.
   std::string_view Row(int row) const;
-  char Cell(int column, int row) const { return Row(row)[static_cast<size_t>(column)]; }
   int cursor_column() const { return cursor_column_; }
   int cursor_row() const { return cursor_row_; }
 

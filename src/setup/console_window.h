@@ -43,8 +43,6 @@ class ConsoleWindow : public QWidget, public TextSink, private ConsoleListener {
 
   const ConsoleBuffer& buffer() const { return buffer_; }
   QSize cell_size() const { return cell_; }
-  QColor text_color() const { return text_color_; }
-  QColor background_color() const { return background_color_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,13 +1,15 @@
 #include "setup/lz_expand.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <system_error>
 
 namespace datehunt::setup {
 
@@ -25,24 +27,6 @@ size_t ReadSome(std::istream& in, char* out, size_t size) {
 }
 
 }  // namespace
-
-std::string_view LzStatusText(LzStatus status) {
-  switch (status) {
-    case LzStatus::kOk:
-      return "ok";
-    case LzStatus::kOpenFailed:
-      return "cannot open the file";
-    case LzStatus::kReadFailed:
-      return "cannot read the file";
-    case LzStatus::kBadHeader:
-      return "unknown compression mode";
-    case LzStatus::kTruncated:
-      return "compressed data ends early";
-    case LzStatus::kWriteFailed:
-      return "cannot write the copy";
-  }
-  return "unknown";
-}
 
 LzReader::LzReader(std::istream& in) : in_(in), buffer_(kBufferSize) {
   buffer_end_ = ReadSome(in_, buffer_.data(), buffer_.size());
@@ -176,10 +160,16 @@ std::optional<std::string> LzStoredName(const std::filesystem::path& path) {
 
 namespace {
 
-mode_t ProcessUmask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// Creates a new file beside TARGET for writing, with MODE less the umask; -1 when none can be.
+int CreateBeside(const std::filesystem::path& target, mode_t mode, std::string& name) {
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target.string() + ".part" + std::to_string(generator() % 1000000);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -199,13 +189,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 LzStatus LzCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                 mode_t mode) {
+  std::error_code error;
+  if (std::filesystem::is_directory(source, error)) return LzStatus::kOpenFailed;
   std::ifstream in(source, std::ios::binary);
   if (!in) return LzStatus::kOpenFailed;
   LzReader reader(in);
   if (reader.status() != LzStatus::kOk) return reader.status();
 
-  std::string temp = target.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string temp;
+  int fd = CreateBeside(target, mode, temp);
   if (fd < 0) return LzStatus::kWriteFailed;
   LzStatus status = LzStatus::kOk;
   std::vector<char> chunk(kBufferSize);
@@ -218,9 +210,7 @@ LzStatus LzCopy(const std::filesystem::path& source, const std::filesystem::path
     }
   }
   if (status == LzStatus::kOk) status = reader.status();
-  if (status == LzStatus::kOk && (::fchmod(fd, mode & ~ProcessUmask()) != 0 || ::fsync(fd) != 0)) {
-    status = LzStatus::kWriteFailed;
-  }
+  if (status == LzStatus::kOk && ::fsync(fd) != 0) status = LzStatus::kWriteFailed;
   if (::close(fd) != 0 && status == LzStatus::kOk) status = LzStatus::kWriteFailed;
   if (status == LzStatus::kOk && ::rename(temp.c_str(), target.c_str()) != 0) {
     status = LzStatus::kWriteFailed;

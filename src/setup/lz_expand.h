@@ -25,8 +25,6 @@ enum class LzStatus {
   kWriteFailed,  // the target cannot be created, written or renamed into place
 };
 
-std::string_view LzStatusText(LzStatus status);
-
 inline constexpr std::string_view kSzddMagic{"SZDD\x88\xf0\x27\x33", 8};
 inline constexpr size_t kSzddHeaderSize = 14;
 

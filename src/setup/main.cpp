@@ -2,6 +2,7 @@
 // expanding compressed files, and starts it. Ends with exit code 0 whatever happened.
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
 
 #include "setup/posix_system.h"
 #include "setup/setup_starter.h"

@@ -234,6 +234,7 @@ TEST(LzCopy, FailedCopyLeavesTheTargetAsItWasAndNothingBeside) {
       {Fixture("stream_ends_before_size.tx_"), LzStatus::kTruncated},
       {Fixture("wrong_mode_byte.tx_"), LzStatus::kBadHeader},
       {Fixture("no_such_file.tx_"), LzStatus::kOpenFailed},
+      {Fixture(""), LzStatus::kOpenFailed},  // a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.filename().string());
