@@ -1,0 +1,96 @@
+#include "engine/scan/scan_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+TEST(ScanOutputs, CsvHeadingIsEightyCharacters) {
+  EXPECT_EQ(kCsvHeading.size(), 80u);
+}
+
+TEST(WriteHit, ReportAndRowLayouts) {
+  struct Case {
+    std::string name;
+    std::string entry;
+    uint64_t line_number;
+    std::string source;
+    std::string report;  // found line, text line, separator
+    std::string row;
+  };
+  const Case cases[] = {
+      {"PAY.CBL", "DATE", 7, "001200 move ws-date to x.",
+       "Found --> DATE\n000007  001200 MOVE WS-DATE TO X.\n\n",
+       R"("PAY.CBL","DATE","000007","001200","001200 MOVE WS-DATE TO X.","")"},
+      // Letters or spaces in columns 1-6 leave the fourth field empty.
+      {"A", "DATE", 1, "   move date", "Found --> DATE\n000001     MOVE DATE\n\n",
+       R"("A","DATE","000001","","   MOVE DATE","")"},
+      {"A", "DATE", 1, "12345", "Found --> DATE\n000001  12345\n\n",
+       R"("A","DATE","000001","","12345","")"},
+      // Double quotes become apostrophes in every text field of the row, not in the report.
+      {"my \"x\".cbl", "DA\"TE", 1, "display \"date\"",
+       "Found --> DA\"TE\n000001  DISPLAY \"DATE\"\n\n",
+       R"("my 'x'.cbl","DA'TE","000001","","DISPLAY 'DATE'","")"},
+      // Line numbers keep their low six digits.
+      {"A", "DATE", 1234567, "DATE", "Found --> DATE\n234567  DATE\n\n",
+       R"("A","DATE","234567","","DATE","")"},
+      // A blank line text is written as one space.
+      {"A", "DATE", 2, "      ", "Found --> DATE\n000002\n\n", R"("A","DATE","000002",""," ","")"},
+  };
+  for (const Case& c : cases) {
+    FileRecords r;
+    WriteHit(r, c.name, c.entry, c.line_number, c.source);
+    EXPECT_EQ(r.report, c.report);
+    EXPECT_EQ(r.csv, c.row + "\n");
+    EXPECT_EQ(r.hits, 1u);
+  }
+}
+
+TEST(WriteHit, LongFieldsAreCut) {
+  FileRecords r;
+  std::string name = std::string(130, 'N');
+  std::string source = std::string(150, 'd');
+  WriteHit(r, name, std::string(80, 'E'), 1, source);
+  std::vector<std::string> lines = test::SplitLines(r.report);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "000001  " + std::string(100, 'D'));
+  // The row: name cut to 120, entry 80, text 100; the whole row cut to 256 characters.
+  std::string row = "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
+                    "\",\"000001\",\"\",\"" + std::string(100, 'D') + "\",\"\"";
+  EXPECT_EQ(r.csv, row.substr(0, 256) + "\n");
+}
+
+TEST(WriteFileHeadingAndStatistics, Layouts) {
+  FileRecords r;
+  std::string name = std::string(60, 'f');
+  WriteFileHeading(r, name);
+  EXPECT_EQ(r.report, "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
+                          std::string(150, '-') + "\n");
+  WriteHit(r, name, "X", 1, "X");
+  WriteHit(r, name, "Y", 1, "X Y");
+  WriteFileStatistics(r, name, 1234);
+  EXPECT_EQ(r.stats, std::string(50, 'f') + "0001234" + "0000002\n");
+}
+
+TEST(ScanOutputs, OpenWritesHeadingsAndOnlyCloseReplacesTheFiles) {
+  test::TempDir dir;
+  test::WriteFile(dir / "scanprt.txt", "previous\n");
+  {
+    auto outputs = ScanOutputs::OpenScanOutputs(DataDir(dir.path()));
+    ASSERT_TRUE(outputs.ok());
+  }
+  EXPECT_EQ(test::ReadFile(dir / "scanprt.txt"), "previous\n");
+  auto outputs = ScanOutputs::OpenScanOutputs(DataDir(dir.path()));
+  ASSERT_TRUE(outputs.ok());
+  ASSERT_TRUE(outputs->CloseScanOutputs().ok());
+  EXPECT_EQ(test::ReadFile(dir / "scanprt.txt"), "DATEHUNT: RESULTS OF SEARCH\n\n");
+  EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), std::string(kCsvHeading) + "\n");
+  EXPECT_EQ(test::ReadFile(dir / "scanstat.txt"), "");
+}
+
+}  // namespace
+}  // namespace datehunt

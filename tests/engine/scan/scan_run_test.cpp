@@ -1,0 +1,385 @@
+#include "engine/scan/scan_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scan/term_table.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+
+// Records every event as one line of text.
+class Recorder : public ScanObserver {
+ public:
+  void FileStarted(std::string_view name) override { events.push_back("start " + S(name)); }
+  void Progress(std::string_view line) override { events.push_back(S(line)); }
+  void Message(std::string_view text, std::string_view title) override {
+    events.push_back("message " + S(title) + ": " + S(text));
+  }
+  void Counts(uint64_t done, uint64_t total, uint64_t lines) override {
+    counts.push_back(std::to_string(done) + "/" + std::to_string(total) + " " +
+                     std::to_string(lines));
+    if (on_counts) on_counts();
+  }
+  void Finished(ScanEnd e, const ScanTotals& t) override {
+    end = e;
+    totals = t;
+    ++finished;
+  }
+
+  std::vector<std::string> events;
+  std::vector<std::string> counts;
+  std::function<void()> on_counts;
+  ScanEnd end = ScanEnd::kNormal;
+  ScanTotals totals;
+  int finished = 0;
+
+ private:
+  static std::string S(std::string_view s) { return std::string(s); }
+};
+
+class ScanRunTest : public ::testing::Test {
+ protected:
+  ScanRunTest() { request.data_dir = dir.path().string(); }
+
+  std::string Source(const std::string& name, const std::string& content) {
+    std::string path = dir / name;
+    WriteFile(path, content);
+    return path;
+  }
+  void Terms(const std::string& content) { WriteFile(dir / "user.txt", content); }
+  ScanEnd Run(std::vector<std::string> files) {
+    request.files = std::move(files);
+    return Run();
+  }
+  ScanEnd Run() {
+    rec = Recorder();
+    ScanEnd end = ScanRun(request, rec);
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_EQ(rec.end, end);
+    return end;
+  }
+  std::string Report() { return ReadFile(dir / "scanprt.txt"); }
+  std::string Csv() { return ReadFile(dir / "scanprt.csv"); }
+  std::string Stats() { return ReadFile(dir / "scanstat.txt"); }
+  // The text lines of the report (those after a found line), without the line number.
+  std::vector<std::string> HitTexts() {
+    std::vector<std::string> texts;
+    std::vector<std::string> lines = SplitLines(Report());
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i].rfind("Found --> ", 0) == 0) texts.push_back(lines[i + 1].substr(8));
+    }
+    return texts;
+  }
+
+  TempDir dir;
+  ScanRequest request;
+  Recorder rec;
+};
+
+TEST_F(ScanRunTest, WholeOutputsOfOneFile) {
+  Terms("date\nJulian entry\n");
+  std::string path = Source("PAY.CBL", "000100 MOVE WS-DATE TO X.\n\n000300 julian date\n");
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  std::string name = path;
+  EXPECT_EQ(Report(), "DATEHUNT: RESULTS OF SEARCH\n\nReport for " + name +
+                          "\nAlso found in c:\\datehunt\\scanprt.txt\n" + std::string(150, '-') +
+                          "\n"
+                          "Found --> DATE\n000001  000100 MOVE WS-DATE TO X.\n\n"
+                          "Found --> DATE\n000003  000300 JULIAN DATE\n\n"
+                          "Found --> JULIAN ENTRY\n000003  000300 JULIAN DATE\n\n");
+  std::string f = "\"" + name + "\",";
+  EXPECT_EQ(Csv(),
+            R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")"
+            "\n" +
+                f +
+                R"("DATE","000001","000100","000100 MOVE WS-DATE TO X.","")"
+                "\n" +
+                f +
+                R"("DATE","000003","000300","000300 JULIAN DATE","")"
+                "\n" +
+                f +
+                R"("JULIAN ENTRY","000003","000300","000300 JULIAN DATE","")"
+                "\n");
+  EXPECT_EQ(Stats(), name.substr(0, 50) + std::string(50 - std::min<size_t>(50, name.size()), ' ') +
+                         "0000003" + "0000003\n");
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{"Start Processing", "start " + name,
+                                      "Completed processing " + name, "End Processing"}));
+  EXPECT_EQ(rec.totals.hits, 3u);
+  EXPECT_EQ(rec.totals.lines, 3u);
+}
+
+TEST_F(ScanRunTest, MissingInputsEndTheRunAndKeepThePreviousOutputs) {
+  WriteFile(dir / "scanprt.txt", "old report\n");
+  struct Case {
+    const char* what;
+    bool scan_list;
+    const char* scan_list_content;
+    bool user_file;
+  };
+  const Case cases[] = {
+      {"no scan.txt", false, "", true},
+      {"empty scan.txt", true, "", true},
+      {"no user.txt", true, "x\n", false},
+  };
+  for (const Case& c : cases) {
+    unlink((dir / "scan.txt").c_str());
+    unlink((dir / "user.txt").c_str());
+    if (c.scan_list) WriteFile(dir / "scan.txt", c.scan_list_content);
+    if (c.user_file) Terms("DATE\n");
+    request.files.reset();
+    EXPECT_EQ(Run(), ScanEnd::kError) << c.what;
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Start Processing", "message DATEHUNT : Error message: " +
+                                                                std::string(kInputMissingMessage)}))
+        << c.what;
+    EXPECT_EQ(Report(), "old report\n") << c.what;
+  }
+}
+
+TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
+  Terms("DATE\n");
+  std::string spaced = Source("My Sources PAY.CBL", "DATE\n");
+  WriteFile(dir / "scan.txt", spaced + "   \n   \n\n" + (dir / "missing.cbl") + "\n" +
+                                  dir.path().string() + "\n" + spaced + "\n");
+  ASSERT_EQ(Run(), ScanEnd::kNormal);
+  EXPECT_EQ(
+      rec.events,
+      (std::vector<std::string>{
+          "Start Processing", "start " + spaced, "Completed processing " + spaced,
+          " File not found: ", " File not found: ", " File not found: " + (dir / "missing.cbl"),
+          " File not found: " + dir.path().string(), "start " + spaced,
+          "Completed processing " + spaced, "End Processing"}));
+  EXPECT_EQ(rec.totals.files_listed, 6u);
+  EXPECT_EQ(rec.totals.files_scanned, 2u);
+  EXPECT_EQ(HitTexts().size(), 2u);
+
+  // The single-file field: the whole text without its trailing spaces.
+  request.single_file = spaced + "   ";
+  ASSERT_EQ(Run(), ScanEnd::kNormal);
+  EXPECT_EQ(rec.totals.files_scanned, 1u);
+  EXPECT_EQ(rec.totals.hits, 1u);
+}
+
+TEST_F(ScanRunTest, NoFileOpensLeavesHeadingsOnly) {
+  Terms("DATE\n");
+  ASSERT_EQ(Run({dir / "none"}), ScanEnd::kNormal);
+  EXPECT_EQ(Report(), "DATEHUNT: RESULTS OF SEARCH\n\n");
+  EXPECT_EQ(SplitLines(Csv()).size(), 1u);
+  EXPECT_EQ(Stats(), "");
+}
+
+TEST_F(ScanRunTest, CommentGate) {
+  Terms("DATE\n");
+  std::string path = Source("C.CBL",
+                            "000100*DATE ONE\n"
+                            "000200 *DATE TWO\n"
+                            "000300*>DATE THREE\n"
+                            "000400* DATE FOUR\n"
+                            "000500 DATE FIVE\n"
+                            "000600aDATE SIX\n"
+                            "DATE\n");
+  struct Case {
+    std::string column;
+    std::string code;
+    std::vector<std::string> tested;  // the numbers of the lines reported
+  };
+  const Case cases[] = {
+      {"000", "  ", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"007", "* ", {"2", "5", "6", "7"}},
+      {"007", "*>", {"1", "2", "4", "5", "6", "7"}},
+      {"008", "*D", {"1", "3", "4", "5", "6", "7"}},
+      {"007", "A ", {"1", "2", "3", "4", "5", "6", "7"}},  // case-sensitive
+      {"007", "a ", {"1", "2", "3", "4", "5", "7"}},
+      // A blank code bypasses nothing, though most lines have a space in column 7.
+      {"007", "  ", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"999", "* ", {"1", "2", "3", "4", "5", "6", "7"}},
+  };
+  for (const Case& c : cases) {
+    request.comment_number = c.column;
+    request.comment_value = c.code;
+    ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+    std::vector<std::string> numbers;
+    for (const std::string& line : SplitLines(Report())) {
+      if (line.size() > 6 && line.substr(0, 5) == "00000") numbers.push_back(line.substr(5, 1));
+    }
+    EXPECT_EQ(numbers, c.tested) << c.column << " [" << c.code << "]";
+  }
+}
+
+TEST_F(ScanRunTest, EnvironmentDivisionGateAppliesToEachFile) {
+  Terms("DATE\n");
+  std::string a = Source("A.CBL",
+                         "DATE-WRITTEN\n"
+                         "DIVISION DATE\n"
+                         "ENVIRONMENT DATE\n"
+                         "DATE AFTER\n");
+  std::string b = Source("B.CBL",
+                         "DATE BEFORE\n"
+                         "ENVIRONMENT DIVISION. DATE\n"
+                         "DATE AFTER\n");
+  std::string c = Source("C.CBL", "DATE ONLY\nDIVISION DATE\n");
+  request.remarks = "y";
+  ASSERT_EQ(Run({a, b, c}), ScanEnd::kNormal);
+  EXPECT_EQ(HitTexts(), (std::vector<std::string>{"ENVIRONMENT DATE", "DATE AFTER",
+                                                  "ENVIRONMENT DIVISION. DATE", "DATE AFTER"}));
+  request.remarks = "N";
+  ASSERT_EQ(Run({c}), ScanEnd::kNormal);
+  EXPECT_EQ(HitTexts().size(), 2u);
+}
+
+TEST_F(ScanRunTest, BooleanModeIsDecidedByEachRunsList) {
+  std::string path = Source("B.CBL", "CENTURY\nJULIAN\n");
+  Terms("BOOLEAN SEARCH\nJULIAN OR CENTURY\n");
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_EQ(HitTexts(), (std::vector<std::string>{"CENTURY", "JULIAN"}));
+  EXPECT_NE(Report().find("Found --> JULIAN OR CENTURY\n"), std::string::npos);
+  Terms("JULIAN OR CENTURY\n");
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_EQ(HitTexts(), (std::vector<std::string>{"JULIAN"}));
+}
+
+TEST_F(ScanRunTest, TermLimitIsToldAndTheRunGoesOn) {
+  std::string terms;
+  for (int i = 0; i < 501; ++i) terms += "X" + std::to_string(i) + "Y\n";
+  Terms(terms);
+  ASSERT_EQ(Run({Source("T.CBL", "X500Y X499Y\n")}), ScanEnd::kNormal);
+  EXPECT_EQ(rec.events[1], "message DATEHUNT : Error message: " + std::string(kTermLimitMessage));
+  EXPECT_EQ(rec.totals.hits, 1u);
+}
+
+TEST_F(ScanRunTest, AwkwardBytesAndLinesAreScanned) {
+  Terms("DATE\n");
+  struct Case {
+    const char* what;
+    std::string content;
+    uint64_t lines;
+    std::vector<std::string> texts;
+  };
+  const std::string nul_line("A\0DATE\0B", 8);
+  const Case cases[] = {
+      {"empty file", "", 0, {}},
+      {"last line without LF", "X\nDATE", 2, {"DATE"}},
+      {"CR LF", "DATE\r\nX\r\n", 2, {"DATE"}},
+      {"lone CR", "DATE\rDATE\n", 1, {"DATE\rDATE"}},
+      {"NUL bytes", nul_line + "\n", 1, {nul_line}},
+      {"tab and high bytes", "\tdate \xC3\xA9\xFF\n", 1, {"\tDATE \xC3\xA9\xFF"}},
+      {"empty lines", "\n\n\nDATE\n", 4, {"DATE"}},
+      {"line of 100000",
+       std::string(8990, 'x') + "DATE" + std::string(91006, 'y') + "\nDATE\n",
+       2,
+       {std::string(100, 'X'), "DATE"}},
+      {"past column 9000", std::string(8997, 'x') + "DATE\n", 1, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run({Source("F.CBL", c.content)}), ScanEnd::kNormal) << c.what;
+    EXPECT_EQ(rec.totals.lines, c.lines) << c.what;
+    EXPECT_EQ(HitTexts(), c.texts) << c.what;
+  }
+}
+
+TEST_F(ScanRunTest, LineNumbersPastTheSixDigits) {
+  Terms("DATE\n");
+  std::string content;
+  content.reserve(2100000);
+  for (int i = 0; i < 1000000; ++i) content += "X\n";
+  content += "DATE\n";
+  ASSERT_EQ(Run({Source("BIG.CBL", content)}), ScanEnd::kNormal);
+  std::vector<std::string> lines = SplitLines(Report());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "000001  DATE");
+  EXPECT_EQ(Stats().substr(50), "10000010000001\n");
+}
+
+// Many files, one of them with more records than are kept in memory, and files that do not
+// open: the outputs and the events must not depend on the number of jobs.
+TEST_F(ScanRunTest, OutputsAndEventsAreTheSameForEveryJobCount) {
+  Terms("DATE\nYEAR\nBOOLEAN\n");
+  std::vector<std::string> files;
+  for (int i = 0; i < 23; ++i) {
+    std::string content;
+    int lines = i == 5 ? 60000 : 10 + i * 7;
+    for (int k = 0; k < lines; ++k) {
+      content += (k % 3 == 0 ? "MOVE DATE TO YEAR " : "ADD 1 TO X ") + std::to_string(i) + "\n";
+    }
+    files.push_back(Source("F" + std::to_string(i) + ".CBL", content));
+    if (i % 7 == 3) files.push_back(dir / ("missing" + std::to_string(i)));
+  }
+  request.jobs = 1;
+  ASSERT_EQ(Run(files), ScanEnd::kNormal);
+  const std::string report = Report(), csv = Csv(), stats = Stats();
+  const std::vector<std::string> events = rec.events, counts = rec.counts;
+  ASSERT_GT(report.size(), 1u << 20);
+  for (unsigned jobs : {2u, 3u, 8u}) {
+    request.jobs = jobs;
+    ASSERT_EQ(Run(files), ScanEnd::kNormal);
+    EXPECT_TRUE(Report() == report) << jobs;
+    EXPECT_TRUE(Csv() == csv) << jobs;
+    EXPECT_EQ(Stats(), stats) << jobs;
+    EXPECT_EQ(rec.events, events) << jobs;
+    EXPECT_EQ(rec.counts, counts) << jobs;
+  }
+}
+
+TEST_F(ScanRunTest, CancelledRunKeepsThePreviousOutputs) {
+  Terms("DATE\n");
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) files.push_back(Source("F" + std::to_string(i), "DATE\nDATE\n"));
+  for (unsigned jobs : {1u, 4u}) {
+    WriteFile(dir / "scanprt.txt", "old report\n");
+    std::atomic<bool> cancel{false};
+    request.cancel = &cancel;
+    request.jobs = jobs;
+    request.files = files;
+    rec = Recorder();
+    rec.on_counts = [&] { cancel = true; };
+    EXPECT_EQ(ScanRun(request, rec), ScanEnd::kCancelled) << jobs;
+    EXPECT_EQ(rec.end, ScanEnd::kCancelled);
+    EXPECT_EQ(Report(), "old report\n") << jobs;
+    request.cancel = nullptr;
+  }
+}
+
+TEST_F(ScanRunTest, UnwritableDataDirectoryEndsTheRunAndKeepsTheOutputs) {
+  Terms("DATE\n");
+  std::string path = Source("F.CBL", "DATE\n");
+  WriteFile(dir / "scanprt.txt", "old report\n");
+  chmod(dir.path().c_str(), 0555);
+  if (access(dir.path().c_str(), W_OK) == 0) {
+    chmod(dir.path().c_str(), 0755);
+    GTEST_SKIP() << "permissions are not enforced for this user";
+  }
+  ScanEnd end = Run({path});
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(end, ScanEnd::kError);
+  ASSERT_EQ(rec.events.size(), 2u);
+  EXPECT_NE(rec.events[1].find("scanprt.txt"), std::string::npos) << rec.events[1];
+  EXPECT_EQ(Report(), "old report\n");
+}
+
+TEST_F(ScanRunTest, OutputThatCannotBePutInPlaceEndsTheRunAndKeepsTheOthers) {
+  Terms("DATE\n");
+  std::string path = Source("F.CBL", "DATE\n");
+  WriteFile(dir / "scanprt.csv", "old csv\n");
+  std::filesystem::create_directory(dir / "scanprt.txt");
+  EXPECT_EQ(Run({path}), ScanEnd::kError);
+  ASSERT_EQ(rec.events.size(), 4u);
+  EXPECT_NE(rec.events[3].find("scanprt.txt"), std::string::npos) << rec.events[3];
+  EXPECT_EQ(Csv(), "old csv\n");
+}
+
+}  // namespace
+}  // namespace datehunt
