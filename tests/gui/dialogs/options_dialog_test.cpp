@@ -1,0 +1,149 @@
+// The options window DHOPT: its fields written into the shared items as they are edited, the
+// reset at every opening, and the scan run with the options it leaves.
+#include "gui/dialogs/options_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "gui/dialogs/dialogs_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::DialogHome;
+
+void Type(QWidget& window, const char* name, const QString& text) {
+  QTest::keyClicks(test::Control<QLineEdit>(window, name), text);
+}
+
+void ClickCheck(QWidget& window) {
+  auto* box = test::Control<QCheckBox>(window, "CHECK1");
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+TEST(OptionsDialog, OpeningResetsTheOptions) {
+  DialogHome home;
+  SharedItems& items = home.context().items;
+  items.comment_number = "007";
+  items.comment_value = "* ";
+  items.remarks = "Y";
+  OptionsDialog window(home.context(), nullptr);
+  EXPECT_EQ(items.comment_number, "000");
+  EXPECT_EQ(items.comment_value, "  ");
+  EXPECT_EQ(items.remarks, " ");
+  EXPECT_FALSE(window.findChild<QCheckBox*>("CHECK1")->isChecked());
+}
+
+TEST(OptionsDialog, WritesTheFieldsIntoTheSharedItemsAsTheyAreTyped) {
+  struct Case {
+    QString column;
+    QString code;
+    std::string comment_number;
+    std::string comment_value;
+  };
+  const Case cases[] = {
+      {"7", "*", "007", "* "}, {"7", "*>", "007", "*>"},   {"72", "abc", "072", "ab"},
+      {"", "", "000", "  "},   {"1234", "/", "123", "/ "}, {"7a", "*", "007", "* "},
+  };
+  for (const Case& c : cases) {
+    DialogHome home;
+    OptionsDialog window(home.context(), nullptr);
+    window.show();
+    Type(window, "PIC1", c.column);
+    Type(window, "EDIT1", c.code);
+    EXPECT_EQ(home.context().items.comment_number, c.comment_number) << c.column.toStdString();
+    EXPECT_EQ(home.context().items.comment_value, c.comment_value) << c.code.toStdString();
+    // Deleting the code again leaves no code behind.
+    QTest::keyClick(test::Control<QLineEdit>(window, "EDIT1"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(test::Control<QLineEdit>(window, "EDIT1"), Qt::Key_Delete);
+    EXPECT_EQ(home.context().items.comment_value, "  ");
+  }
+}
+
+TEST(OptionsDialog, TheCheckBoxOnlySwitchesTheStartOn) {
+  DialogHome home;
+  SharedItems& items = home.context().items;
+  {
+    OptionsDialog window(home.context(), nullptr);
+    window.show();
+    auto* box = window.findChild<QCheckBox*>("CHECK1");
+    ClickCheck(window);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(items.remarks, "Y");
+    ClickCheck(window);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(items.remarks, "Y");
+    test::Click(window, "PUSH1");
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(items.remarks, "Y");
+  OptionsDialog reopened(home.context(), nullptr);
+  EXPECT_EQ(items.remarks, " ");
+}
+
+TEST(OptionsDialog, TheScanUsesWhatTheWindowLeft) {
+  DialogHome home;
+  test::WriteFile(home.File(kUserFile), "DATE\n");
+  const std::string source = home.File("A.CBL");
+  test::WriteFile(source,
+                  "000100 MOVE DATE TO X.\n"
+                  "000200*MOVE DATE TO X.\n"
+                  "000300 ENVIRONMENT DIVISION.\n"
+                  "000400 MOVE DATE TO Y.\n"
+                  "000500*DATE COMMENT.\n");
+  struct Case {
+    const char* what;
+    QString column;
+    QString code;
+    bool start_at_environment;
+    std::vector<test::Hit> hits;
+  };
+  const Case cases[] = {
+      {"no options", "", "", false, {{"DATE", 1}, {"DATE", 2}, {"DATE", 4}, {"DATE", 5}}},
+      {"comment code", "7", "*", false, {{"DATE", 1}, {"DATE", 4}}},
+      {"code without column", "", "*", false, {{"DATE", 1}, {"DATE", 2}, {"DATE", 4}, {"DATE", 5}}},
+      {"environment start", "", "", true, {{"DATE", 4}, {"DATE", 5}}},
+      {"both", "007", "*", true, {{"DATE", 4}}},
+  };
+  for (const Case& c : cases) {
+    {
+      OptionsDialog window(home.context(), nullptr);
+      window.show();
+      Type(window, "PIC1", c.column);
+      Type(window, "EDIT1", c.code);
+      if (c.start_at_environment) ClickCheck(window);
+      test::Click(window, "PUSH1");
+    }
+    EXPECT_EQ(test::Scan(home, source).hits, c.hits) << c.what;
+  }
+  // Opening the window again and leaving it at once turns every option off.
+  { OptionsDialog window(home.context(), nullptr); }
+  EXPECT_EQ(test::Scan(home, source).hits.size(), 4u);
+}
+
+TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
+  DialogHome home;
+  OptionsDialog window(home.context(), nullptr);
+  EXPECT_EQ(window.objectName(), "DHOPT");
+  EXPECT_EQ(window.windowTitle(), "DH-Options");
+  const std::pair<const char*, const char*> labels[] = {
+      {"LABEL1", "Ignore Comments:"},
+      {"LABEL3", "Starts in Column"},
+      {"LABEL4", "Comment code "},
+      {"LABEL5", "Lines of code with this comment tag will be bypassed"},
+      {"LABEL6", "COBOL:"},
+      {"LABEL7", "Note: Options are valid only until this Windows is re-opened."},
+  };
+  for (const auto& [name, text] : labels) {
+    auto* label = window.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->text(), text);
+  }
+  EXPECT_EQ(window.findChild<QCheckBox*>("CHECK1")->text(), "Start at Environment Division");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text(), "EXIT");
+}
+
+}  // namespace
+}  // namespace datehunt
