@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs `dhbatch scan` over the samples and the scan fixtures with each option and compares the
+# three outputs whole with the checked-in files under tests/fixtures/scan/expected/<case>/.
+# UPDATE_GOLDEN=1 writes the outputs there instead (check them by hand before committing).
+set -u
+: "${SOURCE_DIR:?}" "${DHBATCH:?}"
+[ -x "$DHBATCH" ] || { echo "no dhbatch at $DHBATCH"; exit 77; }
+
+export SOURCE_DATE_EPOCH=946684800
+export LC_ALL=C
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+expected_root="$SOURCE_DIR/tests/fixtures/scan/expected"
+fixtures=tests/fixtures/scan
+failures=0
+
+# run_case NAME TERMS_FILE [SCAN ARGS ...]: a fresh data directory with TERMS_FILE as user.txt.
+run_case() {
+  local name=$1 terms=$2
+  shift 2
+  local data="$work/$name"
+  mkdir -p "$data"
+  cp "$terms" "$data/user.txt"
+  [ -n "${SCAN_LIST:-}" ] && printf '%s' "$SCAN_LIST" > "$data/scan.txt"
+  if ! "$DHBATCH" --data-dir "$data" scan "$@" > "$data/stdout" 2> "$data/stderr"; then
+    echo "FAIL $name: dhbatch exited $?"; cat "$data/stderr"; failures=$((failures + 1)); return
+  fi
+  compare "$name" "$data"
+}
+
+compare() {
+  local name=$1 data=$2 f
+  for f in scanprt.txt scanprt.csv scanstat.txt; do
+    if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+      mkdir -p "$expected_root/$name"
+      cp "$data/$f" "$expected_root/$name/$f"
+    elif ! cmp -s "$data/$f" "$expected_root/$name/$f"; then
+      echo "FAIL $name: $f differs from the expected file"
+      diff "$expected_root/$name/$f" "$data/$f" | head -20
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+cd "$SOURCE_DIR" || exit 1
+run_case default data/criteria.txt --jobs 1 samples
+run_case constrained "$fixtures/terms/fuzzy.txt" --fuzzy constrained samples
+run_case pct75 "$fixtures/terms/fuzzy.txt" --fuzzy 75 samples
+run_case pct50 "$fixtures/terms/fuzzy.txt" --fuzzy 50 samples
+run_case pct25 "$fixtures/terms/fuzzy.txt" --fuzzy 25 samples
+run_case comment "$fixtures/terms/fuzzy.txt" --comment-column 7 --comment-code '*' samples
+run_case comment2 "$fixtures/terms/fuzzy.txt" --comment-column 7 --comment-code '*>' samples
+run_case environment "$fixtures/terms/fuzzy.txt" --from-environment-division \
+  samples/DATECONV.cbl samples/LEAPYR.cbl "$fixtures/src/noenv.cbl" samples/RPTHDR.cbl
+run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
+run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
+  "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
+SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
+  run_case scanlist "$fixtures/terms/fuzzy.txt"
+
+# The number of jobs never changes the outputs.
+if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
+  for jobs in 2 7; do
+    data="$work/jobs$jobs"
+    mkdir -p "$data" && cp data/criteria.txt "$data/user.txt"
+    "$DHBATCH" --data-dir "$data" scan --jobs "$jobs" samples "$fixtures/src" > /dev/null 2>&1
+    ref="$work/jobsref"
+    if [ ! -d "$ref" ]; then
+      mkdir -p "$ref" && cp data/criteria.txt "$ref/user.txt"
+      "$DHBATCH" --data-dir "$ref" scan --jobs 1 samples "$fixtures/src" > /dev/null 2>&1
+    fi
+    for f in scanprt.txt scanprt.csv scanstat.txt; do
+      cmp -s "$ref/$f" "$data/$f" || { echo "FAIL jobs $jobs: $f differs"; failures=$((failures + 1)); }
+    done
+  done
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "all scan outputs as expected"
