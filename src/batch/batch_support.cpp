@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <thread>
 
 #include "engine/shell/fixed_text.h"
@@ -40,6 +41,14 @@ Result<DataDir> OpenDataDir(const GlobalOptions& global) {
 
 namespace {
 
+// Joins PARTS; kept apart from operator+ chains, which GCC 12 at -O3 misreads as overlapping
+// copies (-Wrestrict).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
   if (text.empty() || text.size() > 9 || !IsAllDigits(text)) return false;
   value = std::stoul(text);
@@ -63,13 +72,13 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
   bool takes_value = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                                  [&](const char* n) { return name == n; });
   if (name == "--from-environment-division" && !inline_value) {
-    options.request.remarks = "Y";
+    options.request.remarks.assign(1, 'Y');
     return OptionParse::kTaken;
   }
   if (!takes_value) return OptionParse::kNotMine;
   if (!inline_value) {
     if (i + 1 >= args.size()) {
-      error = name + " needs a value";
+      error = Join({name, " needs a value"});
       return OptionParse::kError;
     }
     value = args[++i];
@@ -87,18 +96,18 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     } else if (kind == "25" || kind == "25%") {
       r.fuzzy.pct25 = true;
     } else {
-      error = "--fuzzy takes constrained, 75, 50 or 25, not '" + value + "'";
+      error = Join({"--fuzzy takes constrained, 75, 50 or 25, not '", value, "'"});
       return OptionParse::kError;
     }
   } else if (name == "--comment-column") {
     if (!ParseNumber(value, 999, number)) {
-      error = "--comment-column takes a column from 1 to 999, not '" + value + "'";
+      error = Join({"--comment-column takes a column from 1 to 999, not '", value, "'"});
       return OptionParse::kError;
     }
     r.comment_number = Digits(number, 3);
   } else if (name == "--comment-code") {
     if (value.empty() || value.size() > 2 || value[0] == ' ') {
-      error = "--comment-code takes one or two characters, not '" + value + "'";
+      error = Join({"--comment-code takes one or two characters, not '", value, "'"});
       return OptionParse::kError;
     }
     r.comment_value = Fit(value, 2);
@@ -110,7 +119,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     options.includes.push_back(value);
   } else if (name == "--jobs") {
     if (!ParseNumber(value, 1024, number)) {
-      error = "--jobs takes a number from 1 to 1024, not '" + value + "'";
+      error = Join({"--jobs takes a number from 1 to 1024, not '", value, "'"});
       return OptionParse::kError;
     }
     r.jobs = static_cast<unsigned>(number);
@@ -137,7 +146,7 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
       case OptionParse::kError:
         return false;
       case OptionParse::kNotMine:
-        error = "unknown option " + arg;
+        error = Join({"unknown option ", arg});
         return false;
     }
   }

@@ -207,7 +207,8 @@ class ParallelScan {
       slot.done = false;
       ++released_;
     }
-    space_.notify_all();
+    // One slot came free: one waiting worker can use it.
+    space_.notify_one();
   }
 
  private:
@@ -233,7 +234,7 @@ class ParallelScan {
         std::lock_guard lock(mutex_);
         slot.done = true;
       }
-      done_.notify_all();
+      done_.notify_one();  // only the writer waits here
     }
   }
 

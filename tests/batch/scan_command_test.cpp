@@ -1,0 +1,179 @@
+// dhbatch scan, files and terms run as a user runs them: exit codes, stdout, stderr and files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/dialogs/entry_checks.h"
+#include "engine/scan/term_table.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+
+struct Output {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class DhbatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("DHBATCH");
+    if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "DHBATCH is not set";
+    dhbatch_ = exe;
+  }
+
+  // Runs dhbatch with --data-dir DATA and ARGS.
+  Output Run(const std::vector<std::string>& args, bool with_data_dir = true) {
+    std::string command = Quote(dhbatch_);
+    if (with_data_dir) command += " --data-dir " + Quote(data_);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err") + " </dev/null";
+    Output o;
+    int status = std::system(command.c_str());
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadFile(dir / "out");
+    o.err = ReadFile(dir / "err");
+    return o;
+  }
+
+  TempDir dir;
+  std::string data_ = dir / "data";
+  std::string dhbatch_;
+};
+
+TEST_F(DhbatchTest, HelpDocumentsEveryCommandAndOption) {
+  Output o = Run({"--help"}, false);
+  EXPECT_EQ(o.code, 0);
+  for (const char* c : {"scan", "files", "terms"}) EXPECT_NE(o.out.find(c), std::string::npos);
+  o = Run({"scan", "--help"});
+  EXPECT_EQ(o.code, 0);
+  for (const char* option : {"--fuzzy", "--comment-column", "--comment-code",
+                             "--from-environment-division", "--include", "--jobs", "PATH"}) {
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Run({"files", "--help"}).code, 0);
+  EXPECT_EQ(Run({"terms", "--help"}).code, 0);
+}
+
+TEST_F(DhbatchTest, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"scan", "--fuzzy", "60"},
+      {"scan", "--fuzzy"},
+      {"scan", "--jobs", "0"},
+      {"scan", "--jobs", "x"},
+      {"scan", "--comment-column", "1000"},
+      {"scan", "--comment-column", "7", "--comment-code", "abc"},
+      {"scan", "--comment-code", "*"},
+      {"scan", "--bogus"},
+      {"files"},
+      {"files", "add"},
+      {"files", "list", "extra"},
+      {"terms", "bogus"},
+      {"terms", "add"},
+  };
+  for (const auto& args : cases) {
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 2) << args.back();
+    EXPECT_NE(o.err.find("usage:"), std::string::npos) << args.back();
+  }
+}
+
+TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
+  std::string source = dir / "PAY.CBL";
+  WriteFile(source, "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n");
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+
+  Output o = Run({"scan"});  // no scan.txt yet
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
+
+  o = Run({"--verbose", "scan", "--jobs", "2", source});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "Scanned 1 of 1 files, 2 lines, 1 hits; report in " +
+                       (std::filesystem::path(data_) / "scanprt.txt").string() + "\n");
+  EXPECT_NE(o.err.find("Start Processing\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Completed processing " + source + "\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("End Processing\n"), std::string::npos) << o.err;
+  EXPECT_NE(ReadFile(std::filesystem::path(data_) / "scanprt.txt").find("Found --> DATE"),
+            std::string::npos);
+
+  // The list of files kept by `files add`, scanned when no PATH is given.
+  std::filesystem::create_directories(dir / "src/sub");
+  WriteFile(dir / "src/b.cbl", "DATE\n");
+  WriteFile(dir / "src/sub/a.cbl", "DATE\n");
+  WriteFile(dir / "src/notes.txt", "DATE\n");
+  ASSERT_EQ(Run({"files", "add", "--include", "*.cbl", dir / "src", source}).code, 0);
+  o = Run({"files", "list"});
+  EXPECT_EQ(o.out, (dir / "src/b.cbl") + "\n" + (dir / "src/sub/a.cbl") + "\n" + source + "\n");
+  o = Run({"scan"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 38), "Scanned 3 of 3 files, 4 lines, 3 hits;");
+  ASSERT_EQ(Run({"files", "clear"}).code, 0);
+  EXPECT_EQ(Run({"files", "list"}).out, "");
+  EXPECT_EQ(Run({"scan"}).code, 1);
+}
+
+TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
+  WriteFile(dir / "a.cbl", "");
+  ASSERT_EQ(Run({"files", "add", dir / "a.cbl"}).code, 0);
+  Output o = Run({"files", "add", dir / "b.cbl", dir / "missing.cbl"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("missing.cbl"), std::string::npos);
+  EXPECT_EQ(Run({"files", "list"}).out, (dir / "a.cbl") + "\n");
+}
+
+TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
+  ASSERT_EQ(Run({"terms", "add", "julian", "Date-Field"}).code, 0);
+  Output o = Run({"terms", "add", "year", "two words"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(kTermReenterText), std::string::npos) << o.err;
+  o = Run({"terms", "add", std::string(31, 'x')});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(Run({"terms", "list"}).out, "JULIAN\nDATE-FIELD\n");
+
+  ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
+  std::string criteria = ReadFile(std::filesystem::path(data_) / "criteria.txt");
+  ASSERT_FALSE(criteria.empty());
+  EXPECT_EQ(ReadFile(std::filesystem::path(data_) / "user.txt"), criteria);
+  for (const std::string& term : SplitLines(criteria)) {
+    EXPECT_TRUE(CheckTerm(term).valid) << term;
+    EXPECT_EQ(CheckTerm(term).entry, term);
+  }
+  EXPECT_GE(SplitLines(criteria).size(), 40u);
+  EXPECT_LE(SplitLines(criteria).size(), 80u);
+
+  ASSERT_EQ(Run({"terms", "clear"}).code, 0);
+  EXPECT_EQ(Run({"terms", "list"}).out, "");
+}
+
+TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
+  WriteFile(dir / "plain", "x");
+  data_ = dir / "plain/data";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan"}, {"terms", "list"}, {"files", "list"}}) {
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_NE(o.err.find("data directory"), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
+}  // namespace datehunt
