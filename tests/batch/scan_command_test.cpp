@@ -133,6 +133,7 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
 
 TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
   WriteFile(dir / "a.cbl", "");
+  WriteFile(dir / "b.cbl", "");
   ASSERT_EQ(Run({"files", "add", dir / "a.cbl"}).code, 0);
   Output o = Run({"files", "add", dir / "b.cbl", dir / "missing.cbl"});
   EXPECT_EQ(o.code, 1);
