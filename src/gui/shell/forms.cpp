@@ -67,6 +67,11 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
   box.exec();
 }
 
+void ShowMessage(QWidget* parent, const QString& text) {
+  ShowMessage(parent, text,
+              QString::fromLatin1(kErrorTitle.data(), static_cast<qsizetype>(kErrorTitle.size())));
+}
+
 QFont FixedFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::Monospace);

@@ -19,8 +19,9 @@ class QWidget;
 
 namespace datehunt {
 
-// Title of every message box that reports a run-ending condition.
-inline constexpr char kErrorTitle[] = "DATEHUNT : Error message";
+// Title of every message box that reports a run-ending condition (the engine's own constant, the
+// same definition).
+inline constexpr std::string_view kErrorTitle = "DATEHUNT : Error message";
 
 // Characters of a line that a list box shows.
 inline constexpr int kListWidth = 64;
@@ -36,7 +37,9 @@ QPixmap ShippedPicture(const QString& name);
 void SetUpWindow(QWidget* window, const char* name, const QString& title);
 
 // A modal message box with TEXT under TITLE; returns when the user closes it.
-void ShowMessage(QWidget* parent, const QString& text, const QString& title = kErrorTitle);
+void ShowMessage(QWidget* parent, const QString& text, const QString& title);
+// The same under kErrorTitle.
+void ShowMessage(QWidget* parent, const QString& text);
 
 // The fixed-pitch font of list boxes, the viewer and the report tables.
 QFont FixedFont();

@@ -9,12 +9,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,13 +23,18 @@
 
 #include "engine/scan/scan_run.h"
 #include "engine/shell/run_clock.h"
+#include "gui/assess/export_dialog.h"
+#include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/dialogs/boolean_dialog.h"
 #include "gui/dialogs/help_window.h"
 #include "gui/dialogs/multifile_dialog.h"
 #include "gui/dialogs/options_dialog.h"
 #include "gui/dialogs/terms_dialog.h"
+#include "gui/reports/report_runs.h"
 #include "gui/reports/results.h"
+#include "gui/reports/summary_window.h"
+#include "gui/reports/xref_window.h"
 #include "gui/shell/file_boxes.h"
 
 namespace datehunt {
@@ -243,8 +248,6 @@ void MainWindow::BuildControls() {
   statusBar()->addPermanentWidget(progress_);
   statusBar()->addPermanentWidget(cancel_);
   connect(cancel_, &QPushButton::clicked, this, &MainWindow::CancelRun);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &MainWindow::CancelRun);
 
   connect(drive_, &DriveBox::DriveChanged, this, [this](const QString& root) {
     dir_->SetPath(root);
@@ -270,21 +273,56 @@ void MainWindow::BuildControls() {
   resize(980, 680);
 }
 
-void MainWindow::OnSearchTerms() { TermsDialog(context_, this).exec(); }
+void MainWindow::OnSearchTerms() {
+  TermsDialog(context_, this).exec();
+}
 
-void MainWindow::OnAdvancedSearch() { BooleanDialog(context_, this).exec(); }
+void MainWindow::OnAdvancedSearch() {
+  BooleanDialog(context_, this).exec();
+}
 
-void MainWindow::OnOptions() { OptionsDialog(context_, this).exec(); }
+void MainWindow::OnOptions() {
+  OptionsDialog(context_, this).exec();
+}
 
-void MainWindow::OnExport() {}
+void MainWindow::OnExport() {
+  ExportDialog(context_, this).exec();
+}
 
-void MainWindow::OnStatistics() {}
+void MainWindow::OnStatistics() {
+  StatsWindow(context_, this).exec();
+}
 
-void MainWindow::OnHelp() { HelpWindow(context_, this).exec(); }
+void MainWindow::OnHelp() {
+  HelpWindow(context_, this).exec();
+}
 
-void MainWindow::OnCrossReference() {}
+void MainWindow::OnCrossReference() {
+  auto outcome = std::make_shared<ReportRunOutcome>();
+  RunInWorker(CrossReferenceJob(context_.data_dir.root().string(), outcome),
+              [this, outcome](RunEnd) { FinishReportRun<XrefWindow>(*outcome); });
+}
 
-void MainWindow::OnSummarize() {}
+void MainWindow::OnSummarize() {
+  context_.items.save_count = "00000";
+  auto outcome = std::make_shared<ReportRunOutcome>();
+  RunInWorker(SummaryJob(context_.data_dir.root().string(), outcome), [this, outcome](RunEnd) {
+    if (outcome->save_count) context_.items.save_count = *outcome->save_count;
+    FinishReportRun<SummaryWindow>(*outcome);
+  });
+}
+
+template <typename TableWindow>
+void MainWindow::FinishReportRun(const ReportRunOutcome& outcome) {
+  // The table window belongs to the run: the run commands stay disabled while it is open, and
+  // the run's last line follows its closing.
+  if (outcome.open_window) {
+    SetRunCommandsEnabled(false);
+    TableWindow(context_, this).exec();
+    SetRunCommandsEnabled(true);
+  }
+  if (!outcome.end_line.empty()) list_->ListAdd(outcome.end_line);
+}
 
 void MainWindow::OnMultifileScan() {
   dir_->SetPath(QStringLiteral(".."));
@@ -411,6 +449,14 @@ bool MainWindow::RunInWorker(RunJob job, std::function<void(RunEnd)> on_end) {
 
 void MainWindow::CancelRun() {
   if (run_) run_->Cancel();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && running()) {
+    CancelRun();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -33,6 +33,7 @@ namespace datehunt {
 class DirBox;
 class DriveBox;
 class FileBox;
+struct ReportRunOutcome;
 struct ScanRequest;
 
 class MainWindow : public QMainWindow {
@@ -61,6 +62,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape stops a run that is going.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildMenu();
@@ -82,6 +85,10 @@ class MainWindow : public QMainWindow {
   void OnPrint(QPageLayout::Orientation orientation);
 
   void SetRunCommandsEnabled(bool enabled);
+  // The end of a cross-reference or summary run on this thread: its table window, then its last
+  // LIST1 line.
+  template <typename TableWindow>
+  void FinishReportRun(const ReportRunOutcome& outcome);
 
   GuiContext& context_;
 

@@ -1,0 +1,130 @@
+#include "gui/assess/viewer_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "engine/assess/program_launch.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/list_file.h"
+#include "gui/shell/window_test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::WaitUntil;
+using test::WriteFile;
+
+class ViewerWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ViewerWindow> Open(const std::string& file, const std::string& lineno) {
+    StoreHitPick(home_.context.items, file, lineno);
+    return std::make_unique<ViewerWindow>(home_.context, nullptr);
+  }
+  static QComboBox* Lines(ViewerWindow& viewer) { return viewer.findChild<QComboBox*>("COMBO2"); }
+
+  test::WindowHome home_;
+};
+
+TEST_F(ViewerWindowTest, InitialSharedItemsFindNoFile) {
+  ViewerWindow viewer(home_.context, nullptr);
+  EXPECT_EQ(viewer.objectName(), "DHCODE");
+  EXPECT_EQ(viewer.windowTitle(), "DATEHUNT File Viewer");
+  EXPECT_EQ(viewer.load_message(), "File not found. Restart Scan. Ending Run.");
+  EXPECT_EQ(Lines(viewer)->count(), 0);
+
+  test::ModalCloser closer("MESSAGE");
+  viewer.show();
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen == 1; }));
+  EXPECT_EQ(closer.texts, QStringList{"File not found. Restart Scan. Ending Run."});
+}
+
+TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += "LINE " + std::to_string(i) + "\n";
+  const std::string big = home_.temp / "big.cbl";
+  WriteFile(big, text);
+  const std::string small = home_.temp / "small file, v2.cbl";
+  WriteFile(small, "FIRST LINE IS LONGER\r\nSECOND\r\n" + std::string(300, 'Z'));
+  struct Case {
+    std::string file;
+    std::string lineno;
+    int count;
+    std::string selected;
+  };
+  const std::vector<Case> cases = {
+      {big, "0012345", 20000, "0012345   LINE 12345"},  // not line 2345
+      {big, "0000001", 20000, "0000001   LINE 1"},
+      {small, "0000002", 3, "0000002   SECOND"},
+      {small, "0000003", 3, "0000003   " + std::string(246, 'Z')},
+  };
+  for (const Case& c : cases) {
+    auto viewer = Open(c.file, c.lineno);
+    EXPECT_TRUE(viewer->load_message().isEmpty()) << c.file;
+    EXPECT_EQ(Lines(*viewer)->count(), c.count) << c.file;
+    EXPECT_EQ(Lines(*viewer)->currentText().toStdString(), c.selected) << c.lineno;
+  }
+}
+
+TEST_F(ViewerWindowTest, EmptyFileShowsTheRestartItem) {
+  const std::string empty = home_.temp / "empty.cbl";
+  WriteFile(empty, "");
+  auto viewer = Open(empty, "0000001");
+  EXPECT_TRUE(viewer->load_message().isEmpty());
+  ASSERT_EQ(Lines(*viewer)->count(), 1);
+  EXPECT_EQ(Lines(*viewer)->itemText(0),
+            "Restart scan. You tried to access code without running scan");
+}
+
+TEST_F(ViewerWindowTest, EditorFieldIsKeptOnEveryChange) {
+  {
+    ViewerWindow viewer(home_.context, nullptr);
+    auto* editor = viewer.findChild<QLineEdit*>("EDIT4");
+    EXPECT_EQ(editor->text().toStdString(), kDefaultEditor);
+    EXPECT_FALSE(std::filesystem::exists(home_.File(kEditorFile)));
+    editor->clear();
+    QTest::keyClicks(editor, "/opt/my editor/ed");
+  }
+  EXPECT_EQ(ReadListFile(home_.File(kEditorFile)), std::vector<std::string>{"/opt/my editor/ed"});
+  ViewerWindow reopened(home_.context, nullptr);
+  EXPECT_EQ(reopened.findChild<QLineEdit*>("EDIT4")->text(), "/opt/my editor/ed");
+}
+
+TEST_F(ViewerWindowTest, OpenEditorStartsTheProgramWithTheWholeFileName) {
+  // A fake editor that records its arguments, one per line; its own path has a blank too.
+  const std::filesystem::path tools = home_.temp.path() / "my tools";
+  std::filesystem::create_directories(tools);
+  const std::filesystem::path editor = tools / "fake editor";
+  const std::filesystem::path record = home_.temp.path() / "arguments.txt";
+  WriteFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                        record.string() + ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" +
+                        record.string() + "\"\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  const std::string source = home_.temp / "pay roll, 1999.cbl";
+  WriteFile(source, "       MOVE WS-DATE TO X.\n");
+
+  auto viewer = Open(source, "0000001");
+  auto* field = viewer->findChild<QLineEdit*>("EDIT4");
+  field->setText(QString::fromStdString("  " + editor.string() + " "));
+  QTest::mouseClick(viewer->findChild<QPushButton*>("PUSH3"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }, 10000));
+  EXPECT_EQ(test::ReadFile(record), source + "\n");
+}
+
+TEST_F(ViewerWindowTest, NameLongerThanTheSharedItemStillOpens) {
+  const std::filesystem::path deep = home_.temp.path() / std::string(100, 'D');
+  std::filesystem::create_directories(deep);
+  const std::string source = (deep / "PAY.CBL").string();
+  ASSERT_GT(source.size(), SharedItems::kSaveFilenameWidth);
+  WriteFile(source, "ONE\nTWO\n");
+  auto viewer = Open(source, "0000002");
+  EXPECT_EQ(ViewedFileName(home_.context.items), source);
+  EXPECT_EQ(home_.context.items.save_filename, source.substr(0, 120));
+  EXPECT_EQ(Lines(*viewer)->currentText(), "0000002   TWO");
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,129 @@
+#include "gui/shell/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/shell/window_test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::App;
+using test::PdfPages;
+
+TEST(LineListModelTest, ShowsSixtyFourCharactersAndKeepsTheWholeLine) {
+  App();
+  struct Case {
+    std::string line;
+    QString shown;
+  };
+  const std::string long_name = "Report for " + std::string(60, 'N') + ".CBL";
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"Start Processing", "Start Processing"},
+      {long_name, QString::fromStdString(long_name.substr(0, 64))},
+      // UTF-8 shows as its characters, counted as characters, not bytes.
+      {std::string(62, 'A') + "\xC3\x84\xC3\x84\xC3\x84",
+       QString(62, u'A') + QString(2, u'\u00C4')},
+      // Bytes that are not UTF-8 show one character each.
+      {"MOVE \xE4 TO X", QString::fromLatin1("MOVE \xE4 TO X")},
+  };
+  LineListModel model;
+  for (const Case& c : cases) model.Append(c.line);
+  ASSERT_EQ(model.rowCount(), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const QModelIndex index = model.index(static_cast<int>(i));
+    EXPECT_EQ(model.data(index, Qt::DisplayRole).toString(), cases[i].shown) << i;
+    EXPECT_EQ(model.data(index, LineListModel::kWholeLineRole).toByteArray().toStdString(),
+              cases[i].line)
+        << i;
+  }
+  model.Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(LineListTest, HoldsAMillionLinesInOneModel) {
+  App();
+  LineList list("LIST1", nullptr);
+  std::vector<std::string> lines(1'000'000, "000123  MOVE WS-DATE TO WS-OUT");
+  list.lines()->Append(std::move(lines));
+  list.ListAdd("End Processing");
+  EXPECT_EQ(list.ListCount(), 1'000'001);
+  EXPECT_TRUE(list.uniformItemSizes());
+  EXPECT_EQ(list.ListItemAt(1'000'000), "End Processing");
+}
+
+TEST(FormsTest, PushButtonsAreNeverDefaultAndControlsGetAccessibleNames) {
+  App();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* done = MakeButton("&DONE", "PUSH1", &window);
+  auto* edit = new QLineEdit(&window);
+  edit->setObjectName("EDIT1");
+  auto* label = new QLabel("&Term:", &window);
+  label->setBuddy(edit);
+  auto* unnamed = new QLineEdit(&window);
+  unnamed->setObjectName("EDIT2");
+  for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit),
+                     static_cast<QWidget*>(unnamed), static_cast<QWidget*>(done)}) {
+    layout->addWidget(w);
+  }
+  SetAccessibleNames(&window);
+  EXPECT_FALSE(done->autoDefault());
+  EXPECT_FALSE(done->isDefault());
+  EXPECT_EQ(done->objectName(), "PUSH1");
+  EXPECT_EQ(done->accessibleName(), "DONE");
+  EXPECT_EQ(edit->accessibleName(), "Term:");
+  EXPECT_EQ(unnamed->accessibleName(), "EDIT2");
+}
+
+TEST(FormsTest, WindowsCarryNameTitleAndIcon) {
+  App();
+  QDialog dialog;
+  SetUpWindow(&dialog, "DHCODE", "DATEHUNT File Viewer");
+  EXPECT_EQ(dialog.objectName(), "DHCODE");
+  EXPECT_EQ(dialog.windowTitle(), "DATEHUNT File Viewer");
+  EXPECT_TRUE(dialog.isModal());
+  EXPECT_FALSE(dialog.windowIcon().isNull());
+  for (const char* picture : {"PORT.BMP", "LAND.BMP", "DATEHUNT.BMP", "EIMAGE.BMP"}) {
+    EXPECT_FALSE(ShippedPicture(picture).isNull()) << picture;
+  }
+}
+
+TEST(PrintWindowTest, WritesOnePagePdfInTheAskedOrientation) {
+  App();
+  test::TempDir dir;
+  QWidget window;
+  window.resize(400, 300);
+  new QLabel("DATEHUNT", &window);
+  struct Case {
+    QPageLayout::Orientation orientation;
+    bool wide;
+  };
+  for (const Case& c : {Case{QPageLayout::Landscape, true}, Case{QPageLayout::Portrait, false}}) {
+    const std::string pdf = dir / (c.wide ? "wide.pdf" : "tall.pdf");
+    const PrintResult printed =
+        PrintWindow(&window, c.orientation, PrintTarget{QString::fromStdString(pdf), false});
+    ASSERT_TRUE(printed.ok) << printed.error.toStdString();
+    EXPECT_EQ(printed.where.toStdString(), pdf);
+    const std::vector<test::PdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u) << pdf;
+    EXPECT_EQ(pages[0].width > pages[0].height, c.wide) << pdf;
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
+  }
+}
+
+TEST(PrintWindowTest, FailsClearlyWithoutPrinterOrPdfPlace) {
+  App();
+  QWidget window;
+  const PrintResult printed = PrintWindow(&window, QPageLayout::Portrait, PrintTarget{"", false});
+  EXPECT_FALSE(printed.ok);
+  EXPECT_FALSE(printed.error.isEmpty());
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,308 @@
+#include "gui/shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <thread>
+
+#include "engine/shell/fixed_text.h"
+#include "gui/assess/viewer_window.h"
+#include "gui/shell/file_boxes.h"
+#include "gui/shell/window_test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::ModalCloser;
+using test::WaitUntil;
+using test::WriteFile;
+
+constexpr const char* kRunCommands[] = {"MENU2", "MENU9", "MENU13", "MENU14", "MENU15"};
+constexpr char kHitText[] = "MOVE WS-DATE TO WS-OUT.";
+
+// A main window over its own data directory, opened with the current directory at
+// TEMP/work/start, so that its boxes begin at TEMP/work. The current directory is restored after.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : saved_cwd_(QDir::currentPath()) {
+    work_ = home_.temp.path() / "work";
+    std::filesystem::create_directories(work_ / "start");
+    std::filesystem::create_directories(work_ / "src");
+    WriteFile(work_ / "src" / "PAY.CBL", "       PROGRAM-ID. PAY.\n");
+    QDir::setCurrent(QString::fromStdString((work_ / "start").string()));
+    window_ = std::make_unique<MainWindow>(home_.context);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  ~MainWindowTest() override {
+    window_.reset();
+    QDir::setCurrent(saved_cwd_);
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QAction* Command(const char* name) { return Find<QAction>(name); }
+  void Trigger(const char* name) { Command(name)->trigger(); }
+  std::vector<std::string> ListLines() { return window_->list()->lines()->lines(); }
+  void DoubleClickRow(QAbstractItemView* view, int row) {
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    view->setCurrentIndex(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  }
+  // A source file in the test's directory with a hit of DATE on line 2.
+  std::string WriteSource(const std::string& name) {
+    const std::string path = home_.temp / name;
+    WriteFile(path, std::string("       IDENTIFICATION DIVISION.\n       ") + kHitText + "\n");
+    return path;
+  }
+  bool AllRunCommandsEnabled() {
+    for (const char* name : kRunCommands) {
+      if (!Command(name)->isEnabled()) return false;
+    }
+    return true;
+  }
+
+  test::WindowHome home_;
+  std::filesystem::path work_;
+  QString saved_cwd_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, OpensWithItsTitleMenuAndStartValues) {
+  EXPECT_EQ(window_->objectName(), "DATEHUNT");
+  EXPECT_EQ(window_->windowTitle(), "DATEHUNT Modification Search and Assessment");
+  QStringList captions;
+  for (QAction* action : window_->menuBar()->actions()) captions << action->text();
+  EXPECT_EQ(captions,
+            QStringList({"Search &Terms", "A&dvanced Search", "&Options", "&Scan", "Report",
+                         "Stat&istics", "&Cross Reference", "Su&mmarize", "&Exit", "&Help"}));
+  QStringList report;
+  for (QAction* action : Find<QMenu>("MENU9")->actions()) report << action->text();
+  EXPECT_EQ(report, QStringList({"&Results", "E&xport"}));
+  EXPECT_TRUE(Find<QLineEdit>("USER")->text().isEmpty());
+
+  const SharedItems& items = home_.context.items;
+  EXPECT_EQ(items.save_filename, std::string(120, '0'));
+  EXPECT_EQ(items.save_lineno, "0000000");
+  EXPECT_EQ(items.save_count, "00000");
+  EXPECT_EQ(items.comment_value, "  ");
+  EXPECT_EQ(items.remarks, " ");
+  EXPECT_EQ(QDir::currentPath().toStdString(), work_.string());
+  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), work_.string());
+}
+
+TEST_F(MainWindowTest, FuzzyBoxesKeepAtMostOneChecked) {
+  struct Case {
+    std::vector<int> clicks;  // boxes 0..3 = CHECK1..CHECK4
+    std::array<bool, 4> checked;
+  };
+  const std::vector<Case> cases = {
+      {{1, 0}, {true, false, false, false}},      // 75% then Constrained: only Constrained
+      {{1, 0, 0}, {false, false, false, false}},  // clicking the checked box clears it
+      {{0, 3}, {false, false, false, true}},     {{3, 2, 1}, {false, true, false, false}},
+      {{2}, {false, false, true, false}},
+  };
+  const char* const names[] = {"CHECK1", "CHECK2", "CHECK3", "CHECK4"};
+  for (const Case& c : cases) {
+    for (const char* name : names) Find<QCheckBox>(name)->setChecked(false);
+    for (int click : c.clicks) QTest::mouseClick(Find<QCheckBox>(names[click]), Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Find<QCheckBox>(names[i])->isChecked(), c.checked[static_cast<size_t>(i)])
+          << "case " << (&c - cases.data()) << " box " << names[i];
+    }
+  }
+}
+
+TEST_F(MainWindowTest, DirectoryAndFileBoxesPutTheirPickIntoUser) {
+  auto* dir = Find<DirBox>("DIR1");
+  auto* files = Find<FileBox>("FILE1");
+  auto* user = Find<QLineEdit>("USER");
+  const QList<QListWidgetItem*> src = dir->findItems("src", Qt::MatchExactly);
+  ASSERT_EQ(src.size(), 1);
+  DoubleClickRow(dir, dir->row(src[0]));
+  EXPECT_EQ(user->text(), "src");
+  EXPECT_EQ(QDir::currentPath().toStdString(), (work_ / "src").string());
+  ASSERT_EQ(files->FileCount(), 1);
+  EXPECT_EQ(files->FileItemAt(1), "PAY.CBL");
+
+  DoubleClickRow(files, 0);
+  EXPECT_EQ(user->text(), "PAY.CBL");
+
+  DoubleClickRow(dir, 0);  // ".."
+  EXPECT_EQ(user->text(), "..");
+  EXPECT_EQ(QDir::currentPath().toStdString(), work_.string());
+}
+
+TEST_F(MainWindowTest, MultifileScanMovesTheDirectoryUpAndKeepsUser) {
+  ModalCloser closer("DHFILE");
+  auto* user = Find<QLineEdit>("USER");
+  user->setText("PAY.CBL");
+  QTest::mouseClick(Find<QPushButton>("PUSH2"), Qt::LeftButton);
+  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), home_.temp.path().string());
+  QTest::mouseClick(Find<QPushButton>("PUSH2"), Qt::LeftButton);
+  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), home_.temp.path().parent_path().string());
+  EXPECT_EQ(user->text(), "PAY.CBL");
+}
+
+TEST_F(MainWindowTest, ScanFillsTheListAndEnablesTheCommandsAgain) {
+  WriteFile(home_.File(kUserFile), "DATE\n");
+  const std::string source = WriteSource("PAY.CBL");
+  Find<QLineEdit>("USER")->setText(QString::fromStdString(source));
+  QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
+  Trigger("MENU2");
+  EXPECT_TRUE(window_->running());
+  EXPECT_FALSE(Command("MENU2")->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+
+  const std::vector<std::string> lines = ListLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(TrimRight(lines[0]), source);
+  EXPECT_EQ(TrimRight(lines[lines.size() - 2]), "Completed processing " + source);
+  EXPECT_EQ(lines.back(), "End Processing");
+  EXPECT_TRUE(AllRunCommandsEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
+  EXPECT_TRUE(Find<QLineEdit>("USER")->isEnabled());
+  EXPECT_NE(test::ReadFile(home_.File(kOutFile)).find(kHitText), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ScanWithoutFileListShowsTheMessageAndEnablesAllFive) {
+  ModalCloser closer("MESSAGE");
+  QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
+  Trigger("MENU2");
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+  EXPECT_EQ(closer.texts,
+            QStringList{"File which contains files to scan is empty or missing. Ending Run."});
+  EXPECT_TRUE(AllRunCommandsEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
+  EXPECT_FALSE(std::filesystem::exists(home_.File(kOutFile)));
+}
+
+TEST_F(MainWindowTest, WorkerRunBlocksInputKeepsOrderAndStopsOnEscape) {
+  std::atomic<bool> in_message{false};
+  bool line_during_message = false;
+  ModalCloser closer("MESSAGE", [&](QWidget*) {
+    in_message = true;
+    // Lines sent after the message must wait until its box is closed.
+    QTest::qWait(50);
+    const std::vector<std::string> lines = ListLines();
+    line_during_message = std::find(lines.begin(), lines.end(), "after") != lines.end();
+  });
+  std::optional<RunEnd> ended;
+  ASSERT_TRUE(window_->RunInWorker(
+      [](RunSink& sink) {
+        sink.ListAdd("before");
+        sink.Message("Note", "DATEHUNT");
+        sink.ListAdd("after");
+        while (!sink.cancel()->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return RunEnd::kCancelled;
+      },
+      [&](RunEnd end) { ended = end; }));
+  EXPECT_FALSE(window_->RunInWorker([](RunSink&) { return RunEnd::kNormal; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> lines = ListLines();
+    return std::find(lines.begin(), lines.end(), "after") != lines.end();
+  }));
+  EXPECT_TRUE(in_message);
+  EXPECT_FALSE(line_during_message);
+  for (const char* name : kRunCommands) EXPECT_FALSE(Command(name)->isEnabled()) << name;
+  EXPECT_FALSE(window_->menuBar()->isEnabled());
+  EXPECT_FALSE(Find<QLineEdit>("USER")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("CANCEL")->isVisible());
+
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(*ended, RunEnd::kCancelled);
+  EXPECT_FALSE(window_->running());
+  EXPECT_TRUE(AllRunCommandsEnabled());
+  EXPECT_TRUE(window_->menuBar()->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("CANCEL")->isVisible());
+}
+
+// scanprt.txt with one group per (name, line) pair, laid out as the scan writes it.
+std::string ScanReport(const std::vector<std::pair<std::string, int>>& hits) {
+  std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  for (const auto& [name, line] : hits) {
+    out += "Report for " + name + "\n";
+    out += "Also found in c:\\datehunt\\scanprt.txt\n" + std::string(150, '-') + "\n";
+    out += "Found --> DATE\n";
+    out += Digits(static_cast<uint64_t>(line), 6) + "  " + kHitText + "\n\n";
+  }
+  return out;
+}
+
+TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
+  const std::string first = WriteSource("FIRST.CBL");
+  const std::string second = WriteSource("SECOND.CBL");
+  const std::string long_name = WriteSource(std::string(56, 'L') + ".CBL");
+  ASSERT_GT(long_name.size(), 60u);
+  WriteFile(home_.File(kOutFile), ScanReport({{first, 2}, {second, 1}, {long_name, 2}}));
+  Trigger("MENU17");
+  Trigger("MENU17");  // twice: the nearest heading above a hit counts
+  const std::vector<std::string> lines = ListLines();
+  ASSERT_EQ(lines.size() % 2, 0u);
+  const size_t half = lines.size() / 2;
+
+  struct Case {
+    size_t row;  // in the second copy of the report
+    std::string file;
+    std::string lineno;
+    std::string selected;
+  };
+  std::vector<size_t> hit_rows;
+  for (size_t i = half; i < lines.size(); ++i) {
+    if (lines[i].starts_with("00000")) hit_rows.push_back(i);
+  }
+  ASSERT_EQ(hit_rows.size(), 3u);
+  const std::vector<Case> cases = {
+      {hit_rows[0], first, "0000002", "0000002   " + std::string(7, ' ') + kHitText},
+      {hit_rows[1], second, "0000001", "0000001          IDENTIFICATION DIVISION."},
+      {hit_rows[2], long_name, "0000002", "0000002   " + std::string(7, ' ') + kHitText},
+  };
+  for (const Case& c : cases) {
+    QString selected;
+    ModalCloser closer("DHCODE", [&](QWidget* viewer) {
+      selected = viewer->findChild<QComboBox*>("COMBO2")->currentText();
+    });
+    DoubleClickRow(window_->list(), static_cast<int>(c.row));
+    ASSERT_TRUE(WaitUntil([&] { return closer.seen == 1; })) << c.file;
+    EXPECT_EQ(selected.toStdString(), c.selected) << c.file;
+    EXPECT_EQ(ViewedFileName(home_.context.items), c.file);
+    EXPECT_EQ(home_.context.items.save_lineno, c.lineno);
+  }
+}
+
+TEST_F(MainWindowTest, ResultsWithoutReportSaysSoAndLeavesTheList) {
+  ModalCloser closer("MESSAGE");
+  Trigger("MENU17");
+  EXPECT_EQ(closer.texts, QStringList{"scanprt.txt input file is missing. Ending Run."});
+  EXPECT_EQ(window_->list()->ListCount(), 0);
+}
+
+TEST_F(MainWindowTest, PrintInLandscapeWritesOneLandscapePage) {
+  auto* portrait = Find<QToolButton>("IMBTN9");
+  QTest::mouseClick(Find<QToolButton>("IMBTN10"), Qt::LeftButton);
+  const std::vector<test::PdfPage> pages = test::PdfPages(home_.File("DATEHUNT.pdf"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GT(pages[0].width, pages[0].height);
+  EXPECT_TRUE(portrait->isVisible());
+}
+
+}  // namespace
+}  // namespace datehunt
