@@ -35,7 +35,7 @@ function(dh_add_test_dir dir libs env)
     add_executable(${n} ${t})
     target_link_libraries(${n} PRIVATE ${libs} dh_test_support GTest::gtest GTest::gmock
                           GTest::gtest_main dh_warnings)
-    gtest_discover_tests(${n} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}"
+    gtest_discover_tests(${n} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endforeach()
 endfunction()
