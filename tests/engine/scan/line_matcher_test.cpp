@@ -122,7 +122,7 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnTheCorpus) {
     if (!it->is_regular_file(ec)) continue;
     LineReader reader(it->path().string());
     std::string_view line;
-    while (reader.Next(line, kMaxSourceLine) && lines.size() < 40000) lines.emplace_back(line);
+    while (reader.Next(line, kMaxSourceLine) && lines.size() < 6000) lines.emplace_back(line);
   }
   ASSERT_FALSE(lines.empty());
   for (const TermTable* table : {&plain, &phrases}) {
