@@ -23,12 +23,14 @@
 
 namespace datehunt::test {
 
+// The one application object of a test program. It is never destroyed: tearing it down among
+// the exit handlers, after Qt's own statics are gone, would crash.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "dialogs_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A fresh data directory named by DATEHUNT_HOME for one test, and the context the windows share.
