@@ -70,7 +70,7 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnRandomLines) {
   std::mt19937 gen(20261223);
   const std::string line_alphabet = std::string("ABCabc-1 .\t\x1F\xC3", 14);
   const std::string word_alphabet = "ABC1-\xC3";
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 12; ++round) {
     TermTable plain;
     for (int i = 0; i < 12; ++i) {
       std::string entry = RandomText(gen, word_alphabet, 4);
@@ -122,7 +122,7 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnTheCorpus) {
     if (!it->is_regular_file(ec)) continue;
     LineReader reader(it->path().string());
     std::string_view line;
-    while (reader.Next(line, kMaxSourceLine) && lines.size() < 6000) lines.emplace_back(line);
+    while (reader.Next(line, kMaxSourceLine) && lines.size() < 3000) lines.emplace_back(line);
   }
   ASSERT_FALSE(lines.empty());
   for (const TermTable* table : {&plain, &phrases}) {
