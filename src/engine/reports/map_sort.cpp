@@ -96,45 +96,59 @@ std::string WideKey(std::string_view reference, std::string_view file, std::stri
 
 }  // namespace
 
-Result<SortedMap> SortedMap::Load(const std::string& path) {
-  LineReader reader(path);
-  if (!reader.ok()) return Error{"Cannot read " + path};
-  SortedMap map;
-  Pool references(kMapReferenceWidth);
-  Pool files(kMapFileWidth);
-  // Ids in order of appearance first; they become ranks once every name is known.
+struct SortedMap::Builder::State {
+  Pool references{kMapReferenceWidth};
+  Pool files{kMapFileWidth};
+  // Reference id, file id and line number of each record, the ids in order of appearance; they
+  // become ranks once every name is known.
   std::vector<uint64_t> keys;
-  std::string_view line;
-  std::string s1, s2, s3;
-  while (reader.Next(line, kMapRecordWidth)) {
-    std::string_view reference = PaddedField(line, 0, kMapReferenceWidth, s1);
-    std::string_view number = PaddedField(line, kMapLineOffset, kMapLineWidth, s2);
-    std::string_view file = PaddedField(line, kMapFileOffset, kMapFileWidth, s3);
-    ++map.records_;
-    uint32_t value = 0;
-    if (!map.wide_ && SevenDigits(number, value)) {
-      uint64_t r = references.Id(reference);
-      uint64_t f = files.Id(file);
-      if (r < kMaxRanks && f < kMaxRanks) {
-        keys.push_back(r << (kRankBits + kLineBits) | f << kLineBits | value);
-        continue;
-      }
-    }
-    if (!map.wide_) {
-      // Fall back to whole keys: rebuild those packed so far from their ids.
-      map.wide_ = true;
-      map.wide_keys_.reserve(keys.size() + 1);
-      for (uint64_t k : keys) {
-        const auto r = static_cast<uint32_t>(k >> (kRankBits + kLineBits));
-        const auto f = static_cast<uint32_t>((k >> kLineBits) & kRankMask);
-        map.wide_keys_.push_back(
-            WideKey(references.value(r), files.value(f), Digits(k & kLineMask, kMapLineWidth)));
-      }
-      std::vector<uint64_t>().swap(keys);
-    }
-    map.wide_keys_.push_back(WideKey(reference, file, number));
-  }
+  SortedMap map;
+};
 
+SortedMap::Builder::Builder() : state_(std::make_unique<State>()) {}
+SortedMap::Builder::~Builder() = default;
+
+uint32_t SortedMap::Builder::ReferenceId(std::string_view reference) {
+  return state_->references.Id(reference);
+}
+
+uint32_t SortedMap::Builder::FileId(std::string_view file) {
+  return state_->files.Id(file);
+}
+
+void SortedMap::Builder::Add(std::string_view reference, std::string_view line,
+                             std::string_view file) {
+  Add(ReferenceId(reference), FileId(file), line);
+}
+
+void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::string_view line) {
+  State& s = *state_;
+  SortedMap& map = s.map;
+  ++map.records_;
+  uint32_t value = 0;
+  if (!map.wide_ && SevenDigits(line, value) && reference_id < kMaxRanks && file_id < kMaxRanks) {
+    s.keys.push_back(uint64_t{reference_id} << (kRankBits + kLineBits) |
+                     uint64_t{file_id} << kLineBits | value);
+    return;
+  }
+  if (!map.wide_) {
+    // Fall back to whole keys: rebuild those packed so far from their ids.
+    map.wide_ = true;
+    map.wide_keys_.reserve(s.keys.size() + 1);
+    for (uint64_t k : s.keys) {
+      const auto r = static_cast<uint32_t>(k >> (kRankBits + kLineBits));
+      const auto f = static_cast<uint32_t>((k >> kLineBits) & kRankMask);
+      map.wide_keys_.push_back(
+          WideKey(s.references.value(r), s.files.value(f), Digits(k & kLineMask, kMapLineWidth)));
+    }
+    std::vector<uint64_t>().swap(s.keys);
+  }
+  map.wide_keys_.push_back(WideKey(s.references.value(reference_id), s.files.value(file_id), line));
+}
+
+SortedMap SortedMap::Builder::Finish() {
+  State& s = *state_;
+  SortedMap map = std::move(s.map);
   if (map.wide_) {
     std::sort(map.wide_keys_.begin(), map.wide_keys_.end());
     for (const std::string& k : map.wide_keys_) {
@@ -148,39 +162,74 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
     return map;
   }
 
-  std::vector<uint32_t> reference_rank = references.Ranks(map.references_);
-  std::vector<uint32_t> file_rank = files.Ranks(map.files_);
+  const std::vector<uint32_t> reference_rank = s.references.Ranks(map.references_);
+  const std::vector<uint32_t> file_rank = s.files.Ranks(map.files_);
   map.reference_counts_.assign(map.references_.size(), 0);
-  for (uint64_t& k : keys) {
+  for (uint64_t& k : s.keys) {
     const uint64_t r = reference_rank[k >> (kRankBits + kLineBits)];
     const uint64_t f = file_rank[(k >> kLineBits) & kRankMask];
     k = r << (kRankBits + kLineBits) | f << kLineBits | (k & kLineMask);
     ++map.reference_counts_[r];
   }
-  std::sort(keys.begin(), keys.end());
-  map.keys_ = std::move(keys);
+  // A stable distribution by reference first: within one reference the records then stand in
+  // report order, file after file with ascending lines, which is mostly sorted already.
+  std::vector<uint64_t> start(map.references_.size() + 1, 0);
+  for (size_t r = 0; r < map.references_.size(); ++r) {
+    start[r + 1] = start[r] + map.reference_counts_[r];
+  }
+  map.keys_.resize(s.keys.size());
+  {
+    std::vector<uint64_t> next(start.begin(), start.end() - 1);
+    for (uint64_t k : s.keys) map.keys_[next[k >> (kRankBits + kLineBits)]++] = k;
+  }
+  std::vector<uint64_t>().swap(s.keys);
+  for (size_t r = 0; r < map.references_.size(); ++r) {
+    auto first = map.keys_.begin() + static_cast<std::ptrdiff_t>(start[r]);
+    auto last = map.keys_.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+  }
   return map;
 }
 
-void SortedMap::ForEach(
-    const std::function<void(std::string_view, std::string_view, std::string_view)>& visit) const {
+Result<SortedMap> SortedMap::Load(const std::string& path) {
+  LineReader reader(path);
+  if (!reader.ok()) return Error{"Cannot read " + path};
+  Builder builder;
+  std::string_view line;
+  std::string s1, s2, s3;
+  while (reader.Next(line, kMapRecordWidth)) {
+    builder.Add(PaddedField(line, 0, kMapReferenceWidth, s1),
+                PaddedField(line, kMapLineOffset, kMapLineWidth, s2),
+                PaddedField(line, kMapFileOffset, kMapFileWidth, s3));
+  }
+  return builder.Finish();
+}
+
+void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
+  Entry entry;
   if (wide_) {
     for (const std::string& k : wide_keys_) {
       std::string_view v = k;
-      visit(v.substr(0, kMapReferenceWidth), v.substr(kMapReferenceWidth + kMapFileWidth),
-            v.substr(kMapReferenceWidth, kMapFileWidth));
+      entry.reference = v.substr(0, kMapReferenceWidth);
+      entry.file = v.substr(kMapReferenceWidth, kMapFileWidth);
+      entry.line = v.substr(kMapReferenceWidth + kMapFileWidth);
+      visit(entry);
     }
     return;
   }
   char number[kMapLineWidth];
+  entry.line = std::string_view(number, kMapLineWidth);
   for (uint64_t k : keys_) {
     uint64_t value = k & kLineMask;
     for (size_t i = kMapLineWidth; i > 0; --i) {
       number[i - 1] = static_cast<char>('0' + value % 10);
       value /= 10;
     }
-    visit(references_[k >> (kRankBits + kLineBits)], std::string_view(number, kMapLineWidth),
-          files_[(k >> kLineBits) & kRankMask]);
+    entry.reference_rank = k >> (kRankBits + kLineBits);
+    entry.file_rank = (k >> kLineBits) & kRankMask;
+    entry.reference = references_[entry.reference_rank];
+    entry.file = files_[entry.file_rank];
+    visit(entry);
   }
 }
 

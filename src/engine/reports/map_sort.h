@@ -3,8 +3,10 @@
 // follows the number of records and not their width; a record is rebuilt from its key on output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,19 +17,54 @@ namespace datehunt {
 
 class SortedMap {
  public:
+  // Collects records one at a time; Finish sorts them.
+  class Builder {
+   public:
+    Builder();
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    // Adds one record given its fields padded to full width: reference (80 characters), line
+    // number (7), file name (120).
+    void Add(std::string_view reference, std::string_view line, std::string_view file);
+    // The same in two steps, for a caller that sees each reference and file name once for many
+    // records: the ids of the padded fields, then a record of them with a 7-digit line number.
+    uint32_t ReferenceId(std::string_view reference);
+    uint32_t FileId(std::string_view file);
+    void Add(uint32_t reference_id, uint32_t file_id, std::string_view line);
+    SortedMap Finish();
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+  };
+
   // Reads and sorts the map records of PATH. The error names the file when it cannot be read;
   // std::bad_alloc passes through.
   static Result<SortedMap> Load(const std::string& path);
 
-  // Calls VISIT for every record in order with its fields padded to full width: reference (80),
-  // line number (7), file name (120).
-  void ForEach(const std::function<void(std::string_view reference, std::string_view line,
-                                        std::string_view file)>& visit) const;
+  static constexpr size_t kNoRank = SIZE_MAX;
+
+  // One sorted record: its fields padded to full width, and the ranks of its reference and file
+  // name in references() and files() (kNoRank for records kept as whole keys).
+  struct Entry {
+    std::string_view reference;  // 80 characters
+    std::string_view line;       // 7 characters
+    std::string_view file;       // 120 characters
+    size_t reference_rank = kNoRank;
+    size_t file_rank = kNoRank;
+  };
+
+  // Calls VISIT for every record in order. Safe to call from several threads at once.
+  void ForEach(const std::function<void(const Entry&)>& visit) const;
 
   uint64_t records() const { return records_; }
   // The distinct references padded to 80 characters in sort order, with their record counts.
   const std::vector<std::string>& references() const { return references_; }
   const std::vector<uint64_t>& reference_counts() const { return reference_counts_; }
+  // The distinct file names padded to 120 characters in sort order (empty for whole keys).
+  const std::vector<std::string>& files() const { return files_; }
 
  private:
   uint64_t records_ = 0;

@@ -1,8 +1,13 @@
 #include "engine/reports/xref.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <new>
+#include <thread>
 
+#include "engine/reports/chunked_writer.h"
 #include "engine/reports/csv_fields.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
@@ -31,33 +36,119 @@ std::string MapHeadingLine() {
   return line;
 }
 
-// A detail line: any of the three fields may be blank.
-void DetailLine(std::string& line, std::string_view reference, std::string_view number,
-                std::string_view file) {
-  line.assign(1, ' ');
-  AppendFit(line, reference, kMapReferenceWidth);
-  line.push_back(' ');
-  AppendFit(line, number, kMapLineWidth);
-  line.push_back(' ');
-  AppendFit(line, file, kMapFileWidth);
+std::string CsvField(std::string_view window) {
+  std::string field;
+  AppendCsvField(field, window);
+  return field;
 }
 
-void CsvLine(std::string& line, std::string_view reference, std::string_view number,
-             std::string_view file) {
-  line.clear();
-  AppendCsvField(line, reference.substr(0, kMapReferenceFilled));
-  line.push_back(',');
-  AppendCsvField(line, number);
-  line.push_back(',');
-  AppendCsvField(line, file.substr(0, 50));
-  line.append(",\"\"");
+// The pieces of the report lines that depend only on a reference or only on a file name,
+// worked out once per distinct value instead of once per record.
+struct LinePieces {
+  std::vector<std::string> reference_csv;  // the quoted reference field of mapprt.csv
+  std::vector<std::string> file_csv;       // the quoted file name field of mapprt.csv
+  std::vector<std::string_view> file;      // the file name without trailing spaces
+
+  explicit LinePieces(const SortedMap& map) {
+    for (const std::string& r : map.references()) {
+      reference_csv.push_back(CsvField(std::string_view(r).substr(0, kMapReferenceFilled)));
+    }
+    for (const std::string& f : map.files()) {
+      file_csv.push_back(CsvField(std::string_view(f).substr(0, 50)));
+      file.push_back(TrimRight(f));
+    }
+  }
+  // For records kept as whole keys, which have no ranks, SCRATCH holds the pieces.
+  std::string_view ReferenceCsv(const SortedMap::Entry& e, std::string& scratch) const {
+    if (e.reference_rank != SortedMap::kNoRank) return reference_csv[e.reference_rank];
+    return scratch = CsvField(e.reference.substr(0, kMapReferenceFilled));
+  }
+  std::string_view FileCsv(const SortedMap::Entry& e, std::string& scratch) const {
+    if (e.file_rank != SortedMap::kNoRank) return file_csv[e.file_rank];
+    return scratch = CsvField(e.file.substr(0, 50));
+  }
+  std::string_view File(const SortedMap::Entry& e) const {
+    return e.file_rank != SortedMap::kNoRank ? file[e.file_rank] : TrimRight(e.file);
+  }
+};
+
+void WriteSortedRecords(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
+  ChunkedWriter out(file);
+  map.ForEach([&](const SortedMap::Entry& e) {
+    out.Append(e.reference);
+    out.Append(e.line);
+    out.Append(pieces.File(e));
+    out.EndLine();
+  });
 }
 
-std::string Record(std::string_view reference, std::string_view number, std::string_view file) {
-  std::string record;
-  record.reserve(kMapReferenceWidth + kMapLineWidth + kMapFileWidth);
-  record.append(reference).append(number).append(file);
-  return record;
+// One row per hit record, duplicates included; the count record is in neither report.
+void WriteMapCsv(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
+  ChunkedWriter out(file);
+  out.Line(R"("DATE RELATED REFERENCE","LINE NUMBER","FILE NAME","")");
+  std::string s1, s2;
+  map.ForEach([&](const SortedMap::Entry& e) {
+    if (IsBlank(e.reference)) return;
+    out.Append(pieces.ReferenceCsv(e, s1));
+    out.Append(",\"");
+    out.Append(e.line);
+    out.Append("\",");
+    out.Append(pieces.FileCsv(e, s2));
+    out.Append(",\"\"");
+    out.EndLine();
+  });
+}
+
+// Each term a group under a blank line and the column headings; within it each file's first
+// line shows the file name, and a line number is printed once per (term, file, line).
+void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::string& run_date,
+                   AtomicFile& file) {
+  ChunkedWriter out(file);
+  out.Line(MapTitleLine(run_date));
+  const std::string heading = MapHeadingLine();
+  const std::string indent(82, ' ');
+  // No hit record has a blank reference, so an empty start makes the first one open a group.
+  std::string_view previous_reference;
+  std::string_view previous_file;
+  std::string previous_line;
+  size_t previous_reference_rank = SortedMap::kNoRank;
+  size_t previous_file_rank = SortedMap::kNoRank;
+  // Ranks stand for the names where the records have them: equal ranks, equal names.
+  auto same = [](size_t rank, size_t previous_rank, std::string_view name,
+                 std::string_view previous_name) {
+    return rank != SortedMap::kNoRank ? rank == previous_rank : name == previous_name;
+  };
+  map.ForEach([&](const SortedMap::Entry& e) {
+    if (IsBlank(e.reference)) return;
+    if (!same(e.reference_rank, previous_reference_rank, e.reference, previous_reference)) {
+      out.EndLine();
+      out.Line(heading);
+      out.Append(' ');
+      out.Append(e.reference);
+      out.Append(' ');
+      out.Append(e.line);
+      out.Append(' ');
+      out.Append(pieces.File(e));
+      out.EndLine();
+      previous_reference = e.reference;
+      previous_reference_rank = e.reference_rank;
+      previous_file = e.file;
+      previous_file_rank = e.file_rank;
+    } else if (!same(e.file_rank, previous_file_rank, e.file, previous_file)) {
+      out.Append(indent);
+      out.Append(e.line);
+      out.Append(' ');
+      out.Append(pieces.File(e));
+      out.EndLine();
+      previous_file = e.file;
+      previous_file_rank = e.file_rank;
+    } else if (e.line != previous_line) {
+      out.Append(indent);
+      out.Append(e.line);
+      out.EndLine();
+    }
+    previous_line.assign(e.line);
+  });
 }
 
 XrefTotals TotalsOf(const SortedMap& map) {
@@ -91,7 +182,11 @@ std::string CountField7(uint64_t count) {
   return Digits(std::min(count, kMax7), kMapLineWidth);
 }
 
-Result<uint64_t> XrefStage1(const std::string& data_dir) {
+namespace {
+
+// Stage 1; when BUILDER is given it also receives every record, so that DHMAP need not read
+// map.txt back. If memory runs out for it, BUILDER is dropped and map.txt is still written.
+Result<uint64_t> Stage1(const std::string& data_dir, std::unique_ptr<SortedMap::Builder>* builder) {
   DataDir dir(data_dir);
   ScanReportReader reader(dir.File(kOutFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
@@ -100,33 +195,110 @@ Result<uint64_t> XrefStage1(const std::string& data_dir) {
 
   // The term and file of the last "Found" and "Report for" lines stay in the record.
   std::string reference(kMapReferenceWidth, ' ');
-  std::string file(kMapFileWidth, ' ');
+  std::string file(kMapFileWidth, ' ');  // the first 80 characters of the name, then spaces
+  std::string_view file_trimmed;
+  std::string number = "0000000";
   uint64_t hits = 0;
-  std::string record;
-  ScanReportLine line;
-  while (reader.Next(line)) {
-    switch (line.kind) {
-      case ScanLineKind::kFileHeading:
-        file = Fit(Fit(line.text.substr(std::min<size_t>(11, line.text.size())), kMapFileFilled),
-                   kMapFileWidth);
-        break;
-      case ScanLineKind::kFound:
-        reference = Fit(FoundEntry(line.text).substr(0, kMapReferenceFilled), kMapReferenceWidth);
-        break;
-      case ScanLineKind::kHit:
-        record = Record(reference, HitLineNumber7(line.text), file);
-        out->WriteRecord(record);
-        ++hits;
-        break;
-      case ScanLineKind::kSkipped:
-      case ScanLineKind::kOther:
-        break;
+  // Ids of the current term and file in the builder, looked up once per "Found" and heading line.
+  uint32_t reference_id = 0;
+  uint32_t file_id = 0;
+  auto feed = [&](const std::function<void(SortedMap::Builder&)>& step) {
+    if (builder == nullptr || *builder == nullptr) return;
+    try {
+      step(**builder);
+    } catch (const std::bad_alloc&) {
+      builder->reset();
     }
+  };
+  feed([&](SortedMap::Builder& b) {
+    reference_id = b.ReferenceId(reference);
+    file_id = b.FileId(file);
+  });
+  {
+    ChunkedWriter writer(*out);
+    ScanReportLine line;
+    while (reader.Next(line)) {
+      switch (line.kind) {
+        case ScanLineKind::kFileHeading:
+          file = Fit(HeadingFileName(line.text).substr(0, kMapFileFilled), kMapFileWidth);
+          file_trimmed = TrimRight(file);
+          feed([&](SortedMap::Builder& b) { file_id = b.FileId(file); });
+          break;
+        case ScanLineKind::kFound:
+          reference.assign(kMapReferenceWidth, ' ');
+          if (line.text.size() > 10) {
+            std::string_view term = line.text.substr(10, kMapReferenceFilled);
+            reference.replace(0, term.size(), term);
+          }
+          feed([&](SortedMap::Builder& b) { reference_id = b.ReferenceId(reference); });
+          break;
+        case ScanLineKind::kHit:
+          number.replace(1, 6, line.text.substr(0, 6));
+          writer.Append(reference);
+          writer.Append(number);
+          writer.Append(file_trimmed);
+          writer.EndLine();
+          feed([&](SortedMap::Builder& b) { b.Add(reference_id, file_id, number); });
+          ++hits;
+          break;
+        case ScanLineKind::kSkipped:
+        case ScanLineKind::kOther:
+          break;
+      }
+    }
+    const std::string blank_reference(kMapReferenceWidth, ' ');
+    writer.Append(blank_reference);
+    writer.Append(CountField7(hits));
+    writer.EndLine();
+    feed([&](SortedMap::Builder& b) {
+      b.Add(blank_reference, CountField7(hits), std::string(kMapFileWidth, ' '));
+    });
   }
-  out->WriteRecord(std::string(kMapReferenceWidth, ' ') + CountField7(hits));
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
   return hits;
+}
+
+// DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv.
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map) {
+  const std::string run_date = RunDateYYMMDD();
+  Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
+  if (!sorted.ok()) return Error{std::string(kFileInUse)};
+  Result<AtomicFile> print = AtomicFile::Create(dir.File(kMapPrintFile));
+  if (!print.ok()) return print.error();
+  Result<AtomicFile> csv = AtomicFile::Create(dir.File(kMapCsvFile));
+  if (!csv.ok()) return csv.error();
+
+  // The three files are written side by side from the one sorted sequence. A writer that runs
+  // out of memory leaves its file uncommitted, and the run fails.
+  const LinePieces pieces(map);
+  bool failed[3] = {false, false, false};
+  auto guarded = [](bool& flag, const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::exception&) {
+      flag = true;
+    }
+  };
+  std::thread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
+  std::thread print_writer(guarded, std::ref(failed[1]),
+                           [&] { WriteMapPrint(map, pieces, run_date, *print); });
+  guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
+  csv_writer.join();
+  print_writer.join();
+  if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
+
+  for (AtomicFile* file : {&*sorted, &*print, &*csv}) {
+    Status committed = file->Commit();
+    if (!committed.ok()) return committed.error();
+  }
+  return TotalsOf(map);
+}
+
+}  // namespace
+
+Result<uint64_t> XrefStage1(const std::string& data_dir) {
+  return Stage1(data_dir, nullptr);
 }
 
 Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path) {
@@ -134,11 +306,7 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
   if (!map.ok()) return map.error();
   Result<AtomicFile> out = AtomicFile::Create(out_path);
   if (!out.ok()) return out.error();
-  std::string record;
-  map->ForEach([&](std::string_view reference, std::string_view number, std::string_view file) {
-    record.assign(reference).append(number).append(file);
-    out->WriteRecord(record);
-  });
+  WriteSortedRecords(*map, LinePieces(*map), *out);
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
   return TotalsOf(*map);
@@ -148,64 +316,29 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   DataDir dir(data_dir);
   Result<SortedMap> map = LoadSorted(dir.File(kMapFile), &observer);
   if (!map.ok()) return map.error();
-  const std::string run_date = RunDateYYMMDD();
-
-  Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
-  if (!sorted.ok()) return Error{std::string(kFileInUse)};
-  Result<AtomicFile> print = AtomicFile::Create(dir.File(kMapPrintFile));
-  if (!print.ok()) return print.error();
-  Result<AtomicFile> csv = AtomicFile::Create(dir.File(kMapCsvFile));
-  if (!csv.ok()) return csv.error();
-
-  print->WriteRecord(MapTitleLine(run_date));
-  csv->WriteRecord(R"("DATE RELATED REFERENCE","LINE NUMBER","FILE NAME","")");
-  const std::string heading = MapHeadingLine();
-  // The key of the last record printed; no hit record has a blank reference, so a blank start
-  // makes the first one open a group.
-  std::string_view previous_reference;
-  std::string_view previous_file;
-  std::string previous_number;
-  std::string record;
-  std::string line;
-  map->ForEach([&](std::string_view reference, std::string_view number, std::string_view file) {
-    record.assign(reference).append(number).append(file);
-    sorted->WriteRecord(record);
-    if (IsBlank(reference)) return;
-    CsvLine(line, reference, number, file);
-    csv->WriteRecord(line);
-    if (reference != previous_reference) {
-      print->WriteRecord("");
-      print->WriteRecord(heading);
-      DetailLine(line, reference, number, file);
-      print->WriteRecord(line);
-      previous_reference = reference;
-      previous_file = file;
-      previous_number.assign(number);
-    } else if (file != previous_file) {
-      DetailLine(line, {}, number, file);
-      print->WriteRecord(line);
-      previous_file = file;
-      previous_number.assign(number);
-    } else if (number != previous_number) {
-      DetailLine(line, {}, number, {});
-      print->WriteRecord(line);
-      previous_number.assign(number);
-    }
-  });
-
-  for (AtomicFile* file : {&*sorted, &*print, &*csv}) {
-    Status committed = file->Commit();
-    if (!committed.ok()) return committed.error();
-  }
-  return TotalsOf(*map);
+  return WriteXrefFiles(dir, *map);
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
-  Result<uint64_t> hits = XrefStage1(data_dir);
+  std::unique_ptr<SortedMap::Builder> builder;
+  try {
+    builder = std::make_unique<SortedMap::Builder>();
+  } catch (const std::bad_alloc&) {
+    builder.reset();
+  }
+  Result<uint64_t> hits = Stage1(data_dir, &builder);
   if (!hits.ok()) return hits.error();
   observer.Progress(kXrefAlsoLine);
-  return DhMap(data_dir, observer);
+  if (builder == nullptr) return DhMap(data_dir, observer);
+  try {
+    const SortedMap map = builder->Finish();
+    builder.reset();
+    return WriteXrefFiles(DataDir(data_dir), map);
+  } catch (const std::bad_alloc&) {
+    observer.Diagnostic(kSortStatus);
+    return Error{std::string(kSortFailed)};
+  }
 }
 
 }  // namespace datehunt

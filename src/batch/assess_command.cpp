@@ -1,0 +1,113 @@
+// dhbatch assess: the whole assessment in one go (scan, cross reference, summary and
+// statistics), then a short plain-text digest of what was found and where the reports are.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/batch_support.h"
+#include "batch/command_registry.h"
+#include "batch/report_commands.h"
+
+namespace datehunt::batch {
+namespace {
+
+constexpr size_t kTermsShown = 10;
+
+std::string Usage() {
+  return std::string(
+             "usage: dhbatch [--data-dir DIR] [--verbose] assess [OPTIONS] [PATH ...]\n\n"
+             "Scans the files (the PATHs, or with none the files of scan.txt) for the entries of\n"
+             "user.txt, then writes the cross reference, the summary and the statistics with\n"
+             "the cost estimate, and prints a digest: files, lines, hits per term, cost, hours,\n"
+             "man-years and the path of every report.\n\n"
+             "Options:\n") +
+         kScanOptionsHelp + kCostOptionsHelp + "  --help                     show this help\n";
+}
+
+unsigned long long U(uint64_t v) {
+  return static_cast<unsigned long long>(v);
+}
+
+void PrintDigest(const DataDir& dir, const ScanTotals& scan, const XrefTotals& xref,
+                 const SummaryTotals& summary, const StatisticsFigures& f,
+                 const CostFactors& factors) {
+  std::printf("DATEHUNT assessment\n");
+  std::printf("Files scanned:  %llu of %llu\n", U(scan.files_scanned), U(scan.files_listed));
+  std::printf("Lines read:     %llu\n", U(scan.lines));
+  std::printf("Hits:           %llu on %llu lines\n", U(scan.hits), U(summary.records));
+  const size_t shown = std::min(kTermsShown, xref.hits_per_reference.size());
+  if (shown > 0) {
+    std::printf("Most frequent terms:\n");
+    size_t width = 0;
+    for (size_t i = 0; i < shown; ++i)
+      width = std::max(width, xref.hits_per_reference[i].first.size());
+    for (size_t i = 0; i < shown; ++i) {
+      const auto& [term, hits] = xref.hits_per_reference[i];
+      std::printf("  %-*s %llu\n", static_cast<int>(width), term.c_str(), U(hits));
+    }
+  }
+  std::printf("Total cost:     $%llu (%llu lines at $%llu.%02llu)\n", U(f.total_cost),
+              U(f.date_refs), U(factors.cost_per_line_cents / 100),
+              U(factors.cost_per_line_cents % 100));
+  std::printf("Hours:          %llu (at $%llu an hour)\n", U(f.job_hours_whole),
+              U(factors.hourly_rate));
+  std::printf("Man-years:      %llu.%04llu (at %llu hours a year)\n", U(f.man_years_e4 / 10000),
+              U(f.man_years_e4 % 10000), U(factors.hours_per_year));
+  std::printf("Reports:\n");
+  for (std::string_view name : {kOutFile, kCommaDelimitedFile, kMapPrintFile, kMapCsvFile,
+                                kSummaryPrintFile, kSummaryCsvFile, kStatPrintFile, kStatCsvFile}) {
+    std::printf("  %s\n", dir.File(name).c_str());
+  }
+}
+
+int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args) {
+  ScanOptions options;
+  CostFactors factors;
+  std::vector<std::string> scan_args;
+  bool only_paths = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (only_paths) {
+      scan_args.push_back(args[i]);
+      continue;
+    }
+    if (args[i] == "--") {
+      only_paths = true;
+      scan_args.push_back(args[i]);
+      continue;
+    }
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(Usage().c_str(), stdout);
+      return kExitOk;
+    }
+    std::string error;
+    CostParse parse = ParseCostOption(args, i, factors, error);
+    if (parse == CostParse::kError) return UsageError(error, Usage());
+    if (parse == CostParse::kNotMine) scan_args.push_back(args[i]);
+  }
+  std::string error;
+  if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
+
+  ScanTotals scan;
+  int rc = RunScanForBatch(global, options, false, &scan);
+  if (rc != kExitOk) return rc;
+  Result<DataDir> dir = OpenDataDir(global);
+  if (!dir.ok()) {
+    std::fprintf(stderr, "%s\n", dir.error().message.c_str());
+    return kExitRunError;
+  }
+  XrefTotals xref;
+  if ((rc = RunXrefStep(global, *dir, xref)) != kExitOk) return rc;
+  SummaryTotals summary;
+  if ((rc = RunSummaryStep(global, *dir, summary)) != kExitOk) return rc;
+  StatisticsFigures figures;
+  if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
+  PrintDigest(*dir, scan, xref, summary, figures, factors);
+  return kExitOk;
+}
+
+const CommandRegistrar kAssess{
+    {"assess", "the whole assessment: scan, cross reference, summary, statistics", RunAssess, 5}};
+
+}  // namespace
+}  // namespace datehunt::batch

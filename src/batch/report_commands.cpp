@@ -1,0 +1,266 @@
+// dhbatch xref, summary, stats and results: the report commands of the main window and the
+// statistics window's CALCULATE, over the last scan's outputs in the data directory.
+#include "batch/report_commands.h"
+
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "batch/batch_support.h"
+#include "engine/reports/scan_report.h"
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt::batch {
+
+const char kCostOptionsHelp[] =
+    "  --cost-per-line AMOUNT  cost to fix a line of code, 0.00-99.99 (default 1.10)\n"
+    "  --hourly-rate N         cost of a programmer hour, 0-999 (default 33)\n"
+    "  --hours-per-year N      programmer hours per year, 0-99999 (default 2000)\n";
+
+namespace {
+
+void PrintLine(std::FILE* out, std::string_view line) {
+  line = TrimRight(line);
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+}
+
+int Fail(const Error& error) {
+  PrintLine(stderr, error.message);
+  return kExitRunError;
+}
+
+class BatchReportObserver : public ReportObserver {
+ public:
+  explicit BatchReportObserver(bool verbose) : verbose_(verbose) {}
+  void Progress(std::string_view line) override {
+    if (verbose_) PrintLine(stderr, line);
+  }
+  void Diagnostic(std::string_view line) override { PrintLine(stderr, line); }
+
+ private:
+  bool verbose_;
+};
+
+class BatchList2 : public StatisticsObserver {
+ public:
+  explicit BatchList2(std::FILE* out) : out_(out) {}
+  void ListLine(std::string_view line) override {
+    if (out_ != nullptr) PrintLine(out_, line);
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+// Whole units 0..MAX from digits.
+bool ParseWhole(const std::string& text, uint64_t max, uint64_t& value) {
+  if (text.empty() || text.size() > 9 || !IsAllDigits(text)) return false;
+  value = std::stoull(text);
+  return value <= max;
+}
+
+// An amount 0.00-99.99 in hundredths: up to two whole digits and up to two decimals.
+bool ParseAmount(const std::string& text, uint64_t& cents) {
+  const size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (whole.size() > 2 || fraction.size() > 2) return false;
+  if ((!whole.empty() && !IsAllDigits(whole)) || (!fraction.empty() && !IsAllDigits(fraction))) {
+    return false;
+  }
+  fraction.resize(2, '0');
+  cents = (whole.empty() ? 0 : std::stoull(whole)) * 100 + std::stoull(fraction);
+  return true;
+}
+
+constexpr char kXrefUsage[] =
+    "usage: dhbatch [--data-dir DIR] [--verbose] xref [--sort-only]\n\n"
+    "Turns the last scan report (scanprt.txt) into the cross reference: map.txt, sortmap.txt\n"
+    "(sorted by term, file name and line number), mapprt.txt and mapprt.csv.\n"
+    "  --sort-only  only sort the existing map.txt into sortmap.txt\n";
+
+constexpr char kSummaryUsage[] =
+    "usage: dhbatch [--data-dir DIR] [--verbose] summary\n\n"
+    "Turns the last scan report (scanprt.txt) into the summary, each reported line once:\n"
+    "summary.txt, sumprt.txt and sumprt.csv.\n";
+
+constexpr char kResultsUsage[] =
+    "usage: dhbatch [--data-dir DIR] results\n\n"
+    "Prints the last scan report, scanprt.txt.\n";
+
+std::string StatsUsage() {
+  return std::string(
+             "usage: dhbatch [--data-dir DIR] [--verbose] stats [OPTIONS]\n\n"
+             "Totals the last scan's per-file counts (scanstat.txt), estimates the cost of the\n"
+             "change and writes statprt.txt and statprt.csv; prints the statistics trace.\n\n"
+             "Options:\n") +
+         kCostOptionsHelp;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+int WithDataDir(const GlobalOptions& global, const std::function<int(const DataDir&)>& run) {
+  Result<DataDir> dir = OpenDataDir(global);
+  if (!dir.ok()) return Fail(dir.error());
+  return run(*dir);
+}
+
+int RunXref(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kXrefUsage, stdout);
+    return kExitOk;
+  }
+  const bool sort_only = args.size() == 1 && args[0] == "--sort-only";
+  if (!args.empty() && !sort_only)
+    return UsageError("unknown xref argument " + args[0], kXrefUsage);
+  return WithDataDir(global, [&](const DataDir& dir) {
+    if (sort_only) {
+      Result<XrefTotals> totals = SortMapFile(dir.File(kMapFile), dir.File(kSortMapFile));
+      if (!totals.ok()) return Fail(totals.error());
+      std::printf("Sorted map.txt into %s\n", dir.File(kSortMapFile).c_str());
+      return kExitOk;
+    }
+    XrefTotals totals;
+    int rc = RunXrefStep(global, dir, totals);
+    if (rc != kExitOk) return rc;
+    std::printf("Cross reference of %llu hits; report in %s and %s\n",
+                static_cast<unsigned long long>(totals.hits), dir.File(kMapPrintFile).c_str(),
+                dir.File(kMapCsvFile).c_str());
+    return kExitOk;
+  });
+}
+
+int RunSummary(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kSummaryUsage, stdout);
+    return kExitOk;
+  }
+  if (!args.empty()) return UsageError("summary takes no arguments", kSummaryUsage);
+  return WithDataDir(global, [&](const DataDir& dir) {
+    SummaryTotals totals;
+    int rc = RunSummaryStep(global, dir, totals);
+    if (rc != kExitOk) return rc;
+    std::printf("Summary of %llu lines; report in %s and %s\n",
+                static_cast<unsigned long long>(totals.records),
+                dir.File(kSummaryPrintFile).c_str(), dir.File(kSummaryCsvFile).c_str());
+    return kExitOk;
+  });
+}
+
+int RunStats(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(StatsUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  CostFactors factors;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    CostParse parse = ParseCostOption(args, i, factors, error);
+    if (parse == CostParse::kError) return UsageError(error, StatsUsage());
+    if (parse == CostParse::kNotMine)
+      return UsageError("unknown stats argument " + args[i], StatsUsage());
+  }
+  return WithDataDir(global, [&](const DataDir& dir) {
+    StatisticsFigures figures;
+    int rc = RunStatsStep(global, dir, factors, true, figures);
+    if (rc != kExitOk) return rc;
+    std::printf("Report in %s and %s\n", dir.File(kStatPrintFile).c_str(),
+                dir.File(kStatCsvFile).c_str());
+    return kExitOk;
+  });
+}
+
+int RunResults(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kResultsUsage, stdout);
+    return kExitOk;
+  }
+  if (!args.empty()) return UsageError("results takes no arguments", kResultsUsage);
+  return WithDataDir(global, [&](const DataDir& dir) {
+    ScanReportReader reader(dir.File(kOutFile), kResultsLineWidth);
+    if (!reader.ok()) return Fail(Error{std::string(kResultsInputMissing)});
+    ScanReportLine line;
+    while (reader.Next(line)) PrintLine(stdout, line.text);
+    return kExitOk;
+  });
+}
+
+const CommandRegistrar kXref{
+    {"xref", "cross reference of the last scan by term, file and line", RunXref, 50}};
+const CommandRegistrar kSummary{
+    {"summary", "summary of the last scan, each reported line once", RunSummary, 60}};
+const CommandRegistrar kStats{
+    {"stats", "statistics and cost estimate of the last scan", RunStats, 70}};
+const CommandRegistrar kResults{{"results", "print the last scan report", RunResults, 40}};
+
+}  // namespace
+
+CostParse ParseCostOption(const std::vector<std::string>& args, size_t& i, CostFactors& factors,
+                          std::string& error) {
+  std::string name = args[i];
+  std::string value;
+  bool has_value = false;
+  if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name = name.substr(0, eq);
+    has_value = true;
+  }
+  if (name != "--cost-per-line" && name != "--hourly-rate" && name != "--hours-per-year") {
+    return CostParse::kNotMine;
+  }
+  if (!has_value) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return CostParse::kError;
+    }
+    value = args[++i];
+  }
+  bool ok = false;
+  if (name == "--cost-per-line") {
+    ok = ParseAmount(value, factors.cost_per_line_cents);
+    if (!ok) error = "--cost-per-line takes an amount from 0.00 to 99.99, not " + value;
+  } else if (name == "--hourly-rate") {
+    ok = ParseWhole(value, 999, factors.hourly_rate);
+    if (!ok) error = "--hourly-rate takes a whole number from 0 to 999, not " + value;
+  } else {
+    ok = ParseWhole(value, 99999, factors.hours_per_year);
+    if (!ok) error = "--hours-per-year takes a whole number from 0 to 99999, not " + value;
+  }
+  return ok ? CostParse::kTaken : CostParse::kError;
+}
+
+int RunXrefStep(const GlobalOptions& global, const DataDir& dir, XrefTotals& totals) {
+  BatchReportObserver observer(global.verbose);
+  Result<XrefTotals> run = XrefRun(dir.root().string(), observer);
+  if (!run.ok()) return Fail(run.error());
+  observer.Progress(kXrefEndLine);
+  totals = std::move(*run);
+  return kExitOk;
+}
+
+int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotals& totals) {
+  BatchReportObserver observer(global.verbose);
+  Result<SummaryTotals> run = SummaryRun(dir.root().string(), observer);
+  if (!run.ok()) return Fail(run.error());
+  observer.Progress(kSummaryEndLine);
+  totals = std::move(*run);
+  return kExitOk;
+}
+
+int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFactors& factors,
+                 bool print_list, StatisticsFigures& figures) {
+  BatchList2 list(print_list ? stdout : (global.verbose ? stderr : nullptr));
+  Result<StatisticsFigures> run = CalculateStatistics({dir.root().string(), factors}, list);
+  if (!run.ok()) return Fail(run.error());
+  figures = *run;
+  return kExitOk;
+}
+
+}  // namespace datehunt::batch

@@ -1,0 +1,36 @@
+// The report runs of dhbatch (cross reference, summary, statistics) as steps that `assess`
+// chains after its scan; each prints the run's messages on stderr and returns an exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/command_registry.h"
+#include "engine/assess/statistics.h"
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+#include "engine/shell/data_dir.h"
+
+namespace datehunt::batch {
+
+// The option lines of `--help` for the three cost factors.
+extern const char kCostOptionsHelp[];
+
+enum class CostParse { kNotMine, kTaken, kError };
+
+// Parses the cost-factor option at ARGS[I] (--cost-per-line 0.00-99.99, --hourly-rate 0-999,
+// --hours-per-year 0-99999, each also as --name=value) into FACTORS; I then points at the last
+// argument used. ERROR says what is wrong with a bad value.
+CostParse ParseCostOption(const std::vector<std::string>& args, size_t& i, CostFactors& factors,
+                          std::string& error);
+
+// The cross-reference run; progress lines on stderr with --verbose, the sort-status line and
+// messages on stderr.
+int RunXrefStep(const GlobalOptions& global, const DataDir& dir, XrefTotals& totals);
+int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotals& totals);
+// The statistics run; with PRINT_LIST the LIST2 trace goes to stdout, else with --verbose to
+// stderr.
+int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFactors& factors,
+                 bool print_list, StatisticsFigures& figures);
+
+}  // namespace datehunt::batch
