@@ -227,7 +227,8 @@ void MainWindow::BuildControls() {
   middle->addWidget(list_, 3);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(fuzzy);
+  fuzzy->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  bottom->addWidget(fuzzy, 0, Qt::AlignVCenter);
   bottom->addStretch(1);
   bottom->addWidget(image);
   bottom->addWidget(release);

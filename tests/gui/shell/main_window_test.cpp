@@ -108,6 +108,20 @@ TEST_F(MainWindowTest, OpensWithItsTitleMenuAndStartValues) {
   EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), work_.string());
 }
 
+TEST_F(MainWindowTest, FitsOnA1024By768Screen) {
+  // Room for the window frame and a task bar.
+  const QSize least = window_->minimumSizeHint();
+  EXPECT_LE(least.width(), 1000);
+  EXPECT_LE(least.height(), 700);
+  window_->resize(1000, 700);
+  QTest::qWait(10);
+  for (const char* name : {"IMBTN9", "IMBTN10", "CHECK4", "PUSH2", "USER"}) {
+    QWidget* control = Find<QWidget>(name);
+    const QRect in_window(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(window_->rect().contains(in_window)) << name;
+  }
+}
+
 TEST_F(MainWindowTest, FuzzyBoxesKeepAtMostOneChecked) {
   struct Case {
     std::vector<int> clicks;  // boxes 0..3 = CHECK1..CHECK4

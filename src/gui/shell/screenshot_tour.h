@@ -1,0 +1,46 @@
+// A guided tour of the program for its documentation: runs a scan, shows the results, then opens
+// every window that the menu, MULTIFILE SCAN and a hit in LIST1 reach, and saves a picture of each
+// into a folder, named by the window's object name. Started when DATEHUNT_SCREENSHOT_DIR is set.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace datehunt {
+
+class MainWindow;
+
+class ScreenshotTour : public QObject {
+  Q_OBJECT
+
+ public:
+  ScreenshotTour(MainWindow& window, QString directory);
+  // Runs the tour; the application quits at its end.
+  void Start();
+
+ private:
+  struct Step {
+    QString what;
+    std::function<void()> act;
+  };
+
+  void Next();
+  void Poll();
+  void Save(QWidget* window, const QString& name);
+
+  MainWindow& window_;
+  QString directory_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  bool acting_ = false;  // the step's action has not returned yet
+  QTimer poll_;
+  QElapsedTimer step_clock_;
+  QElapsedTimer modal_clock_;
+  QWidget* modal_ = nullptr;
+};
+
+}  // namespace datehunt

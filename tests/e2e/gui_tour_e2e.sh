@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the windowed program over the samples through its screenshot tour (scan, results, every
+# window of the menu, a hit opened in the viewer), in a data directory that it has to complete
+# with the shipped files. Checks that it ends cleanly, that the windows were shown, and that the
+# window's scan wrote exactly what dhbatch writes for the same list.
+set -u
+: "${SOURCE_DIR:?}"
+[ -n "${DATEHUNT:-}" ] && [ -x "$DATEHUNT" ] || { echo "no datehunt"; exit 77; }
+[ -n "${DHBATCH:-}" ] && [ -x "$DHBATCH" ] || { echo "no dhbatch"; exit 77; }
+
+export SOURCE_DATE_EPOCH=946684800
+export QT_QPA_PLATFORM=offscreen
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mkdir -p "$work/sources/start" "$work/home" "$work/batch"
+cp "$SOURCE_DIR"/samples/* "$work/sources/"
+(cd "$work/sources" && find . -maxdepth 1 -type f | sed 's|^\./||' | sort) > "$work/home/scan.txt"
+cp "$SOURCE_DIR/data/criteria.txt" "$work/home/user.txt"
+cp "$work/home/scan.txt" "$work/home/user.txt" "$work/batch/"
+
+# The program starts in sources/start; its directory box moves one level up, to the samples.
+(cd "$work/sources/start" &&
+  DATEHUNT_HOME="$work/home" DATEHUNT_SCREENSHOT_DIR="$work/shots" timeout 300 "$DATEHUNT" \
+    > "$work/stdout" 2> "$work/stderr")
+status=$?
+[ $status -eq 0 ] || { fail "datehunt exited $status"; tail -20 "$work/stderr"; }
+
+for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP; do
+  [ -f "$work/home/$shipped" ] || fail "$shipped was not copied into the data directory"
+done
+for window in DATEHUNT DHCODE; do
+  [ -s "$work/shots/$window.png" ] || fail "no picture of $window"
+done
+
+(cd "$work/sources" && "$DHBATCH" --data-dir "$work/batch" scan > "$work/batch.out" 2>&1) ||
+  fail "dhbatch scan failed: $(cat "$work/batch.out")"
+for output in scanprt.txt scanprt.csv scanstat.txt; do
+  cmp -s "$work/home/$output" "$work/batch/$output" || fail "$output differs from dhbatch's"
+done
+grep -q '^Report for AGECALC.cbl' "$work/home/scanprt.txt" || fail "scanprt.txt has no AGECALC.cbl"
+
+[ $failures -eq 0 ] && echo "PASS" && exit 0
+exit 1
