@@ -79,6 +79,20 @@ TEST_F(MultifileTest, ADoubleClickedFileIsSavedWithItsFullPathAndScanned) {
   EXPECT_EQ(scan.hits, (std::vector<test::Hit>{{"JULIAN", 1}}));
 }
 
+TEST_F(MultifileTest, NamesWithSpacesAreKeptWholeForTheScan) {
+  std::filesystem::create_directories(tree_ + "/My Sources");
+  test::WriteFile(tree_ + "/My Sources/PAY 03.CBL", "       MOVE CENTURY TO X.\n");
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  Enter(window, "My Sources");
+  Pick(window, "PAY 03.CBL");
+  Click(window, "PUSH1");
+  EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), Lines{InTree("My Sources/PAY 03.CBL")});
+  const test::ScanResult scan = test::Scan(home_);
+  EXPECT_EQ(scan.files, Lines{InTree("My Sources/PAY 03.CBL")});
+  EXPECT_EQ(scan.hits, (std::vector<test::Hit>{{"CENTURY", 1}}));
+}
+
 TEST_F(MultifileTest, TheWildcardAndArrowAddEveryListedFile) {
   struct Case {
     QString typed;
