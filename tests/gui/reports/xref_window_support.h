@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -17,20 +18,27 @@
 
 namespace datehunt::test {
 
+// The one application object of a test program. It is never destroyed: tearing it down among
+// the exit handlers, after Qt's own statics are gone, would crash.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "gui_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
-// A GuiContext over a fresh data directory that is removed afterwards; prints go to PDF files.
+// A GuiContext over a fresh data directory, which is also DATEHUNT_HOME while the test runs and
+// is removed afterwards; prints go to PDF files in it.
 struct GuiHome {
   GuiHome() : context(DataDir(temp.path())) {
     App();
+    qputenv("DATEHUNT_HOME", QFile::encodeName(QString::fromStdString(temp.path().string())));
     context.print_to_pdf_only = true;
   }
+  ~GuiHome() { qunsetenv("DATEHUNT_HOME"); }
+  GuiHome(const GuiHome&) = delete;
+  GuiHome& operator=(const GuiHome&) = delete;
   std::string File(std::string_view name) const { return context.data_dir.File(name); }
 
   TempDir temp;
