@@ -13,7 +13,8 @@ std::string Usage() {
              "Scans every line of every file for the entries of user.txt and writes scanprt.txt,\n"
              "scanprt.csv and scanstat.txt in the data directory. With no PATH the files of\n"
              "scan.txt are scanned; otherwise exactly the PATHs, in the order given, each\n"
-             "directory walked recursively in sorted order.\n\n"
+             "directory walked recursively in sorted order (links to directories are not\n"
+             "followed). Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
          kScanOptionsHelp + "  --help                     show this help\n";
 }

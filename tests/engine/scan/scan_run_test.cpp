@@ -174,6 +174,20 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
   EXPECT_EQ(rec.totals.hits, 1u);
 }
 
+TEST_F(ScanRunTest, LongFileNamesAreScannedAndCutInTheRecords) {
+  Terms("DATE\n");
+  std::string path = Source(std::string(140, 'n') + ".cbl", "DATE \"X\"\n");
+  ASSERT_GT(path.size(), 120u);
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  std::vector<std::string> report = SplitLines(Report());
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[2], "Report for " + path.substr(0, 120));
+  EXPECT_EQ(SplitLines(Csv()).at(1),
+            "\"" + path.substr(0, 120) + R"(","DATE","000001","","DATE 'X'","")");
+  EXPECT_EQ(Stats(), path.substr(0, 50) + "0000001" + "0000001\n");
+  EXPECT_EQ(rec.events.at(1), "start " + path);
+}
+
 TEST_F(ScanRunTest, NoFileOpensLeavesHeadingsOnly) {
   Terms("DATE\n");
   ASSERT_EQ(Run({dir / "none"}), ScanEnd::kNormal);
