@@ -95,17 +95,17 @@ inline void DoubleClickRow(QListWidget* list, int row) {
 }
 
 // Watches for the active modal window to be named NAME (a message box is named MESSAGE), hands
-// it to INSPECT and closes it; watches for the first one only.
+// it to ON_OPEN and closes it; watches for the first one only.
 class ModalWatcher {
  public:
-  ModalWatcher(QString name, std::function<void(QWidget*)> inspect = {})
-      : name_(std::move(name)), inspect_(std::move(inspect)) {
+  ModalWatcher(QString name, std::function<void(QWidget*)> on_open = {})
+      : name_(std::move(name)), on_open_(std::move(on_open)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (modal == nullptr || modal->objectName() != name_) return;
       timer_.stop();
       ++seen_;
-      if (inspect_) inspect_(modal);
+      if (on_open_) on_open_(modal);
       modal->close();
     });
     timer_.start(10);
@@ -114,7 +114,7 @@ class ModalWatcher {
 
  private:
   QString name_;
-  std::function<void(QWidget*)> inspect_;
+  std::function<void(QWidget*)> on_open_;
   QTimer timer_;
   int seen_ = 0;
 };
