@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,44 @@ TEST(SortMapFile, OrdersByReferenceThenFileThenLine) {
     ASSERT_TRUE(SortMapFile(dir / "map.txt", dir / "sortmap.txt").ok());
     EXPECT_EQ(SplitLines(ReadFile(dir / "sortmap.txt")), c.sorted);
   }
+}
+
+// The run hands stage 1's records to the sort in memory; DHMAP alone reads map.txt back. Both
+// must give the same files, and the same order as a plain sort of the whole records.
+TEST(XrefRun, InMemoryAndFromDiskGiveTheSameFilesAsAPlainSort) {
+  test::FixRunDate();
+  std::mt19937 rng(7);
+  const std::vector<std::string> terms = {"DATE", "YY", "YEAR", "CC", "\"Q\"", "MM-DD"};
+  std::vector<std::pair<std::string, std::vector<Hit>>> files;
+  for (int f = 0; f < 40; ++f) {
+    std::vector<Hit> hits;
+    int line = 0;
+    for (int h = 0; h < 150; ++h) {
+      line += static_cast<int>(rng() % 4);
+      hits.push_back({terms[rng() % terms.size()], line, "TEXT"});
+    }
+    files.emplace_back("DIR" + std::to_string(rng() % 5) + "/F" + std::to_string(rng() % 30), hits);
+  }
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", ScanReport(files));
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  std::map<std::string, std::string> in_memory;
+  for (const char* name : {"sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+    in_memory[name] = ReadFile(dir / name);
+  }
+  ASSERT_TRUE(DhMap(dir.path().string(), observer).ok());
+  for (const auto& [name, text] : in_memory) EXPECT_EQ(ReadFile(dir / name), text) << name;
+
+  // Key order of a whole record: reference 1-80, file name 88-207, line number 81-87.
+  std::vector<std::string> records = SplitLines(ReadFile(dir / "map.txt"));
+  auto key = [](const std::string& r) {
+    std::string padded = Fit(r, 256);
+    return padded.substr(0, 80) + padded.substr(87, 120) + padded.substr(80, 7);
+  };
+  std::stable_sort(records.begin(), records.end(),
+                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  EXPECT_EQ(SplitLines(in_memory["sortmap.txt"]), records);
 }
 
 TEST(DhMap, MissingMapFileIsASortFailure) {
