@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -441,6 +442,10 @@ bool MainWindow::RunInWorker(RunJob job, std::function<void(RunEnd)> on_end) {
     menuBar()->setEnabled(true);
     for (QWidget* input : inputs_) input->setEnabled(true);
     SetRunCommandsEnabled(true);
+    if (close_after_run_) {
+      QTimer::singleShot(0, this, &QWidget::close);
+      return;
+    }
     if (on_end) on_end(end);
   };
   run_ = std::make_unique<WorkerRun>(std::move(job), std::move(view), this);
@@ -461,8 +466,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // A run still going is stopped; its unfinished outputs are discarded.
-  run_.reset();
+  if (running()) {
+    close_after_run_ = true;
+    CancelRun();
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow {
   ScanRequest BuildScanRequest() const;
 
  protected:
+  // Closing while a run lasts stops the run; the window closes when it has ended.
   void closeEvent(QCloseEvent* event) override;
   // Escape stops a run that is going.
   void keyPressEvent(QKeyEvent* event) override;
@@ -111,6 +112,7 @@ class MainWindow : public QMainWindow {
   QPushButton* cancel_ = nullptr;
 
   std::unique_ptr<WorkerRun> run_;
+  bool close_after_run_ = false;  // the window was closed while a run lasted
 };
 
 }  // namespace datehunt

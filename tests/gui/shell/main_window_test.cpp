@@ -249,6 +249,20 @@ TEST_F(MainWindowTest, WorkerRunBlocksInputKeepsOrderAndStopsOnEscape) {
   EXPECT_FALSE(Find<QPushButton>("CANCEL")->isVisible());
 }
 
+TEST_F(MainWindowTest, ClosingDuringARunStopsTheRunFirst) {
+  std::atomic<bool> stopped{false};
+  ASSERT_TRUE(window_->RunInWorker([&](RunSink& sink) {
+    while (!sink.cancel()->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopped = true;
+    return RunEnd::kCancelled;
+  }));
+  window_->close();
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return !window_->isVisible(); }));
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(window_->running());
+}
+
 // scanprt.txt with one group per (name, line) pair, laid out as the scan writes it.
 std::string ScanReport(const std::vector<std::pair<std::string, int>>& hits) {
   std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
