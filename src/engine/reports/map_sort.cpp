@@ -217,7 +217,7 @@ void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
     }
     return;
   }
-  char number[kMapLineWidth];
+  char number[kMapLineWidth] = {};
   entry.line = std::string_view(number, kMapLineWidth);
   for (uint64_t k : keys_) {
     uint64_t value = k & kLineMask;
