@@ -27,6 +27,15 @@ bool IsTourCommand(const QString& name) {
          name == QLatin1String("MENU17") || name == QLatin1String("MENU9");
 }
 
+// Report windows: the statistics window is pictured with a calculation over the tour's scan in
+// its list, as a user sees it after pressing CALCULATE.
+void FillReportWindow(QWidget* window) {
+  if (window->objectName() != QLatin1String("DHSTAT")) return;
+  if (auto* calculate = window->findChild<QPushButton*>(QStringLiteral("PUSH1"))) {
+    calculate->click();
+  }
+}
+
 }  // namespace
 
 ScreenshotTour::ScreenshotTour(MainWindow& window, QString directory)
@@ -99,6 +108,7 @@ void ScreenshotTour::Poll() {
   if (modal != nullptr) {
     if (modal != modal_) {
       modal_ = modal;
+      FillReportWindow(modal);
       modal_clock_.start();
       step_clock_.start();
       return;
