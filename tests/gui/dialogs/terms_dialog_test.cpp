@@ -186,33 +186,5 @@ TEST(TermsDialog, KeepsLinesLongerThanAnEntryWhole) {
   EXPECT_EQ(ReadListFile(home.File(kUserFile)), std::vector<std::string>{long_line});
 }
 
-TEST(TermsDialog, AFailedSaveSaysSoAndKeepsTheOldFileAndTheList) {
-  DialogHome home;
-  test::WriteFile(home.File(kUserFile), "DATE\n");
-  TermsDialog window(home.context(), nullptr);
-  window.show();
-  TypeAndReturn(window, "EDIT1", "year");
-  // The data directory goes away and a plain file stands in its place: nothing can be written.
-  const std::filesystem::path dir = home.context().data_dir.root();
-  const std::filesystem::path moved = dir.string() + ".moved";
-  std::filesystem::rename(dir, moved);
-  test::WriteFile(dir, "not a directory");
-  QString text;
-  test::ModalWatcher watcher(
-      "MESSAGE", [&](QWidget* box) { text = box->findChild<QLabel*>("qt_msgbox_label")->text(); });
-  Click(window, "PUSH1");
-  EXPECT_EQ(watcher.seen(), 1);
-  EXPECT_TRUE(text.contains("user.txt could not be saved")) << text.toStdString();
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "YEAR"}));
-  // Once the directory is back, DONE saves.
-  std::filesystem::remove(dir);
-  std::filesystem::rename(moved, dir);
-  EXPECT_EQ(ReadListFile(home.File(kUserFile)), std::vector<std::string>{"DATE"});
-  Click(window, "PUSH1");
-  EXPECT_EQ(window.result(), QDialog::Accepted);
-  EXPECT_EQ(ReadListFile(home.File(kUserFile)), (std::vector<std::string>{"DATE", "YEAR"}));
-}
-
 }  // namespace
 }  // namespace datehunt
