@@ -92,6 +92,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   trace_->setAccessibleName("LIST2");
   trace_->setFont(FixedFont());
   trace_->setUniformItemSizes(true);
+  trace_->setTextElideMode(Qt::ElideNone);
 
   portrait_ = MakePictureButton("IMBTN11", "PORT.BMP", "Print portrait");
   landscape_ = MakePictureButton("IMBTN12", "LAND.BMP", "Print landscape");
@@ -112,7 +113,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   layout->addLayout(buttons);
   SetAccessibleNames(this);
   const int char_width = trace_->fontMetrics().horizontalAdvance(QChar(u'M'));
-  resize(char_width * 98, char_width * 44);
+  resize(char_width * 104, trace_->fontMetrics().height() * 34);
 }
 
 void StatsWindow::Calculate() {

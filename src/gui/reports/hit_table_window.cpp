@@ -25,6 +25,8 @@ namespace datehunt {
 namespace {
 
 constexpr char kErrorOnFile[] = "Error on File";
+// Characters that the text and file name columns show.
+constexpr size_t kTableCellWidth = 56;
 // The item role that keeps a row's whole file name, as the record's bytes, behind the cut text
 // of its cell: the viewer opens the whole name.
 constexpr int kWholeNameRole = Qt::UserRole;
@@ -54,6 +56,9 @@ class CornerCaption : public QObject {
     auto* corner = static_cast<QWidget*>(watched);
     QStyleOptionHeader option;
     option.initFrom(corner);
+    // The corner button is disabled (it would select the whole table); its caption is not.
+    option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner->rect();
     option.text = text_;
     option.textAlignment = Qt::AlignCenter;
@@ -90,6 +95,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   date->setObjectName("DATE1");
   date->setReadOnly(true);
   date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  date->setFocusPolicy(Qt::NoFocus);
   date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   date_caption->setBuddy(date);
 
@@ -113,8 +119,10 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->horizontalHeader()->setFont(font());
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->verticalHeader()->setMinimumWidth(
+      table_->horizontalHeader()->fontMetrics().horizontalAdvance("Field") + 16);
   const int char_width = table_->fontMetrics().horizontalAdvance(QChar(u'M'));
-  table_->setColumnWidth(0, char_width * 44);
+  table_->setColumnWidth(0, char_width * (static_cast<int>(kTableCellWidth) + 2));
   table_->setColumnWidth(1,
                          std::max(char_width * 9, table_->horizontalHeader()->sectionSizeHint(1)));
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -165,7 +173,8 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   layout->addWidget(rect3, 1);
   layout->addWidget(rect2);
   SetAccessibleNames(this);
-  resize(char_width * 116, char_width * 50);
+  table_->setFocus();
+  resize(char_width * 134, table_->verticalHeader()->defaultSectionSize() * 30);
 }
 
 void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_count) {
