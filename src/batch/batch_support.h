@@ -50,10 +50,10 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const std::vector<std::string>& includes);
 
-// Runs the scan: progress on stderr (a counter on a terminal, the run's progress lines with
-// --verbose), messages on stderr, one summary line on stdout when PRINT_SUMMARY. Ctrl-C cancels
-// the run and leaves the previous outputs. Returns the exit code; TOTALS, when given, receives
-// the run's counts.
+// Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
+// opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout
+// when PRINT_SUMMARY. Ctrl-C cancels the run and leaves the previous outputs. Returns the exit
+// code; TOTALS, when given, receives the run's counts.
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary = true,
                     ScanTotals* totals = nullptr);
 

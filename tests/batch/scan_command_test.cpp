@@ -115,6 +115,11 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_NE(ReadFile(std::filesystem::path(data_) / "scanprt.txt").find("Found --> DATE"),
             std::string::npos);
 
+  o = Run({"scan", source, dir / "missing.cbl"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, " File not found: " + (dir / "missing.cbl") + "\n");
+  EXPECT_EQ(o.out.substr(0, 38), "Scanned 1 of 2 files, 2 lines, 1 hits;");
+
   // The list of files kept by `files add`, scanned when no PATH is given.
   std::filesystem::create_directories(dir / "src/sub");
   WriteFile(dir / "src/b.cbl", "DATE\n");
