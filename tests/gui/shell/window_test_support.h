@@ -20,12 +20,14 @@
 
 namespace datehunt::test {
 
+// The application object of the test program. It is never destroyed: destroyed among the exit
+// handlers it would outlive Qt's own globals and crash.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "window_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A GuiContext over a fresh data directory, which is also DATEHUNT_HOME while the test runs.
