@@ -1,6 +1,7 @@
 #include "gui/reports/hit_table_window.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/run_clock.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/window_print.h"
 
@@ -91,7 +93,8 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   label1->setFont(heading);
 
   auto* date_caption = new QLabel("DATE");
-  auto* date = new QDateEdit(QDate::currentDate());
+  // Today's date, as the main window's DATE1 shows it (SOURCE_DATE_EPOCH fixes it for pictures).
+  auto* date = new QDateEdit(QDateTime::fromSecsSinceEpoch(RunTime()).date());
   date->setObjectName("DATE1");
   date->setReadOnly(true);
   date->setButtonSymbols(QAbstractSpinBox::NoButtons);
