@@ -1,5 +1,6 @@
 #include "engine/shell/atomic_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,22 @@ namespace datehunt {
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
 
+// The process's file-creation mask, read once before any thread starts (umask can only be read
+// by setting it).
+const mode_t kUmask = [] {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}();
+
+// A replaced file keeps its permissions; a new one gets what an ordinary create would give it,
+// not the owner-only mode of a temporary file.
+mode_t ModeFor(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return static_cast<mode_t>(0666 & ~kUmask);
+}
+
 Error WriteError(const std::string& path, int err) {
   return Error{"Cannot write " + path + ": " + std::strerror(err)};
 }
@@ -23,6 +40,7 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path) {
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return WriteError(path, errno);
+  fchmod(fd, ModeFor(path));
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     int err = errno;
@@ -54,7 +72,9 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   return *this;
 }
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile() {
+  Discard();
+}
 
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;

@@ -112,6 +112,21 @@ TEST(AtomicFile, FailedSaveLeavesThePreviousFileWhole) {
   EXPECT_FALSE(missing.ok());
 }
 
+TEST(AtomicFile, NewFilesGetOrdinaryPermissionsAndReplacedFilesKeepTheirs) {
+  TempDir dir;
+  mode_t mask = umask(022);
+  umask(mask);
+  ASSERT_TRUE(WriteFileAtomically(dir / "new.txt", "x").ok());
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  chmod((dir / "new.txt").c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomically(dir / "new.txt", "y").ok());
+  ASSERT_EQ(stat((dir / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(DataDir, CreatesTheDirectoryAndCopiesMissingShippedFiles) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "shipped");
