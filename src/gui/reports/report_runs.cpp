@@ -27,6 +27,17 @@ RunEnd Fail(RunSink& sink, const Error& error) {
   return RunEnd::kError;
 }
 
+// Cancel is honoured between the stages: a stage that has begun runs to its end, so every file
+// is either the new one or the earlier run's, never half written.
+bool Cancelled(RunSink& sink, std::string_view line) {
+  if (!sink.cancel()->load()) return false;
+  sink.ListAdd(std::string(line));
+  return true;
+}
+
+constexpr std::string_view kXrefCancelled = "XREF processing cancelled.";
+constexpr std::string_view kSummaryCancelled = "Summary processing cancelled.";
+
 }  // namespace
 
 RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
@@ -38,8 +49,10 @@ RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome>
     observer.Progress(kXrefAlsoLine);
     // From here on the handler ends with its end line, whether DHMAP succeeds or not.
     outcome->end_line = std::string(kXrefEndLine);
+    if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
     const Result<XrefTotals> mapped = DhMap(data_dir, observer);
     if (!mapped.ok()) return Fail(sink, mapped.error());
+    if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
     return RunEnd::kNormal;
   };
@@ -54,8 +67,10 @@ RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcom
     observer.Progress(kSummaryAlsoLine);
     outcome->save_count = totals->save_count;
     outcome->end_line = std::string(kSummaryEndLine);
+    if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
     const Status written = DhSum(data_dir);
     if (!written.ok()) return Fail(sink, written.error());
+    if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
     return RunEnd::kNormal;
   };

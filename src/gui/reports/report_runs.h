@@ -22,10 +22,12 @@ struct ReportRunOutcome {
   std::optional<std::string> save_count;
 };
 
-// "&Cross Reference": stage 1 and DHMAP over DATA_DIR, with their LIST1 lines and messages.
+// "&Cross Reference": stage 1 and DHMAP over DATA_DIR, with their LIST1 lines and messages. A
+// cancel stops the run between its stages, and then no window opens.
 RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome);
 
-// "Su&mmarize": stage 1 and DHSUM over DATA_DIR, with their LIST1 lines and messages.
+// "Su&mmarize": stage 1 and DHSUM over DATA_DIR, with their LIST1 lines and messages; cancelled
+// like the cross reference.
 RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome);
 
 }  // namespace datehunt

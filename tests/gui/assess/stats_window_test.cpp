@@ -163,14 +163,21 @@ TEST(StatsWindow, MissingScanStatisticsSaysSoAndWritesNothing) {
 TEST(StatsWindow, PrintsToPdfInBothOrientations) {
   struct Case {
     const char* button;
+    const char* other;
     bool landscape;
   };
-  for (const Case c : {Case{"IMBTN11", false}, Case{"IMBTN12", true}}) {
+  for (const Case c : {Case{"IMBTN11", "IMBTN12", false}, Case{"IMBTN12", "IMBTN11", true}}) {
     GuiHome home;
     StatsWindow window(home.context, nullptr);
     window.show();
     test::ModalWatcher note("PRINTED", {});
+    QCoreApplication::processEvents();
+    // Only the other print button is hidden while the image is taken.
+    test::PaintCounter other(window.findChild<QToolButton*>(c.other));
+    test::PaintCounter window_paints(&window);
     QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
+    EXPECT_EQ(other.paints, 0) << c.button;
+    EXPECT_GT(window_paints.paints, 0) << c.button;
     const std::string pdf = home.File("DHSTAT.pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;
     const auto [width, height] = test::PdfPageSize(pdf);

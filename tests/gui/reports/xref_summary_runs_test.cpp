@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "gui/reports/xref_window_support.h"
 #include "gui/shell/main_window.h"
@@ -105,6 +106,33 @@ TEST(ReportRuns, WithoutAScanReportSayWhyAndEnableTheCommandsAgain) {
     if (std::string(c.command) == "MENU15") {
       EXPECT_EQ(home.context.items.save_count, "00000");
     }
+  }
+}
+
+TEST(ReportRuns, ACancelStopsBetweenTheStagesAndOpensNoWindow) {
+  struct Case {
+    RunJob (*job)(std::string, std::shared_ptr<ReportRunOutcome>);
+    const char* report;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c :
+       {Case{CrossReferenceJob,
+             "mapprt.txt",
+             {"Start XREF processing", "XREF report can also be found in mapprt.txt",
+              "XREF processing cancelled."}},
+        Case{SummaryJob,
+             "sumprt.txt",
+             {"Start summary processing", "Summary report can also be found in sumprt.txt",
+              "Summary processing cancelled."}}}) {
+    GuiHome home;
+    test::WriteFile(home.File("scanprt.txt"), test::ScanReport({{"A.CBL", {{"DATE", 3, "X"}}}}));
+    auto outcome = std::make_shared<ReportRunOutcome>();
+    test::RecordingSink sink(/*cancelled=*/true);
+    EXPECT_EQ(c.job(home.context.data_dir.root().string(), outcome)(sink), RunEnd::kCancelled);
+    EXPECT_EQ(sink.lines, c.lines);
+    EXPECT_FALSE(outcome->open_window);
+    EXPECT_FALSE(outcome->end_line.empty());
+    EXPECT_FALSE(std::filesystem::exists(home.File(c.report))) << c.report;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -75,6 +76,8 @@ inline std::string ScanReport(const std::vector<ReportFile>& files) {
 // A run's sink that keeps its LIST1 lines and messages.
 class RecordingSink : public RunSink {
  public:
+  // A sink whose cancel flag is CANCELLED from the start.
+  explicit RecordingSink(bool cancelled = false) : cancel_(cancelled) {}
   void ListAdd(std::string line) override { lines.push_back(std::move(line)); }
   void ListClear() override { lines.clear(); }
   void Message(std::string text, std::string title) override {
@@ -102,6 +105,17 @@ inline ReportRunOutcome RunReport(const GuiHome& home, const std::vector<ReportF
   EXPECT_TRUE(sink.messages.empty());
   return *outcome;
 }
+
+// Counts the paint events that WIDGET receives while the object lives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
 
 // Watches for a window named NAME to become the active modal window (a message box is named
 // MESSAGE), hands it to INSPECT and closes it. Stops after the first one.

@@ -112,7 +112,8 @@ TEST(XrefWindow, DoubleClickHandsTheRowsHitWithItsWholeFileNameToTheViewer) {
 
   auto* table = window.findChild<QTableWidget*>("TABLE1");
   DoubleClickRow(table, 1);
-  DoubleClickRow(table, 0);
+  table->setCurrentCell(0, 2);
+  QTest::keyClick(table, Qt::Key_Return);
   // sortmap.txt holds the first 80 characters of a name; the viewer gets all of them.
   EXPECT_EQ(opened,
             (std::vector<std::pair<std::string, std::string>>{
@@ -180,15 +181,20 @@ TEST(XrefWindow, MissingSortMapSaysSoAndLeavesTheTableEmpty) {
 TEST(XrefWindow, PrintsToPdfInBothOrientationsWithTheButtonsBackAfterwards) {
   struct Case {
     const char* button;
+    const char* other;
     bool landscape;
   };
-  for (const Case c : {Case{"IMBTN8", false}, Case{"IMBTN7", true}}) {
+  for (const Case c : {Case{"IMBTN8", "IMBTN7", false}, Case{"IMBTN7", "IMBTN8", true}}) {
     GuiHome home;
     CrossReference(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
     XrefWindow window(home.context, nullptr, [](QWidget*) {});
     window.show();
     test::ModalWatcher note("PRINTED", {});
+    QCoreApplication::processEvents();
+    // Neither print button may be on paper: the other one gets no paint while the image is taken.
+    test::PaintCounter other(window.findChild<QToolButton*>(c.other));
     QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
+    EXPECT_EQ(other.paints, 0) << c.button;
     const std::string pdf = home.File("DHXREF.pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;
     const auto [width, height] = test::PdfPageSize(pdf);
