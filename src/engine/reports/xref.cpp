@@ -184,9 +184,15 @@ std::string CountField7(uint64_t count) {
 
 namespace {
 
+struct Stage1Output {
+  uint64_t hits = 0;
+  AtomicFile map_file;  // map.txt, written whole but not yet committed
+};
+
 // Stage 1; when BUILDER is given it also receives every record, so that DHMAP need not read
 // map.txt back. If memory runs out for it, BUILDER is dropped and map.txt is still written.
-Result<uint64_t> Stage1(const std::string& data_dir, std::unique_ptr<SortedMap::Builder>* builder) {
+Result<Stage1Output> Stage1(const std::string& data_dir,
+                            std::unique_ptr<SortedMap::Builder>* builder) {
   DataDir dir(data_dir);
   ScanReportReader reader(dir.File(kOutFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
@@ -254,13 +260,13 @@ Result<uint64_t> Stage1(const std::string& data_dir, std::unique_ptr<SortedMap::
       b.Add(blank_reference, CountField7(hits), std::string(kMapFileWidth, ' '));
     });
   }
-  Status committed = out->Commit();
-  if (!committed.ok()) return committed.error();
-  return hits;
+  return Stage1Output{hits, std::move(*out)};
 }
 
 // DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv.
-Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map) {
+// BEFORE_COMMIT runs once the files are written; when it fails, they are dropped.
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
+                                  const std::function<Status()>& before_commit) {
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
   if (!sorted.ok()) return Error{std::string(kFileInUse)};
@@ -288,17 +294,32 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map) {
   print_writer.join();
   if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
 
-  for (AtomicFile* file : {&*sorted, &*print, &*csv}) {
-    Status committed = file->Commit();
-    if (!committed.ok()) return committed.error();
+  if (Status ready = before_commit(); !ready.ok()) return ready.error();
+  // Replacing a large file costs the release of the old one's blocks: done side by side too.
+  Status committed[3];
+  {
+    std::jthread commit_csv([&] { committed[0] = csv->Commit(); });
+    std::jthread commit_print([&] { committed[1] = print->Commit(); });
+    committed[2] = sorted->Commit();
+  }
+  for (const Status& c : committed) {
+    if (!c.ok()) return c.error();
   }
   return TotalsOf(map);
+}
+
+Status NothingToWait() {
+  return {};
 }
 
 }  // namespace
 
 Result<uint64_t> XrefStage1(const std::string& data_dir) {
-  return Stage1(data_dir, nullptr);
+  Result<Stage1Output> stage1 = Stage1(data_dir, nullptr);
+  if (!stage1.ok()) return stage1.error();
+  Status committed = stage1->map_file.Commit();
+  if (!committed.ok()) return committed.error();
+  return stage1->hits;
 }
 
 Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path) {
@@ -316,7 +337,7 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   DataDir dir(data_dir);
   Result<SortedMap> map = LoadSorted(dir.File(kMapFile), &observer);
   if (!map.ok()) return map.error();
-  return WriteXrefFiles(dir, *map);
+  return WriteXrefFiles(dir, *map, NothingToWait);
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
@@ -327,14 +348,26 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
   } catch (const std::bad_alloc&) {
     builder.reset();
   }
-  Result<uint64_t> hits = Stage1(data_dir, &builder);
-  if (!hits.ok()) return hits.error();
+  Result<Stage1Output> stage1 = Stage1(data_dir, &builder);
+  if (!stage1.ok()) return stage1.error();
+  if (builder == nullptr) {
+    Status committed = stage1->map_file.Commit();
+    if (!committed.ok()) return committed.error();
+    observer.Progress(kXrefAlsoLine);
+    return DhMap(data_dir, observer);
+  }
   observer.Progress(kXrefAlsoLine);
-  if (builder == nullptr) return DhMap(data_dir, observer);
+  // map.txt goes into place while the sort runs; the other files follow only once it is there.
+  Status map_committed;
+  std::jthread commit_map([&] { map_committed = stage1->map_file.Commit(); });
+  auto map_in_place = [&] {
+    commit_map.join();
+    return map_committed;
+  };
   try {
     const SortedMap map = builder->Finish();
     builder.reset();
-    return WriteXrefFiles(DataDir(data_dir), map);
+    return WriteXrefFiles(DataDir(data_dir), map, map_in_place);
   } catch (const std::bad_alloc&) {
     observer.Diagnostic(kSortStatus);
     return Error{std::string(kSortFailed)};
