@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reports/chunked_writer.h"
 #include "engine/reports/csv_fields.h"
 #include "engine/reports/scan_report.h"
 #include "engine/reports/xref.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr size_t kRecordWidth = 256;
 constexpr uint64_t kMaxSaveCount = 99'999;
+constexpr char kSpaces[] =
+    "                                                                                ";
 
 std::string SummaryTitleLine(const std::string& run_date) {
   std::string line = " RUN DATE  " + run_date;
@@ -41,26 +44,39 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
   if (!out.ok()) return out.error();
 
   std::string file(kSummaryFileWidth, ' ');
+  std::string_view file_trimmed;
   // Line number and file name of the last record written: a line reported again for another
   // term follows itself in the report and is written once.
-  std::string last_key(kMapLineWidth + kSummaryFileWidth, ' ');
-  std::string key;
-  std::string record;
+  std::string last_number;
+  std::string last_file;
   uint64_t records = 0;
-  ScanReportLine line;
-  while (reader.Next(line)) {
-    if (line.kind == ScanLineKind::kFileHeading) {
-      file = HeadingFileName(line.text);
-    } else if (line.kind == ScanLineKind::kHit) {
-      key = HitLineNumber7(line.text) + file;
-      if (key == last_key) continue;
-      record = Fit(HitText(line.text), kSummaryTextWidth) + key;
-      out->WriteRecord(record);
-      last_key = key;
-      ++records;
+  {
+    ChunkedWriter writer(*out);
+    ScanReportLine line;
+    while (reader.Next(line)) {
+      if (line.kind == ScanLineKind::kFileHeading) {
+        file = HeadingFileName(line.text);
+        file_trimmed = TrimRight(file);
+      } else if (line.kind == ScanLineKind::kHit) {
+        const std::string_view number = line.text.substr(0, 6);
+        if (records > 0 && number == last_number && file == last_file) continue;
+        const std::string_view text =
+            line.text.size() > 8 ? line.text.substr(8, kSummaryTextWidth) : std::string_view();
+        writer.Append(text);
+        writer.Append(std::string_view(kSpaces).substr(0, kSummaryTextWidth - text.size()));
+        writer.Append('0');
+        writer.Append(number);
+        writer.Append(file_trimmed);
+        writer.EndLine();
+        last_number.assign(number);
+        last_file.assign(file);
+        ++records;
+      }
     }
+    writer.Append(std::string_view(kSpaces).substr(0, kSummaryTextWidth));
+    writer.Append(CountField7(records));
+    writer.EndLine();
   }
-  out->WriteRecord(std::string(kSummaryTextWidth, ' ') + CountField7(records));
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
   return SummaryTotals{records, Digits(std::min(records, kMaxSaveCount), 5)};
@@ -76,31 +92,36 @@ Status DhSum(const std::string& data_dir) {
   Result<AtomicFile> csv = AtomicFile::Create(dir.File(kSummaryCsvFile));
   if (!csv.ok()) return csv.error();
 
-  print->WriteRecord(SummaryTitleLine(run_date));
-  print->WriteRecord(SummaryHeadingLine());
-  csv->WriteRecord(R"("LINE CONTAINS","LINE NUMBER","FILE NAME","")");
-  std::string_view text;
-  std::string record;
-  std::string line;
-  while (reader.Next(text, kRecordWidth)) {
-    record = Fit(text, kRecordWidth);
-    std::string_view r = record;
-    line.clear();
-    AppendCsvField(line, r.substr(0, 50));
-    line.push_back(',');
-    AppendCsvField(line, r.substr(kSummaryLineOffset, kMapLineWidth));
-    line.push_back(',');
-    AppendCsvField(line, r.substr(kSummaryFileOffset, 50));
-    line.append(",\"\"");
-    csv->WriteRecord(line);
+  {
+    ChunkedWriter print_out(*print);
+    ChunkedWriter csv_out(*csv);
+    print_out.Line(SummaryTitleLine(run_date));
+    print_out.Line(SummaryHeadingLine());
+    csv_out.Line(R"("LINE CONTAINS","LINE NUMBER","FILE NAME","")");
+    std::string_view text;
+    std::string record;
+    std::string field;
+    while (reader.Next(text, kRecordWidth)) {
+      record.assign(text);
+      record.resize(kRecordWidth, ' ');
+      const std::string_view r = record;
+      field.clear();
+      AppendCsvField(field, r.substr(0, 50));
+      field.push_back(',');
+      AppendCsvField(field, r.substr(kSummaryLineOffset, kMapLineWidth));
+      field.push_back(',');
+      AppendCsvField(field, r.substr(kSummaryFileOffset, 50));
+      field.append(",\"\"");
+      csv_out.Line(field);
 
-    line.assign(1, ' ');
-    line.append(r.substr(0, kSummaryTextWidth));
-    line.push_back(' ');
-    line.append(r.substr(kSummaryLineOffset, kMapLineWidth));
-    line.push_back(' ');
-    line.append(r.substr(kSummaryFileOffset, kSummaryFileWidth));
-    print->WriteRecord(line);
+      print_out.Append(' ');
+      print_out.Append(r.substr(0, kSummaryTextWidth));
+      print_out.Append(' ');
+      print_out.Append(r.substr(kSummaryLineOffset, kMapLineWidth));
+      print_out.Append(' ');
+      print_out.Append(r.substr(kSummaryFileOffset, kSummaryFileWidth));
+      print_out.EndLine();
+    }
   }
   Status committed = print->Commit();
   if (!committed.ok()) return committed;
