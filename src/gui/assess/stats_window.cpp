@@ -111,6 +111,12 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   layout->addLayout(factors);
   layout->addWidget(trace_, 1);
   layout->addLayout(buttons);
+  // Tab order in form order.
+  QWidget* const order[] = {cost_per_line_, hourly_rate_, hours_per_year_, calculate,
+                            trace_,         exit,         portrait_,       landscape_};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(order[i - 1], order[i]);
+  }
   SetAccessibleNames(this);
   const int char_width = trace_->fontMetrics().horizontalAdvance(QChar(u'M'));
   resize(char_width * 104, trace_->fontMetrics().height() * 34);
