@@ -38,7 +38,7 @@ inline constexpr size_t kMapPrintWidth = 217;
 std::string CountField7(uint64_t count);
 
 struct XrefTotals {
-  uint64_t hits = 0;  // hit records in map.txt
+  uint64_t hits = 0;  // hit records with a reference: those the two reports list
   // Hit records per reference (the term's first 50 characters, trailing spaces cut), most first;
   // ties in reference order.
   std::vector<std::pair<std::string, uint64_t>> hits_per_reference;
@@ -59,8 +59,10 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
 // failure the three files keep their earlier content.
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer);
 
-// Both stages, with the run's progress lines (all but kXrefEndLine). On an error the progress
-// lines written so far stand and the message is the error's.
+// Both stages, with the run's progress lines (all but kXrefEndLine). Faster than XrefStage1 and
+// DhMap one after the other: stage 1 hands its records to the sort in memory instead of DHMAP
+// reading map.txt back. On an error the progress lines sent so far stand and the message is the
+// error's.
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt
