@@ -15,6 +15,7 @@ class DirBox;
 class DriveBox;
 class EntryList;
 class FileBox;
+class PathLabel;
 struct GuiContext;
 
 class MultifileDialog final : public QDialog {
@@ -32,6 +33,8 @@ class MultifileDialog final : public QDialog {
  private:
   void DriveChanged(const QString& root);
   void DirChanged(const QString& entry);
+  // The file box and the path label follow the directory box.
+  void ShowDirectory();
   // The native absolute path of NAME in the directory the file box lists.
   std::string FullPath(const QString& name) const;
   void AddAllFiles();
@@ -46,6 +49,7 @@ class MultifileDialog final : public QDialog {
   FileBox* files_ = nullptr;      // FILE1
   EntryList* list_ = nullptr;     // LIST1
   QLabel* entered_ = nullptr;     // LABEL4
+  PathLabel* where_ = nullptr;    // the whole path of the directory shown
   QLineEdit* pattern_ = nullptr;  // EDIT4
 };
 
