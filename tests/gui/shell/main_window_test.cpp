@@ -196,6 +196,29 @@ TEST_F(MainWindowTest, ScanFillsTheListAndEnablesTheCommandsAgain) {
   EXPECT_NE(test::ReadFile(home_.File(kOutFile)).find(kHitText), std::string::npos);
 }
 
+TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
+  WriteFile(home_.File(kUserFile), "DATE\n");
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += "       MOVE WS-DATE TO WS-OUT.\n";
+  const std::string source = home_.temp / "BIG.CBL";
+  WriteFile(source, big);
+  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+    WriteFile(home_.File(output), "previous run\n");
+  }
+  Find<QLineEdit>("USER")->setText(QString::fromStdString(source));
+  QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
+  Trigger("MENU2");
+  QTest::mouseClick(Find<QPushButton>("CANCEL"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+
+  EXPECT_EQ(ListLines().back(), "Scan cancelled.");
+  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+    EXPECT_EQ(test::ReadFile(home_.File(output)), "previous run\n") << output;
+  }
+  EXPECT_TRUE(AllRunCommandsEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
+}
+
 TEST_F(MainWindowTest, ScanWithoutFileListShowsTheMessageAndEnablesAllFive) {
   ModalCloser closer("MESSAGE");
   QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
