@@ -16,34 +16,6 @@
 #include "gui/shell/gui_context.h"
 
 namespace datehunt {
-
-// The directory the boxes show, cut at its start when it is wider than the label, since its last
-// folders matter most.
-class PathLabel final : public QLabel {
- public:
-  explicit PathLabel(QWidget* parent) : QLabel(parent) {
-    setObjectName("DIRPATH");
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  void SetPath(const QString& path) {
-    path_ = QDir::toNativeSeparators(path);
-    setToolTip(path_);
-    setAccessibleName(path_);
-    Elide();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    Elide();
-  }
-
- private:
-  void Elide() { setText(fontMetrics().elidedText(path_, Qt::ElideLeft, width())); }
-
-  QString path_;
-};
-
 namespace {
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
@@ -70,7 +42,6 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   list_ = new EntryList("LIST1", this);
   auto* remove = MakeButton("DELETE", "PUSH2", this);
   entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
-  where_ = new PathLabel(this);
   pattern_ = new QLineEdit(this);
   pattern_->setObjectName("EDIT4");
   pattern_->setPlaceholderText("*.*");
@@ -89,7 +60,6 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   auto* left = new QVBoxLayout;
   left->addWidget(drive_);
   left->addWidget(drive_note);
-  left->addWidget(where_);
   left->addWidget(entered_);
   left->addWidget(dir_, 1);
   left->addWidget(files_, 1);
@@ -128,7 +98,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
 
   // The boxes begin one level above the current directory, as the main window's do.
   dir_->SetPath("..");
-  ShowDirectory();
+  files_->SetPath(dir_->Path());
   SetAccessibleNames(this);
 }
 
@@ -142,17 +112,12 @@ void MultifileDialog::done(int result) {
 }
 
 void MultifileDialog::DriveChanged(const QString& root) {
-  if (dir_->SetPath(root)) ShowDirectory();
+  if (dir_->SetPath(root)) files_->SetPath(dir_->Path());
 }
 
 void MultifileDialog::DirChanged(const QString& entry) {
-  ShowDirectory();
-  entered_->setText(entry);
-}
-
-void MultifileDialog::ShowDirectory() {
   files_->SetPath(dir_->Path());
-  where_->SetPath(dir_->Path());
+  entered_->setText(entry);
 }
 
 std::string MultifileDialog::FullPath(const QString& name) const {

@@ -15,7 +15,6 @@ class DirBox;
 class DriveBox;
 class EntryList;
 class FileBox;
-class PathLabel;
 struct GuiContext;
 
 class MultifileDialog final : public QDialog {
@@ -33,8 +32,6 @@ class MultifileDialog final : public QDialog {
  private:
   void DriveChanged(const QString& root);
   void DirChanged(const QString& entry);
-  // The file box and the path label follow the directory box.
-  void ShowDirectory();
   // The native absolute path of NAME in the directory the file box lists.
   std::string FullPath(const QString& name) const;
   void AddAllFiles();
@@ -49,7 +46,6 @@ class MultifileDialog final : public QDialog {
   FileBox* files_ = nullptr;      // FILE1
   EntryList* list_ = nullptr;     // LIST1
   QLabel* entered_ = nullptr;     // LABEL4
-  PathLabel* where_ = nullptr;    // the whole path of the directory shown
   QLineEdit* pattern_ = nullptr;  // EDIT4
 };
 

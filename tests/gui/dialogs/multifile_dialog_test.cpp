@@ -129,8 +129,6 @@ TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
   EXPECT_EQ(entered->text(), "SRC");
   Enter(window, "DEEP");
   EXPECT_EQ(entered->text(), "DEEP");
-  // The whole path of the directory shown stays in view.
-  EXPECT_EQ(window.findChild<QLabel*>("DIRPATH")->toolTip().toStdString(), InTree("SRC/DEEP"));
   Pick(window, "B.CBL");
   Enter(window, "..");
   EXPECT_EQ(entered->text(), "..");
