@@ -1,12 +1,11 @@
 // The main window DATEHUNT: the menu from which every function is reached, the single-file pick,
 // the fuzzy check boxes, the print buttons and the result list LIST1.
 //
-// One handler per menu item. The handlers that open another window are one or two lines each:
-//   OnSearchTerms (MENU10, DHENTER)     OnAdvancedSearch (MENU12, DHBOOLAN)  OnOptions (MENU16,
-//   DHOPT) OnExport (MENU18, DHEXPORT)         OnStatistics (MENU13, DHSTAT)        OnHelp (MENU11,
-//   DHHELP) OnMultifileScan (PUSH2, DHFILE)     OnCrossReference (MENU14, DHXREF)    OnSummarize
-//   (MENU15, DHSUM)
-// A handler whose window does not exist yet does nothing. Long runs go through RunInWorker.
+// One handler per menu item; those that open another window are one or two lines each:
+// OnSearchTerms (MENU10, DHENTER), OnAdvancedSearch (MENU12, DHBOOLAN), OnOptions (MENU16, DHOPT),
+// OnExport (MENU18, DHEXPORT), OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP),
+// OnMultifileScan (PUSH2, DHFILE), OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15,
+// DHSUM). Long runs (Scan, Cross Reference, Summarize) go through RunInWorker.
 #pragma once
 
 #include <QMainWindow>
