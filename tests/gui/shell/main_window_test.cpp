@@ -31,8 +31,8 @@ using test::WriteFile;
 constexpr const char* kRunCommands[] = {"MENU2", "MENU9", "MENU13", "MENU14", "MENU15"};
 constexpr char kHitText[] = "MOVE WS-DATE TO WS-OUT.";
 
-// A main window over its own data directory, opened with the current directory at
-// TEMP/work/start, so that its boxes begin at TEMP/work. The current directory is restored after.
+// A main window over its own data directory, opened with the current directory at work/start in
+// the test's directory, so that its boxes begin at work/. The current directory is restored after.
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : saved_cwd_(QDir::currentPath()) {
