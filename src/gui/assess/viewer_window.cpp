@@ -141,7 +141,11 @@ void ViewerWindow::showEvent(QShowEvent* event) {
 
 void ViewerWindow::OpenEditor() {
   const QString program = editor_->text().trimmed();
-  if (!StartProgramOn(editor_->text(), ViewedFileName(context_.items))) {
+  if (program.isEmpty()) {
+    ShowMessage(this, QStringLiteral("Enter the editor program in the Editor field."));
+    return;
+  }
+  if (!StartProgramOn(program, ViewedFileName(context_.items))) {
     ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program));
   }
 }

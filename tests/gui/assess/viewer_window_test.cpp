@@ -114,6 +114,29 @@ TEST_F(ViewerWindowTest, OpenEditorStartsTheProgramWithTheWholeFileName) {
   EXPECT_EQ(test::ReadFile(record), source + "\n");
 }
 
+TEST_F(ViewerWindowTest, EditorThatCannotStartIsReported) {
+  const std::string source = home_.temp / "PAY.CBL";
+  WriteFile(source, "ONE\n");
+  auto viewer = Open(source, "0000001");
+  auto* field = viewer->findChild<QLineEdit*>("EDIT4");
+  struct Case {
+    QString field;
+    QString message;
+  };
+  const Case cases[] = {
+      {"   ", "Enter the editor program in the Editor field."},
+      {QString::fromStdString(home_.temp / "no such editor"),
+       "The editor \"" + QString::fromStdString(home_.temp / "no such editor") +
+           "\" could not be started."},
+  };
+  for (const Case& c : cases) {
+    test::ModalCloser closer("MESSAGE");
+    field->setText(c.field);
+    QTest::mouseClick(viewer->findChild<QPushButton*>("PUSH3"), Qt::LeftButton);
+    EXPECT_EQ(closer.texts, QStringList{c.message});
+  }
+}
+
 TEST_F(ViewerWindowTest, NameLongerThanTheSharedItemStillOpens) {
   const std::filesystem::path deep = home_.temp.path() / std::string(100, 'D');
   std::filesystem::create_directories(deep);
