@@ -1,9 +1,13 @@
-// Gathers the lines of a report in a large buffer and hands them to an AtomicFile in big pieces,
-// so that writing ten million records costs a few thousand writes instead of twenty million.
+// Gathers the lines of a report in a large buffer and hands them to an AtomicFile in big pieces
+// on a thread of its own, so that building the next lines and writing the last ones overlap,
+// and ten million records cost a few thousand writes instead of twenty million.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/shell/atomic_file.h"
 
@@ -11,10 +15,23 @@ namespace datehunt {
 
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(AtomicFile& file) : file_(file) { buffer_.reserve(kChunk + 1024); }
+  // Every write to FILE goes through this writer until it is destroyed.
+  explicit ChunkedWriter(AtomicFile& file) : file_(file), thread_([this] { WriteLoop(); }) {
+    buffer_.reserve(kChunk + 1024);
+  }
   ChunkedWriter(const ChunkedWriter&) = delete;
   ChunkedWriter& operator=(const ChunkedWriter&) = delete;
-  ~ChunkedWriter() { Flush(); }
+  // Writes what is left and waits until all of it is in the file.
+  ~ChunkedWriter() {
+    Flush();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !pending_; });
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
 
   // Appends TEXT to the current line.
   void Append(std::string_view text) { buffer_.append(text); }
@@ -32,18 +49,45 @@ class ChunkedWriter {
     Append(text);
     EndLine();
   }
-  // Hands every ended line to the file.
+
+ private:
+  static constexpr size_t kChunk = 1 << 20;
+
+  // Hands every ended line to the writing thread, once it has finished the previous piece.
   void Flush() {
-    file_.Write(std::string_view(buffer_).substr(0, line_start_));
+    if (line_start_ == 0) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    outgoing_.assign(buffer_, 0, line_start_);
+    pending_ = true;
+    lock.unlock();
+    changed_.notify_all();
     buffer_.erase(0, line_start_);
     line_start_ = 0;
   }
 
- private:
-  static constexpr size_t kChunk = 1 << 20;
+  void WriteLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ || done_; });
+      if (!pending_) return;
+      lock.unlock();
+      file_.Write(outgoing_);
+      lock.lock();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
   AtomicFile& file_;
   std::string buffer_;
   size_t line_start_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string outgoing_;  // guarded by mutex_ while pending_ is false
+  bool pending_ = false;  // guarded by mutex_
+  bool done_ = false;     // guarded by mutex_
+  std::thread thread_;    // last: starts once everything above is built
 };
 
 }  // namespace datehunt
