@@ -2,6 +2,10 @@
 add_library(dh_warnings INTERFACE)
 target_compile_options(dh_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                        -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(dh_warnings INTERFACE -Wno-restrict)
+endif()
 if(DH_WERROR)
   target_compile_options(dh_warnings INTERFACE -Werror)
 endif()
