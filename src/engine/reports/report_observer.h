@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace datehunt {
+#include "engine/shell/messages.h"
 
-inline constexpr std::string_view kErrorTitle = "DATEHUNT : Error message";
+namespace datehunt {
 
 class ReportObserver {
  public:

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/shell/messages.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -19,7 +20,6 @@ inline constexpr std::string_view kTermLimitMessage =
 // The message of a missing file list or search list; the run then ends.
 inline constexpr std::string_view kInputMissingMessage =
     "File which contains files to scan is empty or missing. Ending Run.";
-inline constexpr std::string_view kErrorTitle = "DATEHUNT : Error message";
 
 struct TermTable {
   // WS-TERM-TABLE: the loaded entries in file order, upper case, cut to 80 characters, without

@@ -12,16 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/shell/messages.h"
+
 class QKeyEvent;
 class QListWidget;
 class QPushButton;
 class QWidget;
 
 namespace datehunt {
-
-// Title of every message box that reports a run-ending condition (the engine's own constant, the
-// same definition).
-inline constexpr std::string_view kErrorTitle = "DATEHUNT : Error message";
 
 // Characters of a line that a list box shows.
 inline constexpr int kListWidth = 64;

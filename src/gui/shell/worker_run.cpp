@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "engine/shell/messages.h"
+
 namespace datehunt {
 
 WorkerRun::WorkerRun(RunJob job, RunView view, QObject* parent)
@@ -18,7 +20,7 @@ void WorkerRun::Start() {
     try {
       end = job_(*this);
     } catch (const std::exception& error) {
-      Message(std::string("The run stopped: ") + error.what(), "DATEHUNT : Error message");
+      Message(std::string("The run stopped: ") + error.what(), std::string(kErrorTitle));
     }
     Event finished{Event::kFinished, {}, {}};
     finished.end = end;
