@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,7 +34,43 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::string TempDir::operator/(std::string_view name) const { return (path_ / name).string(); }
+std::string TempDir::operator/(std::string_view name) const {
+  return (path_ / name).string();
+}
+
+namespace {
+
+// Sets or clears the immutable flag of DIR; false when the file system or the user cannot.
+bool SetImmutable(const fs::path& dir, bool on) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+UnwritableDir::UnwritableDir(const fs::path& dir) : dir_(dir) {
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(dir_.c_str(), W_OK) != 0) return;
+  immutable_ = SetImmutable(dir_, true);
+}
+
+UnwritableDir::~UnwritableDir() {
+  if (immutable_) SetImmutable(dir_, false);
+  std::error_code ec;
+  fs::permissions(dir_, fs::perms::owner_all, ec);
+}
+
+bool UnwritableDir::ok() const {
+  return immutable_ || ::access(dir_.c_str(), W_OK) != 0;
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,8 +96,12 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-fs::path SourceDir() { return DH_SOURCE_DIR; }
-fs::path BinaryDir() { return DH_BINARY_DIR; }
+fs::path SourceDir() {
+  return DH_SOURCE_DIR;
+}
+fs::path BinaryDir() {
+  return DH_BINARY_DIR;
+}
 
 fs::path CorpusDir() {
   fs::path p = DH_CORPUS_DIR;

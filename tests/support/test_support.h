@@ -1,5 +1,6 @@
 // Helpers shared by the test executables: a scratch directory, whole-file reads and writes,
-// and the paths of the source tree and of the optional public COBOL corpus.
+// a directory made unwritable, and the paths of the source tree and of the optional public
+// COBOL corpus.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,22 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Makes a directory unwritable for as long as it lives: by its permissions, or, for a user whom
+// permissions do not bind (root), by the immutable flag. ok() is false when neither works.
+class UnwritableDir {
+ public:
+  explicit UnwritableDir(const std::filesystem::path& dir);
+  ~UnwritableDir();
+  UnwritableDir(const UnwritableDir&) = delete;
+  UnwritableDir& operator=(const UnwritableDir&) = delete;
+
+  bool ok() const;
+
+ private:
+  std::filesystem::path dir_;
+  bool immutable_ = false;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

@@ -3,11 +3,7 @@
 // comma-delimited rows, and a fixed run date.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,44 +49,6 @@ inline void ExpectGolden(const std::filesystem::path& expected, const std::strin
   }
   ADD_FAILURE() << expected.filename() << " differs in its line ends";
 }
-
-// Makes a directory unwritable for as long as it lives: by its permissions, or, for a user whom
-// permissions do not bind, by the immutable flag. ok() is false when neither works.
-class UnwritableDir {
- public:
-  explicit UnwritableDir(const std::filesystem::path& dir) : dir_(dir) {
-    namespace fs = std::filesystem;
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(dir_.c_str(), W_OK) != 0) return;
-    int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags |= FS_IMMUTABLE_FL;
-      immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  ~UnwritableDir() {
-    if (immutable_) {
-      int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-      int flags = 0;
-      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) ::close(fd);
-    }
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-  }
-  UnwritableDir(const UnwritableDir&) = delete;
-  UnwritableDir& operator=(const UnwritableDir&) = delete;
-
-  bool ok() const { return immutable_ || ::access(dir_.c_str(), W_OK) != 0; }
-
- private:
-  std::filesystem::path dir_;
-  bool immutable_ = false;
-};
 
 // The fields of ROW when it is a strict comma-delimited row: every field in double quotes, no
 // double quote inside a field, commas between fields and nothing else. Nothing otherwise.

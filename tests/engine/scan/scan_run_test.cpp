@@ -1,7 +1,6 @@
 #include "engine/scan/scan_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -371,13 +370,12 @@ TEST_F(ScanRunTest, UnwritableDataDirectoryEndsTheRunAndKeepsTheOutputs) {
   Terms("DATE\n");
   std::string path = Source("F.CBL", "DATE\n");
   WriteFile(dir / "scanprt.txt", "old report\n");
-  chmod(dir.path().c_str(), 0555);
-  if (access(dir.path().c_str(), W_OK) == 0) {
-    chmod(dir.path().c_str(), 0755);
-    GTEST_SKIP() << "permissions are not enforced for this user";
+  ScanEnd end;
+  {
+    test::UnwritableDir locked(dir.path());
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a directory unwritable here";
+    end = Run({path});
   }
-  ScanEnd end = Run({path});
-  chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(end, ScanEnd::kError);
   ASSERT_EQ(rec.events.size(), 2u);
   EXPECT_NE(rec.events[1].find("scanprt.txt"), std::string::npos) << rec.events[1];
