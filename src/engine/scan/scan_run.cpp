@@ -84,6 +84,9 @@ template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   FileRecords& records, Started&& started, Flush&& flush) {
   FileScan result;
+  // A name with a line end in it would break the line-per-record outputs: such a file is listed
+  // as one that cannot be opened.
+  if (name.find('\n') != std::string::npos) return result;
   LineReader reader(name);
   if (!reader.ok()) return result;
   result.opened = true;

@@ -1,6 +1,8 @@
 #include "engine/shell/line_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -11,11 +13,18 @@ constexpr size_t kChunk = 1 << 18;
 }
 
 LineReader::LineReader(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return;
+  // Opened without blocking, so that a FIFO or a device named as a file is refused at once
+  // instead of waiting for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    f = fdopen(fd, "rb");
+  }
+  if (f == nullptr) {
+    close(fd);
     return;
   }
   file_ = f;
@@ -51,7 +60,8 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
   for (;;) {
     const char* start = buffer_.data() + begin_;
     size_t avail = end_ - begin_;
-    const void* nl = avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
+    const void* nl =
+        avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
     if (nl != nullptr) {
       size_t len = static_cast<const char*>(nl) - start;
       std::string_view text(start, len);

@@ -1,6 +1,7 @@
 #include "engine/scan/scan_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -171,6 +172,27 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
   ASSERT_EQ(Run(), ScanEnd::kNormal);
   EXPECT_EQ(rec.totals.files_scanned, 1u);
   EXPECT_EQ(rec.totals.hits, 1u);
+}
+
+// Names that are not regular files, or that no record could hold, are listed as not found and
+// the run goes on at once: a FIFO is not waited on.
+TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
+  Terms("DATE\n");
+  std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string broken = Source("A.CBL\nFound --> X", "DATE\n");
+  std::string good = Source("G.CBL", "DATE\n");
+  for (unsigned jobs : {1u, 3u}) {
+    request.jobs = jobs;
+    ASSERT_EQ(Run({fifo, dir.path().string(), broken, good}), ScanEnd::kNormal);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Start Processing", " File not found: " + fifo,
+                                        " File not found: " + dir.path().string(),
+                                        " File not found: " + broken, "start " + good,
+                                        "Completed processing " + good, "End Processing"}));
+    EXPECT_EQ(SplitLines(Report()).size(), 2u + 3u + 3u);
+    EXPECT_EQ(SplitLines(Stats()).size(), 1u);
+  }
 }
 
 TEST_F(ScanRunTest, LongFileNamesAreScannedAndCutInTheRecords) {
