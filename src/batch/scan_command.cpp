@@ -29,7 +29,11 @@ int RunScan(const GlobalOptions& global, const std::vector<std::string>& args) {
   }
   ScanOptions options;
   std::string error;
-  if (!ParseScanOptions(args, options, error)) return UsageError(error, Usage());
+  if (!ParseScanOptions(args, options, error)) {
+    return UsageError(error,
+                      "usage: dhbatch [--data-dir DIR] [--verbose] scan [OPTIONS] [PATH ...]\n"
+                      "`dhbatch scan --help` lists the options.\n");
+  }
   return RunScanForBatch(global, options);
 }
 

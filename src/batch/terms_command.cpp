@@ -68,6 +68,10 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   std::vector<std::string> lines = ReadListFile(dir->File(kUserFile));
   for (size_t i = 1; i < args.size(); ++i) {
     EntryCheck check = CheckTerm(args[i]);
+    // A line end inside a word would store it as two lines of user.txt.
+    if (args[i].find_first_of("\r\n") != std::string::npos) {
+      check = EntryCheck{false, {}, std::string(kTermReenterText)};
+    }
     if (!check.valid) {
       std::fprintf(stderr, "%s: %s\n", args[i].c_str(), check.field_text.c_str());
       return kExitRunError;

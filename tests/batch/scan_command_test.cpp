@@ -151,8 +151,10 @@ TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
   Output o = Run({"terms", "add", "year", "two words"});
   EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.err.find(kTermReenterText), std::string::npos) << o.err;
-  o = Run({"terms", "add", std::string(31, 'x')});
-  EXPECT_EQ(o.code, 1);
+  for (const std::string& word : {std::string(31, 'x'), std::string("YEAR\nMONTH")}) {
+    o = Run({"terms", "add", word});
+    EXPECT_EQ(o.code, 1) << word;
+  }
   EXPECT_EQ(Run({"terms", "list"}).out, "JULIAN\nDATE-FIELD\n");
 
   ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
