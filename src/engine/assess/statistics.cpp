@@ -56,6 +56,12 @@ std::string FigureLine(std::string_view label, uint64_t lines, bool with_hits, u
   return line;
 }
 
+// VALUE x SCALE / DIVISOR, fraction dropped, without forming VALUE x SCALE: exact for every value
+// whose result fits, where the plain product would wrap.
+uint64_t ScaledQuotient(uint64_t value, uint64_t scale, uint64_t divisor) {
+  return value / divisor * scale + value % divisor * scale / divisor;
+}
+
 }  // namespace
 
 StatisticsFigures Estimate(uint64_t total_lines, uint64_t total_hits, const CostFactors& factors) {
@@ -63,14 +69,17 @@ StatisticsFigures Estimate(uint64_t total_lines, uint64_t total_hits, const Cost
   f.total_lines = total_lines;
   f.total_hits = total_hits;
   f.date_refs = total_hits;
-  f.total_cost = (f.date_refs * factors.cost_per_line_cents + 50) / 100;
+  // (refs x hundredths + 50) / 100, with refs split into hundreds and the rest.
+  f.total_cost = f.date_refs / 100 * factors.cost_per_line_cents +
+                 (f.date_refs % 100 * factors.cost_per_line_cents + 50) / 100;
   if (factors.hourly_rate != 0) {
-    const uint64_t thousandths = f.total_cost * 1000 / factors.hourly_rate;
-    f.job_hours_hundredths = (thousandths + 5) / 10;
+    // The whole hours, then the three decimals of the rest, of which the third rounds.
+    const uint64_t thousandths = f.total_cost % factors.hourly_rate * 1000 / factors.hourly_rate;
+    f.job_hours_hundredths = f.total_cost / factors.hourly_rate * 100 + (thousandths + 5) / 10;
   }
   f.job_hours_whole = f.job_hours_hundredths / 100;
   if (factors.hours_per_year != 0)
-    f.man_years_e4 = f.job_hours_whole * 10000 / factors.hours_per_year;
+    f.man_years_e4 = ScaledQuotient(f.job_hours_whole, 10000, factors.hours_per_year);
   return f;
 }
 

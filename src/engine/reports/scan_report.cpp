@@ -22,7 +22,8 @@ bool IsHitLine(std::string_view line) {
 }
 
 bool IsFileHeadingLine(std::string_view line) {
-  return StartsWith(line, "Report for ");
+  // The line counts as padded with spaces, so a heading cut after "Report for" is one too.
+  return StartsWith(line, "Report for") && (line.size() == 10 || line[10] == ' ');
 }
 
 ScanLineKind ClassifyScanLine(std::string_view line) {

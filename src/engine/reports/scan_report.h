@@ -37,8 +37,8 @@ ScanLineKind ClassifyScanLine(std::string_view line);
 
 // True when the first six characters of LINE are digits 0-9: the test of hit navigation.
 bool IsHitLine(std::string_view line);
-// True when LINE begins with "Report for " (with its space): the heading that hit navigation
-// looks for.
+// True when LINE, padded with spaces, begins with "Report for " (with its space): the heading
+// that hit navigation looks for.
 bool IsFileHeadingLine(std::string_view line);
 
 // Positions 12-131 of a heading line: the file name, padded with spaces to 120 characters.

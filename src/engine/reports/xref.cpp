@@ -86,13 +86,21 @@ void WriteSortedRecords(const SortedMap& map, const LinePieces& pieces, AtomicFi
 void WriteMapCsv(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
   ChunkedWriter out(file);
   out.Line(R"("DATE RELATED REFERENCE","LINE NUMBER","FILE NAME","")");
-  std::string s1, s2;
+  std::string s1, s2, s3;
   map.ForEach([&](const SortedMap::Entry& e) {
     if (IsBlank(e.reference)) return;
     out.Append(pieces.ReferenceCsv(e, s1));
-    out.Append(",\"");
-    out.Append(e.line);
-    out.Append("\",");
+    out.Append(',');
+    if (e.reference_rank != SortedMap::kNoRank) {
+      out.Append('"');
+      out.Append(e.line);  // packed records always hold 7 digits
+      out.Append('"');
+    } else {
+      s3.clear();
+      AppendCsvField(s3, e.line);
+      out.Append(s3);
+    }
+    out.Append(',');
     out.Append(pieces.FileCsv(e, s2));
     out.Append(",\"\"");
     out.EndLine();
@@ -164,16 +172,15 @@ XrefTotals TotalsOf(const SortedMap& map) {
   return totals;
 }
 
-Result<SortedMap> LoadSorted(const std::string& map_path, ReportObserver* observer) {
+// The sort of DHMAP: any failure, an unreadable map.txt included, is the sort's failure report.
+Result<SortedMap> LoadSorted(const std::string& map_path, ReportObserver& observer) {
   try {
     Result<SortedMap> map = SortedMap::Load(map_path);
-    if (!map.ok() && observer != nullptr) observer->Diagnostic(kSortStatus);
-    if (!map.ok()) return Error{std::string(kSortFailed)};
-    return map;
+    if (map.ok()) return map;
   } catch (const std::bad_alloc&) {
-    if (observer != nullptr) observer->Diagnostic(kSortStatus);
-    return Error{std::string(kSortFailed)};
   }
+  observer.Diagnostic(kSortStatus);
+  return Error{std::string(kSortFailed)};
 }
 
 }  // namespace
@@ -295,12 +302,14 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
   if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
 
   if (Status ready = before_commit(); !ready.ok()) return ready.error();
-  // Replacing a large file costs the release of the old one's blocks: done side by side too.
-  Status committed[3];
+  // sortmap.txt first: when it cannot be put in place, the two reports keep the earlier run's
+  // content too, so the window's table and the reports never come from different runs.
+  if (Status committed = sorted->Commit(); !committed.ok()) return committed.error();
+  // Replacing a large file costs the release of the old one's blocks: done side by side.
+  Status committed[2];
   {
     std::jthread commit_csv([&] { committed[0] = csv->Commit(); });
-    std::jthread commit_print([&] { committed[1] = print->Commit(); });
-    committed[2] = sorted->Commit();
+    committed[1] = print->Commit();
   }
   for (const Status& c : committed) {
     if (!c.ok()) return c.error();
@@ -323,7 +332,12 @@ Result<uint64_t> XrefStage1(const std::string& data_dir) {
 }
 
 Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path) {
-  Result<SortedMap> map = LoadSorted(map_path, nullptr);
+  Result<SortedMap> map = Error{};
+  try {
+    map = SortedMap::Load(map_path);
+  } catch (const std::bad_alloc&) {
+    return Error{std::string(kSortFailed)};
+  }
   if (!map.ok()) return map.error();
   Result<AtomicFile> out = AtomicFile::Create(out_path);
   if (!out.ok()) return out.error();
@@ -335,7 +349,7 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
 
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) {
   DataDir dir(data_dir);
-  Result<SortedMap> map = LoadSorted(dir.File(kMapFile), &observer);
+  Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
   if (!map.ok()) return map.error();
   return WriteXrefFiles(dir, *map, NothingToWait);
 }

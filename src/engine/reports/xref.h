@@ -52,7 +52,8 @@ Result<uint64_t> XrefStage1(const std::string& data_dir);
 // The sort of DHMAP alone: the records of MAP_PATH ascending by reference (1-80), file name
 // (88-207) and line number (81-87), compared as unsigned characters, written to OUT_PATH, which
 // is replaced only when complete. Memory grows with the number of records (8 bytes each) and the
-// number of distinct references and file names, never with the size of the records.
+// number of distinct references and file names, never with the size of the records. The error
+// names MAP_PATH when it cannot be read.
 Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path);
 
 // DHMAP: sorts DATA_DIR/map.txt into sortmap.txt and writes mapprt.txt and mapprt.csv. On any

@@ -59,6 +59,12 @@ TEST(Estimate, RoundsTheCostHalfUpTheHoursToTwoDecimalsAndTruncatesTheManYears) 
        2'000'000,
        200'000'000,
        10'000'000},
+      {"figures whose products would not fit in 64 bits",
+       10'000'000'000'000'000,
+       {9999, 999, 99999},
+       999'900'000'000'000'000,
+       100'090'090'090'090'090,
+       100'091'091'001'000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

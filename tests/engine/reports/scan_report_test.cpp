@@ -46,14 +46,16 @@ TEST(ScanReportFields, ArePaddedToTheirWidths) {
 TEST(FindFileHeadingAbove, FindsTheNearestHeadingAtOrAboveTheLine) {
   const std::vector<std::string> list = {
       "Start Processing", "Report for A.CBL", "Found --> DATE", "000001  X",
-      "Report for B.CBL", "Found --> DATE",   "000002  Y",      "Report for",
+      "Report for B.CBL", "Found --> DATE",   "000002  Y",      "Report forX",
+      "000003  Z",        "Report for",       "000004  W",
   };
   auto at = [&](size_t i) { return std::string_view(list[i]); };
   struct Case {
     size_t index;
     std::optional<size_t> heading;
   };
-  const std::vector<Case> cases = {{0, std::nullopt}, {1, 1}, {3, 1}, {6, 4}, {4, 4}, {7, 4}};
+  const std::vector<Case> cases = {
+      {0, std::nullopt}, {1, 1}, {3, 1}, {6, 4}, {4, 4}, {7, 4}, {8, 4}, {10, 9}};
   for (const Case& c : cases) EXPECT_EQ(FindFileHeadingAbove(at, c.index), c.heading) << c.index;
 }
 

@@ -266,6 +266,47 @@ TEST(DhMap, MissingMapFileIsASortFailure) {
   EXPECT_EQ(ReadFile(dir / "sortmap.txt"), "earlier\n");
 }
 
+// When sortmap.txt cannot be put in place, the reports keep the earlier run's content as well:
+// the window's table and the two reports always come from one run.
+TEST(XrefRun, SortmapThatCannotBeReplacedLeavesTheEarlierReports) {
+  TempDir dir;
+  for (const char* name : {"mapprt.txt", "mapprt.csv"}) WriteFile(dir / name, "earlier run\n");
+  fs::create_directory(dir / "sortmap.txt");
+  WriteFile(dir.path() / "sortmap.txt" / "keep", "x");
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}}}}));
+  RecordingObserver observer;
+  Result<XrefTotals> run = XrefRun(dir.path().string(), observer);
+  ASSERT_FALSE(run.ok());
+  EXPECT_NE(run.error().message.find("sortmap.txt"), std::string::npos) << run.error().message;
+  Result<XrefTotals> mapped = DhMap(dir.path().string(), observer);
+  ASSERT_FALSE(mapped.ok());
+  for (const char* name : {"mapprt.txt", "mapprt.csv"}) {
+    EXPECT_EQ(ReadFile(dir / name), "earlier run\n") << name;
+  }
+}
+
+// DHMAP over a map.txt that was edited by hand: each comma-delimited field is trimmed within its
+// window, the line number too, and a blank one is a space between its quotes.
+TEST(DhMap, EditedLineNumbersAreTrimmedInTheCsv) {
+  TempDir dir;
+  WriteFile(dir / "map.txt", Fit("DATE", 80) + "12     A\n" + Fit("DATE", 87) + "B\n" +
+                                 MapRecord("", "0000002", "") + "\n");
+  RecordingObserver observer;
+  ASSERT_TRUE(DhMap(dir.path().string(), observer).ok());
+  const std::string csv = ReadFile(dir / "mapprt.csv");
+  EXPECT_EQ(SplitLines(csv),
+            (std::vector<std::string>{R"("DATE RELATED REFERENCE","LINE NUMBER","FILE NAME","")",
+                                      R"("DATE","12","A","")", R"("DATE"," ","B","")"}));
+}
+
+TEST(SortMapFile, UnreadableMapFileIsNamedInTheError) {
+  TempDir dir;
+  Result<XrefTotals> totals = SortMapFile(dir / "map.txt", dir / "sortmap.txt");
+  ASSERT_FALSE(totals.ok());
+  EXPECT_NE(totals.error().message.find("map.txt"), std::string::npos) << totals.error().message;
+  EXPECT_FALSE(fs::exists(dir / "sortmap.txt"));
+}
+
 TEST(XrefRun, MoreThan2000HitsAreAllInTheReportsAndTheTableStopsAt2000) {
   TempDir dir;
   std::vector<Hit> hits;
