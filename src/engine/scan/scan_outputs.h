@@ -20,14 +20,23 @@ inline constexpr std::string_view kRunTitle = "DATEHUNT: RESULTS OF SEARCH";
 inline constexpr std::string_view kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
 
+// The parts of every hit record of one search entry, built once per run: the found line of the
+// report and the entry's field of the comma-delimited row.
+struct HitEntry {
+  std::string found_line;  // "Found --> " and the entry, without trailing spaces, with its LF
+  std::string csv_field;   // the entry as a quoted field, followed by its comma
+};
+
+HitEntry MakeHitEntry(std::string_view entry);
+
 // The records of one scanned file, appended as lines (without trailing spaces, LF ends).
 struct FileRecords {
   std::string report;
   std::string csv;
   std::string stats;
-  uint64_t hits = 0;  // WS-FILE-HITS
+  uint64_t hits = 0;     // WS-FILE-HITS
+  std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
-  std::string row;
 
   size_t size() const { return report.size() + csv.size() + stats.size(); }
   // Drops the records once they have been written out; the hit count stays.
@@ -42,13 +51,13 @@ struct FileRecords {
   }
 };
 
-// The three heading lines of file NAME.
+// The three heading lines of file NAME; the hits that follow are NAME's.
 void WriteFileHeading(FileRecords& out, std::string_view name);
 
-// One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of file NAME. Adds one to the
-// file's hits and writes the found line, the text line, the comma-delimited row and the
-// separator.
-void WriteHit(FileRecords& out, std::string_view name, std::string_view entry, uint64_t line_number,
+// One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading.
+// Adds one to the file's hits and writes the found line, the text line, the comma-delimited row
+// and the separator.
+void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
               std::string_view source_line);
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.

@@ -24,6 +24,7 @@ constexpr size_t kFlushBytes = 1 << 20;
 // The gates and the matcher of a run, shared read-only by every file.
 struct RunSettings {
   const TermTable* table = nullptr;
+  std::vector<HitEntry> hit_entries;  // per table entry
   FuzzyBoxes boxes;
   size_t comment_column = 0;  // 0: no comment test
   char comment_code[2] = {' ', ' '};
@@ -34,6 +35,7 @@ struct RunSettings {
 RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   RunSettings s;
   s.table = &table;
+  for (const std::string& entry : table.entries) s.hit_entries.push_back(MakeHitEntry(entry));
   s.boxes = request.fuzzy;
   std::string_view number = request.comment_number;
   s.comment_column = 0;
@@ -112,7 +114,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     if (matcher_empty) continue;
     matcher.Match(line, hits);
     for (uint32_t entry : hits) {
-      WriteHit(records, name, s.table->entries[entry], line_number, line);
+      WriteHit(records, s.hit_entries[entry], line_number, line);
     }
     if (records.size() > kFlushBytes) flush(records);
   }

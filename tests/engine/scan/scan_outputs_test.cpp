@@ -43,7 +43,9 @@ TEST(WriteHit, ReportAndRowLayouts) {
   };
   for (const Case& c : cases) {
     FileRecords r;
-    WriteHit(r, c.name, c.entry, c.line_number, c.source);
+    WriteFileHeading(r, c.name);
+    r.ClearText();
+    WriteHit(r, MakeHitEntry(c.entry), c.line_number, c.source);
     EXPECT_EQ(r.report, c.report);
     EXPECT_EQ(r.csv, c.row + "\n");
     EXPECT_EQ(r.hits, 1u);
@@ -54,7 +56,9 @@ TEST(WriteHit, LongFieldsAreCut) {
   FileRecords r;
   std::string name = std::string(130, 'N');
   std::string source = std::string(150, 'd');
-  WriteHit(r, name, std::string(80, 'E'), 1, source);
+  WriteFileHeading(r, name);
+  r.ClearText();
+  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1, source);
   std::vector<std::string> lines = test::SplitLines(r.report);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "000001  " + std::string(100, 'D'));
@@ -62,6 +66,13 @@ TEST(WriteHit, LongFieldsAreCut) {
   std::string row = "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
                     "\",\"000001\",\"\",\"" + std::string(100, 'D') + "\",\"\"";
   EXPECT_EQ(r.csv, row.substr(0, 256) + "\n");
+
+  // A row cut inside blanks of the text keeps no trailing spaces.
+  r.ClearText();
+  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1,
+           std::string(30, 'd') + std::string(10, ' ') + std::string(50, 'x'));
+  EXPECT_EQ(r.csv, "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
+                       "\",\"000001\",\"\",\"" + std::string(30, 'D') + "\n");
 }
 
 TEST(WriteFileHeadingAndStatistics, Layouts) {
@@ -70,8 +81,8 @@ TEST(WriteFileHeadingAndStatistics, Layouts) {
   WriteFileHeading(r, name);
   EXPECT_EQ(r.report, "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
                           std::string(150, '-') + "\n");
-  WriteHit(r, name, "X", 1, "X");
-  WriteHit(r, name, "Y", 1, "X Y");
+  WriteHit(r, MakeHitEntry("X"), 1, "X");
+  WriteHit(r, MakeHitEntry("Y"), 1, "X Y");
   WriteFileStatistics(r, name, 1234);
   EXPECT_EQ(r.stats, std::string(50, 'f') + "0001234" + "0000002\n");
 }
