@@ -13,9 +13,9 @@
 namespace datehunt::batch {
 
 const char kCostOptionsHelp[] =
-    "  --cost-per-line AMOUNT  cost to fix a line of code, 0.00-99.99 (default 1.10)\n"
-    "  --hourly-rate N         cost of a programmer hour, 0-999 (default 33)\n"
-    "  --hours-per-year N      programmer hours per year, 0-99999 (default 2000)\n";
+    "  --cost-per-line AMOUNT     cost to fix a line of code, 0.00-99.99 (default 1.10)\n"
+    "  --hourly-rate N            cost of a programmer hour, 0-999 (default 33)\n"
+    "  --hours-per-year N         programmer hours per year, 0-99999 (default 2000)\n";
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace datehunt::batch {
 
-// The option lines of `--help` for the three cost factors.
+// The option lines of `--help` for the three cost factors, in the columns of the scan options.
 extern const char kCostOptionsHelp[];
 
 enum class CostParse { kNotMine, kTaken, kError };

@@ -143,6 +143,10 @@ TEST_F(ReportCommandsTest, ReportCommandsKeepStdoutForTheDigest) {
   o = Run({"xref", "--sort-only"});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(SplitLines(ReadFile(Data("sortmap.txt"))).size(), 2u);
+  fs::remove(Data("map.txt"));
+  o = Run({"xref", "--sort-only"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(Has(o.err, Data("map.txt"))) << o.err;
   EXPECT_EQ(Run({"xref", "--bogus"}).code, 2);
   EXPECT_EQ(Run({"summary", "extra"}).code, 2);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reports/many_hits_report.h"
 #include "engine/reports/report_golden.h"
 #include "engine/shell/fixed_text.h"
 #include "support/test_support.h"
@@ -101,13 +102,22 @@ TEST(CalculateStatistics, WritesTheFixtureReportsByteForByte) {
   struct Case {
     std::string fixture;
     CostFactors factors;
+    std::string scanstat;  // empty: the fixture's scanstat.txt
   };
-  for (const Case& c :
-       std::vector<Case>{{"stats-worked", {}}, {"stats-wide", {9999, 1000, 2000}}}) {
+  const std::vector<Case> cases = {
+      {"stats-worked", {}, ""},
+      {"stats-wide", {9999, 1000, 2000}, ""},
+      {"many-hits", {}, test::MakeManyHitsScan().scanstat},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     test::FixRunDate();
     TempDir dir;
-    fs::copy_file(test::ReportFixture(c.fixture) / "scanstat.txt", dir / "scanstat.txt");
+    if (c.scanstat.empty()) {
+      fs::copy_file(test::ReportFixture(c.fixture) / "scanstat.txt", dir / "scanstat.txt");
+    } else {
+      WriteFile(dir / "scanstat.txt", c.scanstat);
+    }
     List2 list;
     Result<StatisticsFigures> figures = CalculateStatistics({dir.path().string(), c.factors}, list);
     ASSERT_TRUE(figures.ok()) << figures.error().message;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reports/many_hits_report.h"
 #include "engine/reports/report_golden.h"
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
@@ -50,6 +51,24 @@ TEST(SummaryRun, WritesEveryFileOfTheFixtureByteForByte) {
   for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
     SCOPED_TRACE(name);
     test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
+  }
+  test::ExpectStrictCsv(ReadFile(dir / "sumprt.csv"), 4);
+}
+
+TEST(SummaryRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {
+  test::FixRunDate();
+  const test::ManyHitsScan scan = test::MakeManyHitsScan();
+  ASSERT_GT(scan.lines, 2000u);
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", scan.scanprt);
+  RecordingObserver observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  EXPECT_EQ(totals->records, scan.lines);
+  EXPECT_EQ(totals->save_count, Digits(scan.lines, 5));
+  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
+    SCOPED_TRACE(name);
+    test::ExpectGolden(test::ReportFixture("many-hits") / name, ReadFile(dir / name));
   }
   test::ExpectStrictCsv(ReadFile(dir / "sumprt.csv"), 4);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reports/many_hits_report.h"
 #include "engine/reports/report_golden.h"
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
@@ -325,6 +326,23 @@ TEST(XrefRun, MoreThan2000HitsAreAllInTheReportsAndTheTableStopsAt2000) {
   EXPECT_EQ(table->rows.front().text, "DATE");
   EXPECT_EQ(table->rows.front().line_number, "0000001");
   EXPECT_EQ(table->rows.back().text, "YEAR");
+}
+
+TEST(XrefRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {
+  test::FixRunDate();
+  const test::ManyHitsScan scan = test::MakeManyHitsScan();
+  ASSERT_GT(scan.hits, 2000u);
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", scan.scanprt);
+  RecordingObserver observer;
+  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  EXPECT_EQ(totals->hits, scan.hits);
+  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+    SCOPED_TRACE(name);
+    test::ExpectGolden(test::ReportFixture("many-hits") / name, ReadFile(dir / name));
+  }
+  test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
 }
 
 TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
