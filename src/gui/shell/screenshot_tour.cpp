@@ -115,6 +115,10 @@ void ScreenshotTour::Poll() {
     }
     if (modal_clock_.elapsed() < kSettleMs) return;
     if (qobject_cast<QMessageBox*>(modal) == nullptr) Save(modal, modal->objectName());
+    if (OpenExamples(modal)) {
+      modal_ = nullptr;
+      return;
+    }
     modal->close();
     modal_ = nullptr;
     step_clock_.start();
@@ -123,6 +127,17 @@ void ScreenshotTour::Poll() {
   modal_ = nullptr;
   const bool quiet = !acting_ && !window_.running() && step_clock_.elapsed() > kQuietMs;
   if (quiet || step_clock_.elapsed() > kStepLimitMs) Next();
+}
+
+bool ScreenshotTour::OpenExamples(QWidget* modal) {
+  // DHSAMPLE opens only from EXAMPLES in DHBOOLAN; it is pictured once, then DHBOOLAN closes as
+  // every other window does.
+  if (examples_shown_ || modal->objectName() != QLatin1String("DHBOOLAN")) return false;
+  auto* examples = modal->findChild<QPushButton*>(QStringLiteral("PUSH3"));
+  if (examples == nullptr) return false;
+  examples_shown_ = true;
+  QTimer::singleShot(0, examples, &QPushButton::click);
+  return true;
 }
 
 void ScreenshotTour::Save(QWidget* window, const QString& name) {

@@ -31,6 +31,9 @@ class ScreenshotTour : public QObject {
   void Next();
   void Poll();
   void Save(QWidget* window, const QString& name);
+  // Presses EXAMPLES once when MODAL is DHBOOLAN, so that DHSAMPLE is pictured too; true when it
+  // did, and MODAL stays open until DHSAMPLE closes.
+  bool OpenExamples(QWidget* modal);
 
   MainWindow& window_;
   QString directory_;
@@ -41,6 +44,7 @@ class ScreenshotTour : public QObject {
   QElapsedTimer step_clock_;
   QElapsedTimer modal_clock_;
   QWidget* modal_ = nullptr;
+  bool examples_shown_ = false;
 };
 
 }  // namespace datehunt
