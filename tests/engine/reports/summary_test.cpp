@@ -94,6 +94,18 @@ TEST(SummaryStage1, KeepsReportOrderAndSkipsOnlyARepeatRightAfterItself) {
        {"0000009A", "0000002A"}},
       {"no hits", Heading("A"), {}},
       {"stray lines are not hits", Heading("A") + "garbage\n00012x  T\n", {}},
+      {"hit before any heading",
+       "000010  T\n" + Heading("A") + HitLines("X", 10, "T"),
+       {"0000010", "0000010A"}},
+      {"found line without hit line",
+       Heading("A") + "Found --> X\n" + HitLines("Y", 2, "T"),
+       {"0000002A"}},
+      {"line of 10000 characters",
+       Heading(std::string(10000, 'F')) + HitLines("X", 3, std::string(10000, 'x')),
+       {"0000003" + std::string(120, 'F')}},
+      {"binary bytes and a bare carriage return",
+       Heading(std::string("B\0\xff", 3)) + std::string("000004  \x7f\0\r\r\n", 13),
+       {"0000004" + std::string("B\0\xff", 3)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
