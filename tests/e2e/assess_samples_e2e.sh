@@ -65,6 +65,20 @@ grep -q "^Hits:           $hits on " "$data.out" || fail "digest hits differ fro
 [ "$(($(wc -l < "$data/mapprt.csv") - 1))" = "$hits" ] || fail "mapprt.csv rows"
 [ "$(wc -l < "$data/sumprt.csv")" = "$(($(wc -l < "$data/summary.txt") + 1))" ] || fail "sumprt.csv rows"
 
+# A scan report cut off in the middle of a line, then given a stray hit line, a long line and
+# binary bytes, still gives whole reports.
+cut=$work/cut
+mkdir -p "$cut"
+size=$(wc -c < "$data/scanprt.txt")
+head -c $((size / 2 + 17)) "$data/scanprt.txt" > "$cut/scanprt.txt"
+{ printf '\n000001  STRAY\nFound --> '; head -c 10000 /dev/zero | tr '\0' T
+  printf '\n000002  \001\377"\r\r\n\000\000\n'; } >> "$cut/scanprt.txt"
+for c in xref summary results; do
+  "$DHBATCH" --data-dir "$cut" "$c" > "$cut/$c.out" 2>&1 || fail "$c over a damaged report exited $?"
+done
+strict_csv "$cut/mapprt.csv" 4
+strict_csv "$cut/sumprt.csv" 4
+
 data2=$work/two
 assess "$data2" || exit 1
 for f in map.txt sortmap.txt mapprt.txt mapprt.csv summary.txt sumprt.txt sumprt.csv statprt.txt statprt.csv; do
