@@ -18,7 +18,7 @@ namespace datehunt {
 
 namespace {
 
-// Records of one file are written out (or spilled) once they pass this size.
+// Records are written out (or, by a worker, spilled) in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 20;
 
 // The gates and the matcher of a run, shared read-only by every file.
@@ -324,19 +324,21 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
   if (workers <= 1) {
+    // The records of consecutive files are gathered and written in pieces of kFlushBytes.
     FileRecords records;
+    auto flush = [&](FileRecords& r) {
+      outputs->Append(r);
+      r.ClearText();
+    };
     for (const std::string& name : *files) {
       FileScan scan = ScanFile(
-          name, settings, matcher, records, [&] { observer.FileStarted(name); },
-          [&](FileRecords& r) {
-            outputs->Append(r);
-            r.ClearText();
-          });
+          name, settings, matcher, records, [&] { observer.FileStarted(name); }, flush);
       if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
-      outputs->Append(records);
       run.FileDone(name, scan, records.hits, true);
-      records.Clear();
+      records.hits = 0;
+      if (records.size() > kFlushBytes) flush(records);
     }
+    flush(records);
   } else {
     ParallelScan scan(*files, settings, matcher, workers);
     for (size_t i = 0; i < files->size(); ++i) {
