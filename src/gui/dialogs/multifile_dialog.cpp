@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "engine/shell/data_dir.h"
@@ -86,10 +87,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
 
   connect(drive_, &DriveBox::DriveChanged, this, &MultifileDialog::DriveChanged);
   connect(dir_, &DirBox::Moved, this, &MultifileDialog::DirChanged);
-  connect(files_, &FileBox::Picked, this, [this](const QString& name) {
-    list_->Append(FullPath(name));
-    list_->scrollToBottom();
-  });
+  connect(files_, &FileBox::Picked, this, [this](const QString& name) { AddFiles({name}); });
   connect(pattern_, &QLineEdit::textChanged, files_, &FileBox::SetPattern);
   connect(add_all, &QPushButton::clicked, this, &MultifileDialog::AddAllFiles);
   connect(remove, &QPushButton::clicked, list_, &EntryList::RemoveSelected);
@@ -128,8 +126,36 @@ std::string MultifileDialog::FullPath(const QString& name) const {
 }
 
 void MultifileDialog::AddAllFiles() {
-  for (int n = 1; n <= files_->FileCount(); ++n) list_->Append(FullPath(files_->FileItemAt(n)));
+  QStringList names;
+  for (int n = 1; n <= files_->FileCount(); ++n) names << files_->FileItemAt(n);
+  AddFiles(names);
+}
+
+void MultifileDialog::AddFiles(const QStringList& names) {
+  // scan.txt holds one path per line: a path with a line end in it would stand there as two
+  // lines, each naming a file that was never picked. Such files are left out, and the user told.
+  QStringList refused;
+  for (const QString& name : names) {
+    const std::string path = FullPath(name);
+    if (path.find_first_of("\r\n") != std::string::npos) {
+      refused << name;
+      continue;
+    }
+    list_->Append(path);
+  }
   list_->scrollToBottom();
+  if (refused.isEmpty()) return;
+  QStringList shown;
+  for (QString name : refused) {
+    name.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    shown << name;
+  }
+  ShowMessage(this,
+              QStringLiteral("Not added to the files to scan, because a line end in its name "
+                             "would break scan.txt:\n") +
+                  shown.join(QLatin1Char('\n')),
+              windowTitle());
 }
 
 void MultifileDialog::Done() {

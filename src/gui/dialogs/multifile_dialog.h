@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <string>
 
 class QLabel;
@@ -35,6 +36,9 @@ class MultifileDialog final : public QDialog {
   // The native absolute path of NAME in the directory the file box lists.
   std::string FullPath(const QString& name) const;
   void AddAllFiles();
+  // Adds the files NAMES of the directory the file box lists, in order; names that cannot stand
+  // as one line of scan.txt are refused with a message.
+  void AddFiles(const QStringList& names);
   void Done();
 
   GuiContext& context_;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <functional>
 
 #include "gui/dialogs/dialogs_support.h"
 
@@ -191,6 +193,43 @@ TEST_F(MultifileTest, DeleteRemovesOnlyTheSelectedFileAndClosingKeepsScanTxt) {
   Click(window, "PUSH4");
   Click(window, "PUSH1");
   EXPECT_EQ(test::ReadFile(home_.File(kScanListFile)), "");
+}
+
+TEST_F(MultifileTest, ANameWithALineEndIsRefusedAndNeverSplitIntoOtherFiles) {
+  // Saved as it stands, "PAY\n03.CBL" would become the lines .../PAY and 03.CBL, and the scan
+  // would read the file PAY, which nobody picked.
+  test::WriteFile(tree_ + "/PAY\n03.CBL", "       MOVE JULIAN-DATE TO X.\n");
+  test::WriteFile(tree_ + "/PAY", "       DISPLAY CENTURY.\n");
+  struct Case {
+    const char* how;
+    std::function<void(QWidget&)> add;
+  };
+  const Case cases[] = {
+      {"double-click", [](QWidget& window) { Pick(window, "PAY\n03.CBL"); }},
+      {"-->",
+       [](QWidget& window) {
+         QTest::keyClicks(window.findChild<QLineEdit*>("EDIT4"), "PAY*");
+         Click(window, "PUSH3");
+       }},
+  };
+  for (const Case& c : cases) {
+    MultifileDialog window(home_.context(), nullptr);
+    window.show();
+    QString told;
+    test::ModalWatcher watcher(
+        "MESSAGE", [&told](QWidget* box) { told = static_cast<QMessageBox*>(box)->text(); });
+    c.add(window);
+    EXPECT_EQ(watcher.seen(), 1) << c.how;
+    EXPECT_TRUE(told.contains("PAY\\n03.CBL")) << c.how << ": " << told.toStdString();
+    const Lines expected = std::string(c.how) == "-->"
+                               ? Lines{InTree("PAY"), InTree("PAY01.CBL"), InTree("pay02.cbl")}
+                               : Lines{};
+    std::vector<std::string> shown = Shown(window);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected) << c.how;
+    Click(window, "PUSH1");
+    EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), expected) << c.how;
+  }
 }
 
 TEST_F(MultifileTest, TheCurrentDirectoryIsBackWhenTheWindowCloses) {
