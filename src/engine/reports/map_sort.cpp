@@ -146,6 +146,11 @@ void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::strin
   map.wide_keys_.push_back(WideKey(s.references.value(reference_id), s.files.value(file_id), line));
 }
 
+void SortedMap::Builder::AddCount(std::string_view count) {
+  ++state_->map.records_;
+  state_->map.count_.assign(count);
+}
+
 SortedMap SortedMap::Builder::Finish() {
   State& s = *state_;
   SortedMap map = std::move(s.map);
@@ -197,16 +202,40 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
   Builder builder;
   std::string_view line;
   std::string s1, s2, s3;
+  // Each record is added once the next one has been read, so that the last one is known.
+  std::string pending;
+  bool have_pending = false;
+  auto add = [&](std::string_view record) {
+    builder.Add(PaddedField(record, 0, kMapReferenceWidth, s1),
+                PaddedField(record, kMapLineOffset, kMapLineWidth, s2),
+                PaddedField(record, kMapFileOffset, kMapFileWidth, s3));
+  };
   while (reader.Next(line, kMapRecordWidth)) {
-    builder.Add(PaddedField(line, 0, kMapReferenceWidth, s1),
-                PaddedField(line, kMapLineOffset, kMapLineWidth, s2),
-                PaddedField(line, kMapFileOffset, kMapFileWidth, s3));
+    if (have_pending) add(pending);
+    pending.assign(line);
+    have_pending = true;
+  }
+  if (have_pending) {
+    const std::string_view last = pending;
+    if (IsBlank(PaddedField(last, 0, kMapReferenceWidth, s1)) &&
+        IsBlank(PaddedField(last, kMapFileOffset, kMapFileWidth, s3))) {
+      builder.AddCount(PaddedField(last, kMapLineOffset, kMapLineWidth, s2));
+    } else {
+      add(last);
+    }
   }
   return builder.Finish();
 }
 
 void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
   Entry entry;
+  if (!count_.empty()) {
+    static const std::string kBlank(kMapFileWidth, ' ');
+    entry.reference = std::string_view(kBlank).substr(0, kMapReferenceWidth);
+    entry.line = count_;
+    entry.file = kBlank;
+    visit(entry);
+  }
   if (wide_) {
     for (const std::string& k : wide_keys_) {
       std::string_view v = k;

@@ -33,6 +33,10 @@ class SortedMap {
     uint32_t ReferenceId(std::string_view reference);
     uint32_t FileId(std::string_view file);
     void Add(uint32_t reference_id, uint32_t file_id, std::string_view line);
+    // Adds the count record, given its 7-digit count. It comes first in the order whatever the
+    // other records hold, so that a reader of the sorted file always finds it there: a hit with
+    // a blank reference or a reference below a space would otherwise sort before it.
+    void AddCount(std::string_view count);
     SortedMap Finish();
 
    private:
@@ -40,7 +44,8 @@ class SortedMap {
     std::unique_ptr<State> state_;
   };
 
-  // Reads and sorts the map records of PATH. The error names the file when it cannot be read;
+  // Reads and sorts the map records of PATH; its last record is the count record when its
+  // reference and file name are blank. The error names the file when it cannot be read;
   // std::bad_alloc passes through.
   static Result<SortedMap> Load(const std::string& path);
 
@@ -56,7 +61,8 @@ class SortedMap {
     size_t file_rank = kNoRank;
   };
 
-  // Calls VISIT for every record in order. Safe to call from several threads at once.
+  // Calls VISIT for every record in order, the count record first. Safe to call from several
+  // threads at once.
   void ForEach(const std::function<void(const Entry&)>& visit) const;
 
   uint64_t records() const { return records_; }
@@ -68,6 +74,7 @@ class SortedMap {
 
  private:
   uint64_t records_ = 0;
+  std::string count_;                    // the count record's 7 characters; empty when none
   std::vector<std::string> references_;  // by rank
   std::vector<uint64_t> reference_counts_;
   std::vector<std::string> files_;  // by rank

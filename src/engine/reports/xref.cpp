@@ -263,9 +263,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
     writer.Append(blank_reference);
     writer.Append(CountField7(hits));
     writer.EndLine();
-    feed([&](SortedMap::Builder& b) {
-      b.Add(blank_reference, CountField7(hits), std::string(kMapFileWidth, ' '));
-    });
+    feed([&](SortedMap::Builder& b) { b.AddCount(CountField7(hits)); });
   }
   return Stage1Output{hits, std::move(*out)};
 }
@@ -368,9 +366,16 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     Status committed = stage1->map_file.Commit();
     if (!committed.ok()) return committed.error();
     observer.Progress(kXrefAlsoLine);
+    if (observer.Cancelled()) return XrefTotals{};
     return DhMap(data_dir, observer);
   }
   observer.Progress(kXrefAlsoLine);
+  if (observer.Cancelled()) {
+    builder.reset();
+    Status committed = stage1->map_file.Commit();
+    if (!committed.ok()) return committed.error();
+    return XrefTotals{};
+  }
   // map.txt goes into place while the sort runs; the other files follow only once it is there.
   Status map_committed;
   std::jthread commit_map([&] { map_committed = stage1->map_file.Commit(); });

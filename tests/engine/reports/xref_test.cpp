@@ -201,6 +201,9 @@ TEST(SortMapFile, OrdersByReferenceThenFileThenLine) {
         MapRecord("ETE", "0000001", "A")},
        {MapRecord("ETE", "0000001", "A"), MapRecord("ETE", "0000001", "AB"),
         MapRecord("\xc9T\xc9", "0000001", "A")}},
+      {"the count record first, before a blank hit and a reference below a space",
+       {MapRecord("\x01X", "0000001", "A"), MapRecord("", "0000001", ""), count3},
+       {count3, MapRecord("\x01X", "0000001", "A"), MapRecord("", "0000001", "")}},
       {"edited line numbers that are not digits still sort as characters",
        {MapRecord("DATE", "00000x1", "A"), MapRecord("DATE", "0000100", "A"),
         MapRecord("DATE", "0000001", "A"), count3},
@@ -216,6 +219,24 @@ TEST(SortMapFile, OrdersByReferenceThenFileThenLine) {
     ASSERT_TRUE(SortMapFile(dir / "map.txt", dir / "sortmap.txt").ok());
     EXPECT_EQ(SplitLines(ReadFile(dir / "sortmap.txt")), c.sorted);
   }
+}
+
+// Hits before any "Found" line have a blank reference; they stay in map.txt and sortmap.txt, but
+// the count record still leads sortmap.txt, where the window takes its number of rows from.
+TEST(XrefRun, CountRecordLeadsSortmapWhateverTheHitsHold) {
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", "000001  A\n000002  B\nReport for F\nFound --> \tD\n000003  C\n");
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  const std::string in_memory = ReadFile(dir / "sortmap.txt");
+  ASSERT_TRUE(DhMap(dir.path().string(), observer).ok());
+  EXPECT_EQ(ReadFile(dir / "sortmap.txt"), in_memory);
+  EXPECT_EQ(SplitLines(in_memory).front(), std::string(80, ' ') + "0000003");
+  Result<SortMapTable> table = ReadSortMapTable(dir / "sortmap.txt");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->hit_records, 3u);
+  ASSERT_EQ(table->rows.size(), 3u);
+  EXPECT_EQ(table->rows[0].text, "\tD");
 }
 
 // The run hands stage 1's records to the sort in memory; DHMAP alone reads map.txt back. Both
