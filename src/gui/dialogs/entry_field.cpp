@@ -9,7 +9,11 @@
 namespace datehunt {
 
 std::string TypedEntry(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+  // A pasted text can hold line ends, which would split the entry into two lines of user.txt.
+  QString one_line = text;
+  one_line.replace(QLatin1Char('\r'), QLatin1Char(' '))
+      .replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const QByteArray bytes = one_line.toUtf8();
   qsizetype end = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(kEntryWidth));
   // Step back over continuation bytes (10xxxxxx) to the start of a character when cut inside one.
   if (end < bytes.size()) {

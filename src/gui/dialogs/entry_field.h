@@ -14,7 +14,8 @@ namespace datehunt {
 class EntryList;
 
 // The bytes of the typed TEXT that the entry check looks at: its UTF-8 form cut to at most
-// kEntryWidth bytes at a character boundary, so a cut never leaves half a character.
+// kEntryWidth bytes at a character boundary, so a cut never leaves half a character. Line ends
+// (from a paste) count as spaces, so an entry is always one line.
 std::string TypedEntry(const QString& text);
 
 // A valid CHECK adds its entry at the end of LIST and empties FIELD; an invalid one puts the

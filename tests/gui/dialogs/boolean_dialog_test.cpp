@@ -62,6 +62,18 @@ TEST(BooleanDialog, ChecksEachTypedPhrase) {
   }
 }
 
+TEST(BooleanDialog, APastedLineEndNeverSplitsAPhrase) {
+  DialogHome home;
+  BooleanDialog window(home.context(), nullptr);
+  window.show();
+  auto* field = window.findChild<QLineEdit*>("EDIT1");
+  field->setText("julian\nor century\r\n");
+  ASSERT_TRUE(field->text().contains('\n'));
+  QTest::keyClick(field, Qt::Key_Return);
+  Click(window, "PUSH2");
+  EXPECT_EQ(ReadListFile(home.File(kUserFile)), (Lines{kMarker, "JULIAN OR CENTURY"}));
+}
+
 TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
   DialogHome home;
   {

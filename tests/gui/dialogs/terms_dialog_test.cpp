@@ -59,6 +59,35 @@ TEST(TermsDialog, ChecksEachTypedTerm) {
   }
 }
 
+TEST(TermsDialog, APastedLineEndNeverSplitsAnEntry) {
+  // A line end kept in the entry would stand in user.txt as two lines: two terms, or a term and
+  // a marker line, that nobody typed. It counts as a space.
+  struct Case {
+    QString pasted;
+    std::vector<std::string> saved;  // empty: rejected
+  };
+  const Case cases[] = {
+      {"julian\n", {"JULIAN"}},
+      {"julian\r\n", {"JULIAN"}},
+      {"julian\ndate", {}},
+      {"x\nBOOLEAN SEARCH", {}},
+  };
+  for (const Case& c : cases) {
+    DialogHome home;
+    TermsDialog window(home.context(), nullptr);
+    window.show();
+    auto* field = window.findChild<QLineEdit*>("EDIT1");
+    field->setText(c.pasted);
+    ASSERT_TRUE(field->text().contains('\n'));
+    QTest::keyClick(field, Qt::Key_Return);
+    if (c.saved.empty()) {
+      EXPECT_EQ(field->text().toStdString(), kReenter);
+    }
+    Click(window, "PUSH1");
+    EXPECT_EQ(ReadListFile(home.File(kUserFile)), c.saved) << c.pasted.toStdString();
+  }
+}
+
 TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
   DialogHome home;
   TermsDialog window(home.context(), nullptr);
