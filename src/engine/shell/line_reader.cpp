@@ -28,7 +28,8 @@ LineReader::LineReader(const std::string& path) {
     return;
   }
   file_ = f;
-  buffer_.resize(kChunk);
+  buffer_.reset(new char[kChunk]);
+  capacity_ = kChunk;
 }
 
 LineReader::~LineReader() {
@@ -38,12 +39,17 @@ LineReader::~LineReader() {
 bool LineReader::Fill() {
   if (eof_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (end_ == capacity_) {
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+  size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
   if (n == 0) {
     eof_ = true;
     return false;
@@ -58,7 +64,7 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
   long_line_.clear();
   bool cut = false;
   for (;;) {
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     size_t avail = end_ - begin_;
     const void* nl =
         avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
@@ -93,7 +99,7 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
       if (cut) {
         line = long_line_;
       } else {
-        std::string_view text(buffer_.data() + begin_, rest);
+        std::string_view text(buffer_.get() + begin_, rest);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (text.size() > max_length) text = text.substr(0, max_length);
         line = text;

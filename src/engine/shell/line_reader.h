@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,9 @@ class LineReader {
   bool Fill();
 
   std::FILE* file_ = nullptr;
-  std::string buffer_;
+  // Not a std::string, whose bytes would be cleared before every file is read into them.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;

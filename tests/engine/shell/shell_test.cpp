@@ -63,12 +63,22 @@ TEST(LineReader, CutsLongLinesWithoutLosingTheNext) {
   ASSERT_TRUE(reader.Next(line, 10));
   EXPECT_EQ(line, std::string(10, 'B'));
   EXPECT_FALSE(reader.Next(line));
+
+  // Without a limit the buffer grows to hold the whole line.
+  LineReader whole(dir / "f");
+  ASSERT_TRUE(whole.Next(line));
+  EXPECT_EQ(line, longline);
+  ASSERT_TRUE(whole.Next(line));
+  EXPECT_EQ(line, "NEXT");
 }
 
 TEST(LineReader, RefusesMissingFilesAndDirectories) {
   TempDir dir;
   EXPECT_FALSE(LineReader(dir / "missing").ok());
   EXPECT_FALSE(LineReader(dir.path().string()).ok());
+  // A FIFO is refused at once, not waited on for a writer.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(LineReader(dir / "fifo").ok());
   WriteFile(dir / "empty", "");
   LineReader empty(dir / "empty");
   std::string_view line;
