@@ -25,7 +25,7 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
   entry_->setFont(FixedFont());
   list_ = new EntryList("LIST1", this);
   auto* caption = new QLabel(
-      "Enter search words separated by AND, OR, NOT (i.e. Julian OR Century NOT Millenium). "
+      "Enter &search words separated by AND, OR, NOT (i.e. Julian OR Century NOT Millenium). "
       "Search terms are not case dependent.",
       this);
   caption->setObjectName("LABEL1");

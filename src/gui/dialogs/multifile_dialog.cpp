@@ -51,7 +51,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   auto* add_all = MakeButton("-->", "PUSH3", this);
   add_all->setToolTip("Adds every file listed on the left to the files to scan");
   add_all->setAccessibleName("Add all listed files");
-  auto* list_caption = MakeLabel("LABEL5", "Files to Scan (scan.txt)", this);
+  auto* list_caption = MakeLabel("LABEL5", "&Files to Scan (scan.txt)", this);
   list_caption->setBuddy(list_);
   auto* drive_note = MakeLabel(
       "LABEL6",

@@ -36,9 +36,9 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   column_->setPlaceholderText("000");
   code_ = new QLineEdit(this);
   code_->setObjectName("EDIT1");
-  auto* column_caption = MakeLabel("LABEL3", "Starts in Column", this);
+  auto* column_caption = MakeLabel("LABEL3", "&Starts in Column", this);
   column_caption->setBuddy(column_);
-  auto* code_caption = MakeLabel("LABEL4", "Comment code ", this);
+  auto* code_caption = MakeLabel("LABEL4", "&Comment code ", this);
   code_caption->setBuddy(code_);
   auto* bypass = MakeLabel("LABEL5", "Lines of code with this comment tag will be bypassed", this);
   auto* exit = MakeButton("EXIT", "PUSH1", this);

@@ -23,7 +23,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   entry_ = new QLineEdit(this);
   entry_->setObjectName("EDIT1");
   entry_->setFont(FixedFont());
-  auto* caption = new QLabel("Enter search terms", this);
+  auto* caption = new QLabel("Enter &search terms", this);
   caption->setObjectName("LABEL2");
   caption->setBuddy(entry_);
   list_ = new EntryList("LIST1", this);

@@ -149,7 +149,7 @@ TEST(BooleanDialog, ExamplesShowsTheSampleRecordsAndLeavesTheList) {
   window.show();
   EXPECT_EQ(window.objectName(), "DHBOOLAN");
   EXPECT_EQ(window.windowTitle(), "Advanced Search");
-  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text(),
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text().remove(u'&'),
             "Enter search words separated by AND, OR, NOT (i.e. Julian OR Century NOT "
             "Millenium). Search terms are not case dependent.");
   EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text(), "EXAMPLES");

@@ -93,7 +93,7 @@ TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
   TermsDialog window(home.context(), nullptr);
   EXPECT_EQ(window.objectName(), "DHENTER");
   EXPECT_EQ(window.windowTitle(), "Enter Search Terms");
-  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text(), "Enter search terms");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text().remove(u'&'), "Enter search terms");
   EXPECT_EQ(window.findChild<QLabel*>("LABEL4")->text(),
             "Enter up to 500 single-words (1 - 30 chartacters) for DATEHUNT to match. Pres "
             "ENTER at the end of each line. If you wish to delete a term you've already entered, "
