@@ -31,7 +31,6 @@ ExamplesWindow::ExamplesWindow(QWidget* parent) : QDialog(parent) {
   record_layout->addWidget(MakeLabel("LABEL2", "1. abc", records, true));
   record_layout->addWidget(MakeLabel("LABEL3", "2. abc def", records, true));
   record_layout->addWidget(MakeLabel("LABEL4", "3. abc ghi", records, true));
-  record_layout->addStretch();
 
   auto* texts = new QVBoxLayout;
   texts->addWidget(MakeLabel("LABEL5",
@@ -61,9 +60,11 @@ ExamplesWindow::ExamplesWindow(QWidget* parent) : QDialog(parent) {
   auto* layout = new QGridLayout(this);
   layout->addWidget(title, 0, 0);
   layout->addWidget(records, 1, 0);
-  layout->addLayout(texts, 0, 1, 2, 1);
+  layout->addLayout(texts, 0, 1, 3, 1);
+  // The frame stays the height of its three records; spare height goes below it.
+  layout->setRowStretch(2, 1);
   layout->setColumnStretch(1, 1);
-  resize(620, 380);
+  resize(620, 260);
   SetAccessibleNames(this);
 }
 
