@@ -58,6 +58,13 @@ void ExpectSame(const TermTable& table, const std::vector<std::string>& lines) {
   }
 }
 
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
 std::string RandomText(std::mt19937& gen, std::string_view alphabet, size_t max_length) {
   std::uniform_int_distribution<size_t> length(0, max_length);
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
@@ -98,6 +105,60 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnRandomLines) {
     for (int i = 0; i < 60; ++i) lines.push_back(RandomText(gen, line_alphabet, 24));
     ExpectSame(plain, lines);
     ExpectSame(phrases, lines);
+  }
+}
+
+// Large tables: 500 terms of ten letters and digits, 500 phrases of three long words, and 2 500
+// terms of 30 (more than a search list can hold, some 70 000 states). Lines made of the words
+// and of pieces of them find many of them.
+TEST(LineMatcher, SameHitsAsTheReferenceWithLargeTables) {
+  std::mt19937 gen(1999);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  auto word = [&](size_t length) {
+    std::uniform_int_distribution<size_t> pick(0, letters.size() - 1);
+    std::string w(length, ' ');
+    for (char& c : w) c = letters[pick(gen)];
+    return w;
+  };
+  TermTable short_terms;
+  for (int i = 0; i < 500; ++i) short_terms.entries.push_back(word(10));
+  TermTable phrases;
+  phrases.boolean_mode = true;
+  phrases.entries.push_back("BOOLEAN SEARCH");
+  for (int i = 0; i < 500; ++i) {
+    phrases.entries.push_back(word(20) + " OR " + word(20) + " NOT " + word(20));
+  }
+  TermTable long_terms;
+  for (int i = 0; i < 2500; ++i) long_terms.entries.push_back(word(30));
+  for (const TermTable* table : {&short_terms, &phrases, &long_terms}) {
+    std::vector<std::string> words;
+    for (const std::string& entry : table->entries) {
+      for (const std::string& w : SplitPhrase(entry)) {
+        if (w.size() > 3) words.push_back(w);
+      }
+    }
+    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 150; ++i) {
+      std::string line;
+      for (int k = 0; k < 4; ++k) {
+        const std::string& w = words[pick(gen)];
+        line += (k % 2 == 0 ? w : w.substr(0, w.size() / 2)) + (k == 1 ? "-" : " ");
+      }
+      lines.push_back(i % 3 == 0 ? line : AsciiLower(line));
+    }
+    for (FuzzyBoxes boxes : {FuzzyBoxes{}, FuzzyBoxes{true, false, false, false},
+                             FuzzyBoxes{false, false, true, false}}) {
+      LineMatcher matcher(*table, boxes);
+      std::vector<uint32_t> hits;
+      size_t hit_lines = 0;
+      for (const std::string& line : lines) {
+        matcher.Match(line, hits);
+        ASSERT_EQ(hits, ReferenceHits(*table, line, boxes)) << line;
+        hit_lines += hits.empty() ? 0 : 1;
+      }
+      EXPECT_GT(hit_lines, lines.size() / 2);
+    }
   }
 }
 
