@@ -43,6 +43,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   list_ = new EntryList("LIST1", this);
   auto* remove = MakeButton("DELETE", "PUSH2", this);
   entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
+  // A long directory name wraps, or is cut at the label's edge with the whole name in its
+  // tooltip, instead of widening the window past the screen.
+  entered_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pattern_ = new QLineEdit(this);
   pattern_->setObjectName("EDIT4");
   pattern_->setPlaceholderText("*.*");
@@ -116,6 +119,7 @@ void MultifileDialog::DriveChanged(const QString& root) {
 void MultifileDialog::DirChanged(const QString& entry) {
   files_->SetPath(dir_->Path());
   entered_->setText(entry);
+  entered_->setToolTip(entry);
 }
 
 std::string MultifileDialog::FullPath(const QString& name) const {

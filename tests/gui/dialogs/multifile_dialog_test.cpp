@@ -232,6 +232,24 @@ TEST_F(MultifileTest, ANameWithALineEndIsRefusedAndNeverSplitIntoOtherFiles) {
   }
 }
 
+TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
+  const std::string name(200, 'N');
+  std::filesystem::create_directories(tree_ + "/" + name);
+  MultifileDialog window(home_.context(), nullptr);
+  window.show();
+  const int width = window.width();
+  Enter(window, QString::fromStdString(name));
+  QApplication::processEvents();
+  auto* entered = window.findChild<QLabel*>("LABEL4");
+  EXPECT_EQ(entered->text().toStdString(), name);
+  EXPECT_EQ(entered->toolTip().toStdString(), name);
+  // The window keeps its width, and DONE stays within it.
+  EXPECT_EQ(window.width(), width);
+  EXPECT_LE(window.minimumSizeHint().width(), width);
+  auto* done = window.findChild<QPushButton*>("PUSH1");
+  EXPECT_LE(done->mapTo(&window, QPoint(done->width(), 0)).x(), window.width());
+}
+
 TEST_F(MultifileTest, TheCurrentDirectoryIsBackWhenTheWindowCloses) {
   const QString before = QDir::currentPath();
   MultifileDialog window(home_.context(), nullptr);
