@@ -15,6 +15,8 @@ class ReportObserver {
   virtual void Progress(std::string_view line) { (void)line; }
   // A diagnostic line meant for standard output ("+0016 sort status").
   virtual void Diagnostic(std::string_view line) { (void)line; }
+  // Asked between the stages of a run: true stops the run there (the front end's Cancel).
+  virtual bool Cancelled() const { return false; }
 };
 
 }  // namespace datehunt

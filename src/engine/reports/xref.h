@@ -63,7 +63,8 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer);
 // Both stages, with the run's progress lines (all but kXrefEndLine). Faster than XrefStage1 and
 // DhMap one after the other: stage 1 hands its records to the sort in memory instead of DHMAP
 // reading map.txt back. On an error the progress lines sent so far stand and the message is the
-// error's.
+// error's. When the observer is Cancelled() after stage 1, map.txt is put in place and the run
+// returns empty totals without touching sortmap.txt, mapprt.txt and mapprt.csv.
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

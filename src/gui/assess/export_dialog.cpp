@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <vector>
 
 #include "engine/assess/program_launch.h"
 #include "engine/shell/list_file.h"
@@ -35,11 +36,11 @@ ExportDialog::ExportDialog(GuiContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
   SetUpWindow(this, "DHEXPORT", "DATEHUNT Export Dialog");
 
-  auto* label1 = new QLabel("Enter name and path of program to export to (exporting .csv file)");
+  auto* label1 = new QLabel("&Enter name and path of program to export to (exporting .csv file)");
   label1->setObjectName("LABEL1");
   program_ = new QLineEdit;
   program_->setObjectName("EDIT1");
-  program_->setAccessibleName(label1->text());
+  program_->setAccessibleName(QString(label1->text()).remove(u'&'));
   label1->setBuddy(program_);
 
   std::string stored;
@@ -54,16 +55,19 @@ ExportDialog::ExportDialog(GuiContext& context, QWidget* parent)
   });
 
   auto* buttons = new QGridLayout;
+  std::vector<QWidget*> tab_order = {program_};
   int position = 0;
   for (const ExportButton& b : kButtons) {
     QPushButton* button = MakeButton(QString::fromLatin1(b.caption), b.object_name, this);
     connect(button, &QPushButton::clicked, this, [this, &b] { Export(b.report, b.made_by); });
     buttons->addWidget(button, position / 2, position % 2);
+    tab_order.push_back(button);
     ++position;
   }
 
   QPushButton* close = MakeButton("Close", "PUSH5", this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  tab_order.push_back(close);
 
   status_ = new QLabel;
   status_->setObjectName("STATUS");
@@ -80,7 +84,10 @@ ExportDialog::ExportDialog(GuiContext& context, QWidget* parent)
   layout->addWidget(program_);
   layout->addLayout(buttons);
   layout->addLayout(close_row);
+  // Tab order in form order: the program field, the four export buttons, Close.
+  for (size_t i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   SetAccessibleNames(this);
+  program_->setFocus();
   setMinimumWidth(program_->fontMetrics().horizontalAdvance(QChar(u'M')) * 48);
 }
 

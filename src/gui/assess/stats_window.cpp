@@ -69,14 +69,14 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
     const char* name;
     const char* caption;
     QLineEdit* field;
-  } rows[] = {{"LABEL1", "Cost to fix a line of code", cost_per_line_},
-              {"LABEL2", "Cost per programmer hour", hourly_rate_},
-              {"LABEL3", "Number of programmer hours per year", hours_per_year_}};
+  } rows[] = {{"LABEL1", "&Cost to fix a line of code", cost_per_line_},
+              {"LABEL2", "Cost &per programmer hour", hourly_rate_},
+              {"LABEL3", "Number of programmer &hours per year", hours_per_year_}};
   for (const auto& row : rows) {
     auto* label = new QLabel(QString::fromLatin1(row.caption));
     label->setObjectName(row.name);
     label->setBuddy(row.field);
-    row.field->setAccessibleName(label->text());
+    row.field->setAccessibleName(QString(label->text()).remove(u'&'));
     form->addRow(label, row.field);
   }
 

@@ -74,7 +74,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   editor_ = new QLineEdit(this);
   editor_->setObjectName(QStringLiteral("EDIT4"));
   editor_->setMaxLength(120);
-  auto* editor_label = new QLabel(QStringLiteral("Editor"), this);
+  auto* editor_label = new QLabel(QStringLiteral("&Editor"), this);
   editor_label->setObjectName(QStringLiteral("NOTEPADTXT"));
   editor_label->setBuddy(editor_);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
@@ -118,19 +119,38 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
+  // Arrow keys move between rows; Tab leaves the table for the buttons.
+  table_->setTabKeyNavigation(false);
   table_->setFont(FixedFont());
-  table_->horizontalHeader()->setFont(font());
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-  table_->verticalHeader()->setMinimumWidth(
-      table_->horizontalHeader()->fontMetrics().horizontalAdvance("Field") + 16);
-  const int char_width = table_->fontMetrics().horizontalAdvance(QChar(u'M'));
-  table_->setColumnWidth(0, char_width * (static_cast<int>(kTableCellWidth) + 2));
-  table_->setColumnWidth(1,
-                         std::max(char_width * 9, table_->horizontalHeader()->sectionSizeHint(1)));
-  table_->horizontalHeader()->setStretchLastSection(true);
   table_->setCornerButtonEnabled(false);
-  if (auto* corner = table_->findChild<QAbstractButton*>()) new CornerCaption(corner, "Field");
+  if (auto* corner = table_->findChild<QAbstractButton*>()) {
+    new CornerCaption(corner, "Field");
+    // The corner is as wide as the row-heading column: wide enough for its caption in the
+    // corner's own font, with the margins a header section draws around its text.
+    const int margin = corner->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, corner);
+    table_->verticalHeader()->setMinimumWidth(corner->fontMetrics().horizontalAdvance("Field") +
+                                              4 * margin);
+  }
+  // Widths measured on whole texts, as glyph advances need not be whole pixels: the text and
+  // file name columns show all of their 56 characters, the line number column its 7 digits and
+  // its caption. The table never gets narrower than that; the file name column takes any room
+  // beyond it.
+  const QFontMetrics& cells = table_->fontMetrics();
+  const int cell_padding = 4 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+  const int text_width =
+      cells.horizontalAdvance(QString(static_cast<int>(kTableCellWidth), u'M')) + cell_padding;
+  const int number_width = std::max(cells.horizontalAdvance(QString(9, u'9')) + cell_padding,
+                                    table_->horizontalHeader()->sectionSizeHint(1));
+  table_->setColumnWidth(0, text_width);
+  table_->setColumnWidth(1, number_width);
+  table_->setColumnWidth(2, text_width);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setMinimumWidth(table_->verticalHeader()->minimumWidth() + 2 * text_width + number_width +
+                          table_->verticalScrollBar()->sizeHint().width() +
+                          2 * table_->frameWidth());
+  const int char_width = cells.horizontalAdvance(QChar(u'M'));
   table_->viewport()->installEventFilter(this);
   table_->installEventFilter(this);
 
@@ -175,9 +195,14 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   layout->addWidget(rect1);
   layout->addWidget(rect3, 1);
   layout->addWidget(rect2);
+  // Tab order in form order: the table, Close, the two print buttons.
+  setTabOrder(table_, close);
+  setTabOrder(close, portrait_);
+  setTabOrder(portrait_, landscape_);
   SetAccessibleNames(this);
   table_->setFocus();
-  resize(char_width * 134, table_->verticalHeader()->defaultSectionSize() * 30);
+  resize(cells.horizontalAdvance(QString(134, u'M')),
+         table_->verticalHeader()->defaultSectionSize() * 30);
 }
 
 void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_count) {

@@ -8,18 +8,26 @@
 namespace datehunt {
 namespace {
 
-// Progress lines go to LIST1; the sort-status line goes to standard output.
+// Progress lines go to LIST1; the sort-status line goes to standard output; the sink's cancel
+// flag stops a run between its stages.
 class SinkObserver : public ReportObserver {
  public:
   explicit SinkObserver(RunSink& sink) : sink_(sink) {}
-  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
+  void Progress(std::string_view line) override {
+    if (line == kXrefAlsoLine) stage1_done_ = true;
+    sink_.ListAdd(std::string(line));
+  }
   void Diagnostic(std::string_view line) override {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
   }
+  bool Cancelled() const override { return sink_.cancel()->load(); }
+  // The cross reference's first stage has ended: from here on the handler ends with its end line.
+  bool stage1_done() const { return stage1_done_; }
 
  private:
   RunSink& sink_;
+  bool stage1_done_ = false;
 };
 
 RunEnd Fail(RunSink& sink, const Error& error) {
@@ -43,14 +51,10 @@ constexpr std::string_view kSummaryCancelled = "Summary processing cancelled.";
 RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
     SinkObserver observer(sink);
-    observer.Progress(kXrefStartLine);
-    const Result<uint64_t> hits = XrefStage1(data_dir);
-    if (!hits.ok()) return Fail(sink, hits.error());
-    observer.Progress(kXrefAlsoLine);
-    // From here on the handler ends with its end line, whether DHMAP succeeds or not.
-    outcome->end_line = std::string(kXrefEndLine);
-    if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
-    const Result<XrefTotals> mapped = DhMap(data_dir, observer);
+    // Both stages in one call: the sort takes stage 1's records in memory, not from map.txt.
+    const Result<XrefTotals> mapped = XrefRun(data_dir, observer);
+    // Once stage 1 has ended the handler ends with its end line, whether DHMAP succeeds or not.
+    if (observer.stage1_done()) outcome->end_line = std::string(kXrefEndLine);
     if (!mapped.ok()) return Fail(sink, mapped.error());
     if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;

@@ -158,7 +158,7 @@ void MainWindow::BuildControls() {
   user_ = new QLineEdit(central);
   user_->setObjectName(QStringLiteral("USER"));
   user_->setMaxLength(256);
-  auto* user_label = new QLabel(QStringLiteral("SINGLE FILE TO SCAN:"), central);
+  auto* user_label = new QLabel(QStringLiteral("SI&NGLE FILE TO SCAN:"), central);
   user_label->setObjectName(QStringLiteral("LABEL2"));
   user_label->setBuddy(user_);
 
@@ -180,6 +180,8 @@ void MainWindow::BuildControls() {
   date->setObjectName(QStringLiteral("DATE1"));
   date->setReadOnly(true);
   date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  // Only a display: Tab would otherwise stop at each of its day, month and year.
+  date->setFocusPolicy(Qt::NoFocus);
   auto* date_label = new QLabel(QStringLiteral("DATE"), central);
   date_label->setBuddy(date);
 
@@ -267,7 +269,7 @@ void MainWindow::BuildControls() {
           [this] { OnPrint(QPageLayout::Landscape); });
 
   const std::vector<QWidget*> form_order = {
-      user_,     drive_,    dir_,      file_,     list_,           multifile,       date,
+      user_,     drive_,    dir_,      file_,     list_,           multifile,
       fuzzy_[0], fuzzy_[1], fuzzy_[2], fuzzy_[3], print_portrait_, print_landscape_};
   for (size_t i = 1; i < form_order.size(); ++i) setTabOrder(form_order[i - 1], form_order[i]);
   inputs_ = {user_, drive_, dir_, file_, multifile, fuzzy, print_portrait_, print_landscape_};

@@ -67,11 +67,8 @@ void ScreenshotTour::Start() {
     if (IsTourCommand(action->objectName())) continue;
     steps_.push_back({action->objectName(), [action] { action->trigger(); }});
   }
-  steps_.push_back({QStringLiteral("PUSH2"), [this] {
-                      if (auto* button = window_.findChild<QPushButton*>(QStringLiteral("PUSH2"))) {
-                        button->click();
-                      }
-                    }});
+  // The hit is opened before MULTIFILE SCAN moves the current directory up, so that the
+  // report's relative file names still name the samples.
   steps_.push_back({QStringLiteral("hit"), [this] {
                       const std::vector<std::string>& lines = window_.list()->lines()->lines();
                       for (size_t row = 0; row < lines.size(); ++row) {
@@ -80,6 +77,11 @@ void ScreenshotTour::Start() {
                             window_.list()->model()->index(static_cast<int>(row), 0));
                         emit window_.list()->ItemActivated(static_cast<int>(row));
                         return;
+                      }
+                    }});
+  steps_.push_back({QStringLiteral("PUSH2"), [this] {
+                      if (auto* button = window_.findChild<QPushButton*>(QStringLiteral("PUSH2"))) {
+                        button->click();
                       }
                     }});
   poll_.start(50);

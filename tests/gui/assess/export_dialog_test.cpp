@@ -50,7 +50,7 @@ TEST(ExportDialog, StartsWithTheDesktopProgramAndItsCaptions) {
   EXPECT_EQ(dialog.windowTitle(), "DATEHUNT Export Dialog");
   EXPECT_EQ(dialog.findChild<QLineEdit*>("EDIT1")->text(),
             QString::fromLatin1(kDefaultExportProgram.data(), kDefaultExportProgram.size()));
-  EXPECT_EQ(dialog.findChild<QLabel*>("LABEL1")->text(),
+  EXPECT_EQ(dialog.findChild<QLabel*>("LABEL1")->text().remove(u'&'),
             "Enter name and path of program to export to (exporting .csv file)");
   struct Case {
     const char* name;

@@ -61,9 +61,10 @@ TEST(StatsWindow, StartsWithTheDefaultsInTheirMasks) {
     EXPECT_EQ(field->inputMask().section(';', 0, 0), c.mask) << c.name;
     EXPECT_EQ(field->text(), c.text) << c.name;
   }
-  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text(), "Cost to fix a line of code");
-  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text(), "Cost per programmer hour");
-  EXPECT_EQ(window.findChild<QLabel*>("LABEL3")->text(), "Number of programmer hours per year");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text().remove(u'&'), "Cost to fix a line of code");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text().remove(u'&'), "Cost per programmer hour");
+  EXPECT_EQ(window.findChild<QLabel*>("LABEL3")->text().remove(u'&'),
+            "Number of programmer hours per year");
   EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text(), "CALCULATE");
   EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text(), "EXIT");
 }

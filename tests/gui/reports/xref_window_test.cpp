@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -74,6 +76,31 @@ TEST(XrefWindow, ShowsTheHitsInSortOrderWithDuplicatesAndCaptions) {
   for (const char* name : {"RECT1", "RECT2", "RECT3", "DATE1", "IMBTN7", "IMBTN8"}) {
     EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
   }
+}
+
+TEST(XrefWindow, CellsAndTheFieldCaptionFitTheirColumnsWhole) {
+  GuiHome home;
+  // The widest characters of a fixed-pitch font, as many as a column shows.
+  const std::string term(50, 'W');
+  const std::string name = "/" + std::string(60, 'M');
+  CrossReference(home, {{name, {{term, 9999999, "X"}}}});
+  XrefWindow window(home.context, nullptr, [](QWidget*) {});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  ASSERT_EQ(table->rowCount(), 1);
+  // A cell's text is drawn inside the focus frame's margin and one pixel more on each side.
+  const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+  for (int column : {0, 1, 2}) {
+    const QString text = table->item(0, column)->text();
+    EXPECT_GE(table->visualItemRect(table->item(0, column)).width(),
+              table->fontMetrics().horizontalAdvance(text) + margin)
+        << column << " " << text.toStdString();
+  }
+  auto* corner = table->findChild<QAbstractButton*>();
+  ASSERT_NE(corner, nullptr);
+  const int header_margin = corner->style()->pixelMetric(QStyle::PM_HeaderMargin);
+  EXPECT_GE(corner->width(), corner->fontMetrics().horizontalAdvance("Field") + 2 * header_margin);
 }
 
 TEST(XrefWindow, ShowsAtMost2000Rows) {
