@@ -101,6 +101,9 @@ TEST(XrefWindow, CellsAndTheFieldCaptionFitTheirColumnsWhole) {
   ASSERT_NE(corner, nullptr);
   const int header_margin = corner->style()->pixelMetric(QStyle::PM_HeaderMargin);
   EXPECT_GE(corner->width(), corner->fontMetrics().horizontalAdvance("Field") + 2 * header_margin);
+  // And the whole window still fits on a screen of 1024 by 768.
+  EXPECT_LE(window.minimumSizeHint().width(), 1024);
+  EXPECT_LE(window.minimumSizeHint().height(), 700);
 }
 
 TEST(XrefWindow, ShowsAtMost2000Rows) {
