@@ -250,6 +250,33 @@ TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
   EXPECT_LE(done->mapTo(&window, QPoint(done->width(), 0)).x(), window.width());
 }
 
+TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {
+  MultifileDialog window(home_.context(), nullptr);
+  const std::pair<const char*, const char*> labels[] = {
+      {"LABEL1",
+       "Double-click on a file on the left to move it to the \"files to scan\" box on the right "
+       "or enter wildcard selection criteria below"},
+      {"LABEL4", "Click dir to refresh"},
+      {"LABEL5", "Files to Scan (scan.txt)"},
+      {"LABEL6",
+       "Note: To change drive highlight drive box and then use keyboard to type drive letter"},
+  };
+  for (const auto& [name, text] : labels) {
+    auto* label = window.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->text().remove(u'&').toStdString(), text) << name;
+  }
+  const std::pair<const char*, const char*> buttons[] = {
+      {"PUSH1", "DONE"}, {"PUSH2", "DELETE"}, {"PUSH3", "-->"}, {"PUSH4", "DELETE ALL"}};
+  for (const auto& [name, caption] : buttons) {
+    auto* button = window.findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->text().toStdString(), caption) << name;
+    // Return in EDIT4 must never press a button.
+    EXPECT_FALSE(button->autoDefault()) << name;
+  }
+}
+
 TEST_F(MultifileTest, TheCurrentDirectoryIsBackWhenTheWindowCloses) {
   const QString before = QDir::currentPath();
   MultifileDialog window(home_.context(), nullptr);
