@@ -181,5 +181,18 @@ TEST_F(KeyboardTest, ALabelsAccessKeyMovesTheFocusToItsField) {
   }
 }
 
+TEST_F(KeyboardTest, MenuAccessKeysRunTheirCommands) {
+  const WindowCase main = Cases().front();
+  {
+    std::unique_ptr<QWidget> window = Show(main);
+    test::ModalCloser help("DHHELP");
+    QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(test::WaitUntil([&] { return help.seen == 1; }, 5000));
+  }
+  std::unique_ptr<QWidget> window = Show(main);
+  QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);
+  EXPECT_FALSE(window->isVisible());
+}
+
 }  // namespace
 }  // namespace datehunt
