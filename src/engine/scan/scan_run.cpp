@@ -167,20 +167,32 @@ class Spill {
   bool unavailable_ = false;
 };
 
+// Workers run ahead of the writer by at most this many files, and while the records that wait
+// for the writer in memory stay below this many bytes; a file much slower than the others then
+// does not leave the other workers idle.
+constexpr size_t kWindowFilesPerWorker = 8;
+constexpr size_t kWindowBytes = 64 << 20;
+
 // One file in flight between a worker and the writer.
 struct Slot {
   FileRecords records;
   Spill report_spill;
   Spill csv_spill;
   FileScan scan;
-  bool done = false;  // guarded by ParallelScan::mutex
+  size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
+  std::atomic<bool> done{false};  // set under ParallelScan::mutex
 };
+
+// Frees the memory of TEXT when it grew past what an ordinary file needs.
+void Trim(std::string& text) {
+  if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
+}
 
 class ParallelScan {
  public:
   ParallelScan(const std::vector<std::string>& files, const RunSettings& settings,
                const LineMatcher& matcher, unsigned workers)
-      : files_(files), settings_(settings), slots_(2 * static_cast<size_t>(workers)) {
+      : files_(files), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
     }
@@ -197,19 +209,24 @@ class ParallelScan {
   // Waits for file I, in file order, and returns its slot; Release(I) hands it back.
   Slot& Wait(size_t i) {
     Slot& slot = slots_[i % slots_.size()];
+    if (slot.done.load(std::memory_order_acquire)) return slot;
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return slot.done; });
+    done_.wait(lock, [&] { return slot.done.load(std::memory_order_relaxed); });
     return slot;
   }
   void Release(size_t i) {
     Slot& slot = slots_[i % slots_.size()];
     slot.records.Clear();
+    Trim(slot.records.report);
+    Trim(slot.records.csv);
     slot.report_spill.Reset();
     slot.csv_spill.Reset();
     slot.scan = {};
     {
       std::lock_guard lock(mutex_);
-      slot.done = false;
+      slot.done.store(false, std::memory_order_relaxed);
+      held_ -= slot.held;
+      slot.held = 0;
       ++released_;
     }
     // One slot came free: one waiting worker can use it.
@@ -223,7 +240,8 @@ class ParallelScan {
       {
         std::unique_lock lock(mutex_);
         space_.wait(lock, [&] {
-          return stop_ || next_ >= files_.size() || next_ < released_ + slots_.size();
+          return stop_ || next_ >= files_.size() ||
+                 (next_ < released_ + slots_.size() && held_ < kWindowBytes);
         });
         if (stop_ || next_ >= files_.size()) return;
         i = next_++;
@@ -237,7 +255,9 @@ class ParallelScan {
           });
       {
         std::lock_guard lock(mutex_);
-        slot.done = true;
+        slot.held = slot.records.size();
+        held_ += slot.held;
+        slot.done.store(true, std::memory_order_release);
       }
       done_.notify_one();  // only the writer waits here
     }
@@ -252,6 +272,7 @@ class ParallelScan {
   std::condition_variable done_;
   size_t next_ = 0;      // guarded by mutex_
   size_t released_ = 0;  // guarded by mutex_
+  size_t held_ = 0;      // bytes of records in finished files; guarded by mutex_
   bool stop_ = false;    // guarded by mutex_
 };
 
