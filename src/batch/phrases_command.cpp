@@ -34,6 +34,10 @@ int RunPhrases(const GlobalOptions& global, const std::vector<std::string>& args
   for (size_t i = 1; i < args.size(); ++i) {
     if (header.TakeMarker()) lines.emplace_back(kBooleanMarker);
     EntryCheck check = CheckPhrase(args[i]);
+    // A line end inside a phrase would store it as two lines of user.txt.
+    if (args[i].find_first_of("\r\n") != std::string::npos) {
+      check = EntryCheck{false, {}, std::string(kPhraseReenterText)};
+    }
     if (!check.valid) {
       std::fprintf(stderr, "%s: %s\n", args[i].c_str(), check.field_text.c_str());
       return kExitRunError;

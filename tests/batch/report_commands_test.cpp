@@ -160,10 +160,12 @@ TEST_F(ReportCommandsTest, PhrasesAddPutsTheMarkerFirstOncePerRun) {
             (std::vector<std::string>{"BOOLEAN SEARCH", "DATE AND YEAR", "YY OR MM",
                                       "BOOLEAN SEARCH", "CC NOT DD"}));
   const std::string before = ReadFile(Data("user.txt"));
-  o = Run({"phrases", "add", "date xor year"});
-  EXPECT_EQ(o.code, 1);
-  EXPECT_TRUE(Has(o.err, "Re-enter.")) << o.err;
-  EXPECT_EQ(ReadFile(Data("user.txt")), before);
+  for (const char* refused : {"date xor year", "julian\ndate", "date or year\r\n"}) {
+    o = Run({"phrases", "add", refused});
+    EXPECT_EQ(o.code, 1) << refused;
+    EXPECT_TRUE(Has(o.err, "Re-enter.")) << o.err;
+    EXPECT_EQ(ReadFile(Data("user.txt")), before) << refused;
+  }
   EXPECT_EQ(Run({"phrases"}).code, 2);
   EXPECT_EQ(Run({"phrases", "add"}).code, 2);
 }
