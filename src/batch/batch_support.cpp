@@ -276,6 +276,25 @@ class BatchObserver : public ScanObserver {
   ScanTotals totals_;
 };
 
+// The run's message names neither list; on a terminal it helps to say which one is missing.
+void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
+  std::error_code ec;
+  const std::string user = dir.File(kUserFile);
+  const std::string scan_list = dir.File(kScanListFile);
+  if (!request.files && IsBlank(request.single_file) &&
+      (!fs::is_regular_file(scan_list, ec) || fs::file_size(scan_list, ec) == 0)) {
+    std::fprintf(stderr,
+                 "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
+                 "`dhbatch files add`\n",
+                 scan_list.c_str());
+  } else if (!fs::is_regular_file(user, ec)) {
+    std::fprintf(stderr,
+                 "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
+                 "loads the shipped ones\n",
+                 user.c_str());
+  }
+}
+
 }  // namespace
 
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary,
@@ -300,7 +319,10 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     std::fprintf(stderr, "Scan cancelled; the previous outputs are kept.\n");
     return kExitRunError;
   }
-  if (end == ScanEnd::kError) return kExitRunError;
+  if (end == ScanEnd::kError) {
+    PrintInputHint(*dir, request);
+    return kExitRunError;
+  }
   if (print_summary) {
     const ScanTotals& t = observer.totals();
     std::printf("Scanned %llu of %llu files, %llu lines, %llu hits; report in %s\n",

@@ -104,6 +104,14 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   Output o = Run({"scan"});  // no scan.txt yet
   EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("no files to scan"), std::string::npos) << o.err;
+
+  std::filesystem::rename(std::filesystem::path(data_) / "user.txt", dir / "user.txt");
+  o = Run({"scan", source});  // no user.txt
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("no search terms"), std::string::npos) << o.err;
+  std::filesystem::rename(dir / "user.txt", std::filesystem::path(data_) / "user.txt");
 
   o = Run({"--verbose", "scan", "--jobs", "2", source});
   EXPECT_EQ(o.code, 0) << o.err;
