@@ -22,17 +22,7 @@ using test::SplitLines;
 using test::TempDir;
 using test::WriteFile;
 
-struct Output {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Output = test::CommandOutput;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -48,15 +38,9 @@ class ReportCommandsTest : public ::testing::Test {
   }
 
   Output Run(const std::vector<std::string>& args) {
-    std::string command = Quote(dhbatch_) + " --data-dir " + Quote(data_);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err") + " </dev/null";
-    Output o;
-    int status = std::system(command.c_str());
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadFile(dir / "out");
-    o.err = ReadFile(dir / "err");
-    return o;
+    std::vector<std::string> argv = {dhbatch_, "--data-dir", data_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunCommand(argv, dir.path());
   }
 
   std::string Data(std::string_view name) const { return (fs::path(data_) / name).string(); }

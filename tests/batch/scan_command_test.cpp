@@ -20,17 +20,7 @@ using test::SplitLines;
 using test::TempDir;
 using test::WriteFile;
 
-struct Output {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Output = test::CommandOutput;
 
 class DhbatchTest : public ::testing::Test {
  protected:
@@ -42,16 +32,10 @@ class DhbatchTest : public ::testing::Test {
 
   // Runs dhbatch with --data-dir DATA and ARGS.
   Output Run(const std::vector<std::string>& args, bool with_data_dir = true) {
-    std::string command = Quote(dhbatch_);
-    if (with_data_dir) command += " --data-dir " + Quote(data_);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err") + " </dev/null";
-    Output o;
-    int status = std::system(command.c_str());
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadFile(dir / "out");
-    o.err = ReadFile(dir / "err");
-    return o;
+    std::vector<std::string> argv = {dhbatch_};
+    if (with_data_dir) argv.insert(argv.end(), {"--data-dir", data_});
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunCommand(argv, dir.path());
   }
 
   TempDir dir;

@@ -47,6 +47,18 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // The lines of TEXT split at LF (a CR before it is kept), without the line ends.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// What a program run left: its exit code (-1 when it did not exit normally) and its output.
+struct CommandOutput {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs ARGV[0] with the other words as its arguments, each passed whole, standard input from
+// /dev/null; its output goes through files in SCRATCH, a directory of the caller's.
+CommandOutput RunCommand(const std::vector<std::string>& argv,
+                         const std::filesystem::path& scratch);
+
 std::filesystem::path SourceDir();  // the project's checkout
 std::filesystem::path BinaryDir();  // the build tree
 // The public COBOL corpus beside the checkout, or an empty path when it is not there.
