@@ -17,24 +17,8 @@ namespace {
 
 using test::GuiHome;
 using test::ReportFile;
-
-struct Row {
-  std::string text;
-  qulonglong line;
-  std::string file;
-  bool operator==(const Row&) const = default;
-};
-
-std::vector<Row> Rows(QWidget& window) {
-  auto* table = window.findChild<QTableWidget*>("TABLE1");
-  std::vector<Row> rows;
-  for (int r = 0; r < table->rowCount(); ++r) {
-    rows.push_back({table->item(r, 0)->text().toStdString(),
-                    table->item(r, 1)->data(Qt::DisplayRole).toULongLong(),
-                    table->item(r, 2)->text().toStdString()});
-  }
-  return rows;
-}
+using test::Row;
+using test::Rows;
 
 // Runs the summary over FILES and sets WS-SAVE-COUNT as the main window does.
 void Summarize(GuiHome& home, const std::vector<ReportFile>& files) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -143,6 +144,25 @@ class ModalWatcher {
 };
 
 // Width and height of the first page of the PDF at PATH, from its MediaBox; {0, 0} when none.
+// One row of a table window's TABLE1: found text, line number (a number), file name.
+struct Row {
+  std::string text;
+  qulonglong line;
+  std::string file;
+  bool operator==(const Row&) const = default;
+};
+
+inline std::vector<Row> Rows(QWidget& window) {
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  std::vector<Row> rows;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    rows.push_back({table->item(r, 0)->text().toStdString(),
+                    table->item(r, 1)->data(Qt::DisplayRole).toULongLong(),
+                    table->item(r, 2)->text().toStdString()});
+  }
+  return rows;
+}
+
 inline std::pair<double, double> PdfPageSize(const std::string& path) {
   const std::string pdf = ReadFile(path);
   const size_t at = pdf.find("/MediaBox");
