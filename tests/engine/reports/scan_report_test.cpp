@@ -38,7 +38,7 @@ TEST(ScanReportFields, ArePaddedToTheirWidths) {
   EXPECT_EQ(HeadingFileName("Report for A.CBL"), "A.CBL" + std::string(115, ' '));
   EXPECT_EQ(HeadingFileName("Report for"), std::string(120, ' '));
   EXPECT_EQ(FoundEntry("Found --> DATE"), "DATE" + std::string(76, ' '));
-  EXPECT_EQ(HitLineNumber7("000123  X"), "0000123");
+  EXPECT_EQ(HitLineNumber("000123  X"), "0000123");
   EXPECT_EQ(HitText("000123  X"), "X" + std::string(99, ' '));
   EXPECT_EQ(HitText("000123"), std::string(100, ' '));
 }

@@ -9,6 +9,10 @@
 namespace datehunt {
 namespace {
 
+// The heading row of scanprt.csv, character for character: 80 characters.
+const std::string kCsvHeading =
+    R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
+
 TEST(ScanOutputs, CsvHeadingIsEightyCharacters) {
   EXPECT_EQ(kCsvHeading.size(), 80u);
 }
@@ -99,7 +103,7 @@ TEST(ScanOutputs, OpenWritesHeadingsAndOnlyCloseReplacesTheFiles) {
   ASSERT_TRUE(outputs.ok());
   ASSERT_TRUE(outputs->CloseScanOutputs().ok());
   EXPECT_EQ(test::ReadFile(dir / "scanprt.txt"), "DATEHUNT: RESULTS OF SEARCH\n\n");
-  EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), std::string(kCsvHeading) + "\n");
+  EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), kCsvHeading + "\n");
   EXPECT_EQ(test::ReadFile(dir / "scanstat.txt"), "");
 }
 

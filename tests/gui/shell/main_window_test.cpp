@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, ScanFillsTheListAndEnablesTheCommandsAgain) {
   EXPECT_TRUE(AllRunCommandsEnabled());
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
   EXPECT_TRUE(Find<QLineEdit>("USER")->isEnabled());
-  EXPECT_NE(test::ReadFile(home_.File(kOutFile)).find(kHitText), std::string::npos);
+  EXPECT_NE(test::ReadFile(home_.File(kScanReportFile)).find(kHitText), std::string::npos);
 }
 
 TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
   for (int i = 0; i < 300000; ++i) big += "       MOVE WS-DATE TO WS-OUT.\n";
   const std::string source = home_.temp / "BIG.CBL";
   WriteFile(source, big);
-  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+  for (std::string_view output : {kScanReportFile, kScanCsvFile, kScanStatsFile}) {
     WriteFile(home_.File(output), "previous run\n");
   }
   Find<QLineEdit>("USER")->setText(QString::fromStdString(source));
@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
 
   EXPECT_EQ(ListLines().back(), "Scan cancelled.");
-  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+  for (std::string_view output : {kScanReportFile, kScanCsvFile, kScanStatsFile}) {
     EXPECT_EQ(test::ReadFile(home_.File(output)), "previous run\n") << output;
   }
   EXPECT_TRUE(AllRunCommandsEnabled());
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, ScanWithoutFileListShowsTheMessageAndEnablesAllFive) {
             QStringList{"File which contains files to scan is empty or missing. Ending Run."});
   EXPECT_TRUE(AllRunCommandsEnabled());
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
-  EXPECT_FALSE(std::filesystem::exists(home_.File(kOutFile)));
+  EXPECT_FALSE(std::filesystem::exists(home_.File(kScanReportFile)));
 }
 
 TEST_F(MainWindowTest, WorkerRunBlocksInputKeepsOrderAndStopsOnEscape) {
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
   const std::string second = WriteSource("SECOND.CBL");
   const std::string long_name = WriteSource(std::string(56, 'L') + ".CBL");
   ASSERT_GT(long_name.size(), 60u);
-  WriteFile(home_.File(kOutFile), ScanReport({{first, 2}, {second, 1}, {long_name, 2}}));
+  WriteFile(home_.File(kScanReportFile), ScanReport({{first, 2}, {second, 1}, {long_name, 2}}));
   Trigger("MENU17");
   Trigger("MENU17");  // twice: the nearest heading above a hit counts
   const std::vector<std::string> lines = ListLines();
