@@ -74,5 +74,19 @@ TEST(ScanReportReader, ReadsEveryLineCutToItsWidth) {
   EXPECT_FALSE(ScanReportReader(dir / "missing.txt").ok());
 }
 
+TEST(ScanReportReader, KeepsTheCrOfATextWrittenWithItsPadding) {
+  test::TempDir dir;
+  // As the scan writes a text line that ends in CR, in a report with LF and with CR LF ends.
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end.size());
+    test::WriteFile(dir / "scanprt.txt", "000001  MOVE X.\r" + std::string(240, ' ') + end);
+    ScanReportReader reader(dir / "scanprt.txt");
+    ScanReportLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.kind, ScanLineKind::kHit);
+    EXPECT_EQ(HitText(line.text), "MOVE X.\r" + std::string(92, ' '));
+  }
+}
+
 }  // namespace
 }  // namespace datehunt

@@ -44,6 +44,19 @@ TEST(WriteHit, ReportAndRowLayouts) {
        R"("A","DATE","234567","","DATE","")"},
       // A blank line text is written as one space.
       {"A", "DATE", 2, "      ", "Found --> DATE\n000002\n\n", R"("A","DATE","000002",""," ","")"},
+      // A text that ends in CR (a line of a CR CR LF file) keeps its padding to the record's 256
+      // characters, so that no reader takes the CR for a line end; the row keeps it in quotes.
+      {"A", "DATE", 3, "move date.\r",
+       "Found --> DATE\n000003  MOVE DATE.\r" + std::string(256 - 19, ' ') + "\n\n",
+       "\"A\",\"DATE\",\"000003\",\"\",\"MOVE DATE.\r\",\"\""},
+      // The same where the CR is the 100th character (a CR-only file, cut at 100).
+      {"A", "DATE", 4, "date" + std::string(95, ' ') + "\r" + "rest",
+       "Found --> DATE\n000004  DATE" + std::string(95, ' ') + "\r" + std::string(148, ' ') +
+           "\n\n",
+       "\"A\",\"DATE\",\"000004\",\"\",\"DATE" + std::string(95, ' ') + "\r\",\"\""},
+      // A CR inside the text is no line end: the line is written without its trailing spaces.
+      {"A", "DATE", 5, "da\rte  ", "Found --> DATE\n000005  DA\rTE\n\n",
+       "\"A\",\"DATE\",\"000005\",\"\",\"DA\rTE\",\"\""},
   };
   for (const Case& c : cases) {
     FileRecords r;
@@ -77,6 +90,14 @@ TEST(WriteHit, LongFieldsAreCut) {
            std::string(30, 'd') + std::string(10, ' ') + std::string(50, 'x'));
   EXPECT_EQ(r.csv, "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
                        "\",\"000001\",\"\",\"" + std::string(30, 'D') + "\n");
+}
+
+TEST(WriteFileHeading, ANameEndingInCrKeepsItsPadding) {
+  FileRecords r;
+  WriteFileHeading(r, "PAY.CBL\r");
+  const std::vector<std::string> lines = test::SplitLines(r.report);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Report for PAY.CBL\r" + std::string(256 - 19, ' '));
 }
 
 TEST(WriteFileHeadingAndStatistics, Layouts) {
