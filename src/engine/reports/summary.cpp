@@ -68,7 +68,11 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
   }
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
-  return SummaryTotals{records, Digits(std::min(records, kMaxSaveCount), sum::kSaveCountWidth)};
+  return SummaryTotals{records, SaveCountOf(records)};
+}
+
+std::string SaveCountOf(uint64_t records) {
+  return Digits(std::min(records, kMaxSaveCount), sum::kSaveCountWidth);
 }
 
 Status DhSum(const std::string& data_dir) {
@@ -121,6 +125,8 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   Result<SummaryTotals> totals = SummaryStage1(data_dir);
   if (!totals.ok()) return totals;
   observer.Progress(kSummaryAlsoLine);
+  observer.FirstStageEnded(totals->records);
+  if (observer.Cancelled()) return totals;
   Status written = DhSum(data_dir);
   if (!written.ok()) return written.error();
   return totals;

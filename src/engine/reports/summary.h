@@ -32,7 +32,12 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir);
 // sumprt.csv; on failure both keep their earlier content.
 Status DhSum(const std::string& data_dir);
 
-// Both stages, with the run's progress lines (all but kSummaryEndLine).
+// WS-SAVE-COUNT for RECORDS summary records: 5 digits, 99999 when the count has more.
+std::string SaveCountOf(uint64_t records);
+
+// Both stages, with the run's progress lines (all but kSummaryEndLine) and the observer's end of
+// the first stage. When the observer is Cancelled() after stage 1, summary.txt stands and the run
+// returns its totals without touching sumprt.txt and sumprt.csv, as XrefRun does.
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

@@ -353,10 +353,12 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     Status committed = stage1->map_file.Commit();
     if (!committed.ok()) return committed.error();
     observer.Progress(kXrefAlsoLine);
+    observer.FirstStageEnded(stage1->hits);
     if (observer.Cancelled()) return XrefTotals{};
     return DhMap(data_dir, observer);
   }
   observer.Progress(kXrefAlsoLine);
+  observer.FirstStageEnded(stage1->hits);
   if (observer.Cancelled()) {
     builder.reset();
     Status committed = stage1->map_file.Commit();

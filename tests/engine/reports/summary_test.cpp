@@ -153,6 +153,29 @@ TEST(SummaryRun, KeepsTheCrAtTheEndOfALineText) {
   EXPECT_EQ(csv[1], "\"" + text + "\",\"0000007\",\"A.CBL\",\"\"");
 }
 
+// The cancellation contract of the report runs: a cancel seen after the first stage leaves
+// summary.txt in place, the reports as they were, and the observer told of the first stage's end.
+TEST(SummaryRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
+  class Cancelling : public RecordingObserver {
+   public:
+    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
+    bool Cancelled() const override { return true; }
+    std::vector<uint64_t> records;
+  };
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt",
+            Heading("A") + HitLines("X", 1, "T") + HitLines("Y", 1, "T") + HitLines("X", 2, "U"));
+  WriteFile(dir / "sumprt.txt", "earlier\n");
+  Cancelling observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  EXPECT_EQ(totals->records, 2u);
+  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
+  EXPECT_EQ(SplitLines(ReadFile(dir / "summary.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "sumprt.txt"), "earlier\n");
+  EXPECT_FALSE(fs::exists(dir / "sumprt.csv"));
+}
+
 TEST(SummaryRun, MissingScanReportEndsTheRunAndChangesNothing) {
   TempDir dir;
   for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) WriteFile(dir / name, "x\n");

@@ -54,6 +54,27 @@ TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
   test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
 }
 
+// A cancel seen after the first stage leaves map.txt in place and the reports as they were; the
+// observer is told of the first stage's end with the number of hit records.
+TEST(XrefRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
+  class Cancelling : public RecordingObserver {
+   public:
+    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
+    bool Cancelled() const override { return true; }
+    std::vector<uint64_t> records;
+  };
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}, {"YY", 1, "X"}}}}));
+  WriteFile(dir / "mapprt.txt", "earlier\n");
+  Cancelling observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
+  EXPECT_EQ(SplitLines(ReadFile(dir / "map.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "mapprt.txt"), "earlier\n");
+  EXPECT_FALSE(fs::exists(dir / "sortmap.txt"));
+  EXPECT_FALSE(fs::exists(dir / "mapprt.csv"));
+}
+
 TEST(XrefRun, CountsHitsPerReferenceMostFirst) {
   TempDir dir;
   WriteFile(dir / "scanprt.txt",
