@@ -29,7 +29,7 @@ inline constexpr size_t kCsvFileWidth = 50;
 inline constexpr std::string_view kPrintTitle = "DATEHUNT SUMMARY REPORT";
 inline constexpr std::string_view kPrintFirstHeading = " LINE CONTAINS ";
 
-// WS-SAVE-COUNT, the number of records as the summary window takes it: 5 digits, 99999 when the
+// The shared record count, the number of records as the summary window takes it: 5 digits, 99999 when the
 // count has more.
 inline constexpr size_t kSaveCountWidth = 5;
 

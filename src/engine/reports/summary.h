@@ -32,7 +32,7 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir);
 // sumprt.csv; on failure both keep their earlier content.
 Status DhSum(const std::string& data_dir);
 
-// WS-SAVE-COUNT for RECORDS summary records: 5 digits, 99999 when the count has more.
+// The shared record count for RECORDS summary records: 5 digits, 99999 when the count has more.
 std::string SaveCountOf(uint64_t records);
 
 // Both stages, with the run's progress lines (all but kSummaryEndLine) and the observer's end of
