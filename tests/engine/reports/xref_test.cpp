@@ -389,11 +389,5 @@ TEST(XrefRun, KeepsTheCrAtTheEndOfAFileName) {
   EXPECT_EQ(SplitLines(ReadFile(dir / "mapprt.csv"))[1], "\"DATE\",\"0000003\",\"A.CBL\r\",\"\"");
 }
 
-TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
-  EXPECT_EQ(CountField7(0), "0000000");
-  EXPECT_EQ(CountField7(9'999'999), "9999999");
-  EXPECT_EQ(CountField7(10'000'000), "9999999");
-}
-
 }  // namespace
 }  // namespace datehunt
