@@ -29,8 +29,8 @@ inline constexpr size_t kCsvFileWidth = 50;
 inline constexpr std::string_view kPrintTitle = "DATEHUNT SUMMARY REPORT";
 inline constexpr std::string_view kPrintFirstHeading = " LINE CONTAINS ";
 
-// The shared record count, the number of records as the summary window takes it: 5 digits, 99999 when the
-// count has more.
+// The shared record count, the number of records as the summary window takes it: 5 digits,
+// 99999 when the count has more.
 inline constexpr size_t kSaveCountWidth = 5;
 
 }  // namespace datehunt::summary_record
