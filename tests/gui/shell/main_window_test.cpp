@@ -20,6 +20,7 @@
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
 #include "gui/shell/window_test_support.h"
+#include "support/scan_report_builder.h"
 
 namespace datehunt {
 namespace {
@@ -288,12 +289,10 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheRunFirst) {
 
 // scanprt.txt with one group per (name, line) pair, laid out as the scan writes it.
 std::string ScanReport(const std::vector<std::pair<std::string, int>>& hits) {
-  std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  std::string out = test::kScanReportTitle;
   for (const auto& [name, line] : hits) {
-    out += "Report for " + name + "\n";
-    out += "Also found in c:\\datehunt\\scanprt.txt\n" + std::string(150, '-') + "\n";
-    out += "Found --> DATE\n";
-    out += Digits(static_cast<uint64_t>(line), 6) + "  " + kHitText + "\n\n";
+    out +=
+        test::ScanHeading(name) + test::ScanHitLines("DATE", static_cast<uint64_t>(line), kHitText);
   }
   return out;
 }
