@@ -26,16 +26,21 @@ namespace mr = map_record;
 
 constexpr std::string_view kSortStatus = "+0016 sort status";
 
-// The one report of a run that ran out of memory: the sort-status line and the sort's message.
-// Every allocation failure of the sort and of the three files it writes ends up here; any other
-// exception is not a lack of memory and goes on to the front end.
+// The sort's failure report: the sort-status line and the sort's message.
+Error SortFailure(ReportObserver& observer) {
+  observer.Diagnostic(kSortStatus);
+  return Error{std::string(kSortFailed)};
+}
+
+// RUN, with every allocation failure of the sort and of the three files it writes turned into
+// the sort's failure report. Any other exception is not a lack of memory and goes on to the
+// front end, which reports it as it is.
 template <typename F>
 auto OrSortFailure(ReportObserver& observer, F&& run) -> decltype(run()) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
-    observer.Diagnostic(kSortStatus);
-    return Error{std::string(kSortFailed)};
+    return SortFailure(observer);
   }
 }
 
@@ -171,8 +176,7 @@ XrefTotals TotalsOf(const SortedMap& map) {
 Result<SortedMap> LoadSorted(const std::string& map_path, ReportObserver& observer) {
   Result<SortedMap> map = SortedMap::Load(map_path);
   if (map.ok()) return map;
-  observer.Diagnostic(kSortStatus);
-  return Error{std::string(kSortFailed)};
+  return SortFailure(observer);
 }
 
 struct Stage1Output {
