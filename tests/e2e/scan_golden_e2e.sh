@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs `dhbatch scan` over the samples and the scan fixtures with each option and compares the
-# three outputs whole with the checked-in files under tests/fixtures/scan/expected/<case>/.
+# outputs whole with the checked-in files under tests/fixtures/scan/expected/<case>/. The second
+# heading line of scanprt.txt names the report where it is: the data directory of the run stands
+# as DATA_DIR in the expected files.
 # UPDATE_GOLDEN=1 writes the outputs there instead (check them by hand before committing).
 set -u
 : "${SOURCE_DIR:?}" "${DHBATCH:?}"
@@ -28,15 +30,25 @@ run_case() {
   compare "$name" "$data"
 }
 
+# OUT without the data directory DATA: the "Also found in" line names DATA_DIR/scanprt.txt.
+without_data_dir() {
+  local data=$1 file=$2
+  awk -v line="Also found in $data/scanprt.txt" \
+    '$0 == line { print "Also found in DATA_DIR/scanprt.txt"; next } { print }' "$file"
+}
+
 compare() {
   local name=$1 data=$2 f
-  for f in scanprt.txt scanprt.csv scanstat.txt; do
+  without_data_dir "$data" "$data/scanprt.txt" > "$data/scanprt.txt.expected-form"
+  for f in scanprt.txt scanprt.csv scanstat.txt scannames.txt; do
+    local got="$data/$f"
+    [ "$f" = scanprt.txt ] && got="$data/scanprt.txt.expected-form"
     if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
       mkdir -p "$expected_root/$name"
-      cp "$data/$f" "$expected_root/$name/$f"
-    elif ! cmp -s "$data/$f" "$expected_root/$name/$f"; then
+      cp "$got" "$expected_root/$name/$f"
+    elif ! cmp -s "$got" "$expected_root/$name/$f"; then
       echo "FAIL $name: $f differs from the expected file"
-      diff "$expected_root/$name/$f" "$data/$f" | head -20
+      diff "$expected_root/$name/$f" "$got" | head -20
       failures=$((failures + 1))
     fi
   done
@@ -82,7 +94,9 @@ if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
       mkdir -p "$ref" && cp data/criteria.txt "$ref/user.txt"
       "$DHBATCH" --data-dir "$ref" scan --jobs 1 samples "$fixtures/src" > /dev/null 2>&1
     fi
-    for f in scanprt.txt scanprt.csv scanstat.txt; do
+    cmp -s <(without_data_dir "$ref" "$ref/scanprt.txt") <(without_data_dir "$data" "$data/scanprt.txt") ||
+      { echo "FAIL jobs $jobs: scanprt.txt differs"; failures=$((failures + 1)); }
+    for f in scanprt.csv scanstat.txt scannames.txt; do
       cmp -s "$ref/$f" "$data/$f" || { echo "FAIL jobs $jobs: $f differs"; failures=$((failures + 1)); }
     done
   done

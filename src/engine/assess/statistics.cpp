@@ -2,6 +2,7 @@
 
 #include "engine/assess/pictures.h"
 #include "engine/formats/scanstat_layout.h"
+#include "engine/formats/whole_names.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
@@ -136,6 +137,9 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   print->WriteRecord(Fit("NAME OF FILE", 52) + "# LINES  # PROBLEMS");
   csv->WriteRecord(CsvLine({"NAME OF FILE", "# LINES", "# HITS"}));
 
+  // The n-th record is the n-th scanned file, whose whole name statprt.csv shows.
+  const WholeNames names = WholeNames::Load(request.data_dir);
+  uint64_t number = 0;
   uint64_t files = 0;
   uint64_t total_lines = 0;
   uint64_t total_hits = 0;
@@ -145,13 +149,14 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     record = Fit(text, kRecordWidth);
     const std::string_view r = record;
     const std::string_view name = r.substr(0, scanstat::kNameWidth);
+    const uint64_t file_number = number++;
     if (IsBlank(name) || IsAllZeroDigits(name)) continue;
     const uint64_t lines = DisplayValue(r.substr(scanstat::kLinesAt, scanstat::kCountWidth));
     const uint64_t hits = DisplayValue(r.substr(scanstat::kHitsAt, scanstat::kCountWidth));
     print->WriteRecord(FigureLine(name, lines, true, hits));
     observer.ListLine(ListLine(lines, hits, name));
-    std::string_view trimmed = TrimRight(name);
-    csv->WriteRecord(CsvLine({trimmed, AtLeastDigits(lines, 7), AtLeastDigits(hits, 7)}));
+    const std::string_view whole = names.Resolve(file_number, name, scanstat::kNameWidth);
+    csv->WriteRecord(CsvLine({whole, AtLeastDigits(lines, 7), AtLeastDigits(hits, 7)}));
     ++files;
     total_lines += lines;
     total_hits += hits;

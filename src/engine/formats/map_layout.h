@@ -22,11 +22,10 @@ inline constexpr size_t kFileWidth = 120;
 inline constexpr size_t kFileFilled = 80;
 
 // mapprt.csv: the heading row, then per hit record its reference (first 50 characters), line
-// number and file name (first 50 characters), each trimmed, and the empty last field.
+// number and the file's whole name (scannames.txt), each trimmed, and the empty last field.
 inline constexpr std::string_view kCsvHeadings[] = {"DATE RELATED REFERENCE", "LINE NUMBER",
                                                     "FILE NAME"};
 inline constexpr size_t kCsvReferenceWidth = 50;
-inline constexpr size_t kCsvFileWidth = 50;
 
 // mapprt.txt: a listing (listing_layout.h) of lines of this width.
 inline constexpr size_t kPrintWidth = 217;

@@ -8,7 +8,7 @@
 //   run title      0-26   kRunTitle
 //   file heading   0-10   kFileHeadingPrefix ("Report for ", with its space)
 //                  11-130 the file name, 120 characters
-//   also found     0-36   kAlsoFoundLine
+//   also found     0-13   kAlsoFoundPrefix, then the native path of this scanprt.txt
 //   dashed line    0-149  hyphens
 //   found line     0-9    kFoundPrefix ("Found --> ")
 //                  10-89  the search entry that hit (in boolean mode the phrase), 80 characters
@@ -19,12 +19,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace datehunt::scan_report {
 
 inline constexpr std::string_view kRunTitle = "DATEHUNT: RESULTS OF SEARCH";
-inline constexpr std::string_view kAlsoFoundLine = "Also found in c:\\datehunt\\scanprt.txt";
+inline constexpr std::string_view kAlsoFoundPrefix = "Also found in ";
+// The second heading line of every file of a report written to REPORT_PATH.
+inline std::string AlsoFoundLine(std::string_view report_path) {
+  return std::string(kAlsoFoundPrefix).append(report_path);
+}
 inline constexpr size_t kDashedWidth = 150;
 
 inline constexpr std::string_view kFileHeadingPrefix = "Report for ";
@@ -45,16 +50,16 @@ inline constexpr size_t kTextWidth = 100;
 // characters; a found line by three characters.
 inline constexpr std::string_view kHeadingMark = kFileHeadingPrefix.substr(0, 10);  // "Report for"
 inline constexpr std::string_view kFoundMark = kFoundPrefix.substr(0, 3);           // "Fou"
-inline constexpr std::string_view kSkippedMarks[] = {"---", kAlsoFoundLine.substr(0, 3),
+inline constexpr std::string_view kSkippedMarks[] = {"---", kAlsoFoundPrefix.substr(0, 3),
                                                      kRunTitle.substr(0, 3)};
 
 // scanprt.csv: a heading row, then one row per hit of six fields: the file name (its 120
 // characters trimmed), the entry (80, trimmed), the 6-digit line number, the first six
 // characters of the source line when they are all digits (else empty), the text of the text
-// line (100, trimmed), and the empty last field. A row is cut at kCsvRowWidth characters.
+// line (100, trimmed), and the empty last field. The name is the file's whole name and the row
+// is never cut: a spreadsheet field has no width.
 inline constexpr std::string_view kCsvHeadings[] = {"NAME OF FILE", "DATE REFERENCE FOUND",
                                                     "LINE #", "YOUR LINE#", "RECORD CONTAINS"};
 inline constexpr size_t kSequenceWidth = 6;
-inline constexpr size_t kCsvRowWidth = 256;
 
 }  // namespace datehunt::scan_report

@@ -19,11 +19,10 @@ inline constexpr size_t kFileAt = 87;
 inline constexpr size_t kFileWidth = 120;
 
 // sumprt.csv: the heading row, then per record (the count record too) its line text (first 50
-// characters), line number and file name (first 50 characters), each trimmed, and the empty
-// last field.
+// characters), line number and the file's whole name (scannames.txt), each trimmed, and the
+// empty last field.
 inline constexpr std::string_view kCsvHeadings[] = {"LINE CONTAINS", "LINE NUMBER", "FILE NAME"};
 inline constexpr size_t kCsvTextWidth = 50;
-inline constexpr size_t kCsvFileWidth = 50;
 
 // sumprt.txt: a listing (listing_layout.h) of kRecordWidth lines.
 inline constexpr std::string_view kPrintTitle = "DATEHUNT SUMMARY REPORT";

@@ -87,10 +87,28 @@ bool SevenDigits(std::string_view field, uint32_t& value) {
   return true;
 }
 
-std::string WideKey(std::string_view reference, std::string_view file, std::string_view line) {
+// A file's key: its padded name, then its number as kNumberWidth digits, so that files of one
+// name sort by number.
+constexpr size_t kNumberWidth = 10;
+constexpr size_t kFileKeyWidth = map_record::kFileWidth + kNumberWidth;
+
+std::string FileKey(std::string_view file, uint64_t number) {
+  std::string key(file);
+  key.append(Digits(number, kNumberWidth));
+  return key;
+}
+
+uint64_t NumberOfKey(std::string_view file_key) {
+  uint64_t n = 0;
+  for (char c : file_key.substr(map_record::kFileWidth))
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  return n;
+}
+
+std::string WideKey(std::string_view reference, std::string_view file_key, std::string_view line) {
   std::string key;
-  key.reserve(map_record::kReferenceWidth + map_record::kFileWidth + map_record::kLineWidth);
-  key.append(reference).append(file).append(line);
+  key.reserve(map_record::kReferenceWidth + kFileKeyWidth + map_record::kLineWidth);
+  key.append(reference).append(file_key).append(line);
   return key;
 }
 
@@ -98,7 +116,7 @@ std::string WideKey(std::string_view reference, std::string_view file, std::stri
 
 struct SortedMap::Builder::State {
   Pool references{map_record::kReferenceWidth};
-  Pool files{map_record::kFileWidth};
+  Pool files{kFileKeyWidth};
   // Reference id, file id and line number of each record, the ids in order of appearance; they
   // become ranks once every name is known.
   std::vector<uint64_t> keys;
@@ -112,13 +130,13 @@ uint32_t SortedMap::Builder::ReferenceId(std::string_view reference) {
   return state_->references.Id(reference);
 }
 
-uint32_t SortedMap::Builder::FileId(std::string_view file) {
-  return state_->files.Id(file);
+uint32_t SortedMap::Builder::FileId(std::string_view file, uint64_t file_number) {
+  return state_->files.Id(FileKey(file, std::min(file_number, kNoNumber)));
 }
 
 void SortedMap::Builder::Add(std::string_view reference, std::string_view line,
                              std::string_view file) {
-  Add(ReferenceId(reference), FileId(file), line);
+  Add(ReferenceId(reference), FileId(file, kNoNumber), line);
 }
 
 void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::string_view line) {
@@ -169,6 +187,11 @@ SortedMap SortedMap::Builder::Finish() {
 
   const std::vector<uint32_t> reference_rank = s.references.Ranks(map.references_);
   const std::vector<uint32_t> file_rank = s.files.Ranks(map.files_);
+  map.file_numbers_.reserve(map.files_.size());
+  for (std::string& f : map.files_) {
+    map.file_numbers_.push_back(NumberOfKey(f));
+    f.resize(map_record::kFileWidth);
+  }
   map.reference_counts_.assign(map.references_.size(), 0);
   for (uint64_t& k : s.keys) {
     const uint64_t r = reference_rank[k >> (kRankBits + kLineBits)];
@@ -240,8 +263,10 @@ void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
     for (const std::string& k : wide_keys_) {
       std::string_view v = k;
       entry.reference = v.substr(0, map_record::kReferenceWidth);
-      entry.file = v.substr(map_record::kReferenceWidth, map_record::kFileWidth);
-      entry.line = v.substr(map_record::kReferenceWidth + map_record::kFileWidth);
+      const std::string_view file_key = v.substr(map_record::kReferenceWidth, kFileKeyWidth);
+      entry.file = file_key.substr(0, map_record::kFileWidth);
+      entry.file_number = NumberOfKey(file_key);
+      entry.line = v.substr(map_record::kReferenceWidth + kFileKeyWidth);
       visit(entry);
     }
     return;
@@ -258,6 +283,7 @@ void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
     entry.file_rank = (k >> kLineBits) & kRankMask;
     entry.reference = references_[entry.reference_rank];
     entry.file = files_[entry.file_rank];
+    entry.file_number = file_numbers_[entry.file_rank];
     visit(entry);
   }
 }

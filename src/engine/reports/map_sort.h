@@ -1,6 +1,8 @@
 // The sort of the cross-reference: map records ascending by reference, file name and line
-// number. Records are kept as 8-byte keys over the distinct references and file names, so memory
-// follows the number of records and not their width; a record is rebuilt from its key on output.
+// number. Files whose names share the characters that a record keeps are told apart by their
+// number in scan order, which breaks the tie between their names. Records are kept as 8-byte keys
+// over the distinct references and file names, so memory follows the number of records and not
+// their width; a record is rebuilt from its key on output.
 #pragma once
 
 #include <cstddef>
@@ -26,12 +28,13 @@ class SortedMap {
     Builder& operator=(const Builder&) = delete;
 
     // Adds one record given its fields padded to full width: reference (80 characters), line
-    // number (7), file name (120).
+    // number (7), file name (120), of a file whose number is not known.
     void Add(std::string_view reference, std::string_view line, std::string_view file);
     // The same in two steps, for a caller that sees each reference and file name once for many
     // records: the ids of the padded fields, then a record of them with a 7-digit line number.
+    // FILE_NUMBER is the file's number in scan order, or kNoNumber.
     uint32_t ReferenceId(std::string_view reference);
-    uint32_t FileId(std::string_view file);
+    uint32_t FileId(std::string_view file, uint64_t file_number);
     void Add(uint32_t reference_id, uint32_t file_id, std::string_view line);
     // Adds the count record, given its 7-digit count. It comes first in the order whatever the
     // other records hold, so that a reader of the sorted file always finds it there: a hit with
@@ -50,6 +53,7 @@ class SortedMap {
   static Result<SortedMap> Load(const std::string& path);
 
   static constexpr size_t kNoRank = SIZE_MAX;
+  static constexpr uint64_t kNoNumber = 9'999'999'999;
 
   // One sorted record: its fields padded to full width, and the ranks of its reference and file
   // name in references() and files() (kNoRank for records kept as whole keys).
@@ -59,6 +63,7 @@ class SortedMap {
     std::string_view file;       // 120 characters
     size_t reference_rank = kNoRank;
     size_t file_rank = kNoRank;
+    uint64_t file_number = kNoNumber;  // the file's number in scan order
   };
 
   // Calls VISIT for every record in order, the count record first. Safe to call from several
@@ -69,19 +74,23 @@ class SortedMap {
   // The distinct references padded to 80 characters in sort order, with their record counts.
   const std::vector<std::string>& references() const { return references_; }
   const std::vector<uint64_t>& reference_counts() const { return reference_counts_; }
-  // The distinct file names padded to 120 characters in sort order (empty for whole keys).
+  // The distinct files in sort order (empty for whole keys): their names padded to 120
+  // characters and their numbers in scan order.
   const std::vector<std::string>& files() const { return files_; }
+  const std::vector<uint64_t>& file_numbers() const { return file_numbers_; }
 
  private:
   uint64_t records_ = 0;
   std::string count_;                    // the count record's 7 characters; empty when none
   std::vector<std::string> references_;  // by rank
   std::vector<uint64_t> reference_counts_;
-  std::vector<std::string> files_;  // by rank
+  std::vector<std::string> files_;      // by rank
+  std::vector<uint64_t> file_numbers_;  // by rank
   // Packed keys: reference rank (20 bits), file rank (20 bits), line number (24 bits).
   std::vector<uint64_t> keys_;
   // Used instead of keys_ for records whose line number is not 7 digits, or when there are too
-  // many distinct names to pack: reference, file name and line number, 207 characters each.
+  // many distinct names to pack: reference, file name, file number (10 digits) and line number,
+  // 217 characters each.
   std::vector<std::string> wide_keys_;
   bool wide_ = false;
 };

@@ -1,9 +1,12 @@
 #include "engine/reports/report_tables.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/formats/map_layout.h"
 #include "engine/formats/summary_layout.h"
+#include "engine/formats/whole_names.h"
+#include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -30,6 +33,39 @@ TableRow RowOf(std::string_view text) {
   return row;
 }
 
+// The file name field of a row of mapprt.csv or sumprt.csv: the third of its fields. Neither of
+// the two fields before it holds a double quote (the writer turns them into apostrophes), so the
+// name starts after the second '","' and ends before the closing '",""'. Empty for a row of
+// another shape.
+std::string_view CsvFileField(std::string_view row) {
+  constexpr std::string_view kBetween = "\",\"";
+  constexpr std::string_view kEnd = "\",\"\"";
+  size_t at = row.find(kBetween);
+  if (at == std::string_view::npos) return {};
+  at = row.find(kBetween, at + kBetween.size());
+  if (at == std::string_view::npos) return {};
+  at += kBetween.size();
+  if (row.size() < at + kEnd.size() || row.substr(row.size() - kEnd.size()) != kEnd) return {};
+  return row.substr(at, row.size() - kEnd.size() - at);
+}
+
+// Gives each of ROWS its whole name: the name field (WIDTH characters) of the record, confirmed
+// by the row of CSV_PATH in the same place (after its heading row), else found by the
+// field alone among the names of the last scan.
+void ResolveWholeNames(std::vector<TableRow>& rows, const std::filesystem::path& csv_path,
+                       size_t width) {
+  const WholeNames names = WholeNames::Load(csv_path.parent_path().string());
+  if (names.size() == 0) return;
+  LineReader csv(csv_path.string());
+  std::string_view row;
+  const bool heading = csv.ok() && csv.Next(row);
+  for (TableRow& r : rows) {
+    std::string_view candidate;
+    if (heading && csv.Next(row)) candidate = CsvFileField(row);
+    r.file_name_full = std::string(names.Find(r.file_name_full, width, candidate));
+  }
+}
+
 }  // namespace
 
 uint64_t LineNumberValue(std::string_view field) {
@@ -50,6 +86,8 @@ Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows) 
   while (table.rows.size() < table.row_count && reader.Next(text, kRecordWidth)) {
     table.rows.push_back(RowOf(text));
   }
+  ResolveWholeNames(table.rows, std::filesystem::path(path).replace_filename(kMapCsvFile),
+                    mr::kFileFilled);
   return table;
 }
 
@@ -61,6 +99,8 @@ Result<std::vector<TableRow>> ReadSummaryTable(const std::string& path, uint64_t
   std::vector<TableRow> rows;
   std::string_view text;
   while (rows.size() < wanted && reader.Next(text, kRecordWidth)) rows.push_back(RowOf(text));
+  ResolveWholeNames(rows, std::filesystem::path(path).replace_filename(kSummaryCsvFile),
+                    summary_record::kFileWidth);
   return rows;
 }
 

@@ -19,10 +19,12 @@ inline constexpr std::string_view kStatusNotFound = "35";
 
 // One table row; text fields without their trailing spaces.
 struct TableRow {
-  std::string text;            // column 1: record positions 1-56 (the term, or the line text)
-  std::string line_number;     // column 2: positions 81-87, the 7-digit line number as written
-  std::string file_name;       // column 3: positions 88-143, the first 56 characters of the name
-  std::string file_name_full;  // positions 88-207 without trailing spaces: all the record holds
+  std::string text;         // column 1: record positions 1-56 (the term, or the line text)
+  std::string line_number;  // column 2: positions 81-87, the 7-digit line number as written
+  std::string file_name;    // column 3: positions 88-143, the first 56 characters of the name
+  // The file's whole name: the scanned file (scannames.txt) that the record's name field was cut
+  // from, else the field (positions 88-207) without trailing spaces.
+  std::string file_name_full;
 };
 
 // The number that a 7-digit line number field shows as a table cell (0000123 -> 123); fields
@@ -38,12 +40,14 @@ struct SortMapTable {
 
 // The cross-reference window's rows: the count record gives the number of rows, at most
 // MAX_ROWS; an empty file gives no rows. The error is kSortMapMissing when the file cannot be
-// opened.
+// opened. A row's whole name is the one that mapprt.csv beside PATH gives the same row, when it
+// is a scanned file's name that the record's field was cut from; else the one scanned file that
+// the field was cut from.
 Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows = kMaxTableRows);
 
 // The summary window's rows: the first min(SAVE_COUNT, MAX_ROWS) records of summary.txt, where
 // SAVE_COUNT is the shared record count of the last summary. The error is kSummaryMissing when
-// the file cannot be opened.
+// the file cannot be opened. Whole names as for the cross reference, from sumprt.csv.
 Result<std::vector<TableRow>> ReadSummaryTable(const std::string& path, uint64_t save_count,
                                                size_t max_rows = kMaxTableRows);
 

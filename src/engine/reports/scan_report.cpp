@@ -78,7 +78,7 @@ std::string_view HitTextView(std::string_view line) {
 }
 
 std::optional<HitLocation> HitAt(const std::function<std::string_view(size_t)>& line_at,
-                                 size_t index) {
+                                 size_t index, const WholeNames& names) {
   if (!IsHitLine(line_at(index))) return std::nullopt;
   const std::optional<size_t> heading = FindFileHeadingAbove(line_at, index);
   if (!heading) return std::nullopt;
@@ -86,7 +86,15 @@ std::optional<HitLocation> HitAt(const std::function<std::string_view(size_t)>& 
   const std::string_view name = heading_line.size() > sr::kFileNameAt
                                     ? heading_line.substr(sr::kFileNameAt)
                                     : std::string_view();
-  return HitLocation{std::string(TrimRight(name)), HitLineNumber(line_at(index))};
+  std::string_view file = TrimRight(name);
+  if (names.size() > 0) {
+    size_t number = 0;
+    for (size_t i = *heading; i > 0 && !StartsWith(line_at(i - 1), sr::kRunTitle); --i) {
+      if (IsFileHeadingLine(line_at(i - 1))) ++number;
+    }
+    file = names.Resolve(number, name, sr::kFileNameWidth);
+  }
+  return HitLocation{std::string(file), HitLineNumber(line_at(index))};
 }
 
 ScanReportReader::ScanReportReader(const std::string& path, size_t width)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/formats/whole_names.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -73,9 +74,11 @@ struct HitLocation {
 
 // Hit navigation over a listed report: the hit of the line at INDEX of the lines that LINE_AT
 // returns. Nothing unless that line is a hit line with a file heading at or above it; the nearest
-// heading counts, and all of its name that the line holds is taken.
+// heading counts. The file is the heading's whole name in NAMES (the heading's number is the
+// count of headings above it up to the report's run title), else all of the name that the
+// heading holds.
 std::optional<HitLocation> HitAt(const std::function<std::string_view(size_t)>& line_at,
-                                 size_t index);
+                                 size_t index, const WholeNames& names = WholeNames());
 
 // One line of the report as the reader hands it out. `text` is valid until the next call.
 struct ScanReportLine {

@@ -4,6 +4,7 @@
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/summary_layout.h"
+#include "engine/formats/whole_names.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/atomic_file.h"
@@ -26,7 +27,8 @@ static_assert(sizeof kSpaces - 1 == sum::kTextWidth);
 
 }  // namespace
 
-Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
+Result<SummaryTotals> SummaryStage1(const std::string& data_dir,
+                                    std::vector<uint64_t>* file_numbers) {
   DataDir dir(data_dir);
   ScanReportReader reader(dir.File(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
@@ -39,6 +41,13 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
   // term follows itself in the report and is written once.
   std::string last_number;
   std::string last_file;
+  // The whole name of the file of the last heading, which tells apart two files whose names the
+  // report keeps alike.
+  const WholeNames names = WholeNames::Load(data_dir);
+  std::string_view whole_file;
+  // The number in scan order of the file of the last heading: the n-th heading is file n-1.
+  uint64_t file_number = 0;
+  uint64_t headings = 0;
   uint64_t records = 0;
   {
     ChunkedWriter writer(*out);
@@ -47,9 +56,11 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
       if (line.kind == ScanLineKind::kFileHeading) {
         file = HeadingFileName(line.text);
         file_trimmed = TrimRight(file);
+        file_number = headings++;
+        whole_file = names.Resolve(file_number, file, sum::kFileWidth);
       } else if (line.kind == ScanLineKind::kHit) {
         const std::string_view number = HitLineDigits(line.text);
-        if (records > 0 && number == last_number && file == last_file) continue;
+        if (records > 0 && number == last_number && whole_file == last_file) continue;
         const std::string_view text = HitTextView(line.text).substr(0, sum::kTextWidth);
         writer.Append(text);
         writer.Append(std::string_view(kSpaces).substr(0, sum::kTextWidth - text.size()));
@@ -58,7 +69,8 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
         writer.Append(file_trimmed);
         writer.EndLine();
         last_number.assign(number);
-        last_file.assign(file);
+        last_file.assign(whole_file);
+        if (file_numbers != nullptr) file_numbers->push_back(file_number);
         ++records;
       }
     }
@@ -75,7 +87,7 @@ std::string SaveCountOf(uint64_t records) {
   return Digits(std::min(records, kMaxSaveCount), sum::kSaveCountWidth);
 }
 
-Status DhSum(const std::string& data_dir) {
+Status DhSum(const std::string& data_dir, const std::vector<uint64_t>* file_numbers) {
   DataDir dir(data_dir);
   LineReader reader(dir.File(kSummaryFile));
   if (!reader.ok()) return Error{"summary.txt is missing. Ending Run."};
@@ -85,6 +97,8 @@ Status DhSum(const std::string& data_dir) {
   Result<AtomicFile> csv = AtomicFile::Create(dir.File(kSummaryCsvFile));
   if (!csv.ok()) return csv.error();
 
+  const WholeNames names = WholeNames::Load(data_dir);
+  uint64_t index = 0;
   {
     ChunkedWriter print_out(*print);
     ChunkedWriter csv_out(*csv);
@@ -102,7 +116,11 @@ Status DhSum(const std::string& data_dir) {
       csv_out.Append(',');
       csv_out.AppendCsvField(number);
       csv_out.Append(',');
-      csv_out.AppendCsvField(r.substr(sum::kFileAt, sum::kCsvFileWidth));
+      const std::string_view file = r.substr(sum::kFileAt, sum::kFileWidth);
+      csv_out.AppendCsvField(file_numbers != nullptr && index < file_numbers->size()
+                                 ? names.Resolve((*file_numbers)[index], file, sum::kFileWidth)
+                                 : names.Find(file, sum::kFileWidth));
+      ++index;
       csv_out.AppendCsvEnd();
       csv_out.EndLine();
 
@@ -122,12 +140,13 @@ Status DhSum(const std::string& data_dir) {
 
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kSummaryStartLine);
-  Result<SummaryTotals> totals = SummaryStage1(data_dir);
+  std::vector<uint64_t> file_numbers;
+  Result<SummaryTotals> totals = SummaryStage1(data_dir, &file_numbers);
   if (!totals.ok()) return totals;
   observer.Progress(kSummaryAlsoLine);
   observer.FirstStageEnded(totals->records);
   if (observer.Cancelled()) return totals;
-  Status written = DhSum(data_dir);
+  Status written = DhSum(data_dir, &file_numbers);
   if (!written.ok()) return written.error();
   return totals;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/reports/report_observer.h"
 #include "engine/shell/result.h"
@@ -25,12 +26,16 @@ struct SummaryTotals {
 };
 
 // Stage 1: reads DATA_DIR/scanprt.txt and replaces DATA_DIR/summary.txt. The error is the
-// "missing" message when the report cannot be opened, and then no file is changed.
-Result<SummaryTotals> SummaryStage1(const std::string& data_dir);
+// "missing" message when the report cannot be opened, and then no file is changed. Two files
+// whose names the report keeps alike stay two files. When FILE_NUMBERS is given it receives, for
+// each record before the count record, the number in scan order of the record's file.
+Result<SummaryTotals> SummaryStage1(const std::string& data_dir,
+                                    std::vector<uint64_t>* file_numbers = nullptr);
 
 // DHSUM: reads DATA_DIR/summary.txt, count record included, and replaces sumprt.txt and
-// sumprt.csv; on failure both keep their earlier content.
-Status DhSum(const std::string& data_dir);
+// sumprt.csv; on failure both keep their earlier content. sumprt.csv names each file whole, by
+// FILE_NUMBERS (of stage 1) when given, else by the name that the record holds.
+Status DhSum(const std::string& data_dir, const std::vector<uint64_t>* file_numbers = nullptr);
 
 // The shared record count for RECORDS summary records: 5 digits, 99999 when the count has more.
 std::string SaveCountOf(uint64_t records);

@@ -9,6 +9,7 @@
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/map_layout.h"
+#include "engine/formats/whole_names.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
@@ -50,21 +51,28 @@ std::string CsvField(std::string_view window) {
   return field;
 }
 
-// The pieces of the report lines that depend only on a reference or only on a file name,
-// worked out once per distinct value instead of once per record.
+// The pieces of the report lines that depend only on a reference or only on a file, worked
+// out once per distinct value instead of once per record.
 struct LinePieces {
   std::vector<std::string> reference_csv;  // the quoted reference field of mapprt.csv
-  std::vector<std::string> file_csv;       // the quoted file name field of mapprt.csv
+  std::vector<std::string> file_csv;       // the quoted whole file name field of mapprt.csv
   std::vector<std::string_view> file;      // the file name without trailing spaces
+  const WholeNames& names;
 
-  explicit LinePieces(const SortedMap& map) {
+  LinePieces(const SortedMap& map, const WholeNames& whole_names) : names(whole_names) {
     for (const std::string& r : map.references()) {
       reference_csv.push_back(CsvField(std::string_view(r).substr(0, mr::kCsvReferenceWidth)));
     }
-    for (const std::string& f : map.files()) {
-      file_csv.push_back(CsvField(std::string_view(f).substr(0, mr::kCsvFileWidth)));
+    for (size_t i = 0; i < map.files().size(); ++i) {
+      const std::string& f = map.files()[i];
+      file_csv.push_back(CsvField(WholeName(f, map.file_numbers()[i])));
       file.push_back(TrimRight(f));
     }
+  }
+  // The whole name of the file named FIELD in a record, numbered NUMBER in scan order.
+  std::string_view WholeName(std::string_view field, uint64_t number) const {
+    if (number == SortedMap::kNoNumber) return names.Find(field, mr::kFileFilled);
+    return names.Resolve(number, field, mr::kFileFilled);
   }
   // For records kept as whole keys, which have no ranks, SCRATCH holds the pieces.
   std::string_view ReferenceCsv(const SortedMap::Entry& e, std::string& scratch) const {
@@ -73,7 +81,7 @@ struct LinePieces {
   }
   std::string_view FileCsv(const SortedMap::Entry& e, std::string& scratch) const {
     if (e.file_rank != SortedMap::kNoRank) return file_csv[e.file_rank];
-    return scratch = CsvField(e.file.substr(0, mr::kCsvFileWidth));
+    return scratch = CsvField(WholeName(e.file, e.file_number));
   }
   std::string_view File(const SortedMap::Entry& e) const {
     return e.file_rank != SortedMap::kNoRank ? file[e.file_rank] : TrimRight(e.file);
@@ -108,7 +116,9 @@ void WriteMapCsv(const SortedMap& map, const LinePieces& pieces, AtomicFile& fil
 }
 
 // Each term a group under a blank line and the column headings; within it each file's first
-// line shows the file name, and a line number is printed once per (term, file, line).
+// line shows the file name, and a line number is printed once per (term, file, line). Two files
+// whose names the records keep alike are two files: the second one's first line shows the name
+// again.
 void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::string& run_date,
                    AtomicFile& file) {
   ChunkedWriter out(file, mr::kPrintWidth);
@@ -118,6 +128,7 @@ void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::st
   // No hit record has a blank reference, so an empty start makes the first one open a group.
   std::string_view previous_reference;
   std::string_view previous_file;
+  uint64_t previous_file_number = SortedMap::kNoNumber;
   std::string previous_line;
   size_t previous_reference_rank = SortedMap::kNoRank;
   size_t previous_file_rank = SortedMap::kNoRank;
@@ -142,7 +153,9 @@ void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::st
       previous_reference_rank = e.reference_rank;
       previous_file = e.file;
       previous_file_rank = e.file_rank;
-    } else if (!same(e.file_rank, previous_file_rank, e.file, previous_file)) {
+      previous_file_number = e.file_number;
+    } else if (!same(e.file_rank, previous_file_rank, e.file, previous_file) ||
+               e.file_number != previous_file_number) {
       out.Append(indent);
       out.Append(e.line);
       out.Append(' ');
@@ -150,6 +163,7 @@ void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::st
       out.EndLine();
       previous_file = e.file;
       previous_file_rank = e.file_rank;
+      previous_file_number = e.file_number;
     } else if (e.line != previous_line) {
       out.Append(indent);
       out.Append(e.line);
@@ -198,6 +212,9 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   std::string reference(mr::kReferenceWidth, ' ');
   std::string file(mr::kFileWidth, ' ');  // the first 80 characters of the name, then spaces
   std::string_view file_trimmed;
+  // The number in scan order of the file of the last heading: the n-th heading is file n-1.
+  uint64_t file_number = SortedMap::kNoNumber;
+  uint64_t headings = 0;
   std::string number = "0000000";
   uint64_t hits = 0;
   // Ids of the current term and file in the builder, looked up once per "Found" and heading line.
@@ -213,7 +230,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   };
   feed([&](SortedMap::Builder& b) {
     reference_id = b.ReferenceId(reference);
-    file_id = b.FileId(file);
+    file_id = b.FileId(file, file_number);
   });
   {
     ChunkedWriter writer(*out);
@@ -223,7 +240,8 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
         case ScanLineKind::kFileHeading:
           file = Fit(HeadingFileName(line.text).substr(0, mr::kFileFilled), mr::kFileWidth);
           file_trimmed = TrimRight(file);
-          feed([&](SortedMap::Builder& b) { file_id = b.FileId(file); });
+          file_number = headings++;
+          feed([&](SortedMap::Builder& b) { file_id = b.FileId(file, file_number); });
           break;
         case ScanLineKind::kFound:
           reference.assign(mr::kReferenceWidth, ' ');
@@ -271,7 +289,8 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
   // The three files are written side by side from the one sorted sequence. A writer that fails
   // (out of memory, say) leaves its file uncommitted, and its exception ends the run once all
   // three have stopped.
-  const LinePieces pieces(map);
+  const WholeNames names = WholeNames::Load(dir.root().string());
+  const LinePieces pieces(map, names);
   std::exception_ptr failed[3];
   auto guarded = [](std::exception_ptr& failure, const std::function<void()>& write) {
     try {
@@ -327,7 +346,7 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
     if (!map.ok()) return map.error();
     Result<AtomicFile> out = AtomicFile::Create(out_path);
     if (!out.ok()) return out.error();
-    WriteSortedRecords(*map, LinePieces(*map), *out);
+    WriteSortedRecords(*map, LinePieces(*map, WholeNames()), *out);
     Status committed = out->Commit();
     if (!committed.ok()) return committed.error();
     return TotalsOf(*map);

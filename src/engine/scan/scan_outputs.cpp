@@ -1,6 +1,7 @@
 #include "engine/scan/scan_outputs.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/formats/scan_report_layout.h"
 #include "engine/formats/scanstat_layout.h"
@@ -35,16 +36,17 @@ HitEntry MakeHitEntry(std::string_view entry) {
   return h;
 }
 
-void WriteFileHeading(FileRecords& out, std::string_view name) {
+void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view also_found_line) {
   std::string& r = out.scratch;
   r.assign(sr::kFileHeadingPrefix);
   AppendFit(r, name, sr::kFileNameWidth);
   AppendLine(out.report, r);
-  AppendLine(out.report, sr::kAlsoFoundLine);
+  AppendLine(out.report, also_found_line);
   AppendLine(out.report, std::string(sr::kDashedWidth, '-'));
   out.csv_name.clear();
-  AppendCsvField(out.csv_name, Head(name, sr::kFileNameWidth));
+  AppendCsvField(out.csv_name, name);
   out.csv_name.push_back(',');
+  out.names.append(name).push_back('\n');
 }
 
 void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
@@ -84,7 +86,6 @@ void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
   csv.append("\",");
   AppendCsvField(csv, std::string_view(report.data() + text_at, text.size()));
   AppendCsvEnd(csv);
-  if (csv.size() - row_at > sr::kCsvRowWidth) csv.resize(row_at + sr::kCsvRowWidth);
   EndRecord(csv, row_at);
   // A text that ends in CR keeps its padding, so that the CR stays part of the line.
   if (!text.empty() && text.back() == '\r') {
@@ -111,7 +112,14 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!csv) return csv.error();
   auto stats = AtomicFile::Create(dir.File(kScanStatsFile));
   if (!stats) return stats.error();
-  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats));
+  auto names = AtomicFile::Create(dir.File(kScanNamesFile));
+  if (!names) return names.error();
+  // The report's own path, as the platform writes it and wherever the data directory was named
+  // from.
+  const std::string report_path =
+      std::filesystem::absolute(dir.File(kScanReportFile)).lexically_normal().string();
+  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats), std::move(*names),
+                      sr::AlsoFoundLine(report_path));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -122,11 +130,12 @@ void ScanOutputs::Append(const FileRecords& records) {
   report_.Write(records.report);
   csv_.Write(records.csv);
   stats_.Write(records.stats);
+  names_.Write(records.names);
 }
 
 Status ScanOutputs::CloseScanOutputs() {
   // A file that cannot be put in place stops the rest, which are then discarded.
-  for (AtomicFile* file : {&report_, &csv_, &stats_}) {
+  for (AtomicFile* file : {&names_, &report_, &csv_, &stats_}) {
     Status s = file->Commit();
     if (!s) return s;
   }

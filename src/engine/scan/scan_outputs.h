@@ -27,16 +27,18 @@ struct FileRecords {
   std::string report;
   std::string csv;
   std::string stats;
+  std::string names;     // the whole names of the files, one a line (scannames.txt)
   uint64_t hits = 0;     // the hits of the file so far
   std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
 
-  size_t size() const { return report.size() + csv.size() + stats.size(); }
+  size_t size() const { return report.size() + csv.size() + stats.size() + names.size(); }
   // Drops the records once they have been written out; the hit count stays.
   void ClearText() {
     report.clear();
     csv.clear();
     stats.clear();
+    names.clear();
   }
   void Clear() {
     ClearText();
@@ -44,8 +46,9 @@ struct FileRecords {
   }
 };
 
-// The three heading lines of file NAME; the hits that follow are NAME's.
-void WriteFileHeading(FileRecords& out, std::string_view name);
+// The three heading lines of file NAME, the second one ALSO_FOUND_LINE (AlsoFoundLine of the
+// report's path), and NAME's line of the whole names; the hits that follow are NAME's.
+void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view also_found_line);
 
 // One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading.
 // Adds one to the file's hits and writes the found line, the text line, the comma-delimited row
@@ -56,7 +59,8 @@ void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 
-// The open outputs of a run. Each is written beside its file and replaces it only when the run
+// The open outputs of a run: the three files and the whole names of the scanned files
+// (scannames.txt), one set. Each is written beside its file and replaces it only when the run
 // closes them; outputs dropped unclosed leave the previous files as they were.
 class ScanOutputs {
  public:
@@ -68,17 +72,27 @@ class ScanOutputs {
   AtomicFile& report() { return report_; }
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
+  // The line that every file heading of this report holds second.
+  const std::string& also_found_line() const { return also_found_line_; }
 
-  // Puts the three files in place, scanprt.txt first.
+  // Puts the files in place: the whole names first, then scanprt.txt, scanprt.csv and
+  // scanstat.txt.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats)
-      : report_(std::move(report)), csv_(std::move(csv)), stats_(std::move(stats)) {}
+  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile names,
+              std::string also_found_line)
+      : report_(std::move(report)),
+        csv_(std::move(csv)),
+        stats_(std::move(stats)),
+        names_(std::move(names)),
+        also_found_line_(std::move(also_found_line)) {}
 
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;
+  AtomicFile names_;
+  std::string also_found_line_;
 };
 
 }  // namespace datehunt

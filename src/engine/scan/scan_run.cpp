@@ -30,6 +30,7 @@ struct RunSettings {
   char comment_code[2] = {' ', ' '};
   bool from_environment_division = false;
   const std::atomic<bool>* cancel = nullptr;
+  std::string also_found_line;  // the second heading line of every file
 };
 
 RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
@@ -93,7 +94,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   if (!reader.ok()) return result;
   result.opened = true;
   started();
-  WriteFileHeading(records, name);
+  WriteFileHeading(records, name, s.also_found_line);
   bool environment_seen = false;
   bool division_seen = false;
   std::vector<uint32_t> hits;
@@ -340,7 +341,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto outputs = ScanOutputs::OpenScanOutputs(dir);
   if (!outputs) return run.ErrorEnd(outputs.error().message);
 
-  const RunSettings settings = SettingsOf(request, *table);
+  RunSettings settings = SettingsOf(request, *table);
+  settings.also_found_line = outputs->also_found_line();
   LineMatcher matcher(*table, settings.boxes);
   unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));

@@ -19,6 +19,8 @@ inline constexpr std::string_view kEditorFile = "editor.txt";
 inline constexpr std::string_view kScanReportFile = "scanprt.txt";
 inline constexpr std::string_view kScanCsvFile = "scanprt.csv";
 inline constexpr std::string_view kScanStatsFile = "scanstat.txt";
+// The whole names of the scanned files, one a line in scan order (engine/formats/whole_names.h).
+inline constexpr std::string_view kScanNamesFile = "scannames.txt";
 inline constexpr std::string_view kMapFile = "map.txt";
 inline constexpr std::string_view kSortMapFile = "sortmap.txt";
 inline constexpr std::string_view kMapPrintFile = "mapprt.txt";

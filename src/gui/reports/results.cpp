@@ -16,9 +16,10 @@ Status AppendScanReport(const std::string& path, LineListModel& list) {
   return {};
 }
 
-std::optional<HitLocation> PickHit(const std::vector<std::string>& lines, size_t row) {
+std::optional<HitLocation> PickHit(const std::vector<std::string>& lines, size_t row,
+                                   const WholeNames& names) {
   if (row >= lines.size()) return std::nullopt;
-  return HitAt([&lines](size_t i) { return std::string_view(lines[i]); }, row);
+  return HitAt([&lines](size_t i) { return std::string_view(lines[i]); }, row, names);
 }
 
 }  // namespace datehunt

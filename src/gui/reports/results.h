@@ -18,7 +18,9 @@ namespace datehunt {
 Status AppendScanReport(const std::string& path, LineListModel& list);
 
 // The hit of the line at ROW of LINES: nothing unless that line is a hit line with a file heading
-// at or above it. The nearest heading counts, and its whole file name is taken.
-std::optional<HitLocation> PickHit(const std::vector<std::string>& lines, size_t row);
+// at or above it. The nearest heading counts, and its whole file name is taken: from NAMES, the
+// whole names of the last scan, where they agree with the heading.
+std::optional<HitLocation> PickHit(const std::vector<std::string>& lines, size_t row,
+                                   const WholeNames& names = WholeNames());
 
 }  // namespace datehunt

@@ -376,7 +376,8 @@ void MainWindow::OnResults() {
 void MainWindow::OnListDoubleClick(int row) {
   if (running() || row < 0) return;
   const std::optional<HitLocation> pick =
-      PickHit(list_->lines()->lines(), static_cast<size_t>(row));
+      PickHit(list_->lines()->lines(), static_cast<size_t>(row),
+              WholeNames::Load(context_.data_dir.root().string()));
   if (!pick) return;
   StoreHitPick(context_.items, pick->file_name, pick->line_number);
   OpenViewer(context_, this);

@@ -13,6 +13,9 @@ namespace {
 const std::string kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
 
+// The second heading line of a report in the Windows default data directory.
+const std::string kAlsoFound = "Also found in c:\\datehunt\\scanprt.txt";
+
 TEST(ScanOutputs, CsvHeadingIsEightyCharacters) {
   EXPECT_EQ(kCsvHeading.size(), 80u);
 }
@@ -60,7 +63,7 @@ TEST(WriteHit, ReportAndRowLayouts) {
   };
   for (const Case& c : cases) {
     FileRecords r;
-    WriteFileHeading(r, c.name);
+    WriteFileHeading(r, c.name, kAlsoFound);
     r.ClearText();
     WriteHit(r, MakeHitEntry(c.entry), c.line_number, c.source);
     EXPECT_EQ(r.report, c.report);
@@ -69,32 +72,28 @@ TEST(WriteHit, ReportAndRowLayouts) {
   }
 }
 
-TEST(WriteHit, LongFieldsAreCut) {
+TEST(WriteHit, LongFieldsAreCutInTheReportAndTheRowNamesTheWholeFile) {
   FileRecords r;
   std::string name = std::string(130, 'N');
   std::string source = std::string(150, 'd');
-  WriteFileHeading(r, name);
+  WriteFileHeading(r, name, kAlsoFound);
+  EXPECT_EQ(test::SplitLines(r.report)[0], "Report for " + std::string(120, 'N'));
+  EXPECT_EQ(r.names, name + "\n");
   r.ClearText();
   WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1, source);
   std::vector<std::string> lines = test::SplitLines(r.report);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "000001  " + std::string(100, 'D'));
-  // The row: name cut to 120, entry 80, text 100; the whole row cut to 256 characters.
-  std::string row = "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
-                    "\",\"000001\",\"\",\"" + std::string(100, 'D') + "\",\"\"";
-  EXPECT_EQ(r.csv, row.substr(0, 256) + "\n");
-
-  // A row cut inside blanks of the text keeps no trailing spaces.
-  r.ClearText();
-  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1,
-           std::string(30, 'd') + std::string(10, ' ') + std::string(50, 'x'));
-  EXPECT_EQ(r.csv, "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
-                       "\",\"000001\",\"\",\"" + std::string(30, 'D') + "\n");
+  // The row: the whole name, entry 80, text 100; a spreadsheet field has no width, so the row
+  // is never cut (it once was, at 256 characters, losing the text).
+  std::string row = "\"" + name + "\",\"" + std::string(80, 'E') + "\",\"000001\",\"\",\"" +
+                    std::string(100, 'D') + "\",\"\"";
+  EXPECT_EQ(r.csv, row + "\n");
 }
 
 TEST(WriteFileHeading, ANameEndingInCrKeepsItsPadding) {
   FileRecords r;
-  WriteFileHeading(r, "PAY.CBL\r");
+  WriteFileHeading(r, "PAY.CBL\r", kAlsoFound);
   const std::vector<std::string> lines = test::SplitLines(r.report);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Report for PAY.CBL\r" + std::string(256 - 19, ' '));
@@ -103,9 +102,9 @@ TEST(WriteFileHeading, ANameEndingInCrKeepsItsPadding) {
 TEST(WriteFileHeadingAndStatistics, Layouts) {
   FileRecords r;
   std::string name = std::string(60, 'f');
-  WriteFileHeading(r, name);
-  EXPECT_EQ(r.report, "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
-                          std::string(150, '-') + "\n");
+  WriteFileHeading(r, name, kAlsoFound);
+  EXPECT_EQ(r.report,
+            "Report for " + name + "\n" + kAlsoFound + "\n" + std::string(150, '-') + "\n");
   WriteHit(r, MakeHitEntry("X"), 1, "X");
   WriteHit(r, MakeHitEntry("Y"), 1, "X Y");
   WriteFileStatistics(r, name, 1234);

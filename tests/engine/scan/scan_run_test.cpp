@@ -94,8 +94,10 @@ TEST_F(ScanRunTest, WholeOutputsOfOneFile) {
   std::string path = Source("PAY.CBL", "000100 MOVE WS-DATE TO X.\n\n000300 julian date\n");
   ASSERT_EQ(Run({path}), ScanEnd::kNormal);
   std::string name = path;
-  EXPECT_EQ(Report(), "DATEHUNT: RESULTS OF SEARCH\n\nReport for " + name +
-                          "\nAlso found in c:\\datehunt\\scanprt.txt\n" + std::string(150, '-') +
+  // The second heading line names this scan report where it really is.
+  const std::string report_path = (dir.path() / "scanprt.txt").string();
+  EXPECT_EQ(Report(), "DATEHUNT: RESULTS OF SEARCH\n\nReport for " + name + "\nAlso found in " +
+                          report_path + "\n" + std::string(150, '-') +
                           "\n"
                           "Found --> DATE\n000001  000100 MOVE WS-DATE TO X.\n\n"
                           "Found --> DATE\n000003  000300 JULIAN DATE\n\n"

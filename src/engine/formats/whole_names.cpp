@@ -1,0 +1,47 @@
+#include "engine/formats/whole_names.h"
+
+#include "engine/shell/data_dir.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+
+namespace datehunt {
+
+WholeNames::WholeNames(std::vector<std::string> names) : names_(std::move(names)) {
+  known_.reserve(names_.size());
+  for (const std::string& n : names_) known_.insert(n);
+}
+
+WholeNames WholeNames::Load(const std::string& data_dir) {
+  LineReader reader(DataDir(data_dir).File(kScanNamesFile));
+  std::vector<std::string> names;
+  std::string_view line;
+  if (reader.ok()) {
+    while (reader.Next(line)) names.emplace_back(line);
+  }
+  return WholeNames(std::move(names));
+}
+
+bool WholeNames::CutFrom(std::string_view name, std::string_view cut, size_t width) {
+  return TrimRight(name.substr(0, width)) == TrimRight(cut.substr(0, width));
+}
+
+std::string_view WholeNames::Resolve(size_t number, std::string_view cut, size_t width) const {
+  if (number < names_.size() && CutFrom(names_[number], cut, width)) return names_[number];
+  return TrimRight(cut);
+}
+
+std::string_view WholeNames::Find(std::string_view cut, size_t width,
+                                  std::string_view candidate) const {
+  if (!candidate.empty() && known_.contains(candidate) && CutFrom(candidate, cut, width)) {
+    return candidate;
+  }
+  const std::string* found = nullptr;
+  for (const std::string& n : names_) {
+    if (!CutFrom(n, cut, width) || (found != nullptr && *found == n)) continue;
+    if (found != nullptr) return TrimRight(cut);
+    found = &n;
+  }
+  return found != nullptr ? std::string_view(*found) : TrimRight(cut);
+}
+
+}  // namespace datehunt
