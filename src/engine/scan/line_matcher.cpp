@@ -145,7 +145,8 @@ void LineMatcher::Automaton::Build() {
   }
 }
 
-LineMatcher::LineMatcher(const TermTable& table, const FuzzyBoxes& boxes) : boxes_(boxes) {
+LineMatcher::LineMatcher(const TermTable& table, const FuzzyBoxes& boxes)
+    : boxes_(boxes), checked_(boxes.constrained || boxes.pct75 || boxes.pct50 || boxes.pct25) {
   auto a = std::make_shared<Automaton>();
   std::unordered_map<std::string, uint32_t> ids;
   a->boolean_mode = table.boolean_mode;
@@ -191,6 +192,7 @@ WordRange LineMatcher::RangeOf(uint32_t pattern) const {
 
 bool LineMatcher::Found(uint32_t pattern, std::string_view line) {
   if (found_stamp_[pattern] != line_stamp_) return false;
+  if (!checked_) return true;
   if (checked_stamp_[pattern] != line_stamp_) {
     checked_stamp_[pattern] = line_stamp_;
     check_passed_[pattern] =

@@ -36,6 +36,7 @@ class LineMatcher {
 
   std::shared_ptr<const Automaton> automaton_;
   FuzzyBoxes boxes_;
+  bool checked_;  // a box is on: a found word must pass ApplyWordChecks
   // Scratch of the current line: a pattern is found in it when its stamp is the line's.
   uint64_t line_stamp_ = 0;
   std::vector<uint64_t> found_stamp_;
