@@ -44,10 +44,10 @@ EntryCheck CheckPhrase(std::string_view typed) {
   PhraseWords tokens;
   CutPhrase(view, tokens);
   if (!tokens[kMaxPhraseWords - 1].empty()) return Reject(kPhraseReenterText);
-  for (size_t k = 1; k < 9 && !tokens[k].empty(); k += 2) {
+  for (size_t k = 1; k < kEvaluatedWords && !tokens[k].empty(); k += 2) {
     if (!IsOperator(tokens[k])) return Reject(kPhraseReenterText);
   }
-  for (size_t k = 0; k < 9 && !tokens[k].empty(); k += 2) {
+  for (size_t k = 0; k < kEvaluatedWords && !tokens[k].empty(); k += 2) {
     if (tokens[k].size() > kMaxSearchWord) return Reject(kPhraseReenterText);
   }
   return Accept(area);
