@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -251,7 +252,7 @@ void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
   }
   for (const auto& [entry, phrase] : a.phrases) {
     Hit* hit = nullptr;
-    bool holds = EvaluateCompiled(
+    [[maybe_unused]] const bool holds = EvaluateCompiled(
         phrase, [&](const Automaton::Literal& literal) { return Found(literal.pattern, line); },
         [&](const Automaton::Literal& literal) {
           if (hit == nullptr) {
@@ -263,7 +264,7 @@ void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
         });
     // The first clause of a phrase holds only through a positive word, so a phrase that
     // holds has counted at least one word and has its hit.
-    (void)holds;
+    assert(!holds || hit != nullptr);
   }
 }
 
