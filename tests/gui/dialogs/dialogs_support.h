@@ -148,9 +148,9 @@ inline ScanResult Scan(DialogHome& home, const std::string& single_file = {}) {
   ScanRequest request;
   request.data_dir = context.data_dir.root().string();
   request.single_file = single_file;
-  request.comment_number = context.items.comment_number;
-  request.comment_value = context.items.comment_value;
-  request.remarks = context.items.remarks;
+  request.comment_column = context.items.CommentColumn();
+  request.comment_code = context.items.CommentCode();
+  request.from_environment_division = context.items.FromEnvironmentDivision();
   ScanResult result;
   result.end = ScanRun(request, observer);
   result.messages = observer.messages;
