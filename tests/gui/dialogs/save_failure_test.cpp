@@ -58,19 +58,19 @@ TEST(SaveFailure, KeepsTheOldFileAndTheOpenList) {
        [](QDialog& w) { test::Click(w, "PUSH4"); }, Lines{}},
   };
   for (const Case& c : cases) {
-    test::DialogHome home;
+    test::GuiHome home;
     // The multifile window opens one level above the current directory: inside the home.
     std::filesystem::create_directories(home.File("a/b"));
     QDir::setCurrent(QString::fromStdString(home.File("a/b")));
     test::WriteFile(home.File(c.file), "OLD\n");
-    std::unique_ptr<QDialog> window = c.open(home.context());
+    std::unique_ptr<QDialog> window = c.open(home.context);
     window->show();
     c.change(*window);
     const Lines shown = test::Shown(*window);
     {
-      BrokenDataDir broken(home.context().data_dir.root());
+      BrokenDataDir broken(home.context.data_dir.root());
       QString text;
-      test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+      test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
         text = box->findChild<QLabel*>("qt_msgbox_label")->text();
       });
       test::Click(*window, c.done);
