@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the windowed program over the samples through its screenshot tour (scan, results, every
-# window of the menu, a hit opened in the viewer), in a data directory that it has to complete
-# with the shipped files. Checks that it ends cleanly, that the windows were shown, and that the
-# window's scan wrote exactly what dhbatch writes for the same list.
+# Runs the windowed program over the samples through the screenshot tour tool (scan, results,
+# every window of the menu, a hit opened in the viewer), in a data directory that it has to
+# complete with the shipped files. Checks that it ends cleanly, that the windows were shown, that
+# the window's scan wrote exactly what dhbatch writes for the same list, and that the product
+# itself (datehunt) does not carry the tour.
 set -u
 : "${SOURCE_DIR:?}"
-[ -n "${DATEHUNT:-}" ] && [ -x "$DATEHUNT" ] || { echo "no datehunt"; exit 77; }
+[ -n "${DATEHUNT_TOUR:-}" ] && [ -x "$DATEHUNT_TOUR" ] || { echo "no datehunt-tour"; exit 77; }
 [ -n "${DHBATCH:-}" ] && [ -x "$DHBATCH" ] || { echo "no dhbatch"; exit 77; }
 
 export SOURCE_DATE_EPOCH=946684800
@@ -23,10 +24,13 @@ cp "$work/home/scan.txt" "$work/home/user.txt" "$work/batch/"
 
 # The program starts in sources/start; its directory box moves one level up, to the samples.
 (cd "$work/sources/start" &&
-  DATEHUNT_HOME="$work/home" DATEHUNT_SCREENSHOT_DIR="$work/shots" timeout 300 "$DATEHUNT" \
+  DATEHUNT_HOME="$work/home" timeout 300 "$DATEHUNT_TOUR" "$work/shots" \
     > "$work/stdout" 2> "$work/stderr")
 status=$?
-[ $status -eq 0 ] || { fail "datehunt exited $status"; tail -20 "$work/stderr"; }
+[ $status -eq 0 ] || { fail "datehunt-tour exited $status"; tail -20 "$work/stderr"; }
+if [ -n "${DATEHUNT:-}" ] && grep -q ScreenshotTour "$DATEHUNT"; then
+  fail "datehunt contains the screenshot tour"
+fi
 
 for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP; do
   [ -f "$work/home/$shipped" ] || fail "$shipped was not copied into the data directory"
@@ -37,7 +41,12 @@ done
 
 (cd "$work/sources" && "$DHBATCH" --data-dir "$work/batch" scan > "$work/batch.out" 2>&1) ||
   fail "dhbatch scan failed: $(cat "$work/batch.out")"
-for output in scanprt.txt scanprt.csv scanstat.txt; do
+# Each report names itself on its second heading lines; the rest is the same byte for byte.
+own_name() { sed "s|^Also found in $1/scanprt.txt\$|Also found in DATA_DIR/scanprt.txt|" "$1/scanprt.txt"; }
+cmp -s <(own_name "$work/home") <(own_name "$work/batch") || fail "scanprt.txt differs from dhbatch's"
+grep -qx "Also found in $work/home/scanprt.txt" "$work/home/scanprt.txt" ||
+  fail "scanprt.txt does not name itself"
+for output in scanprt.csv scanstat.txt scannames.txt; do
   cmp -s "$work/home/$output" "$work/batch/$output" || fail "$output differs from dhbatch's"
 done
 grep -q '^Report for AGECALC.cbl' "$work/home/scanprt.txt" || fail "scanprt.txt has no AGECALC.cbl"

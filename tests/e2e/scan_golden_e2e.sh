@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs `dhbatch scan` over the samples and the scan fixtures with each option and compares the
 # outputs whole with the checked-in files under tests/fixtures/scan/expected/<case>/. The second
-# heading line of scanprt.txt names the report where it is: the data directory of the run stands
-# as DATA_DIR in the expected files.
+# heading line of scanprt.txt names the report where it is; the expected files hold it as a run
+# in the Windows default data directory writes it (c:\datehunt\scanprt.txt).
 # UPDATE_GOLDEN=1 writes the outputs there instead (check them by hand before committing).
 set -u
 : "${SOURCE_DIR:?}" "${DHBATCH:?}"
@@ -30,11 +30,11 @@ run_case() {
   compare "$name" "$data"
 }
 
-# OUT without the data directory DATA: the "Also found in" line names DATA_DIR/scanprt.txt.
+# FILE, a scanprt.txt written in the data directory DATA, as if written in c:\datehunt.
 without_data_dir() {
   local data=$1 file=$2
-  awk -v line="Also found in $data/scanprt.txt" \
-    '$0 == line { print "Also found in DATA_DIR/scanprt.txt"; next } { print }' "$file"
+  LINE="Also found in $data/scanprt.txt" awk \
+    '$0 == ENVIRON["LINE"] { print "Also found in c:\\datehunt\\scanprt.txt"; next } { print }' "$file"
 }
 
 compare() {

@@ -1,5 +1,7 @@
 #include "engine/formats/whole_names.h"
 
+#include <unordered_map>
+
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -8,7 +10,13 @@ namespace datehunt {
 
 WholeNames::WholeNames(std::vector<std::string> names) : names_(std::move(names)) {
   known_.reserve(names_.size());
-  for (const std::string& n : names_) known_.insert(n);
+  std::unordered_map<std::string_view, size_t> first;
+  first.reserve(names_.size());
+  first_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    known_.insert(names_[i]);
+    first_.push_back(first.try_emplace(names_[i], i).first->second);
+  }
 }
 
 WholeNames WholeNames::Load(const std::string& data_dir) {
@@ -28,6 +36,11 @@ bool WholeNames::CutFrom(std::string_view name, std::string_view cut, size_t wid
 std::string_view WholeNames::Resolve(size_t number, std::string_view cut, size_t width) const {
   if (number < names_.size() && CutFrom(names_[number], cut, width)) return names_[number];
   return TrimRight(cut);
+}
+
+size_t WholeNames::FirstNumber(size_t number, std::string_view cut, size_t width) const {
+  if (number < names_.size() && CutFrom(names_[number], cut, width)) return first_[number];
+  return kNone;
 }
 
 std::string_view WholeNames::Find(std::string_view cut, size_t width,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,6 +31,12 @@ class WholeNames {
   // else CUT without trailing spaces. So a missing or older side file falls back to the field.
   std::string_view Resolve(size_t number, std::string_view cut, size_t width) const;
 
+  // The number of the first scanned file of the same whole name as file NUMBER, when CUT (a
+  // name field of WIDTH characters) was cut from it; else kNone. A file listed twice is one file
+  // to the reports, while two files whose names only begin alike are two.
+  static constexpr size_t kNone = SIZE_MAX;
+  size_t FirstNumber(size_t number, std::string_view cut, size_t width) const;
+
   // The whole name behind the name field CUT of WIDTH characters where no file number is known:
   // CANDIDATE when it is a scanned file's name that CUT was cut from, else the one scanned file
   // that CUT was cut from, else CUT without trailing spaces (no file, or several that share
@@ -39,6 +46,7 @@ class WholeNames {
  private:
   std::vector<std::string> names_;
   std::unordered_set<std::string_view> known_;  // views of names_
+  std::vector<size_t> first_;                   // by number: the first number of its name
 };
 
 }  // namespace datehunt

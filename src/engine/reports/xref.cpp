@@ -212,7 +212,10 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   std::string reference(mr::kReferenceWidth, ' ');
   std::string file(mr::kFileWidth, ' ');  // the first 80 characters of the name, then spaces
   std::string_view file_trimmed;
-  // The number in scan order of the file of the last heading: the n-th heading is file n-1.
+  // The number in scan order of the file of the last heading (the n-th heading is file n-1), or
+  // rather of the first file of its whole name: a file listed twice stays one file to the sort.
+  // Without the whole names every file is unnumbered and the names in the records decide.
+  const WholeNames names = WholeNames::Load(data_dir);
   uint64_t file_number = SortedMap::kNoNumber;
   uint64_t headings = 0;
   std::string number = "0000000";
@@ -240,7 +243,13 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
         case ScanLineKind::kFileHeading:
           file = Fit(HeadingFileName(line.text).substr(0, mr::kFileFilled), mr::kFileWidth);
           file_trimmed = TrimRight(file);
-          file_number = headings++;
+          if (const size_t first =
+                  names.FirstNumber(headings++, HeadingFileName(line.text), mr::kFileWidth);
+              first != WholeNames::kNone) {
+            file_number = first;
+          } else {
+            file_number = SortedMap::kNoNumber;
+          }
           feed([&](SortedMap::Builder& b) { file_id = b.FileId(file, file_number); });
           break;
         case ScanLineKind::kFound:

@@ -12,6 +12,13 @@ namespace {
 // The heading row of scanprt.csv, character for character: 80 characters.
 const std::string kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
+// WriteHit of a table with ENTRY alone.
+void WriteOne(FileRecords& r, const std::string& entry, uint64_t line_number,
+              std::string_view source) {
+  Hit hit;
+  hit.entry = 0;
+  WriteHit(r, {MakeHitEntry(entry)}, hit, line_number, source);
+}
 
 // The second heading line of a report in the Windows default data directory.
 const std::string kAlsoFound = "Also found in c:\\datehunt\\scanprt.txt";
@@ -65,7 +72,7 @@ TEST(WriteHit, ReportAndRowLayouts) {
     FileRecords r;
     WriteFileHeading(r, c.name, kAlsoFound);
     r.ClearText();
-    WriteHit(r, MakeHitEntry(c.entry), c.line_number, c.source);
+    WriteOne(r, c.entry, c.line_number, c.source);
     EXPECT_EQ(r.report, c.report);
     EXPECT_EQ(r.csv, c.row + "\n");
     EXPECT_EQ(r.hits, 1u);
@@ -80,7 +87,7 @@ TEST(WriteHit, LongFieldsAreCutInTheReportAndTheRowNamesTheWholeFile) {
   EXPECT_EQ(test::SplitLines(r.report)[0], "Report for " + std::string(120, 'N'));
   EXPECT_EQ(r.names, name + "\n");
   r.ClearText();
-  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1, source);
+  WriteOne(r, std::string(80, 'E'), 1, source);
   std::vector<std::string> lines = test::SplitLines(r.report);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "000001  " + std::string(100, 'D'));
@@ -105,8 +112,8 @@ TEST(WriteFileHeadingAndStatistics, Layouts) {
   WriteFileHeading(r, name, kAlsoFound);
   EXPECT_EQ(r.report,
             "Report for " + name + "\n" + kAlsoFound + "\n" + std::string(150, '-') + "\n");
-  WriteHit(r, MakeHitEntry("X"), 1, "X");
-  WriteHit(r, MakeHitEntry("Y"), 1, "X Y");
+  WriteOne(r, "X", 1, "X");
+  WriteOne(r, "Y", 1, "X Y");
   WriteFileStatistics(r, name, 1234);
   EXPECT_EQ(r.stats, std::string(50, 'f') + "0001234" + "0000002\n");
 }
