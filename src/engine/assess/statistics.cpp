@@ -111,7 +111,10 @@ std::string ListLine(uint64_t lines, uint64_t hits, std::string_view name) {
   line.append("      # matches ");
   line.append(EditNumber(hits, "ZZZZZZ9"));
   line.append("  ");
-  AppendFit(line, name, scanstat::kNameWidth);
+  // The whole name, padded as the 50 characters of a record were.
+  const std::string_view whole = TrimRight(name);
+  line.append(whole);
+  if (whole.size() < scanstat::kNameWidth) line.append(scanstat::kNameWidth - whole.size(), ' ');
   line.append("  ");
   return line;
 }
@@ -154,8 +157,8 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     const uint64_t lines = DisplayValue(r.substr(scanstat::kLinesAt, scanstat::kCountWidth));
     const uint64_t hits = DisplayValue(r.substr(scanstat::kHitsAt, scanstat::kCountWidth));
     print->WriteRecord(FigureLine(name, lines, true, hits));
-    observer.ListLine(ListLine(lines, hits, name));
     const std::string_view whole = names.Resolve(file_number, name, scanstat::kNameWidth);
+    observer.ListLine(ListLine(lines, hits, whole));
     csv->WriteRecord(CsvLine({whole, AtLeastDigits(lines, 7), AtLeastDigits(hits, 7)}));
     ++files;
     total_lines += lines;

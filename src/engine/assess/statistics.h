@@ -43,7 +43,8 @@ std::string HoursLine(const StatisticsFigures& figures, const CostFactors& facto
 std::string ManYearsLine(const StatisticsFigures& figures, const CostFactors& factors);
 
 // The LIST2 line of one file or of the totals: "# lines ", the lines, "      # matches ", the
-// hits, two blanks, NAME in 50 characters, two blanks (92 characters while the figures fit).
+// hits, two blanks, NAME whole and padded to 50 characters, two blanks (92 characters while the
+// figures and the name fit).
 std::string ListLine(uint64_t lines, uint64_t hits, std::string_view name);
 
 // Receives the LIST2 lines of a calculation in order.

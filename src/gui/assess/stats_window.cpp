@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/assess/statistics.h"
+#include "engine/shell/fixed_text.h"
 #include "gui/reports/window_print.h"
 
 namespace datehunt {
@@ -30,7 +31,12 @@ QLineEdit* MaskedField(const char* name, const char* mask, const char* initial) 
 class TraceSink : public StatisticsObserver {
  public:
   explicit TraceSink(QListWidget* list) : list_(list) {}
-  void ListLine(std::string_view line) override { list_->addItem(DisplayText(line)); }
+  void ListLine(std::string_view line) override {
+    auto* item = new QListWidgetItem(DisplayText(line), list_);
+    // A line that names a long file carries it whole in its tooltip too.
+    if (line.size() > static_cast<size_t>(kListWidth))
+      item->setToolTip(DisplayText(TrimRight(line)));
+  }
 
  private:
   QListWidget* list_;

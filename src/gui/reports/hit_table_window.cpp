@@ -119,6 +119,8 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
+  // A long path keeps its start and its file name: the middle gives way.
+  table_->setTextElideMode(Qt::ElideMiddle);
   // Arrow keys move between rows; Tab leaves the table for the buttons.
   table_->setTabKeyNavigation(false);
   table_->setFont(FixedFont());
@@ -216,8 +218,9 @@ void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_co
     number->setData(Qt::DisplayRole, static_cast<qulonglong>(LineNumberValue(row.line_number)));
     number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(r, 1, number);
-    auto* file = new QTableWidgetItem(CellText(row.file_name));
+    // The whole name, elided in the middle when the column is narrower than it.
     const std::string_view whole = TrimRight(row.file_name_full);
+    auto* file = new QTableWidgetItem(DisplayText(whole));
     file->setData(kWholeNameRole, QByteArray(whole.data(), static_cast<qsizetype>(whole.size())));
     file->setToolTip(DisplayText(whole));
     table_->setItem(r, 2, file);

@@ -1,18 +1,36 @@
 #include "gui/reports/results.h"
 
+#include "engine/formats/scan_report_layout.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
-Status AppendScanReport(const std::string& path, LineListModel& list) {
+namespace sr = scan_report;
+
+Status AppendScanReport(const std::string& path, LineListModel& list, const WholeNames& names) {
   ScanReportReader reader(path, kResultsLineWidth);
   if (!reader.ok()) return Error{std::string(kResultsInputMissing)};
   std::vector<std::string> lines;
+  // The headings too long for the list: their rows (from the first appended) and what they show.
+  std::vector<std::pair<int, std::string>> shown;
+  size_t file_number = 0;
   ScanReportLine line;
   // Readers pad every line with spaces, so trailing spaces carry nothing and are not kept.
-  while (reader.Next(line)) lines.emplace_back(TrimRight(line.text));
+  while (reader.Next(line)) {
+    if (line.kind == ScanLineKind::kFileHeading) {
+      const std::string name = HeadingFileName(line.text);
+      std::string heading(sr::kFileHeadingPrefix);
+      heading.append(names.Resolve(file_number++, name, sr::kFileNameWidth));
+      if (heading.size() > static_cast<size_t>(kListWidth)) {
+        shown.emplace_back(static_cast<int>(lines.size()), std::move(heading));
+      }
+    }
+    lines.emplace_back(TrimRight(line.text));
+  }
+  const int first = list.rowCount();
   list.Append(std::move(lines));
+  for (auto& [row, text] : shown) list.SetShown(first + row, std::move(text));
   return {};
 }
 

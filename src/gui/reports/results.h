@@ -14,8 +14,11 @@ namespace datehunt {
 
 // Appends every line of the scan report at PATH, blank lines included, to LIST as whole lines;
 // the error "scanprt.txt input file is missing. Ending Run." when it cannot be opened, and then
-// LIST is unchanged.
-Status AppendScanReport(const std::string& path, LineListModel& list);
+// LIST is unchanged. A file heading too long for the list shows the file's whole name (from
+// NAMES, the whole names of the last scan, where they agree with the heading) elided in the middle,
+// and whole in its tooltip.
+Status AppendScanReport(const std::string& path, LineListModel& list,
+                        const WholeNames& names = WholeNames());
 
 // The hit of the line at ROW of LINES: nothing unless that line is a hit line with a file heading
 // at or above it. The nearest heading counts, and its whole file name is taken: from NAMES, the

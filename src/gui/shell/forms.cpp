@@ -96,6 +96,14 @@ QString ListText(std::string_view line, int width) {
   return DisplayText(line.substr(0, cut)).left(width);
 }
 
+QString ElideMiddle(const QString& text, int width) {
+  if (text.size() <= width || width < 3) return text.left(width);
+  // The end holds the file name, which tells the files apart: it gets the larger part.
+  const qsizetype head = (width - 1) / 3;
+  const qsizetype tail = width - 1 - head;
+  return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 void ListAdd(QListWidget* list, std::string_view line) {
   list->addItem(ListText(line));
 }
@@ -137,6 +145,12 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& line = lines_[static_cast<size_t>(index.row())];
+  if (const auto shown = shown_.find(index.row()); shown != shown_.end()) {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+      return ElideMiddle(DisplayText(shown->second), display_width_);
+    }
+    if (role == Qt::ToolTipRole) return DisplayText(shown->second);
+  }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
     return ListText(line, display_width_);
   if (role == kWholeLineRole) {
@@ -161,9 +175,16 @@ void LineListModel::Append(std::vector<std::string> lines) {
   endInsertRows();
 }
 
+void LineListModel::SetShown(int row, std::string shown) {
+  if (row < 0 || row >= rowCount()) return;
+  shown_[row] = std::move(shown);
+  emit dataChanged(index(row), index(row));
+}
+
 void LineListModel::Clear() {
   beginResetModel();
   lines_.clear();
+  shown_.clear();
   lines_.shrink_to_fit();
   endResetModel();
 }

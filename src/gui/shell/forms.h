@@ -10,6 +10,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/shell/messages.h"
@@ -49,6 +50,10 @@ QString DisplayText(std::string_view bytes);
 // The text a list box shows for LINE: its first WIDTH characters.
 QString ListText(std::string_view line, int width = kListWidth);
 
+// TEXT when it has at most WIDTH characters, else its start and its end around an ellipsis, WIDTH
+// characters in all: a long path keeps its folder's start and its file name.
+QString ElideMiddle(const QString& text, int width);
+
 // Appends the first kListWidth characters of LINE to a short list.
 void ListAdd(QListWidget* list, std::string_view line);
 
@@ -79,9 +84,13 @@ class LineListModel : public QAbstractListModel {
   void Append(std::vector<std::string> lines);
   void Clear();
   const std::vector<std::string>& lines() const { return lines_; }
+  // Row ROW shows SHOWN instead of its line: elided in the middle to the list's width, and whole
+  // in its tooltip. The line itself stays as it was.
+  void SetShown(int row, std::string shown);
 
  private:
   std::vector<std::string> lines_;
+  std::unordered_map<int, std::string> shown_;
   int display_width_;
 };
 

@@ -363,7 +363,8 @@ void MainWindow::OnScan() {
 
 void MainWindow::OnResults() {
   const int first_new = list_->ListCount();
-  const Status read = AppendScanReport(context_.data_dir.File(kScanReportFile), *list_->lines());
+  const Status read = AppendScanReport(context_.data_dir.File(kScanReportFile), *list_->lines(),
+                                       WholeNames::Load(context_.data_dir.root().string()));
   if (!read.ok()) {
     ShowMessage(this, QString::fromStdString(read.error().message));
     return;

@@ -95,6 +95,10 @@ TEST(EstimateLines, WorkedExampleFieldByField) {
   EXPECT_EQ(ListLine(1234, 12, "SRC/PAYROLL.CBL"),
             "# lines   1,234      # matches      12  " + Fit("SRC/PAYROLL.CBL", 50) + "  ");
   EXPECT_EQ(ListLine(1234, 12, "X").size(), 92u);
+  // A long name stands whole: the list is where a user reads which file it was.
+  const std::string long_name = "/estate/" + std::string(70, 'a') + "/COTRTUPC.cbl";
+  EXPECT_EQ(ListLine(1, 2, long_name),
+            "# lines       1      # matches       2  " + long_name + "  ");
 }
 
 // The reports of one CALCULATE over a fixture, compared whole with the checked-in files.

@@ -25,8 +25,10 @@ using test::SplitLines;
 class LongNames : public ::testing::Test {
  protected:
   LongNames() {
-    // Two programs in one deep folder: their names share their first 120 characters.
-    const fs::path deep = dir.path() / std::string(60, 'd') / std::string(70, 'e');
+    // Two programs in one deep folder: their names share their first 120 characters, and each
+    // is longer than the 256 characters a row of the comma-delimited files was once cut to.
+    const fs::path deep =
+        dir.path() / std::string(60, 'd') / std::string(70, 'e') / std::string(130, 'f');
     fs::create_directories(deep);
     one = (deep / "PAYROLL1.cbl").string();
     two = (deep / "PAYROLL2.cbl").string();

@@ -66,7 +66,7 @@ TEST(SummaryWindow, ShowsTheFirst2000LinesOfALongerSummary) {
   EXPECT_EQ(rows.back().line, 2000u);
 }
 
-TEST(SummaryWindow, CutsLongCellsButHandsTheWholeFileNameToTheViewer) {
+TEST(SummaryWindow, CutsLongTextsButShowsAndHandsTheWholeFileNameToTheViewer) {
   GuiHome home;
   const std::string text = std::string(60, 'A') + std::string(10, 'B');
   const std::string long_name = "/src/" + std::string(95, 'n');
@@ -78,7 +78,7 @@ TEST(SummaryWindow, CutsLongCellsButHandsTheWholeFileNameToTheViewer) {
   window.show();
   const std::vector<Row> rows = Rows(window);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1], (Row{text.substr(0, 56), 1234, long_name.substr(0, 56)}));
+  EXPECT_EQ(rows[1], (Row{text.substr(0, 56), 1234, long_name}));
 
   auto* table = window.findChild<QTableWidget*>("TABLE1");
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},

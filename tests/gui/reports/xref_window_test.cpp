@@ -66,7 +66,7 @@ TEST(XrefWindow, CellsAndTheFieldCaptionFitTheirColumnsWhole) {
   GuiHome home;
   // The widest characters of a fixed-pitch font, as many as a column shows.
   const std::string term(50, 'W');
-  const std::string name = "/" + std::string(60, 'M');
+  const std::string name = "/" + std::string(55, 'M');
   CrossReference(home, {{name, {{term, 9999999, "X"}}}});
   XrefWindow window(home.context, nullptr, [](QWidget*) {});
   window.show();
@@ -122,7 +122,8 @@ TEST(XrefWindow, DoubleClickHandsTheRowsHitWithItsWholeFileNameToTheViewer) {
   const std::vector<Row> rows = Rows(window);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (Row{"DATE", 123, "A.CBL"}));
-  EXPECT_EQ(rows[1], (Row{term.substr(0, 50), 7, long_name.substr(0, 56)}));
+  // Without the whole names of the scan (a hand-made report), the cell shows all the record holds.
+  EXPECT_EQ(rows[1], (Row{term.substr(0, 50), 7, long_name.substr(0, 80)}));
 
   auto* table = window.findChild<QTableWidget*>("TABLE1");
   DoubleClickRow(table, 1);

@@ -1,0 +1,117 @@
+// The table windows and Results over a real scan of files with long absolute names, as MULTIFILE
+// SCAN stores them: each row and each hit opens its own file, also when two names share the
+// characters that the fixed-width records keep, and every cell shows the whole name.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/reports/report_observer.h"
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+#include "engine/scan/scan_run.h"
+#include "gui/assess/viewer_window.h"
+#include "gui/reports/results.h"
+#include "gui/reports/summary_window.h"
+#include "gui/reports/xref_window.h"
+#include "gui/support/gui_test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GuiHome;
+
+class LongNamesWindows : public ::testing::Test {
+ protected:
+  LongNamesWindows() {
+    // Both names are longer than the 120 characters of a report heading and share all of them.
+    const fs::path deep = home.temp.path() / "estate" / std::string(70, 'e') / std::string(50, 'f');
+    fs::create_directories(deep);
+    one = (deep / "COTRTUPC.cbl").string();
+    two = (deep / "COTRTUPD.cbl").string();
+    test::WriteFile(one, "       MOVE WS-DATE TO X.\n");
+    test::WriteFile(two, "       ADD 1 TO Y.\n       MOVE WS-DATE TO Z.\n");
+    test::WriteFile(home.File("user.txt"), "DATE\n");
+    ScanRequest request;
+    request.data_dir = data();
+    request.files = std::vector<std::string>{one, two};
+    ScanObserver quiet;
+    EXPECT_EQ(ScanRun(request, quiet), ScanEnd::kNormal);
+  }
+  std::string data() const { return home.context.data_dir.root().string(); }
+
+  // For every row of WINDOW's table: the text of its file cell, its tooltip and the file that a
+  // double-click on it hands to the viewer.
+  template <typename Window>
+  void ExpectRowsOpen(const std::vector<std::string>& expected) {
+    std::vector<std::string> opened;
+    Window window(home.context, nullptr,
+                  [&](QWidget*) { opened.push_back(ViewedFileName(home.context.items)); });
+    window.show();
+    auto* table = window.template findChild<QTableWidget*>("TABLE1");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->textElideMode(), Qt::ElideMiddle);
+    ASSERT_EQ(table->rowCount(), static_cast<int>(expected.size()));
+    for (int r = 0; r < table->rowCount(); ++r) {
+      EXPECT_EQ(table->item(r, 2)->text().toStdString(), expected[static_cast<size_t>(r)]);
+      EXPECT_EQ(table->item(r, 2)->toolTip().toStdString(), expected[static_cast<size_t>(r)]);
+      QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
+                         table->visualItemRect(table->item(r, 0)).center());
+    }
+    EXPECT_EQ(opened, expected);
+  }
+
+  GuiHome home;
+  std::string one;
+  std::string two;
+};
+
+TEST_F(LongNamesWindows, EveryRowOfTheTableWindowsOpensItsOwnFile) {
+  ReportObserver quiet;
+  ASSERT_TRUE(XrefRun(data(), quiet).ok());
+  ExpectRowsOpen<XrefWindow>({one, two});
+
+  const Result<SummaryTotals> totals = SummaryRun(data(), quiet);
+  ASSERT_TRUE(totals.ok());
+  home.context.items.save_count = SaveCountOf(totals->records);
+  ExpectRowsOpen<SummaryWindow>({one, two});
+}
+
+TEST_F(LongNamesWindows, EveryHitOfResultsOpensItsOwnFile) {
+  LineListModel list;
+  const WholeNames names = WholeNames::Load(data());
+  ASSERT_TRUE(AppendScanReport(home.File("scanprt.txt"), list, names).ok());
+  std::vector<std::string> picked;
+  for (size_t row = 0; row < list.lines().size(); ++row) {
+    if (auto hit = PickHit(list.lines(), row, names)) {
+      picked.push_back(hit->file_name + ":" + hit->line_number);
+    }
+  }
+  EXPECT_EQ(picked, (std::vector<std::string>{one + ":0000001", two + ":0000002"}));
+
+  // Each heading shows its own file's name, elided in the middle to the list's width, and the
+  // whole name in its tooltip; other lines show their first characters as before.
+  std::vector<std::string> headings;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const QModelIndex index = list.index(row);
+    const QString tip = list.data(index, Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) continue;
+    const QString shown = list.data(index, Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), kListWidth);
+    EXPECT_TRUE(shown.startsWith("Report for ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(tip.endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1))) << tip.toStdString();
+    headings.push_back(tip.toStdString());
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Report for " + one, "Report for " + two}));
+  EXPECT_EQ(ElideMiddle("/home/ann/estate/app/cbl/COTRTUPC.cbl", 28),
+            QString::fromUtf8("/home/ann…p/cbl/COTRTUPC.cbl"));
+  EXPECT_EQ(ElideMiddle("/app/cbl/A.cbl", 28), "/app/cbl/A.cbl");
+}
+
+}  // namespace
+}  // namespace datehunt
