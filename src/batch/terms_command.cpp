@@ -3,6 +3,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"
 #include "engine/shell/list_file.h"
 
@@ -13,13 +14,16 @@ constexpr char kUsage[] =
     "usage: dhbatch [--data-dir DIR] terms list\n"
     "       dhbatch [--data-dir DIR] terms add WORD ...\n"
     "       dhbatch [--data-dir DIR] terms defaults\n"
-    "       dhbatch [--data-dir DIR] terms clear\n\n"
+    "       dhbatch [--data-dir DIR] terms clear\n"
+    "       dhbatch [--data-dir DIR] terms noise [--terms FILE] [--fuzzy KIND] [PATH ...]\n\n"
     "Keeps user.txt, the search list of the scan.\n"
     "  list      prints the list\n"
     "  add       appends each WORD (one word of 1 to 30 characters, stored in upper case);\n"
     "            when one is refused nothing is saved\n"
     "  defaults  replaces the list with the shipped default terms (criteria.txt)\n"
-    "  clear     empties the list\n";
+    "  clear     empties the list\n"
+    "  noise     measures each term's hits on the sources and the share inside longer\n"
+    "            words (`dhbatch terms noise --help`)\n";
 
 int Save(const DataDir& dir, const std::vector<std::string>& lines) {
   Status saved = WriteListFile(dir.File(kUserFile), lines);
@@ -31,12 +35,13 @@ int Save(const DataDir& dir, const std::vector<std::string>& lines) {
 }
 
 int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("terms needs list, add, defaults or clear", kUsage);
+  if (args.empty()) return UsageError("terms needs list, add, defaults, clear or noise", kUsage);
   const std::string& action = args[0];
   if (action == "--help" || action == "-h") {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
+  if (action == "noise") return RunTermsNoise(global, {args.begin() + 1, args.end()});
   if (action != "list" && action != "add" && action != "defaults" && action != "clear") {
     return UsageError("unknown terms action " + action, kUsage);
   }
