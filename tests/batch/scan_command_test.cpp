@@ -175,5 +175,37 @@ TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
   }
 }
 
+// A mended fault: an entry whose first 80 characters are spaces (its text, if any, beyond the 80
+// that are kept) is passed over, and the entries after it are still searched, in both modes.
+TEST_F(DhbatchTest, AnEntryOfEightySpacesIsPassedOverAndLaterEntriesAreSearched) {
+  const std::string blank80(80, ' ');
+  struct Case {
+    std::string name;
+    std::string user_txt;
+    std::vector<std::string> found;  // the found lines of the report, in order
+  };
+  const std::vector<Case> cases = {
+      {"terms", "DATE\n" + blank80 + "YEAR\nCENTURY\n", {"Found --> DATE", "Found --> CENTURY"}},
+      {"terms, blank entry first", blank80 + "\nCENTURY\n", {"Found --> CENTURY"}},
+      {"phrases",
+       "BOOLEAN SEARCH\nDATE\n" + blank80 + "X\nCENTURY OR JULIAN\n",
+       {"Found --> DATE", "Found --> CENTURY OR JULIAN"}},
+  };
+  const std::string source = dir / "A.CBL";
+  WriteFile(source, "000100 MOVE WS-DATE TO CENTURY-YEAR.\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(data_);
+    WriteFile(std::filesystem::path(data_) / "user.txt", c.user_txt);
+    Output o = Run({"scan", source});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> found;
+    for (const std::string& line :
+         SplitLines(ReadFile(std::filesystem::path(data_) / "scanprt.txt")))
+      if (line.rfind("Found --> ", 0) == 0) found.push_back(line);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 }  // namespace
 }  // namespace datehunt

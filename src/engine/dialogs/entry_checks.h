@@ -37,7 +37,7 @@ EntryCheck CheckTerm(std::string_view typed);
 // every even place up to the first empty token, words of at most 30 characters.
 EntryCheck CheckPhrase(std::string_view typed);
 
-// WS-HEADER-PENDING: whether the next Return in DHBOOLAN first appends the marker line. One
+// Header pending: whether the next Return in DHBOOLAN first appends the marker line. One
 // value lives for the whole program run, across openings of the window.
 class HeaderPending {
  public:

@@ -18,7 +18,7 @@ inline constexpr size_t kMaxSourceLine = 9000;
 // compared in upper case and every position past its end counts as the added space.
 bool ApplyWordChecks(std::string_view line, size_t start, size_t length, const FuzzyBoxes& boxes);
 
-// WS-TALLY for ENTRY in PREPARED_LINE (the source line in upper case plus one space): the
+// The tally of ENTRY in PREPARED_LINE (the source line in upper case plus one space): the
 // number of characters after the first occurrence of the entry's searched word, or 0 when the
 // word is not searchable, does not occur, or its first occurrence fails the checks.
 size_t MatchTerm(std::string_view entry, std::string_view prepared_line, const FuzzyBoxes& boxes);

@@ -13,13 +13,6 @@
 
 namespace datehunt {
 
-inline constexpr size_t kReportNameWidth = 120;
-inline constexpr size_t kStatsNameWidth = 50;
-inline constexpr size_t kReportTextWidth = 100;
-inline constexpr std::string_view kRunTitle = "DATEHUNT: RESULTS OF SEARCH";
-inline constexpr std::string_view kCsvHeading =
-    R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
-
 // The parts of every hit record of one search entry, built once per run: the found line of the
 // report and the entry's field of the comma-delimited row.
 struct HitEntry {
@@ -29,12 +22,12 @@ struct HitEntry {
 
 HitEntry MakeHitEntry(std::string_view entry);
 
-// The records of one scanned file, appended as lines (without trailing spaces, LF ends).
+// The records of one scanned file, appended as lines ended by EndRecord (LF ends).
 struct FileRecords {
   std::string report;
   std::string csv;
   std::string stats;
-  uint64_t hits = 0;     // WS-FILE-HITS
+  uint64_t hits = 0;     // the hits of the file so far
   std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
 

@@ -329,7 +329,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   Run run(observer);
   observer.Progress("Start Processing");
   DataDir dir(request.data_dir);
-  run.totals_.report_path = dir.File(kOutFile);
+  run.totals_.report_path = dir.File(kScanReportFile);
 
   auto files = LoadFileList(request);
   if (!files) return run.ErrorEnd(files.error().message);

@@ -22,10 +22,11 @@ inline constexpr std::string_view kInputMissingMessage =
     "File which contains files to scan is empty or missing. Ending Run.";
 
 struct TermTable {
-  // WS-TERM-TABLE: the loaded entries in file order, upper case, cut to 80 characters, without
-  // trailing spaces; none is blank. Marker lines stand here too.
+  // The search table: the loaded entries in file order, upper case, cut to 80 characters,
+  // without trailing spaces. Blank lines are left out; a line whose first 80 characters are
+  // spaces stands as an empty entry, which matches nothing. Marker lines stand here too.
   std::vector<std::string> entries;
-  bool boolean_mode = false;   // WS-BOOLEAN-MODE "B": the list holds the marker line
+  bool boolean_mode = false;   // boolean mode: the list holds the marker line
   bool limit_reached = false;  // more lines followed the 500th entry: the limit message is due
 };
 
@@ -39,7 +40,7 @@ Result<TermTable> LoadSearchTerms(const std::string& path);
 // The table that LoadSearchTerms would make of a file holding LINES (a set-up window's list).
 TermTable TermTableOfLines(const std::vector<std::string>& lines);
 
-// WS-TERM-LENGTH of ENTRY: its characters before the first space, over its first 80.
+// The term length of ENTRY: its characters before the first space, over its first 80.
 size_t TermOfEntry(std::string_view entry);
 
 // The searched word of ENTRY, or empty when its length is 0 or more than 30 (never found).

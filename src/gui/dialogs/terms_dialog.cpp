@@ -86,7 +86,7 @@ void TermsDialog::CheckEntry() {
 
 void TermsDialog::Measure() {
   std::optional<std::vector<std::string>> files =
-      FilesOfScanReport(context_.data_dir.File(kOutFile));
+      FilesOfScanReport(context_.data_dir.File(kScanReportFile));
   if (!files || files->empty()) {
     ShowMessage(this,
                 "MEASURE reads the files of the last scan, and there is none: scan the files "

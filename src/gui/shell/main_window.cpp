@@ -363,7 +363,7 @@ void MainWindow::OnScan() {
 
 void MainWindow::OnResults() {
   const int first_new = list_->ListCount();
-  const Status read = AppendScanReport(context_.data_dir.File(kOutFile), *list_->lines());
+  const Status read = AppendScanReport(context_.data_dir.File(kScanReportFile), *list_->lines());
   if (!read.ok()) {
     ShowMessage(this, QString::fromStdString(read.error().message));
     return;
@@ -375,7 +375,8 @@ void MainWindow::OnResults() {
 
 void MainWindow::OnListDoubleClick(int row) {
   if (running() || row < 0) return;
-  const std::optional<HitPick> pick = PickHit(list_->lines()->lines(), static_cast<size_t>(row));
+  const std::optional<HitLocation> pick =
+      PickHit(list_->lines()->lines(), static_cast<size_t>(row));
   if (!pick) return;
   StoreHitPick(context_.items, pick->file_name, pick->line_number);
   OpenViewer(context_, this);

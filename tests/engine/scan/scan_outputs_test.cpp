@@ -9,6 +9,10 @@
 namespace datehunt {
 namespace {
 
+// The heading row of scanprt.csv, character for character: 80 characters.
+const std::string kCsvHeading =
+    R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
+
 TEST(ScanOutputs, CsvHeadingIsEightyCharacters) {
   EXPECT_EQ(kCsvHeading.size(), 80u);
 }
@@ -40,6 +44,19 @@ TEST(WriteHit, ReportAndRowLayouts) {
        R"("A","DATE","234567","","DATE","")"},
       // A blank line text is written as one space.
       {"A", "DATE", 2, "      ", "Found --> DATE\n000002\n\n", R"("A","DATE","000002",""," ","")"},
+      // A text that ends in CR (a line of a CR CR LF file) keeps its padding to the record's 256
+      // characters, so that no reader takes the CR for a line end; the row keeps it in quotes.
+      {"A", "DATE", 3, "move date.\r",
+       "Found --> DATE\n000003  MOVE DATE.\r" + std::string(256 - 19, ' ') + "\n\n",
+       "\"A\",\"DATE\",\"000003\",\"\",\"MOVE DATE.\r\",\"\""},
+      // The same where the CR is the 100th character (a CR-only file, cut at 100).
+      {"A", "DATE", 4, "date" + std::string(95, ' ') + "\r" + "rest",
+       "Found --> DATE\n000004  DATE" + std::string(95, ' ') + "\r" + std::string(148, ' ') +
+           "\n\n",
+       "\"A\",\"DATE\",\"000004\",\"\",\"DATE" + std::string(95, ' ') + "\r\",\"\""},
+      // A CR inside the text is no line end: the line is written without its trailing spaces.
+      {"A", "DATE", 5, "da\rte  ", "Found --> DATE\n000005  DA\rTE\n\n",
+       "\"A\",\"DATE\",\"000005\",\"\",\"DA\rTE\",\"\""},
   };
   for (const Case& c : cases) {
     FileRecords r;
@@ -75,6 +92,14 @@ TEST(WriteHit, LongFieldsAreCut) {
                        "\",\"000001\",\"\",\"" + std::string(30, 'D') + "\n");
 }
 
+TEST(WriteFileHeading, ANameEndingInCrKeepsItsPadding) {
+  FileRecords r;
+  WriteFileHeading(r, "PAY.CBL\r");
+  const std::vector<std::string> lines = test::SplitLines(r.report);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Report for PAY.CBL\r" + std::string(256 - 19, ' '));
+}
+
 TEST(WriteFileHeadingAndStatistics, Layouts) {
   FileRecords r;
   std::string name = std::string(60, 'f');
@@ -99,7 +124,7 @@ TEST(ScanOutputs, OpenWritesHeadingsAndOnlyCloseReplacesTheFiles) {
   ASSERT_TRUE(outputs.ok());
   ASSERT_TRUE(outputs->CloseScanOutputs().ok());
   EXPECT_EQ(test::ReadFile(dir / "scanprt.txt"), "DATEHUNT: RESULTS OF SEARCH\n\n");
-  EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), std::string(kCsvHeading) + "\n");
+  EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), kCsvHeading + "\n");
   EXPECT_EQ(test::ReadFile(dir / "scanstat.txt"), "");
 }
 

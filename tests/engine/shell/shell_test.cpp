@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -35,6 +38,66 @@ TEST(FixedText, FieldsPadCutAndNumber) {
   EXPECT_TRUE(IsAllDigits("001200"));
   EXPECT_FALSE(IsAllDigits("0012 0"));
   EXPECT_FALSE(IsAllDigits(""));
+}
+
+TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
+  EXPECT_EQ(CountField7(0), "0000000");
+  EXPECT_EQ(CountField7(9'999'999), "9999999");
+  EXPECT_EQ(CountField7(10'000'000), "9999999");
+}
+
+TEST(EndRecord, DropsTrailingSpacesUnlessTheTextEndsInCr) {
+  struct Case {
+    std::string before;  // what OUT holds before the record
+    std::string record;
+    size_t width;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "AB  ", 8, "AB\n"},
+      {"", "    ", 8, "\n"},
+      {"", "", 8, "\n"},
+      {"X\n", "AB", 8, "X\nAB\n"},  // only the record's own spaces count
+      {"X ", "", 8, "X \n"},
+      {"", "AB\r", 8, "AB\r     \n"},        // padded to its width
+      {"", "AB\r  ", 8, "AB\r     \n"},      // the same, whatever padding it had
+      {"", "ABCDEFG\r", 8, "ABCDEFG\r \n"},  // a full record keeps one space
+      {"", "A\rB ", 8, "A\rB\n"},            // a CR inside is no line end
+      {"P\n", "\r", 4, "P\n\r   \n"},
+  };
+  for (const Case& c : cases) {
+    std::string out = c.before;
+    const size_t start = out.size();
+    out += c.record;
+    EndRecord(out, start, c.width);
+    EXPECT_EQ(out, c.expected) << "[" << c.record << "]";
+  }
+}
+
+TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
+  struct Case {
+    std::string text;
+    CsvText how;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"PAY.CBL   ", CsvText::kTrimmed, "\"PAY.CBL\""},
+      {"   ", CsvText::kTrimmed, "\" \""},
+      {"", CsvText::kTrimmed, "\" \""},
+      {"  LEAD", CsvText::kTrimmed, "\"  LEAD\""},
+      {"SAY \"HI\"", CsvText::kTrimmed, "\"SAY 'HI'\""},
+      {"A,B", CsvText::kTrimmed, "\"A,B\""},
+      {" hour job. ", CsvText::kVerbatim, "\" hour job. \""},
+      {"", CsvText::kVerbatim, "\"\""},
+      {"\"", CsvText::kVerbatim, "\"'\""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendCsvField(out, c.text, c.how);
+    EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
+  }
+  EXPECT_EQ(CsvRow({"A ", "B"}), "\"A \",\"B\",\"\"");
+  EXPECT_EQ(CsvRow({"A ", "B"}, CsvText::kTrimmed), "\"A\",\"B\",\"\"");
 }
 
 TEST(LineReader, SplitsAtLfAndCrLfKeepingEveryOtherByte) {

@@ -154,7 +154,7 @@ inline ScanResult Scan(DialogHome& home, const std::string& single_file = {}) {
   ScanResult result;
   result.end = ScanRun(request, observer);
   result.messages = observer.messages;
-  const std::vector<std::string> report = ReadListFile(home.File(kOutFile));
+  const std::vector<std::string> report = ReadListFile(home.File(kScanReportFile));
   for (size_t k = 0; k < report.size(); ++k) {
     const std::string& line = report[k];
     if (line.rfind("Report for ", 0) == 0) result.files.emplace_back(TrimRight(line.substr(11)));

@@ -40,10 +40,11 @@ TEST(TermNoiseWindow, MeasuresTheTermsShownOnTheFilesOfTheLastScan) {
   const std::string source = home.Path("A.cbl").toStdString();
   test::WriteFile(source, "READ ACCTFILE\nMOVE CC TO X\nIF UPDATED OR DATE\n");
   const std::string gone = home.Path("gone.cbl").toStdString();
-  test::WriteFile(home.File(kOutFile), "DATEHUNT: RESULTS OF SEARCH\n\nReport for " + source +
-                                           "\nFound --> CC\n000001  READ ACCTFILE\n\n"
-                                           "Report for " +
-                                           gone + "\n");
+  test::WriteFile(home.File(kScanReportFile), "DATEHUNT: RESULTS OF SEARCH\n\nReport for " +
+                                                  source +
+                                                  "\nFound --> CC\n000001  READ ACCTFILE\n\n"
+                                                  "Report for " +
+                                                  gone + "\n");
   test::WriteFile(home.File(kUserFile), "CC\n");
   TermsDialog window(home.context(), nullptr);
   window.show();
