@@ -20,6 +20,7 @@ constexpr ShippedVersion kShippedVersions[] = {
     {"dhhelp.txt", "9e4db5ea50e3e59bd6d74b52e02e3f0cb273cf99dddad7165e5ae0b794d46f1f"},
     {"dhhelp.txt", "48abcc6660da68ae536fc3cf05456f4c330606e500c5659020bd2ce61c1327fb"},
     {"dhhelp.txt", "5ccdbbebdc9ebd3e58adcd4131ef74dc1cfb456354146a0c3e5abb15238d6947"},
+    {"dhhelp.txt", "bb9212875073117ceb6714cf3c2a6d5e62c44e6d0fc1aa24b55e033c6c030ef2"},
 };
 
 // Whether BYTES are the last version of NAME in the table.
