@@ -48,9 +48,11 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
   if (shipped_dir.empty()) return dir;
   for (std::string_view name : kShippedFiles) {
     std::string target = dir.File(name);
+    const bool exists = fs::exists(target, ec);
+    if (exists && !HasShippedVersions(name)) continue;
     std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
     if (!shipped) continue;
-    if (!fs::exists(target, ec)) {
+    if (!exists) {
       // A failed copy is not reported: the windows treat a missing list as an empty one.
       (void)WriteFileAtomically(target, *shipped);
       continue;

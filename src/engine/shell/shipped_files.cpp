@@ -34,6 +34,13 @@ bool IsNewestVersion(std::string_view name, std::string_view bytes) {
 
 }  // namespace
 
+bool HasShippedVersions(std::string_view name) {
+  for (const ShippedVersion& v : kShippedVersions) {
+    if (v.name == name) return true;
+  }
+  return false;
+}
+
 bool IsShippedVersion(std::string_view name, std::string_view bytes) {
   std::string digest;
   for (const ShippedVersion& v : kShippedVersions) {

@@ -12,6 +12,9 @@ namespace datehunt {
 // that this or an earlier release shipped.
 bool IsShippedVersion(std::string_view name, std::string_view bytes);
 
+// Whether NAME is a shipped file whose versions are known (the list files, not the pictures).
+bool HasShippedVersions(std::string_view name);
+
 // What the copy of a shipped file in a data directory is.
 enum class ShippedCopy {
   kMissing,  // there is no copy
