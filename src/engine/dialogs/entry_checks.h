@@ -6,14 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scan/term_table.h"
+
 namespace datehunt {
 
 // Characters of a typed entry that are checked and stored; the rest is ignored.
 inline constexpr size_t kEntryWidth = 64;
-// Longest search word of a term or of a phrase.
-inline constexpr size_t kMaxWordLength = 30;
-// The line that tells the scan to read user.txt as a phrase list.
-inline constexpr std::string_view kBooleanMarker = "BOOLEAN SEARCH";
 
 inline constexpr std::string_view kTermReenterText =
     "Max is one word per line, 1 - 30  characters long. Re-enter.";

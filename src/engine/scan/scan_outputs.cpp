@@ -47,8 +47,9 @@ void WriteFileHeading(FileRecords& out, std::string_view name) {
   out.csv_name.push_back(',');
 }
 
-void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
-              std::string_view source_line) {
+void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
+              uint64_t line_number, std::string_view source_line) {
+  const HitEntry& entry = entries[hit.entry];
   ++out.hits;
   char number[sr::kLineNumberWidth];
   for (size_t i = sizeof number; i > 0; --i) {

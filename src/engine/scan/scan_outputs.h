@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/scan/hit.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/result.h"
@@ -47,11 +49,11 @@ struct FileRecords {
 // The three heading lines of file NAME; the hits that follow are NAME's.
 void WriteFileHeading(FileRecords& out, std::string_view name);
 
-// One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading.
-// Adds one to the file's hits and writes the found line, the text line, the comma-delimited row
-// and the separator.
-void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
-              std::string_view source_line);
+// One hit: HIT of SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading;
+// ENTRIES holds the parts of every entry of the table, by entry index. Adds one to the file's
+// hits and writes the found line, the text line, the comma-delimited row and the separator.
+void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
+              uint64_t line_number, std::string_view source_line);
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 
+#include "engine/scan/hit.h"
 #include "engine/scan/line_matcher.h"
-#include "engine/scan/matcher.h"
-#include "engine/scan/phrase.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -20,33 +18,13 @@ bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Where the scan tests WORD in PREPARED (the upper-case line): its first occurrence, when that
-// passes the checks.
-std::optional<size_t> TestedOccurrence(std::string_view word, std::string_view prepared,
-                                       const FuzzyBoxes& boxes) {
-  if (word.empty()) return std::nullopt;
-  size_t start = prepared.find(word);
-  if (start == std::string_view::npos || !ApplyWordChecks(prepared, start, word.size(), boxes)) {
-    return std::nullopt;
+// Whether every word that made HIT stand inside a longer word of LINE.
+bool HitInside(const Hit& hit, std::string_view line) {
+  if (hit.word_count == 0) return false;
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    if (!InsideLongerWord(line, hit.words[i].start, hit.words[i].length)) return false;
   }
-  return start;
-}
-
-// Whether the hit of a phrase stands inside longer words only: every word of it that matched
-// the line does, and at least one did.
-bool PhraseHitInside(const CompiledPhrase& phrase, std::string_view prepared,
-                     const FuzzyBoxes& boxes) {
-  bool any = false;
-  for (const auto& clause : phrase.clauses) {
-    for (const PhraseLiteral& literal : clause) {
-      if (literal.negated) continue;
-      std::optional<size_t> at = TestedOccurrence(literal.word, prepared, boxes);
-      if (!at) continue;
-      if (!InsideLongerWord(prepared, *at, literal.word.size())) return false;
-      any = true;
-    }
-  }
-  return any;
+  return true;
 }
 
 }  // namespace
@@ -60,19 +38,14 @@ NoiseTable MeasureTermNoise(const NoiseRequest& request) {
   NoiseTable result;
   const TermTable& table = request.table;
   std::vector<size_t> row_of(table.entries.size(), SIZE_MAX);
-  std::vector<CompiledPhrase> phrases(table.entries.size());
   for (size_t i = 0; i < table.entries.size(); ++i) {
     const std::string& entry = table.entries[i];
-    if (table.boolean_mode) {
-      if (IsMarkerEntry(entry)) continue;
-      phrases[i] = CompilePhrase(entry);
-    }
+    if (table.boolean_mode && IsMarkerEntry(entry)) continue;
     row_of[i] = result.rows.size();
     result.rows.push_back({entry, 0, 0});
   }
   LineMatcher matcher(table, request.fuzzy);
-  std::vector<uint32_t> hits;
-  std::string prepared;
+  std::vector<Hit> hits;
   for (const std::string& name : request.files) {
     LineReader reader(name);
     if (name.find('\n') != std::string::npos || !reader.ok()) {
@@ -88,20 +61,10 @@ NoiseTable MeasureTermNoise(const NoiseRequest& request) {
       }
       ++result.lines;
       matcher.Match(line, hits);
-      if (hits.empty()) continue;
-      prepared = AsciiUpper(line);
-      for (uint32_t entry : hits) {
-        EntryNoise& row = result.rows[row_of[entry]];
+      for (const Hit& hit : hits) {
+        EntryNoise& row = result.rows[row_of[hit.entry]];
         ++row.hits;
-        bool inside = false;
-        if (table.boolean_mode) {
-          inside = PhraseHitInside(phrases[entry], prepared, request.fuzzy);
-        } else {
-          std::string_view word = SearchWord(table.entries[entry]);
-          std::optional<size_t> at = TestedOccurrence(word, prepared, request.fuzzy);
-          inside = at && InsideLongerWord(prepared, *at, word.size());
-        }
-        if (inside) ++row.inside;
+        if (HitInside(hit, line)) ++row.inside;
       }
     }
   }

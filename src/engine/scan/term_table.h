@@ -13,7 +13,9 @@ namespace datehunt {
 inline constexpr size_t kMaxSearchEntries = 500;
 inline constexpr size_t kSearchEntryWidth = 80;  // characters of a line kept as an entry
 inline constexpr size_t kSearchRecordWidth = 256;
-inline constexpr size_t kMaxSearchWord = 30;
+inline constexpr size_t kMaxSearchWord = 30;  // longest search word of a term or of a phrase
+// The line that tells the scan to read user.txt as a phrase list.
+inline constexpr std::string_view kBooleanMarker = "BOOLEAN SEARCH";
 
 inline constexpr std::string_view kTermLimitMessage =
     "You may enter only up to 500 search terms. Ignoring excess.";
@@ -30,7 +32,7 @@ struct TermTable {
   bool limit_reached = false;  // more lines followed the 500th entry: the limit message is due
 };
 
-// True when ENTRY is a marker line ("BOOLEAN SEARCH" in its first 14 characters).
+// True when ENTRY is a marker line (kBooleanMarker in its first 14 characters).
 bool IsMarkerEntry(std::string_view entry);
 
 // Loads the search list at PATH. A file that cannot be opened ends the run with

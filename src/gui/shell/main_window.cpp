@@ -338,9 +338,9 @@ ScanRequest MainWindow::BuildScanRequest() const {
   ScanRequest request;
   request.data_dir = context_.data_dir.root().string();
   request.single_file = QFile::encodeName(user_->text()).toStdString();
-  request.comment_number = context_.items.comment_number;
-  request.comment_value = context_.items.comment_value;
-  request.remarks = context_.items.remarks;
+  request.comment_column = context_.items.CommentColumn();
+  request.comment_code = context_.items.CommentCode();
+  request.from_environment_division = context_.items.FromEnvironmentDivision();
   request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
                    fuzzy_[3]->isChecked()};
   request.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

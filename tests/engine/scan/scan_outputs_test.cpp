@@ -12,6 +12,13 @@ namespace {
 // The heading row of scanprt.csv, character for character: 80 characters.
 const std::string kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
+// WriteHit of a table with ENTRY alone.
+void WriteOne(FileRecords& r, const std::string& entry, uint64_t line_number,
+              std::string_view source) {
+  Hit hit;
+  hit.entry = 0;
+  WriteHit(r, {MakeHitEntry(entry)}, hit, line_number, source);
+}
 
 TEST(ScanOutputs, CsvHeadingIsEightyCharacters) {
   EXPECT_EQ(kCsvHeading.size(), 80u);
@@ -62,7 +69,7 @@ TEST(WriteHit, ReportAndRowLayouts) {
     FileRecords r;
     WriteFileHeading(r, c.name);
     r.ClearText();
-    WriteHit(r, MakeHitEntry(c.entry), c.line_number, c.source);
+    WriteOne(r, (c.entry), c.line_number, c.source);
     EXPECT_EQ(r.report, c.report);
     EXPECT_EQ(r.csv, c.row + "\n");
     EXPECT_EQ(r.hits, 1u);
@@ -75,7 +82,7 @@ TEST(WriteHit, LongFieldsAreCut) {
   std::string source = std::string(150, 'd');
   WriteFileHeading(r, name);
   r.ClearText();
-  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1, source);
+  WriteOne(r, (std::string(80, 'E')), 1, source);
   std::vector<std::string> lines = test::SplitLines(r.report);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "000001  " + std::string(100, 'D'));
@@ -86,7 +93,7 @@ TEST(WriteHit, LongFieldsAreCut) {
 
   // A row cut inside blanks of the text keeps no trailing spaces.
   r.ClearText();
-  WriteHit(r, MakeHitEntry(std::string(80, 'E')), 1,
+  WriteOne(r, (std::string(80, 'E')), 1,
            std::string(30, 'd') + std::string(10, ' ') + std::string(50, 'x'));
   EXPECT_EQ(r.csv, "\"" + std::string(120, 'N') + "\",\"" + std::string(80, 'E') +
                        "\",\"000001\",\"\",\"" + std::string(30, 'D') + "\n");
@@ -106,8 +113,8 @@ TEST(WriteFileHeadingAndStatistics, Layouts) {
   WriteFileHeading(r, name);
   EXPECT_EQ(r.report, "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
                           std::string(150, '-') + "\n");
-  WriteHit(r, MakeHitEntry("X"), 1, "X");
-  WriteHit(r, MakeHitEntry("Y"), 1, "X Y");
+  WriteOne(r, ("X"), 1, "X");
+  WriteOne(r, ("Y"), 1, "X Y");
   WriteFileStatistics(r, name, 1234);
   EXPECT_EQ(r.stats, std::string(50, 'f') + "0001234" + "0000002\n");
 }

@@ -97,7 +97,7 @@ TEST(ShippedTerms, FindEverySampledLineOfDateLogic) {
   const std::set<std::pair<std::string, std::string>> given_up = {{"sample-before.tsv", "173"}};
   const fs::path corpus = test::CorpusDir();
   LineMatcher matcher(TermTableOfLines(ShippedTerms()), FuzzyBoxes{});
-  std::vector<uint32_t> hits;
+  std::vector<Hit> hits;
   size_t read = 0;
   for (const char* sample : {"sample-before.tsv", "sample-after.tsv"}) {
     std::vector<SampledHit> rows = ReadSample(sample);

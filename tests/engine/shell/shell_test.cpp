@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/shell/line_reader.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/run_clock.h"
+#include "engine/shell/shared_items.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -224,6 +226,30 @@ TEST(DataDir, OverrideThenEnvironmentThenHome) {
   unsetenv("DATEHUNT_HOME");
   setenv("HOME", "/home/ann", 1);
   EXPECT_EQ(DataDirPath(), std::filesystem::path("/home/ann/datehunt"));
+}
+
+// The windows hand the scan options of the shared items to a run in the scan's own terms.
+TEST(SharedItems, ScanOptionsInTheScansTerms) {
+  struct Case {
+    std::string number, value, remarks;
+    size_t column;
+    std::array<char, 2> code;
+    bool from_environment_division;
+  };
+  const Case cases[] = {
+      {"000", "  ", " ", 0, {' ', ' '}, false}, {"007", "* ", "Y", 7, {'*', ' '}, true},
+      {"072", " *", "y", 72, {' ', '*'}, true}, {"999", "*>", "N", 999, {'*', '>'}, false},
+      {"0a7", "*", "", 0, {'*', ' '}, false},   {"010", "", "YY", 10, {' ', ' '}, false},
+  };
+  for (const Case& c : cases) {
+    SharedItems items;
+    items.comment_number = c.number;
+    items.comment_value = c.value;
+    items.remarks = c.remarks;
+    EXPECT_EQ(items.CommentColumn(), c.column) << c.number;
+    EXPECT_EQ(items.CommentCode(), c.code) << "[" << c.value << "]";
+    EXPECT_EQ(items.FromEnvironmentDivision(), c.from_environment_division) << c.remarks;
+  }
 }
 
 TEST(RunClock, HonoursSourceDateEpochAsUtc) {

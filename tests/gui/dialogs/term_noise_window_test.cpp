@@ -15,7 +15,7 @@ namespace datehunt {
 namespace {
 
 using test::Click;
-using test::DialogHome;
+using test::GuiHome;
 using test::TypeAndReturn;
 
 // The rows of TABLE1, each as its cells joined by "|".
@@ -36,7 +36,7 @@ std::vector<std::string> Rows(QWidget* window) {
 }
 
 TEST(TermNoiseWindow, MeasuresTheTermsShownOnTheFilesOfTheLastScan) {
-  DialogHome home;
+  GuiHome home;
   const std::string source = home.Path("A.cbl").toStdString();
   test::WriteFile(source, "READ ACCTFILE\nMOVE CC TO X\nIF UPDATED OR DATE\n");
   const std::string gone = home.Path("gone.cbl").toStdString();
@@ -46,14 +46,14 @@ TEST(TermNoiseWindow, MeasuresTheTermsShownOnTheFilesOfTheLastScan) {
                                                   "Report for " +
                                                   gone + "\n");
   test::WriteFile(home.File(kUserFile), "CC\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   // A term typed but not saved yet is measured too.
   TypeAndReturn(window, "EDIT1", "date");
 
   std::vector<std::string> rows;
   QString title, counts;
-  test::ModalWatcher watcher("DHNOISE", [&](QWidget* noise) {
+  test::ModalCloser watcher("DHNOISE", [&](QWidget* noise) {
     title = noise->windowTitle();
     rows = Rows(noise);
     counts = noise->findChild<QLabel*>("LABEL2")->text();
@@ -69,12 +69,12 @@ TEST(TermNoiseWindow, MeasuresTheTermsShownOnTheFilesOfTheLastScan) {
 }
 
 TEST(TermNoiseWindow, WithoutAScanAMessageSaysToScanFirst) {
-  DialogHome home;
-  TermsDialog window(home.context(), nullptr);
+  GuiHome home;
+  TermsDialog window(home.context, nullptr);
   window.show();
   QString text;
-  test::ModalWatcher watcher("MESSAGE",
-                             [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
+  test::ModalCloser watcher("MESSAGE",
+                            [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
   Click(window, "PUSH5");
   EXPECT_EQ(watcher.seen(), 1);
   EXPECT_TRUE(text.contains("scan the files first")) << text.toStdString();
