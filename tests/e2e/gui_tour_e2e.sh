@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the windowed program over the samples through the screenshot tour tool (scan, results,
 # every window of the menu, MEASURE in the search terms window, a hit opened in the viewer), in a
-# data directory that it has to complete with the shipped files. Checks that it ends cleanly, that the windows were shown, that
-# the window's scan wrote exactly what dhbatch writes for the same list, and that the product
-# itself (datehunt) does not carry the tour.
+# data directory that it has to complete with the shipped files. Checks that it ends cleanly,
+# that the windows were shown, that the window's scan wrote exactly what dhbatch writes for the
+# same list, and that the product itself (datehunt) does not carry the tour.
 set -u
 : "${SOURCE_DIR:?}"
 [ -n "${DATEHUNT_TOUR:-}" ] && [ -x "$DATEHUNT_TOUR" ] || { echo "no datehunt-tour"; exit 77; }
