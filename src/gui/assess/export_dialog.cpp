@@ -24,10 +24,10 @@ struct ExportButton {
 };
 
 constexpr ExportButton kButtons[] = {
-    {"PUSH1", "Export Report", kScanCsvFile, "Scan"},
-    {"PUSH2", "Export XRef", kMapCsvFile, "Cross Reference"},
-    {"PUSH3", "Export Stats", kStatCsvFile, "Statistics"},
-    {"PUSH4", "Export Summary", kSummaryCsvFile, "Summarize"},
+    {"PUSH1", "Export &Report", kScanCsvFile, "Scan"},
+    {"PUSH2", "Export &XRef", kMapCsvFile, "Cross Reference"},
+    {"PUSH3", "Export S&tats", kStatCsvFile, "Statistics"},
+    {"PUSH4", "Export S&ummary", kSummaryCsvFile, "Summarize"},
 };
 
 }  // namespace
@@ -65,7 +65,7 @@ ExportDialog::ExportDialog(GuiContext& context, QWidget* parent)
     ++position;
   }
 
-  QPushButton* close = MakeButton("Close", "PUSH5", this);
+  QPushButton* close = MakeButton("&Close", "PUSH5", this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   tab_order.push_back(close);
 

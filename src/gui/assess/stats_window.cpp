@@ -86,7 +86,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
     form->addRow(label, row.field);
   }
 
-  QPushButton* calculate = MakeButton("CALCULATE", "PUSH1", this);
+  QPushButton* calculate = MakeButton("C&ALCULATE", "PUSH1", this);
   connect(calculate, &QPushButton::clicked, this, &StatsWindow::Calculate);
   auto* factors = new QHBoxLayout;
   factors->addLayout(form);
@@ -104,7 +104,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   landscape_ = MakePictureButton("IMBTN12", "LAND.BMP", "Print landscape");
   connect(portrait_, &QToolButton::clicked, this, [this] { Print(QPageLayout::Portrait); });
   connect(landscape_, &QToolButton::clicked, this, [this] { Print(QPageLayout::Landscape); });
-  QPushButton* exit = MakeButton("EXIT", "PUSH3", this);
+  QPushButton* exit = MakeButton("E&XIT", "PUSH3", this);
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(portrait_);
@@ -117,12 +117,8 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   layout->addLayout(factors);
   layout->addWidget(trace_, 1);
   layout->addLayout(buttons);
-  // Tab order in form order.
-  QWidget* const order[] = {cost_per_line_, hourly_rate_, hours_per_year_, calculate,
-                            trace_,         exit,         portrait_,       landscape_};
-  for (size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(order[i - 1], order[i]);
-  }
+  SetTabChain({cost_per_line_, hourly_rate_, hours_per_year_, calculate, trace_, portrait_,
+               landscape_, exit});
   SetAccessibleNames(this);
   const int char_width = trace_->fontMetrics().horizontalAdvance(QChar(u'M'));
   resize(char_width * 104, trace_->fontMetrics().height() * 34);

@@ -69,8 +69,8 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   lines_->setMinimumContentsLength(80);
   lines_->setMaxVisibleItems(30);
 
-  auto* open_editor = MakeButton(QStringLiteral("Open Editor"), "PUSH3", this);
-  auto* close = MakeButton(QStringLiteral("Close"), "PUSH4", this);
+  auto* open_editor = MakeButton(QStringLiteral("&Open Editor"), "PUSH3", this);
+  auto* close = MakeButton(QStringLiteral("&Close"), "PUSH4", this);
   editor_ = new QLineEdit(this);
   editor_->setObjectName(QStringLiteral("EDIT4"));
   editor_->setMaxLength(120);
@@ -107,9 +107,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   connect(open_editor, &QPushButton::clicked, this, &ViewerWindow::OpenEditor);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-  setTabOrder(lines_, open_editor);
-  setTabOrder(open_editor, close);
-  setTabOrder(close, editor_);
+  SetTabChain({lines_, editor_, open_editor, close});
   SetAccessibleNames(this);
   LoadFile();
 }

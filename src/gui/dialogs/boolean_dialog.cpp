@@ -31,8 +31,8 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
   caption->setObjectName("LABEL1");
   caption->setWordWrap(true);
   caption->setBuddy(entry_);
-  auto* delete_text = MakeButton("DELETE TEXT", "PUSH1", this);
-  auto* done = MakeButton("DONE", "PUSH2", this);
+  auto* delete_text = MakeButton("DELETE &TEXT", "PUSH1", this);
+  auto* done = MakeButton("&DONE", "PUSH2", this);
   auto* note = new QLabel(
       "Enter phrase which is a series of up to 5 search words (1 - 30 characters) each separated "
       "by a boolean operative. When done press the return key. The phrase will be entered into "
@@ -41,8 +41,8 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
       this);
   note->setObjectName("LABEL4");
   note->setWordWrap(true);
-  auto* examples = MakeButton("EXAMPLES", "PUSH3", this);
-  auto* delete_all = MakeButton("DELETE ALL", "PUSH4", this);
+  auto* examples = MakeButton("&EXAMPLES", "PUSH3", this);
+  auto* delete_all = MakeButton("DELETE &ALL", "PUSH4", this);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(delete_text);
@@ -65,6 +65,7 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
 
   list_->AppendFile(context_.data_dir.File(kUserFile));
+  SetTabChain({entry_, list_, delete_text, delete_all, examples, done});
   SetAccessibleNames(this);
   entry_->setFocus();
 }

@@ -35,13 +35,13 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   drive_ = new DriveBox("DRIVE1", this);
   dir_ = new DirBox("DIR1", this);
   files_ = new FileBox("FILE1", this);
-  auto* done = MakeButton("DONE", "PUSH1", this);
+  auto* done = MakeButton("D&ONE", "PUSH1", this);
   auto* how = MakeLabel("LABEL1",
                         "Double-click on a file on the left to move it to the \"files to scan\" "
                         "box on the right or enter wildcard selection criteria below",
                         this);
   list_ = new EntryList("LIST1", this);
-  auto* remove = MakeButton("DELETE", "PUSH2", this);
+  auto* remove = MakeButton("&DELETE", "PUSH2", this);
   entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
   // A long directory name wraps, or is cut at the label's edge with the whole name in its
   // tooltip, instead of widening the window past the screen.
@@ -59,7 +59,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   auto* drive_note = MakeLabel(
       "LABEL6",
       "Note: To change drive highlight drive box and then use keyboard to type drive letter", this);
-  auto* remove_all = MakeButton("DELETE ALL", "PUSH4", this);
+  auto* remove_all = MakeButton("DELETE &ALL", "PUSH4", this);
 
   auto* left = new QVBoxLayout;
   left->addWidget(drive_);
@@ -100,6 +100,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   // The boxes begin one level above the current directory, as the main window's do.
   dir_->SetPath("..");
   files_->SetPath(dir_->Path());
+  SetTabChain({drive_, dir_, files_, pattern_, add_all, list_, remove, remove_all, done});
   SetAccessibleNames(this);
 }
 

@@ -41,8 +41,8 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   auto* code_caption = MakeLabel("LABEL4", "&Comment code ", this);
   code_caption->setBuddy(code_);
   auto* bypass = MakeLabel("LABEL5", "Lines of code with this comment tag will be bypassed", this);
-  auto* exit = MakeButton("EXIT", "PUSH1", this);
-  start_ = new QCheckBox("Start at Environment Division", this);
+  auto* exit = MakeButton("E&XIT", "PUSH1", this);
+  start_ = new QCheckBox("Start at &Environment Division", this);
   start_->setObjectName("CHECK1");
   auto* cobol = MakeLabel("LABEL6", "COBOL:", this);
   auto* note =
@@ -72,6 +72,7 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   connect(code_, &QLineEdit::textChanged, this, &OptionsDialog::CodeEdited);
   connect(start_, &QCheckBox::clicked, this, &OptionsDialog::StartClicked);
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+  SetTabChain({column_, code_, start_, exit});
   SetAccessibleNames(this);
   column_->setFocus();
 }

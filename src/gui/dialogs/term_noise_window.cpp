@@ -73,7 +73,7 @@ TermNoiseWindow::TermNoiseWindow(const NoiseTable& noise, size_t files, QWidget*
   auto* counts = new QLabel(read + ".", this);
   counts->setObjectName("LABEL2");
 
-  auto* close = MakeButton("CLOSE", "PUSH1", this);
+  auto* close = MakeButton("&CLOSE", "PUSH1", this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(counts, 1);

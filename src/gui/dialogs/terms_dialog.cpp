@@ -24,7 +24,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
   SetUpWindow(this, "DHENTER", "Enter Search Terms");
 
-  auto* done = MakeButton("DONE", "PUSH1", this);
+  auto* done = MakeButton("&DONE", "PUSH1", this);
   entry_ = new QLineEdit(this);
   entry_->setObjectName("EDIT1");
   entry_->setFont(FixedFont());
@@ -32,7 +32,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   caption->setObjectName("LABEL2");
   caption->setBuddy(entry_);
   list_ = new EntryList("LIST1", this);
-  auto* delete_text = MakeButton("DELETE TEXT", "PUSH2", this);
+  auto* delete_text = MakeButton("DELETE &TEXT", "PUSH2", this);
   // The product's own text, misspellings included: "chartacters" and "Pres ENTER" are what the
   // window has always said; they are not to be corrected.
   auto* note = new QLabel(
@@ -43,12 +43,12 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       this);
   note->setObjectName("LABEL4");
   note->setWordWrap(true);
-  auto* load_defaults = MakeButton("LOAD DEFAULTS", "PUSH3", this);
+  auto* load_defaults = MakeButton("&LOAD DEFAULTS", "PUSH3", this);
   load_defaults->setToolTip(
       "Adds the default search terms of criteria.txt below the terms shown; press DELETE ALL "
       "first to replace them.");
-  auto* delete_all = MakeButton("DELETE ALL", "PUSH4", this);
-  auto* measure = MakeButton("MEASURE", "PUSH5", this);
+  auto* delete_all = MakeButton("DELETE &ALL", "PUSH4", this);
+  auto* measure = MakeButton("&MEASURE", "PUSH5", this);
   measure->setToolTip(
       "Shows, for each term shown, its hits on the files of the last scan and how many stand "
       "inside a longer word.");
@@ -76,6 +76,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       [this, criteria = context_.data_dir.File(kCriteriaFile)] { list_->AppendFile(criteria); });
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
   connect(measure, &QPushButton::clicked, this, &TermsDialog::Measure);
+  SetTabChain({entry_, list_, delete_text, delete_all, load_defaults, measure, done});
 
   list_->AppendFile(context_.data_dir.File(kUserFile));
   SetAccessibleNames(this);

@@ -162,7 +162,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
 
   auto* close = new QToolButton;
   close->setObjectName("IMBTN5");
-  close->setText("Close");
+  close->setText("&Close");
   close->setToolButtonStyle(Qt::ToolButtonTextOnly);
   close->setMinimumWidth(char_width * 8);
   connect(close, &QToolButton::clicked, this, &QDialog::accept);
@@ -197,10 +197,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   layout->addWidget(rect1);
   layout->addWidget(rect3, 1);
   layout->addWidget(rect2);
-  // Tab order in form order: the table, Close, the two print buttons.
-  setTabOrder(table_, close);
-  setTabOrder(close, portrait_);
-  setTabOrder(portrait_, landscape_);
+  SetTabChain({table_, portrait_, landscape_, close});
   SetAccessibleNames(this);
   table_->setFocus();
   resize(cells.horizontalAdvance(QString(134, u'M')),

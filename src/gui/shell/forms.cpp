@@ -1,6 +1,7 @@
 #include "gui/shell/forms.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
@@ -15,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QToolButton>
 #include <filesystem>
 #include <system_error>
 
@@ -53,11 +55,54 @@ QPixmap ShippedPicture(const QString& name) {
   return QPixmap(QStringLiteral(":/datehunt/") + name);
 }
 
+namespace {
+
+// Return (or Enter) on a focused button presses it, as Space does. A button that does not take
+// the key itself lets it pass on to its window, where this filter sees it; an entry field takes
+// Return for its own purpose, and no button is a default button, so nothing else claims the key.
+class ReturnPressesButtons : public QObject {
+ public:
+  explicit ReturnPressesButtons(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+      return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QPushButton*>(focus) == nullptr &&
+        qobject_cast<QToolButton*>(focus) == nullptr)
+      return false;
+    auto* button = static_cast<QAbstractButton*>(focus);
+    if (button->window() != window_ || !button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
 void SetUpWindow(QWidget* window, const char* name, const QString& title) {
   window->setObjectName(QString::fromLatin1(name));
   window->setWindowTitle(title);
   window->setWindowIcon(WindowIcon());
   if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->setModal(true);
+  new ReturnPressesButtons(window);
+}
+
+void SetTabChain(std::initializer_list<QWidget*> order) {
+  QWidget* previous = nullptr;
+  for (QWidget* next : order) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
 }
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& title) {

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPageLayout>
 #include <QString>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +33,12 @@ QIcon WindowIcon();
 QPixmap ShippedPicture(const QString& name);
 
 // Gives WINDOW its name (object name), its title verbatim and the EIMAGE icon; a QDialog also
-// becomes modal.
+// becomes modal. In the window, Return on a focused button presses it, as Space does.
 void SetUpWindow(QWidget* window, const char* name, const QString& title);
+
+// Tab walks ORDER from first to last (and round again): the controls as the eye reads the
+// window, top to bottom and left to right.
+void SetTabChain(std::initializer_list<QWidget*> order);
 
 // A modal message box with TEXT under TITLE; returns when the user closes it.
 void ShowMessage(QWidget* parent, const QString& text, const QString& title);

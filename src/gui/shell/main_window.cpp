@@ -132,7 +132,7 @@ void MainWindow::BuildMenu() {
           &MainWindow::OnOptions);
   scan_ = AddMenuAction(bar, QStringLiteral("&Scan"), "MENU2");
   connect(scan_, &QAction::triggered, this, &MainWindow::OnScan);
-  report_ = bar->addMenu(QStringLiteral("Report"));
+  report_ = bar->addMenu(QStringLiteral("&Report"));
   report_->setObjectName(QStringLiteral("MENU9"));
   report_->menuAction()->setObjectName(QStringLiteral("MENU9"));
   connect(AddMenuAction(report_, QStringLiteral("&Results"), "MENU17"), &QAction::triggered, this,
@@ -174,7 +174,7 @@ void MainWindow::BuildControls() {
 
   list_ = new LineList("LIST1", central);
   list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(QString(kListWidth, u'M')) + 24);
-  auto* multifile = MakeButton(QStringLiteral("MULTIFILE SCAN"), "PUSH2", central);
+  auto* multifile = MakeButton(QStringLiteral("M&ULTIFILE SCAN"), "PUSH2", central);
 
   auto* date = new QDateEdit(QDateTime::fromSecsSinceEpoch(RunTime()).date(), central);
   date->setObjectName(QStringLiteral("DATE1"));
@@ -247,7 +247,7 @@ void MainWindow::BuildControls() {
   progress_->setObjectName(QStringLiteral("PROGRESS"));
   progress_->setMinimumWidth(280);
   progress_->hide();
-  cancel_ = MakeButton(QStringLiteral("Cancel"), "CANCEL", this);
+  cancel_ = MakeButton(QStringLiteral("C&ancel"), "CANCEL", this);
   cancel_->hide();
   statusBar()->addPermanentWidget(progress_);
   statusBar()->addPermanentWidget(cancel_);
@@ -269,7 +269,7 @@ void MainWindow::BuildControls() {
           [this] { OnPrint(QPageLayout::Landscape); });
 
   const std::vector<QWidget*> form_order = {
-      user_,     drive_,    dir_,      file_,     list_,           multifile,
+      user_,     drive_,    dir_,      file_,     multifile,       list_,
       fuzzy_[0], fuzzy_[1], fuzzy_[2], fuzzy_[3], print_portrait_, print_landscape_};
   for (size_t i = 1; i < form_order.size(); ++i) setTabOrder(form_order[i - 1], form_order[i]);
   inputs_ = {user_, drive_, dir_, file_, multifile, fuzzy, print_portrait_, print_landscape_};

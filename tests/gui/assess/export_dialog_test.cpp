@@ -61,7 +61,7 @@ TEST(ExportDialog, StartsWithTheDesktopProgramAndItsCaptions) {
         Case{"PUSH4", "Export Summary"}, Case{"PUSH5", "Close"}}) {
     auto* button = dialog.findChild<QPushButton*>(c.name);
     ASSERT_NE(button, nullptr) << c.name;
-    EXPECT_EQ(button->text(), c.caption);
+    EXPECT_EQ(QString(button->text()).remove(u'&'), c.caption);
     EXPECT_FALSE(button->autoDefault()) << c.name;
   }
 }

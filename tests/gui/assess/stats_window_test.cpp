@@ -65,8 +65,8 @@ TEST(StatsWindow, StartsWithTheDefaultsInTheirMasks) {
   EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text().remove(u'&'), "Cost per programmer hour");
   EXPECT_EQ(window.findChild<QLabel*>("LABEL3")->text().remove(u'&'),
             "Number of programmer hours per year");
-  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text(), "CALCULATE");
-  EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text(), "EXIT");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text().remove(u'&'), "CALCULATE");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text().remove(u'&'), "EXIT");
 }
 
 TEST(StatsWindow, MaskedNumberReadsTheDigitPositions) {

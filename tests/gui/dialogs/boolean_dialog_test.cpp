@@ -152,7 +152,7 @@ TEST(BooleanDialog, ExamplesShowsTheSampleRecordsAndLeavesTheList) {
   EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text().remove(u'&'),
             "Enter search words separated by AND, OR, NOT (i.e. Julian OR Century NOT "
             "Millenium). Search terms are not case dependent.");
-  EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text(), "EXAMPLES");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH3")->text().remove(u'&'), "EXAMPLES");
 
   std::vector<std::pair<std::string, std::string>> labels;
   QString title;

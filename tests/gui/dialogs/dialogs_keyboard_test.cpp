@@ -2,8 +2,15 @@
 // underlined letter of a field's caption puts the focus into that field.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +36,9 @@ std::string FocusedControl() {
   return "<none>";
 }
 
-TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
+// Tab walks each window as the eye reads it: top to bottom, and left to right within a row; a
+// column of boxes beside a list is read down before the list.
+TEST(SetUpWindows, TabWalksTheControlsInReadingOrder) {
   using Make = std::function<std::unique_ptr<QDialog>(GuiContext&)>;
   struct Case {
     const char* window;
@@ -39,16 +48,16 @@ TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
   const Case cases[] = {
       {"DHENTER",
        [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); },
-       {"PUSH1", "EDIT1", "LIST1", "PUSH2", "PUSH3", "PUSH4", "PUSH5"}},
+       {"EDIT1", "LIST1", "PUSH2", "PUSH4", "PUSH3", "PUSH5", "PUSH1"}},
       {"DHBOOLAN",
        [](GuiContext& c) { return std::make_unique<BooleanDialog>(c, nullptr); },
-       {"EDIT1", "LIST1", "PUSH1", "PUSH2", "PUSH3", "PUSH4"}},
+       {"EDIT1", "LIST1", "PUSH1", "PUSH4", "PUSH3", "PUSH2"}},
       {"DHFILE",
        [](GuiContext& c) { return std::make_unique<MultifileDialog>(c, nullptr); },
-       {"DRIVE1", "DIR1", "FILE1", "PUSH1", "LIST1", "PUSH2", "EDIT4", "PUSH3", "PUSH4"}},
+       {"DRIVE1", "DIR1", "FILE1", "EDIT4", "PUSH3", "LIST1", "PUSH2", "PUSH4", "PUSH1"}},
       {"DHOPT",
        [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); },
-       {"PIC1", "EDIT1", "PUSH1", "CHECK1"}},
+       {"PIC1", "EDIT1", "CHECK1", "PUSH1"}},
       {"DHHELP",
        [](GuiContext& c) { return std::make_unique<HelpWindow>(c, nullptr); },
        {"LIST1", "IMBTN1"}},
@@ -108,6 +117,93 @@ TEST(SetUpWindows, AccessKeysFocusTheirFields) {
     QWidget* focus = QApplication::focusWidget();
     EXPECT_EQ(focus ? focus->objectName().toStdString() : "<none>", c.focused)
         << c.window << " Alt+" << QKeySequence(c.key).toString().toStdString();
+    window.reset();
+    QDir::setCurrent(cwd);
+  }
+}
+
+// Return on a focused button presses it, as Space does; Return in an entry field still enters
+// the entry; no button is a default button that Return would press from elsewhere.
+TEST(SetUpWindows, ReturnPressesTheFocusedButton) {
+  using Make = std::function<std::unique_ptr<QDialog>(GuiContext&)>;
+  struct Case {
+    const char* window;
+    Make make;
+    const char* focused;  // the control that has the focus when Return is pressed
+    const char* typed;    // typed into it first, when not null
+    std::function<bool(QDialog&)> pressed;
+  };
+  auto list_count = [](QDialog& w) { return w.findChild<QListWidget*>("LIST1")->count(); };
+  const Case cases[] = {
+      {"DHOPT", [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); }, "PUSH1",
+       nullptr, [](QDialog& w) { return !w.isVisible() && w.result() == QDialog::Accepted; }},
+      {"DHENTER", [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); }, "PUSH4",
+       nullptr, [&](QDialog& w) { return w.isVisible() && list_count(w) == 0; }},
+      {"DHENTER", [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); }, "EDIT1",
+       "JULIAN",
+       [&](QDialog& w) {
+         auto* list = w.findChild<QListWidget*>("LIST1");
+         return w.isVisible() && list->count() > 0 &&
+                list->item(list->count() - 1)->text().trimmed() == "JULIAN";
+       }},
+      {"DHBOOLAN", [](GuiContext& c) { return std::make_unique<BooleanDialog>(c, nullptr); },
+       "PUSH4", nullptr, [&](QDialog& w) { return w.isVisible() && list_count(w) == 0; }},
+      {"DHFILE", [](GuiContext& c) { return std::make_unique<MultifileDialog>(c, nullptr); },
+       "PUSH1", nullptr, [](QDialog& w) { return !w.isVisible(); }},
+  };
+  for (const Case& c : cases) {
+    test::GuiHome home;
+    test::WriteFile(home.File("user.txt"), "DATE\nYEAR\n");
+    const QString cwd = QDir::currentPath();
+    std::unique_ptr<QDialog> window = c.make(home.context);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << c.window;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      EXPECT_FALSE(button->isDefault() || button->autoDefault())
+          << c.window << " " << button->objectName().toStdString();
+    }
+    auto* focused = window->findChild<QWidget*>(c.focused);
+    ASSERT_NE(focused, nullptr) << c.window << " " << c.focused;
+    focused->setFocus();
+    if (c.typed != nullptr) QTest::keyClicks(focused, c.typed);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_TRUE(c.pressed(*window)) << c.window << " " << c.focused;
+    window.reset();
+    QDir::setCurrent(cwd);
+  }
+}
+
+// Every button with a caption has an access key, and no two captions of a window share one.
+TEST(SetUpWindows, EveryCaptionedButtonHasAnAccessKey) {
+  using Make = std::function<std::unique_ptr<QDialog>(GuiContext&)>;
+  const std::pair<const char*, Make> windows[] = {
+      {"DHENTER", [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); }},
+      {"DHBOOLAN", [](GuiContext& c) { return std::make_unique<BooleanDialog>(c, nullptr); }},
+      {"DHFILE", [](GuiContext& c) { return std::make_unique<MultifileDialog>(c, nullptr); }},
+      {"DHOPT", [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); }},
+  };
+  for (const auto& [name, make] : windows) {
+    test::GuiHome home;
+    const QString cwd = QDir::currentPath();
+    std::unique_ptr<QDialog> window = make(home.context);
+    std::map<QKeySequence, QString> owners;
+    auto claim = [&](const QString& caption) {
+      const QKeySequence key = QKeySequence::mnemonic(caption);
+      if (key.isEmpty()) return;
+      const auto [at, fresh] = owners.emplace(key, caption);
+      EXPECT_TRUE(fresh) << name << ": " << caption.toStdString() << " and "
+                         << at->second.toStdString();
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) claim(label->text());
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      const QString caption = button->text();
+      claim(caption);
+      // A caption without a letter ("-->") has no key to give.
+      if (!caption.contains(QRegularExpression("[A-Za-z]"))) continue;
+      EXPECT_FALSE(QKeySequence::mnemonic(caption).isEmpty())
+          << name << ": " << caption.toStdString();
+    }
     window.reset();
     QDir::setCurrent(cwd);
   }

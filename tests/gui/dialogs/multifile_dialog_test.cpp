@@ -271,7 +271,7 @@ TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {
   for (const auto& [name, caption] : buttons) {
     auto* button = window.findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name;
-    EXPECT_EQ(button->text().toStdString(), caption) << name;
+    EXPECT_EQ(QString(button->text()).remove(u'&').toStdString(), caption) << name;
     // Return in EDIT4 must never press a button.
     EXPECT_FALSE(button->autoDefault()) << name;
   }

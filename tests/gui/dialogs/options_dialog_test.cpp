@@ -141,8 +141,9 @@ TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
     ASSERT_NE(label, nullptr) << name;
     EXPECT_EQ(label->text().remove(u'&'), text);
   }
-  EXPECT_EQ(window.findChild<QCheckBox*>("CHECK1")->text(), "Start at Environment Division");
-  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text(), "EXIT");
+  EXPECT_EQ(window.findChild<QCheckBox*>("CHECK1")->text().remove(u'&'),
+            "Start at Environment Division");
+  EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text().remove(u'&'), "EXIT");
 }
 
 }  // namespace

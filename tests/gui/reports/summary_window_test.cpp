@@ -50,7 +50,7 @@ TEST(SummaryWindow, ShowsEachReportedLineOnceInScanOrder) {
   EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "File Name ");
   EXPECT_EQ(window.findChild<QLabel*>("LABEL1")->text(), "DATEHUNT SUMMARY");
   EXPECT_EQ(window.findChild<QLabel*>("LABEL5"), nullptr);
-  EXPECT_EQ(window.findChild<QToolButton*>("IMBTN5")->text(), "Close");
+  EXPECT_EQ(window.findChild<QToolButton*>("IMBTN5")->text().remove(u'&'), "Close");
 }
 
 TEST(SummaryWindow, ShowsTheFirst2000LinesOfALongerSummary) {

@@ -56,7 +56,7 @@ TEST(XrefWindow, ShowsTheHitsInSortOrderWithDuplicatesAndCaptions) {
   EXPECT_EQ(window.findChild<QLabel*>("LABEL5")->text(),
             "Max number of lines displayed in table is 2000. For reports over 2000 lines see "
             "mapprt.txt or mapprt.csv files.");
-  EXPECT_EQ(window.findChild<QToolButton*>("IMBTN5")->text(), "Close");
+  EXPECT_EQ(window.findChild<QToolButton*>("IMBTN5")->text().remove(u'&'), "Close");
   for (const char* name : {"RECT1", "RECT2", "RECT3", "DATE1", "IMBTN7", "IMBTN8"}) {
     EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
   }

@@ -9,8 +9,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <map>
 
@@ -56,7 +60,7 @@ QChar AccessKey(const QString& caption) {
 struct WindowCase {
   const char* name;
   std::function<std::unique_ptr<QWidget>(GuiContext&)> open;
-  // The controls that Tab reaches, in form order, starting from the first.
+  // The controls that Tab reaches, as the eye reads the window, starting from the first.
   std::vector<std::string> tab_order;
 };
 
@@ -76,26 +80,26 @@ class KeyboardTest : public ::testing::Test {
     return {
         {"DATEHUNT",
          [](GuiContext& c) { return std::make_unique<MainWindow>(c); },
-         {"USER", "DRIVE1", "DIR1", "FILE1", "LIST1", "PUSH2", "CHECK1", "CHECK2", "CHECK3",
+         {"USER", "DRIVE1", "DIR1", "FILE1", "PUSH2", "LIST1", "CHECK1", "CHECK2", "CHECK3",
           "CHECK4", "IMBTN9", "IMBTN10"}},
         {"DHXREF",
          [](GuiContext& c) { return std::make_unique<XrefWindow>(c, nullptr, [](QWidget*) {}); },
-         {"TABLE1", "IMBTN5", "IMBTN8", "IMBTN7"}},
+         {"TABLE1", "IMBTN8", "IMBTN7", "IMBTN5"}},
         {"DHSUM",
          [](GuiContext& c) {
            c.items.save_count = "00001";
            return std::make_unique<SummaryWindow>(c, nullptr, [](QWidget*) {});
          },
-         {"TABLE1", "IMBTN5", "IMBTN8", "IMBTN7"}},
+         {"TABLE1", "IMBTN8", "IMBTN7", "IMBTN5"}},
         {"DHSTAT",
          [](GuiContext& c) { return std::make_unique<StatsWindow>(c, nullptr); },
-         {"PIC1", "PIC2", "PIC3", "PUSH1", "LIST2", "PUSH3", "IMBTN11", "IMBTN12"}},
+         {"PIC1", "PIC2", "PIC3", "PUSH1", "LIST2", "IMBTN11", "IMBTN12", "PUSH3"}},
         {"DHCODE",
          [](GuiContext& c) {
            StoreHitPick(c.items, c.data_dir.File("PAY.CBL"), "0000001");
            return std::make_unique<ViewerWindow>(c, nullptr);
          },
-         {"COMBO2", "PUSH3", "PUSH4", "EDIT4"}},
+         {"COMBO2", "EDIT4", "PUSH3", "PUSH4"}},
         {"DHEXPORT",
          [](GuiContext& c) { return std::make_unique<ExportDialog>(c, nullptr); },
          {"EDIT1", "PUSH1", "PUSH2", "PUSH3", "PUSH4", "PUSH5"}},
@@ -154,6 +158,59 @@ TEST_F(KeyboardTest, AccessKeysAreUniqueAndEveryLabelKeyHasAField) {
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) claim(button->text());
     for (QGroupBox* group : window->findChildren<QGroupBox*>()) claim(group->title());
+  }
+}
+
+// Return on a focused button presses it, as Space does, picture buttons and tool buttons too.
+TEST_F(KeyboardTest, ReturnPressesTheFocusedButton) {
+  struct ReturnCase {
+    const char* window;
+    const char* button;
+  };
+  const std::vector<WindowCase> windows = Cases();
+  for (const ReturnCase k : {ReturnCase{"DHXREF", "IMBTN5"}, ReturnCase{"DHSUM", "IMBTN5"},
+                             ReturnCase{"DHSTAT", "PUSH3"}, ReturnCase{"DHCODE", "PUSH4"},
+                             ReturnCase{"DHEXPORT", "PUSH5"}}) {
+    const auto c = std::find_if(windows.begin(), windows.end(),
+                                [&](const WindowCase& w) { return w.name == QString(k.window); });
+    ASSERT_NE(c, windows.end());
+    std::unique_ptr<QWidget> window = Show(*c);
+    auto* button = window->findChild<QAbstractButton*>(k.button);
+    ASSERT_NE(button, nullptr) << k.window;
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1) << k.window << " " << k.button;
+    EXPECT_FALSE(window->isVisible()) << k.window << " " << k.button;
+  }
+  // MULTIFILE SCAN opens its window.
+  std::unique_ptr<QWidget> main = Show(Cases().front());
+  test::ModalCloser multifile("DHFILE");
+  auto* button = main->findChild<QAbstractButton*>("PUSH2");
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_TRUE(test::WaitUntil([&] { return multifile.seen() == 1; }, 5000));
+}
+
+// Every button with a caption has an access key, and so has every menu of the menu bar.
+TEST_F(KeyboardTest, EveryCaptionedButtonHasAnAccessKey) {
+  for (const WindowCase& c : Cases()) {
+    std::unique_ptr<QWidget> window = c.open(home_.context);
+    QStringList captions;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      // The fuzzy boxes are check boxes, not buttons that run a command.
+      if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)) {
+        captions << button->text();
+      }
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window.get())) {
+      for (QAction* action : main->menuBar()->actions()) captions << action->text();
+    }
+    for (const QString& caption : captions) {
+      if (!caption.contains(QRegularExpression("[A-Za-z]"))) continue;
+      EXPECT_FALSE(AccessKey(caption).isNull()) << c.name << ": " << caption.toStdString();
+    }
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, OpensWithItsTitleMenuAndStartValues) {
   QStringList captions;
   for (QAction* action : window_->menuBar()->actions()) captions << action->text();
   EXPECT_EQ(captions,
-            QStringList({"Search &Terms", "A&dvanced Search", "&Options", "&Scan", "Report",
+            QStringList({"Search &Terms", "A&dvanced Search", "&Options", "&Scan", "&Report",
                          "Stat&istics", "&Cross Reference", "Su&mmarize", "&Exit", "&Help"}));
   QStringList report;
   for (QAction* action : Find<QMenu>("MENU9")->actions()) report << action->text();
