@@ -18,7 +18,8 @@ void PrintHelp(std::FILE* out) {
                "Options:\n"
                "  --data-dir DIR  use DIR as the data directory\n"
                "  --verbose       print the run's progress lines on stderr\n"
-               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n\n"
+               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n"
+               "  --version       show the program's name and version\n\n"
                "Commands:\n");
   for (const Command& c : Commands()) {
     std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
@@ -32,6 +33,10 @@ int Main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp(stdout);
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      std::printf("dhbatch %s\n", DH_VERSION);
       return kExitOk;
     }
     if (arg == "--verbose" || arg == "-v") {
