@@ -1,8 +1,5 @@
 #include "batch/batch_support.h"
 
-#include <fnmatch.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,7 +9,9 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/glob_match.h"
 
 namespace datehunt::batch {
 
@@ -165,10 +164,7 @@ bool Included(const fs::path& relative, const std::vector<std::string>& includes
   std::string rel = relative.generic_string();
   for (const std::string& glob : includes) {
     bool with_dir = glob.find('/') != std::string::npos;
-    if (fnmatch(glob.c_str(), with_dir ? rel.c_str() : name.c_str(), with_dir ? FNM_PATHNAME : 0) ==
-        0) {
-      return true;
-    }
+    if (GlobMatch(glob, with_dir ? rel : name, with_dir)) return true;
   }
   return false;
 }
@@ -224,7 +220,7 @@ class BatchObserver : public ScanObserver {
  public:
   explicit BatchObserver(bool verbose)
       : verbose_(verbose),
-        tty_(isatty(fileno(stderr)) != 0),
+        tty_(platform::IsTerminal(stderr)),
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {

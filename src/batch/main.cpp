@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 
 namespace datehunt::batch {
 namespace {
@@ -76,6 +77,7 @@ int Main(int argc, char** argv) {
 }  // namespace datehunt::batch
 
 int main(int argc, char** argv) {
+  datehunt::platform::UseBinaryStandardStreams();
   try {
     return datehunt::batch::Main(argc, argv);
   } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/platform/platform.h"
+
 namespace datehunt {
 
 namespace fs = std::filesystem;
@@ -51,9 +53,7 @@ fs::path FindShippedDir(const fs::path& exe_path) {
 }
 
 fs::path CurrentExecutable() {
-  std::error_code ec;
-  fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+  return platform::ExecutablePath();
 }
 
 }  // namespace datehunt

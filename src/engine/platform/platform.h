@@ -1,0 +1,41 @@
+// What the engine and dhbatch need from the operating system beyond standard C++. Each call has
+// a POSIX version (platform_posix.cpp) and a Windows version (platform_windows.cpp); the rest of
+// the code calls only these.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace datehunt::platform {
+
+// Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
+// device named as a file is refused at once instead of waiting for a writer.
+std::FILE* OpenRegularFile(const std::string& path);
+
+// Creates a new file beside PATH, named PATH and a unique suffix, open for binary writing, with
+// the permissions PATH has (or an ordinary new file would get). Sets TEMP_PATH; nullptr with
+// ERROR (an errno value) when no file could be made.
+std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error);
+
+// Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
+int RenameOver(const std::string& from, const std::string& to);
+
+// Removes the file PATH; a missing file is no error.
+void RemoveFile(const std::string& path);
+
+// T as calendar fields, in UTC or in the local time zone.
+std::tm CalendarTime(std::time_t t, bool utc);
+
+// The path of the running program; empty when the system does not tell.
+std::filesystem::path ExecutablePath();
+
+// Whether STREAM is a terminal (a console window on Windows).
+bool IsTerminal(std::FILE* stream);
+
+// Standard output and standard error carry the program's bytes unchanged: no CR is put before
+// an LF, so a report printed to a file is the same file on every system.
+void UseBinaryStandardStreams();
+
+}  // namespace datehunt::platform
