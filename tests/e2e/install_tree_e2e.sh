@@ -42,6 +42,13 @@ done
 if [ -n "${DATEHUNT:-}" ]; then
   [ "$("$staged/bin/datehunt" --version)" = "datehunt $PROJECT_VERSION" ] || fail "datehunt --version"
   [ "$("$staged/share/datehunt/setup" --version)" = "setup $PROJECT_VERSION" ] || fail "setup --version"
+  # --help and --version answer without a window system to open a window on.
+  for program in "$staged/bin/datehunt" "$staged/share/datehunt/setup"; do
+    for option in --help --version; do
+      env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program" "$option" > "$work/out" 2>&1 \
+        || fail "$(basename "$program") $option without a display exited $?: $(head -2 "$work/out")"
+    done
+  done
 fi
 home=$work/home
 DATEHUNT_HOME=$home "$staged/bin/dhbatch" terms defaults > /dev/null 2>&1 || fail "terms defaults exited $?"
