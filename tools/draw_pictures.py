@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into data/: the EIMAGE window icon, the portrait and landscape
 print buttons and the main window's picture; and the desktop icon drawn from that same picture,
-as PNG files and an SVG, into packaging/icons/. Run it from anywhere; it needs only Python 3."""
+as PNG files and an SVG, into packaging/icons/. Run it from anywhere; it needs only Python 3.
+With --root DIR it writes DIR/data/ and DIR/packaging/icons/ instead, to compare with the
+checked-in pictures."""
+import argparse
 import math
 import os
 import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.join(HERE, "..", "data")
-ICONS = os.path.join(HERE, "..", "packaging", "icons")
+ROOT = os.path.join(HERE, "..")
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 SS = 4  # supersampling factor: shapes are drawn large and averaged down for smooth edges
 
@@ -215,22 +217,28 @@ def printer(c, paper_w, paper_h):
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Draws the program's pictures and icons.")
+    parser.add_argument("--root", default=ROOT, help="the tree to write data/ and packaging/ into")
+    root = parser.parse_args().root
+    data = os.path.join(root, "data")
+    icons = os.path.join(root, "packaging", "icons")
+
     icon = Canvas(32, 32, LIGHT)
     calendar(icon, 3, 5, 22, 22, (1, 2))
     magnifier(icon, 22, 20, 6, 1.8)
-    icon.save_bmp(os.path.join(DATA, "EIMAGE.BMP"))
+    icon.save_bmp(os.path.join(data, "EIMAGE.BMP"))
 
     port = Canvas(32, 32, LIGHT)
     printer(port, 12, 17)
-    port.save_bmp(os.path.join(DATA, "PORT.BMP"))
+    port.save_bmp(os.path.join(data, "PORT.BMP"))
 
     land = Canvas(32, 32, LIGHT)
     printer(land, 20, 13)
-    land.save_bmp(os.path.join(DATA, "LAND.BMP"))
+    land.save_bmp(os.path.join(data, "LAND.BMP"))
 
     picture = Canvas(120, 96, LIGHT)
     datehunt_picture(picture)
-    picture.save_bmp(os.path.join(DATA, "DATEHUNT.BMP"))
+    picture.save_bmp(os.path.join(data, "DATEHUNT.BMP"))
 
     # The desktop icon is the main window's picture without its background, cut to the square
     # around the calendar and the magnifier.
@@ -238,10 +246,10 @@ def main():
         icon = Canvas(size, size, None, unit=size / ICON_SQUARE[2],
                       origin=(-ICON_SQUARE[0], -ICON_SQUARE[1]))
         datehunt_picture(icon)
-        icon.save_png(os.path.join(ICONS, "%dx%d" % (size, size), "datehunt.png"))
+        icon.save_png(os.path.join(icons, "%dx%d" % (size, size), "datehunt.png"))
     svg = SvgCanvas(256, 256, ICON_SQUARE + (ICON_SQUARE[2],))
     datehunt_picture(svg)
-    svg.save(os.path.join(ICONS, "scalable", "datehunt.svg"))
+    svg.save(os.path.join(icons, "scalable", "datehunt.svg"))
 
 
 # The square of the main window's picture that the desktop icon shows: x, y, side.

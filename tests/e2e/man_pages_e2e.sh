@@ -46,6 +46,17 @@ same_sets dhbatch.1 "$help_options" "$(roff_text "$man_dir/dhbatch.1" | options_
 for c in $commands; do
   grep -qx "\.SS $c" "$man_dir/dhbatch.1" || fail "dhbatch.1 has no part for the command $c"
 done
+# The exit status the page gives for a usage error and for a run ended by a message is the one
+# dhbatch returns.
+"$DHBATCH" --no-such-option > /dev/null 2>&1
+usage_status=$?
+"$DHBATCH" --data-dir "$work/empty" results > /dev/null 2>&1
+message_status=$?
+page_status() { awk -v text="$1" '$0 ~ /^\.B [0-9]+$/ { code = $2; next } code != "" && index($0, text) { print code; exit } { code = "" }' "$man_dir/dhbatch.1"; }
+[ "$(page_status 'the command line is wrong')" = "$usage_status" ] \
+  || fail "dhbatch.1 gives $(page_status 'the command line is wrong') for a usage error; dhbatch exits $usage_status"
+[ "$(page_status "one of the program's messages")" = "$message_status" ] \
+  || fail "dhbatch.1 gives $(page_status "one of the program's messages") for a run ended by a message; dhbatch exits $message_status"
 pages=(dhbatch.1)
 if [ -n "${DATEHUNT:-}" ] && [ -n "${SETUP:-}" ]; then
   pages+=(datehunt.1)
