@@ -77,7 +77,7 @@ int Main(int argc, char** argv) {
 }  // namespace datehunt::batch
 
 int main(int argc, char** argv) {
-  datehunt::platform::UseBinaryStandardStreams();
+  datehunt::platform::PrepareStandardStreams();
   try {
     return datehunt::batch::Main(argc, argv);
   } catch (const std::exception& e) {

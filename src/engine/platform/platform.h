@@ -35,7 +35,8 @@ std::filesystem::path ExecutablePath();
 bool IsTerminal(std::FILE* stream);
 
 // Standard output and standard error carry the program's bytes unchanged: no CR is put before
-// an LF, so a report printed to a file is the same file on every system.
-void UseBinaryStandardStreams();
+// an LF, so a report printed to a file is the same file on every system. A console shows the
+// ANSI escape that clears a line as a terminal does.
+void PrepareStandardStreams();
 
 }  // namespace datehunt::platform

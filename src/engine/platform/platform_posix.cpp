@@ -90,7 +90,7 @@ bool IsTerminal(std::FILE* stream) {
   return isatty(fileno(stream)) != 0;
 }
 
-void UseBinaryStandardStreams() {}
+void PrepareStandardStreams() {}
 
 }  // namespace datehunt::platform
 
