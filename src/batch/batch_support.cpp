@@ -197,8 +197,9 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
-      Walk(p, {}, includes, files);
+    const fs::path path = platform::PathOf(p);
+    if (fs::is_directory(path, ec)) {
+      Walk(path, {}, includes, files);
     } else {
       files.push_back(p);
     }
@@ -278,12 +279,13 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   const std::string user = dir.File(kUserFile);
   const std::string scan_list = dir.File(kScanListFile);
   if (!request.files && IsBlank(request.single_file) &&
-      (!fs::is_regular_file(scan_list, ec) || fs::file_size(scan_list, ec) == 0)) {
+      (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
+       fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
                  "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
                  "`dhbatch files add`\n",
                  scan_list.c_str());
-  } else if (!fs::is_regular_file(user, ec)) {
+  } else if (!fs::is_regular_file(platform::PathOf(user), ec)) {
     std::fprintf(stderr,
                  "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
                  "loads the shipped ones\n",

@@ -78,8 +78,12 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   datehunt::platform::PrepareStandardStreams();
+  std::vector<std::string> arguments = datehunt::platform::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
   try {
-    return datehunt::batch::Main(argc, argv);
+    return datehunt::batch::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dhbatch: %s\n", e.what());
     return datehunt::batch::kExitRunError;

@@ -4,6 +4,7 @@
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
 #include "engine/dialogs/entry_checks.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/list_file.h"
 
 namespace datehunt::batch {
@@ -58,7 +59,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   if (action == "clear") return Save(*dir, {});
   if (action == "defaults") {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(dir->File(kCriteriaFile), ec)) {
+    if (!std::filesystem::is_regular_file(platform::PathOf(dir->File(kCriteriaFile)), ec)) {
       std::fprintf(stderr, "%s is missing; user.txt is unchanged.\n",
                    dir->File(kCriteriaFile).c_str());
       return kExitRunError;

@@ -126,5 +126,32 @@ cmp -s "$work/linux.windows-digest" "$work/windows.digest" || {
 }
 [ -s "$work/windows.err" ] && fail "assess wrote on stderr: $(head -3 "$work/windows.err")"
 
+# Names outside ASCII: a walked file, a file named on the command line, a data directory named
+# by --data-dir and one named by DATEHUNT_HOME. The report is the Linux one. Wine maps the names
+# of the Linux side through the locale, which must be a UTF-8 one for them.
+uni=$work/uni
+name=$(printf 'D\xc3\x89J\xc3\x80.cbl')
+mkdir -p "$uni/src" "$work/linux-uni"
+printf '       01 WS-DATE PIC 9(6).\n' > "$uni/src/$name"
+printf '       01 WS-YEAR PIC 9(4).\n' > "$uni/src/plain.cbl"
+cp "$SOURCE_DIR/data/criteria.txt" "$work/linux-uni/user.txt"
+(cd "$work" && "$DHBATCH" --data-dir "$work/linux-uni" scan uni "uni/src/$name") > /dev/null 2>&1 \
+  || fail "Linux scan of the names outside ASCII exited $?"
+donnees=$(printf 'donn\xc3\xa9es') ete=$(printf '\xc3\x89T\xc3\x89')
+mkdir -p "$drive_c/dh/$donnees" "$drive_c/dh/$ete"
+cp "$SOURCE_DIR/data/criteria.txt" "$drive_c/dh/$donnees/user.txt"
+cp "$SOURCE_DIR/data/criteria.txt" "$drive_c/dh/$ete/user.txt"
+(cd "$work" && LC_ALL=C.UTF-8 dhbatch --data-dir "c:\\dh\\$donnees" scan uni "uni\\src\\$name") \
+  > /dev/null 2>&1 || fail "scan with --data-dir c:\\dh\\$donnees exited $?"
+(cd "$work" && LC_ALL=C.UTF-8 DATEHUNT_HOME="c:\\dh\\$ete" dhbatch scan uni "uni\\src\\$name") \
+  > /dev/null 2>&1 || fail "scan with DATEHUNT_HOME=c:\\dh\\$ete exited $?"
+for d in "$donnees" "$ete"; do
+  for f in scanprt.txt scanprt.csv scanstat.txt; do
+    same "c:\\dh\\$d\\$f" "$drive_c/dh/$d/$f" "$work/linux-uni/$f"
+  done
+done
+grep -q "Report for uni/src/$name" "$work/linux-uni/scanprt.txt" \
+  || fail "the Linux report does not hold the walked name outside ASCII"
+
 [ "$failures" = 0 ] && echo "dhbatch.exe under Wine: all outputs as expected"
 exit $((failures > 0))

@@ -1,14 +1,20 @@
 // What the engine and dhbatch need from the operating system beyond standard C++. Each call has
 // a POSIX version (platform_posix.cpp) and a Windows version (platform_windows.cpp); the rest of
-// the code calls only these.
+// the code calls only these. File names and texts are bytes as the system gives them on POSIX,
+// and UTF-8 on Windows, which is what std::filesystem makes of wide names there.
 #pragma once
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace datehunt::platform {
+
+// The path named by NAME. On Windows NAME is read as UTF-8, as path::string() writes it; a plain
+// conversion from a std::string would read it in another encoding there.
+std::filesystem::path PathOf(const std::string& name);
 
 // Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
 // device named as a file is refused at once instead of waiting for a writer.
@@ -30,6 +36,13 @@ std::tm CalendarTime(std::time_t t, bool utc);
 
 // The path of the running program; empty when the system does not tell.
 std::filesystem::path ExecutablePath();
+
+// The program's arguments: ARGV as given on POSIX; on Windows the wide command line in UTF-8,
+// so that a name outside the ANSI code page survives.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The value of the environment variable NAME; empty when it is not set.
+std::string EnvironmentValue(const char* name);
 
 // Whether STREAM is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);

@@ -32,6 +32,10 @@ mode_t ModeFor(const std::string& path) {
 
 }  // namespace
 
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(name);
+}
+
 std::FILE* OpenRegularFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -84,6 +88,15 @@ std::filesystem::path ExecutablePath() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : p;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
 bool IsTerminal(std::FILE* stream) {

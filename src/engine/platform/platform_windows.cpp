@@ -5,6 +5,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -38,16 +40,39 @@ int ErrnoOf(DWORD error) {
 
 std::atomic<unsigned> temp_counter{0};
 
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+  utf8.pop_back();  // the terminating null
+  return utf8;
+}
+
 }  // namespace
+
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
 
 std::FILE* OpenRegularFile(const std::string& path) {
   // Names such as CON or NUL are devices in every folder: only a file on disk is read.
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring name = Wide(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return nullptr;
   }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = _wfopen(name.c_str(), L"rb");
   if (f == nullptr) return nullptr;
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
     std::fclose(f);
@@ -61,8 +86,9 @@ std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path =
         path + "." + std::to_string(process) + "-" + std::to_string(temp_counter++) + ".tmp";
-    int fd = _open(temp_path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
+    int fd =
+        _wopen(Wide(temp_path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       error = errno;
@@ -72,7 +98,7 @@ std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int
     if (file == nullptr) {
       error = errno;
       _close(fd);
-      DeleteFileA(temp_path.c_str());
+      DeleteFileW(Wide(temp_path).c_str());
     }
     return file;
   }
@@ -81,14 +107,15 @@ std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int
 }
 
 int RenameOver(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
   return ErrnoOf(GetLastError());
 }
 
 void RemoveFile(const std::string& path) {
-  DeleteFileA(path.c_str());
+  DeleteFileW(Wide(path).c_str());
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {
@@ -112,6 +139,21 @@ std::filesystem::path ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::string EnvironmentValue(const char* name) {
+  const wchar_t* value = _wgetenv(Wide(name).c_str());
+  return value != nullptr ? Utf8(value) : "";
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -9,10 +9,12 @@ namespace datehunt {
 
 namespace fs = std::filesystem;
 
+DataDir::DataDir(const std::string& root) : root_(platform::PathOf(root)) {}
+
 fs::path DataDirPath(const std::string& override_dir) {
-  if (!override_dir.empty()) return fs::path(override_dir);
-  if (const char* home = std::getenv("DATEHUNT_HOME"); home != nullptr && *home != '\0') {
-    return fs::path(home);
+  if (!override_dir.empty()) return platform::PathOf(override_dir);
+  if (std::string home = platform::EnvironmentValue("DATEHUNT_HOME"); !home.empty()) {
+    return platform::PathOf(home);
   }
 #ifdef _WIN32
   return fs::path("c:\\datehunt\\");
