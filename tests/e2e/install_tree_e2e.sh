@@ -33,6 +33,12 @@ for f in "${expected[@]}"; do
   [ -s "$staged/$f" ] || fail "$f is not installed"
 done
 [ -e "$staged/bin/setup" ] && fail "setup is on the search path; it belongs beside the shipped files"
+# Only the two programs are commands: the tools beside them (the screenshot tour datehunt-tour,
+# the benchmarks) are not installed anywhere.
+for f in "$staged"/bin/*; do
+  case $(basename "$f") in dhbatch | datehunt) ;; *) fail "bin/$(basename "$f") is installed" ;; esac
+done
+find "$staged" -name 'datehunt-tour*' | grep -q . && fail "the tour tool datehunt-tour is installed"
 for f in "$SOURCE_DIR"/data/*; do
   cmp -s "$f" "$staged/share/datehunt/$(basename "$f")" || fail "share/datehunt/$(basename "$f") differs"
 done

@@ -16,6 +16,9 @@ scan_cases() {
   run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
   run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
     "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
+  # Line texts that end in CR (a CR CR LF file, and a CR-only file whose 100th character is a
+  # CR): the CR stays in the scan report.
+  run_case crends "$fixtures/terms/fuzzy.txt" "$fixtures/cr"
   SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
     run_case scanlist "$fixtures/terms/fuzzy.txt"
 }

@@ -45,6 +45,17 @@ compare() {
 cd "$SOURCE_DIR" || exit 1
 source "$SOURCE_DIR/tests/e2e/scan_cases.sh"
 scan_cases
+# The cross reference and the summary read back the line texts that end in CR.
+"$DHBATCH" --data-dir "$work/crends" xref > /dev/null 2>&1 &&
+  "$DHBATCH" --data-dir "$work/crends" summary > /dev/null 2>&1 ||
+  { echo "FAIL crends: xref or summary failed"; failures=$((failures + 1)); }
+for f in map.txt sortmap.txt summary.txt sumprt.csv; do
+  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$work/crends/$f" "$expected_root/crends/$f"
+  elif ! cmp -s "$work/crends/$f" "$expected_root/crends/$f"; then
+    echo "FAIL crends: $f differs from the expected file"; failures=$((failures + 1))
+  fi
+done
 
 # The number of jobs never changes the outputs.
 if [ "${UPDATE_GOLDEN:-}" != 1 ]; then

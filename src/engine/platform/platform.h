@@ -28,6 +28,15 @@ std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int
 // Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
 int RenameOver(const std::string& from, const std::string& to);
 
+// Writes what the system holds of FILE's bytes to disk (its stdio buffer is flushed first), so
+// that they survive a crash. 0, or an errno value.
+int FlushToDisk(std::FILE* file);
+
+// Writes the entries of the directory DIR to disk, so that a rename in it survives a crash. 0, or
+// an errno value. FLUSHED says whether anything was written: Windows has no flush of a directory
+// (its rename writes through instead), and there this only sets FLUSHED false.
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed);
+
 // Removes the file PATH; a missing file is no error.
 void RemoveFile(const std::string& path);
 

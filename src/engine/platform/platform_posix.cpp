@@ -70,6 +70,21 @@ int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed) {
+  flushed = false;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  flushed = err == 0;
+  return err;
+}
+
 void RemoveFile(const std::string& path) {
   unlink(path.c_str());
 }

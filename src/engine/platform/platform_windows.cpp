@@ -114,6 +114,18 @@ int RenameOver(const std::string& from, const std::string& to) {
   return ErrnoOf(GetLastError());
 }
 
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
+}
+
+int FlushDirectoryToDisk(const std::string&, bool& flushed) {
+  flushed = false;
+  return 0;
+}
+
 void RemoveFile(const std::string& path) {
   DeleteFileW(Wide(path).c_str());
 }
