@@ -12,6 +12,10 @@ _dhbatch() {
       _filedir -d
       return
       ;;
+    --terms)
+      _filedir
+      return
+      ;;
     --fuzzy)
       COMPREPLY=($(compgen -W "constrained 75 50 25" -- "$cur"))
       return
@@ -48,7 +52,10 @@ _dhbatch() {
     assess) options+=" $scan_options $stats_options" ;;
     scan) options+=" $scan_options" ;;
     files) subcommands="add list clear" options+=" --include" ;;
-    terms) subcommands="list add defaults clear" ;;
+    terms)
+      subcommands="list add defaults clear noise"
+      [[ ${words[i + 1]} == noise ]] && options+=" --terms --fuzzy --include"
+      ;;
     phrases) subcommands="add" ;;
     xref) options+=" --sort-only" ;;
     stats) options+=" $stats_options" ;;
@@ -57,7 +64,8 @@ _dhbatch() {
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ -n $subcommands && $((cword - i)) -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
-  elif [[ $command == assess || $command == scan || $command == files ]]; then
+  elif [[ $command == assess || $command == scan || $command == files ||
+    ($command == terms && ${words[i + 1]} == noise) ]]; then
     _filedir
   fi
 }

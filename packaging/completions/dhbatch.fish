@@ -34,6 +34,11 @@ complete -c dhbatch -n $costing -l hours-per-year -x -d 'programmer hours per ye
 complete -c dhbatch -n "__fish_seen_subcommand_from files" -F
 complete -c dhbatch -n "__fish_seen_subcommand_from files; and not __fish_seen_subcommand_from add list clear" -a 'add list clear'
 complete -c dhbatch -n "__fish_seen_subcommand_from files" -l include -x -d 'add only the files that match'
-complete -c dhbatch -n "__fish_seen_subcommand_from terms; and not __fish_seen_subcommand_from list add defaults clear" -a 'list add defaults clear'
+complete -c dhbatch -n "__fish_seen_subcommand_from terms; and not __fish_seen_subcommand_from list add defaults clear noise" -a 'list add defaults clear noise'
+set -l measuring "__fish_seen_subcommand_from terms; and __fish_seen_subcommand_from noise"
+complete -c dhbatch -n $measuring -F
+complete -c dhbatch -n $measuring -l terms -r -F -d 'measure the list in this file'
+complete -c dhbatch -n $measuring -l fuzzy -x -a 'constrained 75 50 25' -d 'how loosely a term may match'
+complete -c dhbatch -n $measuring -l include -x -d 'measure only the files of walked directories that match'
 complete -c dhbatch -n "__fish_seen_subcommand_from phrases; and not __fish_seen_subcommand_from add" -a add
 complete -c dhbatch -n "__fish_seen_subcommand_from xref" -l sort-only -d 'only sort map.txt into sortmap.txt'

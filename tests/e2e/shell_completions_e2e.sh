@@ -34,7 +34,10 @@ if command -v fish > /dev/null; then
   check "dhbatch assess --hou" "--hourly-rate --hours-per-year"
   check "dhbatch stats --co" "--cost-per-line"
   check "dhbatch files " "add clear list"
-  check "dhbatch terms " "add clear defaults list"
+  check "dhbatch terms " "add clear defaults list noise"
+  check "dhbatch terms noise --" "--fuzzy --help --include --terms"
+  check "dhbatch terms noise --fuzzy " "25 50 75 constrained"
+  check "dhbatch terms add --" "--help"
   check "dhbatch phrases " "add"
   check "dhbatch xref --" "--help --sort-only"
 else
