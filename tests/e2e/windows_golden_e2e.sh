@@ -40,14 +40,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # A path of the cases with Windows separators.
 win() { printf '%s' "${1//\//\\}"; }
+# A scan report names itself on its "Also found in" lines: one in a case's folder c:\dh\NAME\
+# (or one of Linux, in its folder) is compared as written in the Windows default data directory,
+# where it is exactly c:\datehunt\scanprt.txt.
+as_default() {
+  sed -e 's|^Also found in c:\\dh\\[^\\]*\\scanprt\.txt$|Also found in c:\\datehunt\\scanprt.txt|' \
+    -e 's|^Also found in /.*/scanprt\.txt$|Also found in c:\\datehunt\\scanprt.txt|' "$1"
+}
 # The file names the cases gave, in an output, with '/' again (the system's own texts, which
 # name c:\datehunt\, keep theirs).
-posix_names() { sed -e '/c:\\datehunt\\/!s|\\|/|g' "$1"; }
+posix_names() { as_default "$1" | sed -e '/c:\\datehunt\\/!s|\\|/|g'; }
 # same NAME GOT EXPECTED: GOT (its names made POSIX) is EXPECTED byte for byte.
 same() {
-  if ! posix_names "$2" | cmp -s - "$3"; then
+  if ! posix_names "$2" | cmp -s - <(as_default "$3"); then
     fail "$1 differs from $3"
-    posix_names "$2" | diff "$3" - | head -10
+    posix_names "$2" | diff <(as_default "$3") - | head -10
   fi
 }
 
