@@ -91,6 +91,19 @@ Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows) 
   return table;
 }
 
+uint64_t SummaryRecordCount(const std::string& path, uint64_t save_count) {
+  constexpr uint64_t kLargestSaveCount = 99999;
+  if (save_count < kLargestSaveCount) return save_count;
+  LineReader reader(path);
+  if (!reader.ok()) return save_count;
+  std::string last;
+  std::string_view text;
+  while (reader.Next(text, kRecordWidth)) last.assign(text);
+  const TableRow count = RowOf(last);
+  if (!count.text.empty() || !IsAllDigits(count.line_number)) return save_count;
+  return std::max(save_count, LineNumberValue(count.line_number));
+}
+
 Result<std::vector<TableRow>> ReadSummaryTable(const std::string& path, uint64_t save_count,
                                                size_t max_rows) {
   LineReader reader(path);

@@ -51,4 +51,9 @@ Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows =
 Result<std::vector<TableRow>> ReadSummaryTable(const std::string& path, uint64_t save_count,
                                                size_t max_rows = kMaxTableRows);
 
+// The number of summary records that SAVE_COUNT stands for: SAVE_COUNT itself, unless it is the
+// largest count the shared item holds (99999), when the count record at the end of summary.txt
+// at PATH says it; SAVE_COUNT when that cannot be read.
+uint64_t SummaryRecordCount(const std::string& path, uint64_t save_count);
+
 }  // namespace datehunt

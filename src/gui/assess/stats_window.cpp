@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,11 +17,65 @@
 namespace datehunt {
 namespace {
 
+// A masked number field that fills from the right as a number is typed, as a calculator does:
+// typing 1800 into $99,999 shows $01,800. A digit goes in at the right while the field has room
+// for it, Backspace takes the last one out, Delete clears the field; with text selected the
+// number typed starts afresh. Other characters are not taken.
+class RightFilledField : public QLineEdit {
+ public:
+  explicit RightFilledField(const char* mask) : mask_(QString::fromLatin1(mask)) {
+    // The mask's literals ($ , .) stand where they are and cannot be overtyped.
+    setInputMask(mask_);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString typed_text = event->text();
+    const bool digit = typed_text.size() == 1 && typed_text[0].isDigit();
+    const bool editing =
+        digit || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (!editing) {
+      // Keys that move or leave the field keep their work; other characters are not taken.
+      if (typed_text.isEmpty() || !typed_text[0].isPrint() ||
+          (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QLineEdit::keyPressEvent(event);
+      }
+      return;
+    }
+    QString number = hasSelectedText() ? QString() : Number();
+    if (digit && number.size() < Capacity()) number.append(typed_text);
+    if (event->key() == Qt::Key_Backspace) number.chop(1);
+    if (event->key() == Qt::Key_Delete) number.clear();
+    setText(Shown(number));
+    setCursorPosition(static_cast<int>(text().size()));
+  }
+
+ private:
+  qsizetype Capacity() const { return mask_.count(u'9'); }
+  // The digits the field holds, without leading zeros.
+  QString Number() const {
+    QString digits;
+    for (const QChar c : text()) {
+      if (c.isDigit() && !(digits.isEmpty() && c == u'0')) digits.append(c);
+    }
+    return digits;
+  }
+  // The field's text for NUMBER: the mask with NUMBER's digits at the right of its digit
+  // positions and zeros before them.
+  QString Shown(const QString& number) const {
+    const QString digits = number.rightJustified(Capacity(), u'0');
+    QString shown;
+    qsizetype next = 0;
+    for (const QChar c : mask_) shown.append(c == u'9' ? digits[next++] : c);
+    return shown;
+  }
+
+  QString mask_;
+};
+
 QLineEdit* MaskedField(const char* name, const char* mask, const char* initial) {
-  auto* field = new QLineEdit;
+  auto* field = new RightFilledField(mask);
   field->setObjectName(name);
-  // The mask admits digits only, at its digit positions; its literals cannot be overtyped.
-  field->setInputMask(QString::fromLatin1(mask));
   field->setText(QString::fromLatin1(initial));
   field->setAlignment(Qt::AlignRight);
   field->setMaximumWidth(field->fontMetrics().horizontalAdvance('M') * 8);

@@ -159,6 +159,10 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   auto* rect3 = Rectangle("RECT3");
   auto* middle = new QVBoxLayout(rect3);
   middle->addWidget(table_);
+  note_ = new QLabel;
+  note_->setObjectName("NOTE");
+  note_->hide();
+  middle->addWidget(note_);
 
   auto* close = new QToolButton;
   close->setObjectName("IMBTN5");
@@ -222,6 +226,11 @@ void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_co
     file->setToolTip(DisplayText(whole));
     table_->setItem(r, 2, file);
   }
+}
+
+void HitTableWindow::ShowNote(const QString& note) {
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
 }
 
 void HitTableWindow::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include "engine/reports/report_tables.h"
 #include "gui/shell/gui_context.h"
 
+class QLabel;
 class QTableWidget;
 class QToolButton;
 
@@ -44,6 +45,8 @@ class HitTableWindow : public QDialog {
   // Sizes the table to ROW_COUNT rows (at most kMaxTableRows) and fills them from ROWS in order;
   // rows beyond the table are not shown, and table rows without a record stay empty.
   void ShowRows(const std::vector<TableRow>& rows, uint64_t row_count);
+  // Shows NOTE below the table (how many of the rows it shows).
+  void ShowNote(const QString& note);
   // A message to show over the window once it is on screen (the file could not be read).
   void ShowMessageWhenOpen(QString text) { pending_message_ = std::move(text); }
 
@@ -60,6 +63,7 @@ class HitTableWindow : public QDialog {
   ViewerOpener open_viewer_;
   QString pending_message_;
   QTableWidget* table_ = nullptr;
+  QLabel* note_ = nullptr;            // NOTE, hidden until there is one
   QToolButton* portrait_ = nullptr;   // IMBTN8
   QToolButton* landscape_ = nullptr;  // IMBTN7
 };

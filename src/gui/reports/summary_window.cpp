@@ -5,6 +5,13 @@
 namespace datehunt {
 namespace {
 
+// N with a comma between each group of three digits: 6,009.
+QString GroupedNumber(uint64_t n) {
+  QString digits = QString::number(n);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, u',');
+  return digits;
+}
+
 constexpr HitTableWindow::Captions kCaptions = {
     "DHSUM",      "Summary Listing", "DATEHUNT SUMMARY", "Line contains (first 56 characters)...",
     "File Name ", nullptr,
@@ -23,6 +30,11 @@ SummaryWindow::SummaryWindow(GuiContext& context, QWidget* parent, ViewerOpener 
     return;
   }
   ShowRows(*rows, save_count);
+  const uint64_t records = SummaryRecordCount(context.data_dir.File(kSummaryFile), save_count);
+  if (records > kMaxTableRows) {
+    ShowNote(QStringLiteral("%1 of %2 rows; the whole summary is in sumprt.txt")
+                 .arg(GroupedNumber(kMaxTableRows), GroupedNumber(records)));
+  }
 }
 
 }  // namespace datehunt

@@ -20,6 +20,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/assess/statistics.h"
+#include "engine/reports/report_tables.h"
+#include "engine/reports/scan_report.h"
+#include "engine/scan/term_table.h"
+
 // The pictures live in a resource of this static library; a resource that nothing refers to would
 // be dropped by the linker, so it is registered on first use.
 static void RegisterPictures() {
@@ -105,9 +110,34 @@ void SetTabChain(std::initializer_list<QWidget*> order) {
   }
 }
 
+QString NextStepAfter(const QString& text) {
+  struct Step {
+    std::string_view message;
+    const char* next;
+  };
+  static constexpr Step kSteps[] = {
+      {kInputMissingMessage,
+       "Pick a file in the Drive, Folders and Files boxes, or build a list of files with "
+       "MULTIFILE SCAN; the words to look for come from Search Terms."},
+      {kStatsInputMissing, "Run Scan first: it writes scanstat.txt."},
+      {kScanReportMissing, "Run Scan first: it writes scanprt.txt."},
+      {kResultsInputMissing, "Run Scan first: it writes scanprt.txt."},
+      {kSortMapMissing, "Run Cross Reference first: it writes sortmap.txt."},
+      {kSummaryMissing, "Run Summarize first: it writes summary.txt."},
+  };
+  const QByteArray bytes = text.toUtf8();
+  const std::string_view shown(bytes.constData(), static_cast<size_t>(bytes.size()));
+  for (const Step& step : kSteps) {
+    if (shown == step.message) return QString::fromLatin1(step.next);
+  }
+  return {};
+}
+
 void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("MESSAGE"));
+  // The message stays verbatim; the next step stands below it.
+  if (const QString next = NextStepAfter(text); !next.isEmpty()) box.setInformativeText(next);
   box.setWindowIcon(WindowIcon());
   box.exec();
 }

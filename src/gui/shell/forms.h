@@ -40,7 +40,11 @@ void SetUpWindow(QWidget* window, const char* name, const QString& title);
 // window, top to bottom and left to right.
 void SetTabChain(std::initializer_list<QWidget*> order);
 
-// A modal message box with TEXT under TITLE; returns when the user closes it.
+// What to do next after the message TEXT, when the program knows it; else empty.
+QString NextStepAfter(const QString& text);
+
+// A modal message box with TEXT under TITLE, and the next step (NextStepAfter) as its informative
+// text; returns when the user closes it.
 void ShowMessage(QWidget* parent, const QString& text, const QString& title);
 // The same under kErrorTitle.
 void ShowMessage(QWidget* parent, const QString& text);

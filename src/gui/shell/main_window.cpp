@@ -20,9 +20,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "engine/scan/scan_run.h"
+#include "engine/scan/term_table.h"
+#include "engine/shell/list_file.h"
 #include "engine/shell/run_clock.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
@@ -48,7 +51,7 @@ constexpr char kCancelledLine[] = "Scan cancelled.";
 // Carries the scan's events to the window through the run's sink.
 class ScanToSink : public ScanObserver {
  public:
-  explicit ScanToSink(RunSink& sink) : sink_(sink) {}
+  ScanToSink(RunSink& sink, ScanTotals& totals) : sink_(sink), totals_(totals) {}
 
   void FileStarted(std::string_view name) override {
     sink_.ListClear();
@@ -61,9 +64,11 @@ class ScanToSink : public ScanObserver {
   void Counts(uint64_t files_done, uint64_t files_total, uint64_t lines) override {
     sink_.Counts(files_done, files_total, lines);
   }
+  void Finished(ScanEnd, const ScanTotals& totals) override { totals_ = totals; }
 
  private:
   RunSink& sink_;
+  ScanTotals& totals_;
 };
 
 RunEnd ToRunEnd(ScanEnd end) {
@@ -102,6 +107,43 @@ QToolButton* MakeImageButton(const char* name, const QString& picture, const QSt
 }
 
 }  // namespace
+
+QString NextScanStatus(const ScanRequest& request) {
+  QStringList parts;
+  const DataDir dir(request.data_dir);
+  if (!IsBlank(request.single_file)) {
+    parts << QStringLiteral("Scan %1").arg(DisplayText(TrimRight(request.single_file)));
+  } else {
+    const std::vector<std::string> list = ReadListFile(dir.File(kScanListFile));
+    const auto files = std::count_if(list.begin(), list.end(),
+                                     [](const std::string& line) { return !IsBlank(line); });
+    parts << QStringLiteral("%1 files in scan.txt").arg(files);
+  }
+  if (Result<TermTable> table = LoadSearchTerms(dir.File(kUserFile)); table.ok()) {
+    const auto entries = std::count_if(table->entries.begin(), table->entries.end(),
+                                       [](const std::string& e) { return !IsMarkerEntry(e); });
+    parts << (table->boolean_mode ? QStringLiteral("%1 phrases (boolean)")
+                                  : QStringLiteral("%1 terms"))
+                 .arg(entries);
+  } else {
+    parts << QStringLiteral("no search terms");
+  }
+  if (request.comment_column > 0) {
+    const QString code = QString::fromLatin1(request.comment_code.data(), 2).trimmed();
+    parts << QStringLiteral("comments: column %1, code %2").arg(request.comment_column).arg(code);
+  } else {
+    parts << QStringLiteral("no comment column");
+  }
+  if (request.from_environment_division) parts << QStringLiteral("from ENVIRONMENT DIVISION");
+  QStringList fuzzy;
+  if (request.fuzzy.constrained) fuzzy << QStringLiteral("constrained");
+  if (request.fuzzy.pct75) fuzzy << QStringLiteral("75%");
+  if (request.fuzzy.pct50) fuzzy << QStringLiteral("50%");
+  if (request.fuzzy.pct25) fuzzy << QStringLiteral("25%");
+  parts << (fuzzy.isEmpty() ? QStringLiteral("no fuzzy search")
+                            : QStringLiteral("fuzzy %1").arg(fuzzy.join(u' ')));
+  return QStringLiteral("Next Scan: ") + parts.join(QStringLiteral("; "));
+}
 
 MainWindow::MainWindow(GuiContext& context, QWidget* parent)
     : QMainWindow(parent), context_(context) {
@@ -249,6 +291,10 @@ void MainWindow::BuildControls() {
   progress_->hide();
   cancel_ = MakeButton(QStringLiteral("C&ancel"), "CANCEL", this);
   cancel_->hide();
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("STATUS1"));
+  status_->setAccessibleName(QStringLiteral("Status"));
+  statusBar()->addWidget(status_, 1);
   statusBar()->addPermanentWidget(progress_);
   statusBar()->addPermanentWidget(cancel_);
   connect(cancel_, &QPushButton::clicked, this, &MainWindow::CancelRun);
@@ -273,20 +319,30 @@ void MainWindow::BuildControls() {
       fuzzy_[0], fuzzy_[1], fuzzy_[2], fuzzy_[3], print_portrait_, print_landscape_};
   for (size_t i = 1; i < form_order.size(); ++i) setTabOrder(form_order[i - 1], form_order[i]);
   inputs_ = {user_, drive_, dir_, file_, multifile, fuzzy, print_portrait_, print_landscape_};
+  connect(user_, &QLineEdit::textChanged, this, &MainWindow::UpdateStatus);
+  for (QCheckBox* box : fuzzy_) connect(box, &QCheckBox::toggled, this, &MainWindow::UpdateStatus);
+  UpdateStatus();
   SetAccessibleNames(this);
   resize(980, 680);
 }
 
+void MainWindow::UpdateStatus() {
+  status_->setText(NextScanStatus(BuildScanRequest()));
+}
+
 void MainWindow::OnSearchTerms() {
   TermsDialog(context_, this).exec();
+  UpdateStatus();
 }
 
 void MainWindow::OnAdvancedSearch() {
   BooleanDialog(context_, this).exec();
+  UpdateStatus();
 }
 
 void MainWindow::OnOptions() {
   OptionsDialog(context_, this).exec();
+  UpdateStatus();
 }
 
 void MainWindow::OnExport() {
@@ -332,6 +388,7 @@ void MainWindow::OnMultifileScan() {
   dir_->SetPath(QStringLiteral(".."));
   file_->SetPath(dir_->Path());
   MultifileDialog(context_, this).exec();
+  UpdateStatus();
 }
 
 ScanRequest MainWindow::BuildScanRequest() const {
@@ -349,15 +406,24 @@ ScanRequest MainWindow::BuildScanRequest() const {
 
 void MainWindow::OnScan() {
   ScanRequest request = BuildScanRequest();
+  // Set by the run before it ends, read once it has.
+  auto totals = std::make_shared<ScanTotals>();
   RunInWorker(
-      [request](RunSink& sink) mutable {
+      [request, totals](RunSink& sink) mutable {
         request.cancel = sink.cancel();
-        ScanToSink observer(sink);
+        ScanToSink observer(sink, *totals);
         return ToRunEnd(ScanRun(request, observer));
       },
-      [this](RunEnd end) {
+      [this, totals](RunEnd end) {
         if (end == RunEnd::kCancelled) list_->ListAdd(kCancelledLine);
         fuzzy_[0]->setChecked(false);
+        UpdateStatus();
+        if (end == RunEnd::kNormal) {
+          status_->setText(QStringLiteral("%1 files, %2 lines, %3 hits")
+                               .arg(totals->files_scanned)
+                               .arg(totals->lines)
+                               .arg(totals->hits));
+        }
       });
 }
 

@@ -35,6 +35,11 @@ class FileBox;
 struct ReportRunOutcome;
 struct ScanRequest;
 
+// The status line's account of what a Scan of REQUEST would use: the single file or the files of
+// scan.txt, the terms or phrases of user.txt, the comment column and code, the ENVIRONMENT
+// DIVISION switch and the fuzzy boxes.
+QString NextScanStatus(const ScanRequest& request);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -69,6 +74,8 @@ class MainWindow : public QMainWindow {
   void BuildMenu();
   void BuildControls();
 
+  // The status line: what the next Scan will use.
+  void UpdateStatus();
   void OnSearchTerms();
   void OnAdvancedSearch();
   void OnOptions();
@@ -108,6 +115,7 @@ class MainWindow : public QMainWindow {
   QToolButton* print_portrait_ = nullptr;
   QToolButton* print_landscape_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;  // STATUS1
   QPushButton* cancel_ = nullptr;
 
   std::unique_ptr<WorkerRun> run_;

@@ -91,6 +91,47 @@ TEST(StatsWindow, FieldsTakeDigitsOnly) {
   EXPECT_EQ(rate->text(), "$123");
 }
 
+// A number typed into a masked field fills it from the right, as on a calculator.
+TEST(StatsWindow, MaskedFieldsFillFromTheRight) {
+  GuiHome home;
+  StatsWindow window(home.context, nullptr);
+  window.show();
+  struct Case {
+    const char* field;
+    std::vector<int> keys;  // digits as characters, or Qt keys
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"PIC3", {'1', '8', '0', '0'}, "$01,800"},
+      {"PIC1", {'2', '5', '0'}, "$02.50"},
+      {"PIC1", {'2', '5', '0', Qt::Key_Backspace}, "$00.25"},
+      {"PIC2", {'7'}, "$007"},
+      {"PIC2", {'1', '2', '3', '4'}, "$123"},
+      {"PIC3", {'9', Qt::Key_Delete, '4'}, "$00,004"},
+  };
+  for (const Case& c : cases) {
+    auto* field = window.findChild<QLineEdit*>(c.field);
+    field->setFocus();
+    field->selectAll();
+    for (const int key : c.keys) {
+      if (key < 128) {
+        QTest::keyClicks(field, QString(QChar(key)));
+      } else {
+        QTest::keyClick(field, static_cast<Qt::Key>(key));
+      }
+    }
+    EXPECT_EQ(field->text().toStdString(), c.shown) << c.field;
+  }
+  // Typing on goes on from the number there.
+  auto* rate = window.findChild<QLineEdit*>("PIC2");
+  rate->setFocus();
+  rate->selectAll();
+  QTest::keyClicks(rate, "4");
+  rate->deselect();
+  QTest::keyClicks(rate, "2");
+  EXPECT_EQ(rate->text(), "$042");
+}
+
 TEST(StatsWindow, CalculateWithTheDefaultsGivesTheWorkedExample) {
   GuiHome home;
   WriteWorkedExample(home);

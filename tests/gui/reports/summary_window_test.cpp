@@ -64,6 +64,26 @@ TEST(SummaryWindow, ShowsTheFirst2000LinesOfALongerSummary) {
   ASSERT_EQ(rows.size(), 2000u);
   EXPECT_EQ(rows.front().line, 1u);
   EXPECT_EQ(rows.back().line, 2000u);
+  // It says that these are not all the rows, and where the rest is.
+  auto* note = window.findChild<QLabel*>("NOTE");
+  ASSERT_NE(note, nullptr);
+  EXPECT_FALSE(note->isHidden());
+  EXPECT_EQ(note->text(), "2,000 of 2,500 rows; the whole summary is in sumprt.txt");
+
+  // Beyond what the shared count holds, the count record of summary.txt gives the number.
+  home.context.items.save_count = "99999";
+  const std::string count_record = std::string(80, ' ') + "0123456";
+  test::WriteFile(home.File("summary.txt"),
+                  test::ReadFile(home.File("summary.txt")) + count_record + "\n");
+  SummaryWindow more(home.context, nullptr, [](QWidget*) {});
+  EXPECT_EQ(more.findChild<QLabel*>("NOTE")->text(),
+            "2,000 of 123,456 rows; the whole summary is in sumprt.txt");
+
+  // A summary that fits says nothing of the kind.
+  GuiHome small;
+  Summarize(small, {{"A.CBL", {{"DATE", 5, "X"}}}});
+  SummaryWindow whole(small.context, nullptr, [](QWidget*) {});
+  EXPECT_TRUE(whole.findChild<QLabel*>("NOTE")->isHidden());
 }
 
 TEST(SummaryWindow, CutsLongTextsButShowsAndHandsTheWholeFileNameToTheViewer) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,6 +125,38 @@ TEST(PrintWindowTest, FailsClearlyWithoutPrinterOrPdfPlace) {
   const PrintResult printed = PrintWindow(&window, QPageLayout::Portrait, PrintTarget{"", false});
   EXPECT_FALSE(printed.ok);
   EXPECT_FALSE(printed.error.isEmpty());
+}
+
+// A message box keeps the system's message verbatim and says below it what to do next.
+TEST(ShowMessageTest, TheNextStepStandsBelowTheVerbatimMessage) {
+  App();
+  struct Case {
+    QString text;
+    QString next;  // a part of the informative text; empty: none
+  };
+  const Case cases[] = {
+      {"File which contains files to scan is empty or missing. Ending Run.", "MULTIFILE SCAN"},
+      {"scanstat.txt input file is missing. Ending Run.", "Run Scan first"},
+      {"scanprt.txt input file is missing. Ending Run.", "Run Scan first"},
+      {"sortmap.txt is empty or missing. Ending Run.", "Run Cross Reference first"},
+      {"summary.txt is empty or missing. Ending Run.", "Run Summarize first"},
+      {"You may enter only up to 500 search terms. Ignoring excess.", ""},
+  };
+  for (const Case& c : cases) {
+    QString text, informative;
+    test::ModalCloser closer("MESSAGE", [&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      informative = static_cast<QMessageBox*>(box)->informativeText();
+    });
+    ShowMessage(nullptr, c.text);
+    EXPECT_EQ(closer.seen(), 1);
+    EXPECT_EQ(text, c.text);
+    if (c.next.isEmpty()) {
+      EXPECT_TRUE(informative.isEmpty()) << informative.toStdString();
+    } else {
+      EXPECT_TRUE(informative.contains(c.next)) << informative.toStdString();
+    }
+  }
 }
 
 }  // namespace

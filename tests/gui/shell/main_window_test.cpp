@@ -12,10 +12,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <thread>
 
+#include "engine/scan/term_table.h"
 #include "engine/shell/fixed_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
@@ -195,6 +197,60 @@ TEST_F(MainWindowTest, ScanFillsTheListAndEnablesTheCommandsAgain) {
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
   EXPECT_TRUE(Find<QLineEdit>("USER")->isEnabled());
   EXPECT_NE(test::ReadFile(home_.File(kScanReportFile)).find(kHitText), std::string::npos);
+}
+
+// The status line says what the next Scan will use, and after a scan what it found.
+TEST_F(MainWindowTest, TheStatusLineShowsWhatTheNextScanUsesAndWhatItFound) {
+  WriteFile(home_.File(kUserFile), "DATE\nYEAR\n");
+  const std::string first = WriteSource("A.CBL");
+  const std::string second = WriteSource("B.CBL");
+  WriteFile(home_.File(kScanListFile), first + "\n\n" + second + "\n");
+  auto* status = Find<QLabel>("STATUS1");
+  auto* user = Find<QLineEdit>("USER");
+  user->setText("X");
+  user->clear();
+  EXPECT_EQ(status->text(),
+            "Next Scan: 2 files in scan.txt; 2 terms; no comment column; "
+            "no fuzzy search");
+  home_.context.items.comment_number = "007";
+  home_.context.items.comment_value = "* ";
+  home_.context.items.remarks = "Y";
+  user->setText(QString::fromStdString(first));
+  QTest::mouseClick(Find<QCheckBox>("CHECK2"), Qt::LeftButton);
+  EXPECT_EQ(status->text().toStdString(),
+            "Next Scan: Scan " + first +
+                "; 2 terms; comments: column 7, code *; from ENVIRONMENT DIVISION; fuzzy 75%");
+  WriteFile(home_.File(kUserFile), std::string(kBooleanMarker) + "\nDATE AND YEAR\n");
+  user->setText(QString::fromStdString(second));
+  EXPECT_TRUE(status->text().contains("; 1 phrases (boolean);")) << status->text().toStdString();
+
+  home_.context.items.remarks = " ";
+  Trigger("MENU2");
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+  EXPECT_TRUE(
+      QRegularExpression("^1 files, 2 lines, [0-9]+ hits$").match(status->text()).hasMatch())
+      << status->text().toStdString();
+}
+
+// LIST1 follows a run to its newest line, also while one of the earlier lines is selected.
+TEST_F(MainWindowTest, TheListScrollsToTheNewestLineOfARunWithALineSelected) {
+  WriteFile(home_.File(kUserFile), "DATE\n");
+  std::string list;
+  for (int i = 0; i < 150; ++i) list += WriteSource("P" + std::to_string(i) + ".CBL") + "\n";
+  WriteFile(home_.File(kScanListFile), list);
+  auto* view = window_->list();
+  QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
+  Trigger("MENU2");
+  // A click on one of the first lines while the run goes on.
+  ASSERT_TRUE(WaitUntil([&] { return view->model()->rowCount() > 3 || !window_->running(); }));
+  const QModelIndex first = view->model()->index(1, 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+  QCoreApplication::processEvents();
+  const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+  EXPECT_EQ(ListLines().back(), "End Processing");
+  EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(last)))
+      << "the newest line is not in view";
 }
 
 TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
