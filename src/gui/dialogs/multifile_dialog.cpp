@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -25,6 +26,35 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
   label->setWordWrap(true);
   return label;
 }
+
+}  // namespace
+
+namespace {
+
+// A path shown whole when it fits, else elided in the middle to the label's width, and whole in
+// its tooltip; the label never widens its window.
+class ElidedPathLabel : public QLabel {
+ public:
+  explicit ElidedPathLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  void SetPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    Fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Fit();
+  }
+
+ private:
+  void Fit() { setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width())); }
+
+  QString path_;
+};
 
 }  // namespace
 
@@ -61,7 +91,12 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
       "Note: To change drive highlight drive box and then use keyboard to type drive letter", this);
   auto* remove_all = MakeButton("DELETE &ALL", "PUSH4", this);
 
+  folder_ = new ElidedPathLabel(this);
+  folder_->setObjectName("PATH1");
+  folder_->setAccessibleName("Current folder");
+
   auto* left = new QVBoxLayout;
+  left->addWidget(folder_);
   left->addWidget(drive_);
   left->addWidget(drive_note);
   left->addWidget(entered_);
@@ -100,6 +135,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   // The boxes begin one level above the current directory, as the main window's do.
   dir_->SetPath("..");
   files_->SetPath(dir_->Path());
+  ShowFolder();
   SetTabChain({drive_, dir_, files_, pattern_, add_all, list_, remove, remove_all, done});
   SetAccessibleNames(this);
 }
@@ -115,10 +151,17 @@ void MultifileDialog::done(int result) {
 
 void MultifileDialog::DriveChanged(const QString& root) {
   if (dir_->SetPath(root)) files_->SetPath(dir_->Path());
+  ShowFolder();
+}
+
+void MultifileDialog::ShowFolder() {
+  static_cast<ElidedPathLabel*>(folder_)->SetPath(
+      QDir::toNativeSeparators(QDir(files_->Path()).absolutePath()));
 }
 
 void MultifileDialog::DirChanged(const QString& entry) {
   files_->SetPath(dir_->Path());
+  ShowFolder();
   entered_->setText(entry);
   entered_->setToolTip(entry);
 }

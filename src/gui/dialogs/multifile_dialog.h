@@ -40,6 +40,8 @@ class MultifileDialog final : public QDialog {
   // as one line of scan.txt are refused with a message.
   void AddFiles(const QStringList& names);
   void Done();
+  // PATH1 names the folder the file box lists.
+  void ShowFolder();
 
   GuiContext& context_;
   // The current directory when the window opened; the directory box moves it while the window
@@ -50,6 +52,7 @@ class MultifileDialog final : public QDialog {
   FileBox* files_ = nullptr;      // FILE1
   EntryList* list_ = nullptr;     // LIST1
   QLabel* entered_ = nullptr;     // LABEL4
+  QLabel* folder_ = nullptr;      // PATH1: the whole current folder, elided in the middle
   QLineEdit* pattern_ = nullptr;  // EDIT4
 };
 

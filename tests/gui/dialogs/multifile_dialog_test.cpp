@@ -131,6 +131,14 @@ TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
   EXPECT_EQ(entered->text(), "SRC");
   Enter(window, "DEEP");
   EXPECT_EQ(entered->text(), "DEEP");
+  // PATH1 names the whole folder, elided in the middle when the label is narrower.
+  auto* folder = window.findChild<QLabel*>("PATH1");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->toolTip().toStdString(), InTree("SRC/DEEP"));
+  EXPECT_TRUE(folder->text() == folder->toolTip() ||
+              (folder->text().contains(QChar(0x2026)) && folder->text().endsWith("DEEP")))
+      << folder->text().toStdString();
+  EXPECT_LE(folder->fontMetrics().horizontalAdvance(folder->text()), folder->width());
   Pick(window, "B.CBL");
   Enter(window, "..");
   EXPECT_EQ(entered->text(), "..");
