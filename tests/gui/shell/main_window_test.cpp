@@ -19,7 +19,7 @@
 #include "engine/shell/fixed_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
-#include "gui/shell/window_test_support.h"
+#include "gui/support/gui_test_support.h"
 #include "support/scan_report_builder.h"
 
 namespace datehunt {
@@ -80,7 +80,7 @@ class MainWindowTest : public ::testing::Test {
     return true;
   }
 
-  test::WindowHome home_;
+  test::GuiHome home_;
   std::filesystem::path work_;
   QString saved_cwd_;
   std::unique_ptr<MainWindow> window_;
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, ScanWithoutFileListShowsTheMessageAndEnablesAllFive) {
   QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
   Trigger("MENU2");
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
-  EXPECT_EQ(closer.texts,
+  EXPECT_EQ(closer.texts(),
             QStringList{"File which contains files to scan is empty or missing. Ending Run."});
   EXPECT_TRUE(AllRunCommandsEnabled());
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
       selected = viewer->findChild<QComboBox*>("COMBO2")->currentText();
     });
     DoubleClickRow(window_->list(), static_cast<int>(c.row));
-    ASSERT_TRUE(WaitUntil([&] { return closer.seen == 1; })) << c.file;
+    ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; })) << c.file;
     EXPECT_EQ(selected.toStdString(), c.selected) << c.file;
     EXPECT_EQ(ViewedFileName(home_.context.items), c.file);
     EXPECT_EQ(home_.context.items.save_lineno, c.lineno);
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
 TEST_F(MainWindowTest, ResultsWithoutReportSaysSoAndLeavesTheList) {
   ModalCloser closer("MESSAGE");
   Trigger("MENU17");
-  EXPECT_EQ(closer.texts, QStringList{"scanprt.txt input file is missing. Ending Run."});
+  EXPECT_EQ(closer.texts(), QStringList{"scanprt.txt input file is missing. Ending Run."});
   EXPECT_EQ(window_->list()->ListCount(), 0);
 }
 
