@@ -7,7 +7,7 @@
 
 #include "batch/command_registry.h"
 #include "engine/assess/statistics.h"
-#include "engine/reports/html_report.h"
+#include "engine/page/html_report.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
 #include "engine/shell/data_dir.h"

@@ -1,4 +1,4 @@
-#include "engine/reports/html_report.h"
+#include "engine/page/html_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/reports/html_assets.h"
+#include "engine/page/html_assets.h"
 #include "engine/reports/scan_report.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/term_table.h"
@@ -66,7 +66,8 @@ void EachCharacter(std::string_view text, Out out) {
     const size_t n = Utf8Length(text, i);
     if (n == 0) {
       const auto c = static_cast<unsigned char>(text[i]);
-      const char latin1[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+      const char latin1[2] = {static_cast<char>(0xC0 | c >> 6),
+                              static_cast<char>(0x80 | (c & 0x3F))};
       out(std::string_view(latin1, 2));
       ++i;
     } else {
@@ -413,7 +414,8 @@ std::optional<std::string> TextOf(const JsonValue* v) {
   if (v->kind == JsonValue::kString) return v->text;
   if (v->kind != JsonValue::kObject) return std::nullopt;
   if (const JsonValue* t = v->Get("text"); t && t->kind == JsonValue::kString) return t->text;
-  if (const JsonValue* b = v->Get("bytes"); b && b->kind == JsonValue::kString) return Base64(b->text);
+  if (const JsonValue* b = v->Get("bytes"); b && b->kind == JsonValue::kString)
+    return Base64(b->text);
   return std::nullopt;
 }
 
@@ -521,10 +523,11 @@ std::string OptionsText(const ScanRunRecord& r) {
   if (r.pct75) fuzzy += "75%, ";
   if (r.pct50) fuzzy += "50%, ";
   if (r.pct25) fuzzy += "25%, ";
-  std::string out = fuzzy.empty() ? "no fuzzy search" : "fuzzy search " + fuzzy.substr(0, fuzzy.size() - 2);
+  std::string out =
+      fuzzy.empty() ? "no fuzzy search" : "fuzzy search " + fuzzy.substr(0, fuzzy.size() - 2);
   if (r.comment_column > 0) {
-    out += "; comment lines bypassed (column " + std::to_string(r.comment_column) + ", code \"" + std::string(
-           TrimRight(r.comment_code)) + "\")";
+    out += "; comment lines bypassed (column " + std::to_string(r.comment_column) + ", code \"" +
+           std::string(TrimRight(r.comment_code)) + "\")";
   }
   if (r.from_environment_division) out += "; from the ENVIRONMENT DIVISION on";
   out += r.boolean_mode ? "; boolean phrases" : "; plain terms";
@@ -537,9 +540,15 @@ std::string HtmlEscape(std::string_view text) {
   return Escaped(text);
 }
 
-std::string HtmlLimitMessage(uint64_t hits, uint64_t limit) {
-  return "The HTML page was not written: the last scan has " + Grouped(hits) +
-         " hits, more than the limit of " + Grouped(limit) +
+std::string HtmlLimitMessage(uint64_t hits, uint64_t limit, HtmlLimitAdvice advice) {
+  const std::string head = "The HTML page was not written: the last scan has " + Grouped(hits) +
+                           " hits, more than the limit of " + Grouped(limit);
+  if (advice == HtmlLimitAdvice::kWindow) {
+    return head +
+           ". Narrow the scan to fewer files or fewer entries, or write the page with "
+           "dhbatch report --html FILE --html-max-hits N.";
+  }
+  return head +
          " (--html-max-hits). Narrow the scan with --include or fewer entries, or raise "
          "--html-max-hits.";
 }
@@ -568,8 +577,10 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) 
     std::optional<std::string> text = TextOf(fields.Get("text"));
     if (!text) text = TextOf(fields.Get("lines"));
     if (!p || !entry || !text) {
-      return Error{"The baseline " + path + " has a match record without its path, entry or "
-                   "text on line " + std::to_string(number) + "."};
+      return Error{"The baseline " + path +
+                   " has a match record without its path, entry or "
+                   "text on line " +
+                   std::to_string(number) + "."};
     }
     hits.push_back({std::move(*p), std::move(*entry), std::move(*text)});
   }
@@ -643,7 +654,8 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
       case ScanLineKind::kHit: {
         if (current == nullptr || !has_entry) break;
         uint64_t number = 0;
-        for (char c : HitLineDigits(line.text)) number = number * 10 + static_cast<uint64_t>(c - '0');
+        for (char c : HitLineDigits(line.text))
+          number = number * 10 + static_cast<uint64_t>(c - '0');
         if (current->hit_lines.empty() || current->hit_lines.back().number != number) {
           HitLineView& h = current->hit_lines.emplace_back();
           h.number = number;
@@ -773,9 +785,10 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     if (!r) {
       a.warnings.push_back("No " + name + " has been made from this scan.");
     } else if (r->scan_id != id) {
-      a.warnings.push_back(r->run_time < a.run.run_time
-                               ? "The " + name + " is older than this scan: it was made from an earlier one."
-                               : "The " + name + " is newer than this scan: it was made from another one.");
+      a.warnings.push_back(
+          r->run_time < a.run.run_time
+              ? "The " + name + " is older than this scan: it was made from an earlier one."
+              : "The " + name + " is newer than this scan: it was made from another one.");
     }
   }
   if (changed > 0) {
@@ -785,8 +798,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
                          "them, without the lines around them.");
   }
   if (missing > 0) {
-    a.warnings.push_back(std::to_string(missing) +
-                         (missing == 1 ? " source is" : " sources are") +
+    a.warnings.push_back(std::to_string(missing) + (missing == 1 ? " source is" : " sources are") +
                          " no longer there or cannot be read.");
   }
   if (a.hits != a.run.hits) {
@@ -857,8 +869,9 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   const ScanRunRecord& r = a.run;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-         "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n";
+  out +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n";
   out += "<title>DATEHUNT assessment, " + RunDate(r.run_time) + "</title>\n<style>";
   out += html_assets::kStyle;
   out += "</style>\n</head>\n<body>\n<header>\n<h1>DATEHUNT assessment</h1>\n";
@@ -885,8 +898,9 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   if (shown_entries == 0) out += "<li>none</li>";
   out += "</ul></dd>\n</dl>\n";
   if (!a.warnings.empty()) {
-    out += "<div class=\"warn\" role=\"note\" id=\"warnings\"><strong>Out of step with the "
-           "scan:</strong><ul>";
+    out +=
+        "<div class=\"warn\" role=\"note\" id=\"warnings\"><strong>Out of step with the "
+        "scan:</strong><ul>";
     for (const std::string& w : a.warnings) {
       out += "<li>";
       AppendHtml(out, w);
@@ -914,17 +928,20 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   // The estimate.
   const StatisticsFigures on_hits = Estimate(r.lines, a.hits, a.factors);
   const StatisticsFigures on_lines = Estimate(r.lines, a.distinct_lines, a.factors);
-  out += "<section id=\"estimate\" aria-labelledby=\"estimate-h\">\n<h2 id=\"estimate-h\">"
-         "Estimate</h2>\n";
+  out +=
+      "<section id=\"estimate\" aria-labelledby=\"estimate-h\">\n<h2 id=\"estimate-h\">"
+      "Estimate</h2>\n";
   out += "<p class=\"muted\">Cost factors: $" + Fixed(a.factors.cost_per_line_cents, 2) +
          " a line, $" + Grouped(a.factors.hourly_rate) + " an hour, " +
          Grouped(a.factors.hours_per_year) + " hours a year (" +
-         (a.factors_from_statistics ? "of the last statistics run" : "the defaults: no statistics run") +
+         (a.factors_from_statistics ? "of the last statistics run"
+                                    : "the defaults: no statistics run") +
          ").</p>\n";
-  out += "<table id=\"estimate-table\"><thead><tr><th scope=\"col\">Counted</th><th "
-         "scope=\"col\" class=\"n\">Lines to change</th><th scope=\"col\" class=\"n\">Cost</th>"
-         "<th scope=\"col\" class=\"n\">Hours</th><th scope=\"col\" class=\"n\">Man-years</th>"
-         "</tr></thead><tbody>\n";
+  out +=
+      "<table id=\"estimate-table\"><thead><tr><th scope=\"col\">Counted</th><th "
+      "scope=\"col\" class=\"n\">Lines to change</th><th scope=\"col\" class=\"n\">Cost</th>"
+      "<th scope=\"col\" class=\"n\">Hours</th><th scope=\"col\" class=\"n\">Man-years</th>"
+      "</tr></thead><tbody>\n";
   auto estimate_row = [&](std::string_view label, const StatisticsFigures& f, std::string_view id) {
     out += "<tr id=\"" + std::string(id) + "\"><th scope=\"row\">" + std::string(label) +
            "</th><td class=\"n\">" + Grouped(f.date_refs) + "</td><td class=\"n\">" +
@@ -937,17 +954,19 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   if (a.hits == a.distinct_lines) {
     out += "Every hit is on a line of its own, so both ways of counting give the same estimate.";
   } else {
-    out += "The statistics report counts each hit, so a line found by several entries is "
-           "costed several times; counting each of the " + Grouped(a.distinct_lines) +
-           " hit lines once gives " + Money(on_lines.total_cost) + " instead of " +
-           Money(on_hits.total_cost) + ", " + Percent(on_hits.total_cost - on_lines.total_cost,
-                                                       on_hits.total_cost) + " less.";
+    out +=
+        "The statistics report counts each hit, so a line found by several entries is "
+        "costed several times; counting each of the " +
+        Grouped(a.distinct_lines) + " hit lines once gives " + Money(on_lines.total_cost) +
+        " instead of " + Money(on_hits.total_cost) + ", " +
+        Percent(on_hits.total_cost - on_lines.total_cost, on_hits.total_cost) + " less.";
   }
   out += "</p>\n</section>\n";
 
   // The charts.
-  out += "<section id=\"charts\" aria-labelledby=\"charts-h\">\n<h2 id=\"charts-h\">Charts</h2>\n"
-         "<div class=\"charts\">\n";
+  out +=
+      "<section id=\"charts\" aria-labelledby=\"charts-h\">\n<h2 id=\"charts-h\">Charts</h2>\n"
+      "<div class=\"charts\">\n";
   {
     std::vector<size_t> order(a.entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -957,14 +976,14 @@ std::string RenderAssessmentHtml(const Assessment& a) {
     uint64_t max = 0;
     for (size_t k = 0; k < order.size() && k < kChartEntries; ++k) {
       const size_t i = order[k];
-      bars.push_back({a.entries[i], a.entry_hits[i], Grouped(a.entry_hits[i]),
-                      "#t-" + std::to_string(i)});
+      bars.push_back(
+          {a.entries[i], a.entry_hits[i], Grouped(a.entry_hits[i]), "#t-" + std::to_string(i)});
       max = std::max(max, a.entry_hits[i]);
     }
     AppendBarChart(out, "chart-entries",
-                   order.size() > kChartEntries ? "Hits by entry (the " +
-                                                      std::to_string(kChartEntries) + " with most)"
-                                                : std::string("Hits by entry"),
+                   order.size() > kChartEntries
+                       ? "Hits by entry (the " + std::to_string(kChartEntries) + " with most)"
+                       : std::string("Hits by entry"),
                    "Hits", bars, max, Grouped(max));
   }
   std::vector<size_t> with_hits;
@@ -1016,10 +1035,11 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   out += "</div>\n</section>\n";
 
   // The filter box.
-  out += "<div class=\"filter noprint\" role=\"search\" id=\"filter\"><label "
-         "for=\"filter-program\">Program</label><input id=\"filter-program\" type=\"search\" "
-         "placeholder=\"part of the file name\"><label for=\"filter-entry\">Entry</label>"
-         "<select id=\"filter-entry\"><option value=\"\">every entry</option>";
+  out +=
+      "<div class=\"filter noprint\" role=\"search\" id=\"filter\"><label "
+      "for=\"filter-program\">Program</label><input id=\"filter-program\" type=\"search\" "
+      "placeholder=\"part of the file name\"><label for=\"filter-entry\">Entry</label>"
+      "<select id=\"filter-entry\"><option value=\"\">every entry</option>";
   for (size_t i = 0; i < a.entries.size(); ++i) {
     out += "<option value=\"" + std::to_string(i) + "\">";
     AppendHtml(out, a.entries[i]);
@@ -1028,8 +1048,9 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   out += "</select><span id=\"filter-status\" aria-live=\"polite\"></span></div>\n";
 
   // The program table.
-  out += "<section id=\"programs\" aria-labelledby=\"programs-h\">\n<h2 id=\"programs-h\">"
-         "Programs</h2>\n<table id=\"programs-table\"><thead><tr>";
+  out +=
+      "<section id=\"programs\" aria-labelledby=\"programs-h\">\n<h2 id=\"programs-h\">"
+      "Programs</h2>\n<table id=\"programs-table\"><thead><tr>";
   const char* const columns[] = {"File", "Lines", "Hits", "Distinct lines", "Share", "Estimate"};
   for (int k = 0; k < 6; ++k) {
     out += std::string("<th scope=\"col\" aria-sort=\"none\"") + (k > 0 ? " class=\"n\"" : "") +
@@ -1048,22 +1069,24 @@ std::string RenderAssessmentHtml(const Assessment& a) {
     AppendHtml(out, p.name);
     out += "</a></td><td class=\"n\" data-v=\"" + std::to_string(p.lines) + "\">" +
            Grouped(p.lines) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.hits) + "\">" +
-           Grouped(p.hits) + "</td><td class=\"n\" data-v=\"" +
-           std::to_string(p.distinct_lines()) + "\">" + Grouped(p.distinct_lines()) +
-           "</td><td class=\"n\" data-v=\"" + std::to_string(share) + "\">" +
-           Percent(p.distinct_lines(), p.lines) + "</td><td class=\"n\" data-v=\"" +
-           std::to_string(cost) + "\">" + Money(cost) + "</td></tr>\n";
+           Grouped(p.hits) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.distinct_lines()) +
+           "\">" + Grouped(p.distinct_lines()) + "</td><td class=\"n\" data-v=\"" +
+           std::to_string(share) + "\">" + Percent(p.distinct_lines(), p.lines) +
+           "</td><td class=\"n\" data-v=\"" + std::to_string(cost) + "\">" + Money(cost) +
+           "</td></tr>\n";
   }
   out += "</tbody></table>\n</section>\n";
 
   if (a.has_baseline) {
-    out += "<section id=\"baseline\" aria-labelledby=\"baseline-h\">\n<h2 id=\"baseline-h\">"
-           "Since the baseline</h2>\n<p id=\"baseline-totals\">" + Grouped(a.baseline_new) +
-           " new, " + Grouped(a.hits - std::min(a.hits, a.baseline_new)) + " unchanged, " +
-           Grouped(a.baseline_absent) + " absent.</p>\n";
-    out += "<table id=\"baseline-table\"><thead><tr><th scope=\"col\">File</th><th "
-           "scope=\"col\" class=\"n\">New hits</th><th scope=\"col\" class=\"n\">Absent hits</th>"
-           "</tr></thead><tbody>\n";
+    out +=
+        "<section id=\"baseline\" aria-labelledby=\"baseline-h\">\n<h2 id=\"baseline-h\">"
+        "Since the baseline</h2>\n<p id=\"baseline-totals\">" +
+        Grouped(a.baseline_new) + " new, " + Grouped(a.hits - std::min(a.hits, a.baseline_new)) +
+        " unchanged, " + Grouped(a.baseline_absent) + " absent.</p>\n";
+    out +=
+        "<table id=\"baseline-table\"><thead><tr><th scope=\"col\">File</th><th "
+        "scope=\"col\" class=\"n\">New hits</th><th scope=\"col\" class=\"n\">Absent hits</th>"
+        "</tr></thead><tbody>\n";
     for (size_t i = 0; i < a.programs.size(); ++i) {
       const ProgramView& p = a.programs[i];
       if (p.new_hits == 0 && p.absent_hits == 0) continue;
@@ -1078,8 +1101,9 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   }
 
   // The sections, rendered by the script as they come into view.
-  out += "<section id=\"sections\" aria-labelledby=\"sections-h\">\n<h2 id=\"sections-h\">Hits "
-         "by program</h2>\n";
+  out +=
+      "<section id=\"sections\" aria-labelledby=\"sections-h\">\n<h2 id=\"sections-h\">Hits "
+      "by program</h2>\n";
   for (size_t i = 0; i < a.programs.size(); ++i) {
     const ProgramView& p = a.programs[i];
     if (p.state == SourceState::kNotFound) continue;
@@ -1101,9 +1125,10 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   out += "</section>\n";
 
   // The term index.
-  out += "<section id=\"terms\" aria-labelledby=\"terms-h\">\n<h2 id=\"terms-h\">Term index</h2>\n"
-         "<table><thead><tr><th scope=\"col\">Entry and its lines</th><th scope=\"col\" "
-         "class=\"n\">Hits</th></tr></thead><tbody>\n";
+  out +=
+      "<section id=\"terms\" aria-labelledby=\"terms-h\">\n<h2 id=\"terms-h\">Term index</h2>\n"
+      "<table><thead><tr><th scope=\"col\">Entry and its lines</th><th scope=\"col\" "
+      "class=\"n\">Hits</th></tr></thead><tbody>\n";
   for (size_t i = 0; i < a.entries.size(); ++i) {
     out += "<tr id=\"t-" + std::to_string(i) + "\" data-e=\"" + std::to_string(i) +
            "\"><td><details data-e=\"" + std::to_string(i) + "\"><summary>";

@@ -1,7 +1,7 @@
 // The run record of a scan and the assessment page made from it: what the page says against
 // what the engine found, the escaping of every outside byte, the lines around the hits, the
 // warnings when a source or a report is out of step with the scan, the baseline and the limit.
-#include "engine/reports/html_report.h"
+#include "engine/page/html_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,7 +83,14 @@ TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
   r.entries = {"BOOLEAN SEARCH", "DATE AND YEAR", "100%\rX\nY"};
   r.lines = 12;
   r.hits = 3;
-  r.sources = {{"/a b/%0A odd name.cbl", true, 10, 1234567890123, 12, 3, },
+  r.sources = {{
+                   "/a b/%0A odd name.cbl",
+                   true,
+                   10,
+                   1234567890123,
+                   12,
+                   3,
+               },
                {"gone\nname.cbl", false, 0, 0, 0, 0}};
   const std::string text = FormatScanRunRecord(r);
   std::optional<ScanRunRecord> back = ParseScanRunRecord(text);
@@ -94,8 +101,8 @@ TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
   // One line a field: the odd names do not break lines.
   EXPECT_EQ(Count(text, "\n"), 10u + 3u + 2u + 2u);
 
-  for (const std::string& bad : {std::string("DATEHUNT SCAN RUN 9\n"), text + "lines x\n",
-                                text + "file 1 2 3 name\n"}) {
+  for (const std::string& bad :
+       {std::string("DATEHUNT SCAN RUN 9\n"), text + "lines x\n", text + "file 1 2 3 name\n"}) {
     EXPECT_FALSE(ParseScanRunRecord(bad).has_value()) << bad;
   }
 }
@@ -173,9 +180,10 @@ TEST_F(HtmlReportTest, PageCountsEqualTheEngineAndEveryProgramHasItsSection) {
 }
 
 TEST_F(HtmlReportTest, MarksTheWordsAndKeepsTwoLinesOfContext) {
-  const std::string a = Source("CTX.CBL",
-                               "L1\nL2\nL3 before\nL4 before\n  MOVE THE-DATE TO X. YEAR\nL6 after\n"
-                               "L7 after\nL8\n");
+  const std::string a =
+      Source("CTX.CBL",
+             "L1\nL2\nL3 before\nL4 before\n  MOVE THE-DATE TO X. YEAR\nL6 after\n"
+             "L7 after\nL8\n");
   Scan({a});
   const Assessment page = Load();
   const ProgramView& p = page.programs[0];
@@ -220,7 +228,7 @@ TEST_F(HtmlReportTest, EveryOutsideByteIsEscaped) {
   EXPECT_EQ(page.find("<B>"), std::string::npos);
   EXPECT_EQ(page.find("<!--"), std::string::npos);
   EXPECT_NE(page.find("&lt;/script&gt;&lt;script&gt;"), std::string::npos);  // the heading
-  EXPECT_NE(page.find("\\u003c/script\\u003e"), std::string::npos);           // the data
+  EXPECT_NE(page.find("\\u003c/script\\u003e"), std::string::npos);          // the data
   EXPECT_EQ(page.find("\xe2\x80\xa8"), std::string::npos);
   // Valid UTF-8 throughout: the stray bytes became Latin-1 characters.
   EXPECT_NE(page.find("\xc3\xbf\xc3\xbe latin"), std::string::npos);
@@ -267,8 +275,8 @@ TEST_F(HtmlReportTest, RefusesAPageOverTheLimitAndWritesNothing) {
   ASSERT_TRUE(end.ok());
   EXPECT_TRUE(end->refused);
   EXPECT_FALSE(fs::exists(out));
-  for (const char* part : {"3 hits", "limit of 2", "--html-max-hits", "--include",
-                                 "fewer entries"}) {
+  for (const char* part :
+       {"3 hits", "limit of 2", "--html-max-hits", "--include", "fewer entries"}) {
     EXPECT_NE(end->message.find(part), std::string::npos) << part;
   }
   end = WriteHtmlReport({dir.path().string(), out, "", 3});

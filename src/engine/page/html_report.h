@@ -32,9 +32,9 @@ enum class SourceState {
 // One line of a program that holds hits.
 struct HitLineView {
   uint64_t number = 0;
-  std::string text;                 // the source line, or the report's text when changed
-  std::vector<uint32_t> entries;    // indexes into Assessment::entries, in report order
-  std::vector<WordRange> marks;     // the matched words in TEXT, sorted, not overlapping
+  std::string text;                   // the source line, or the report's text when changed
+  std::vector<uint32_t> entries;      // indexes into Assessment::entries, in report order
+  std::vector<WordRange> marks;       // the matched words in TEXT, sorted, not overlapping
   std::vector<uint32_t> new_entries;  // with a baseline: the entries of this line's new hits
 };
 
@@ -53,8 +53,8 @@ struct ProgramView {
 
 struct Assessment {
   ScanRunRecord run;
-  std::vector<std::string> entries;  // the entries that hit, in table order
-  std::vector<uint64_t> entry_hits;  // by entry
+  std::vector<std::string> entries;   // the entries that hit, in table order
+  std::vector<uint64_t> entry_hits;   // by entry
   std::vector<ProgramView> programs;  // every listed file, in scan order
   uint64_t hits = 0;
   uint64_t distinct_lines = 0;
@@ -102,8 +102,16 @@ struct HtmlReportEnd {
 // Writes the page of the last scan of REQUEST.data_dir to REQUEST.output_path.
 Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request);
 
+// The page the main window writes into the data directory.
+inline constexpr std::string_view kAssessmentPageFile = "assessment.html";
+
+// Whom the refusal message advises: a dhbatch user (the options that narrow the scan) or a
+// user of the main window.
+enum class HtmlLimitAdvice { kCommandLine, kWindow };
+
 // The refusal message for a scan of HITS hits over LIMIT.
-std::string HtmlLimitMessage(uint64_t hits, uint64_t limit);
+std::string HtmlLimitMessage(uint64_t hits, uint64_t limit,
+                             HtmlLimitAdvice advice = HtmlLimitAdvice::kCommandLine);
 
 // TEXT with &, <, >, " and ' as character references, and any byte that is not part of valid
 // UTF-8 taken as the Latin-1 character of that value.
