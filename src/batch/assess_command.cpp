@@ -24,7 +24,8 @@ std::string Usage() {
              "written as one HTML page; a page refused over --html-max-hits leaves the other\n"
              "reports written and exits with 2.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp + "  --help                     show this help\n";
+         kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
+         "  --help                     show this help\n";
 }
 
 unsigned long long U(uint64_t v) {
