@@ -115,6 +115,7 @@ std::string FormatScanRunRecord(const ScanRunRecord& r) {
   std::ostringstream out;
   out << kScanRunTitle << '\n';
   out << "run-time " << r.run_time << '\n';
+  if (!r.folder.empty()) out << "folder " << Encode(r.folder) << '\n';
   out << "constrained " << YesNo(r.constrained) << '\n';
   out << "fuzzy-75 " << YesNo(r.pct75) << '\n';
   out << "fuzzy-50 " << YesNo(r.pct50) << '\n';
@@ -146,6 +147,8 @@ std::optional<ScanRunRecord> ParseScanRunRecord(std::string_view text) {
     bool ok = true;
     if (key == "run-time") {
       ok = Number(value, r.run_time);
+    } else if (key == "folder") {
+      r.folder = Decode(value);
     } else if (key == "constrained") {
       ok = ParseYesNo(value, r.constrained);
     } else if (key == "fuzzy-75") {
@@ -189,6 +192,11 @@ std::optional<ScanRunRecord> ParseScanRunRecord(std::string_view text) {
     if (!ok) return std::nullopt;
   }
   return r;
+}
+
+std::string SourcePath(const ScanRunRecord& record, const std::string& name) {
+  if (record.folder.empty() || name.empty() || name[0] == '/') return name;
+  return record.folder + (record.folder.back() == '/' ? "" : "/") + name;
 }
 
 std::string ScanRunRecord::Id() const {

@@ -38,6 +38,7 @@ struct SourceRecord {
 
 struct ScanRunRecord {
   int64_t run_time = 0;  // seconds since the epoch (SOURCE_DATE_EPOCH when set)
+  std::string folder;    // the current folder of the scan, against which relative names stand
   // The options as the scan took them.
   bool constrained = false;
   bool pct75 = false;
@@ -61,6 +62,9 @@ struct ScanRunRecord {
 };
 
 std::string FormatScanRunRecord(const ScanRunRecord& record);
+// Where the file NAME of RECORD is now: NAME itself when it is absolute or the record has no
+// folder, else NAME in the scan's folder.
+std::string SourcePath(const ScanRunRecord& record, const std::string& name);
 // Nothing when TEXT is no scan record (a wrong title, a bad number).
 std::optional<ScanRunRecord> ParseScanRunRecord(std::string_view text);
 

@@ -47,7 +47,7 @@ pre.src{margin:0;padding:.3em .5em;background:#f7f7f7;border:1px solid #ddd;over
 pre.src .ctx{color:#454545}
 pre.src .hit{background:#fffbe6}
 pre.src .no{color:#505050;user-select:none}
-mark{background:#ffd54f;color:#000;padding:0 1px}
+mark{background:#ffd54f;color:#000}
 .refs{columns:3 16em;margin:.3em 0;padding-left:1.2em}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 @media print{

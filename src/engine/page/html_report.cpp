@@ -710,7 +710,8 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     a.distinct_lines += p.hit_lines.size();
     if (p.state == SourceState::kNotFound) continue;
     const SourceRecord* source = pi < a.run.sources.size() ? &a.run.sources[pi] : nullptr;
-    std::optional<FileStamp> stamp = StampOf(p.name);
+    const std::string path = SourcePath(a.run, p.name);
+    std::optional<FileStamp> stamp = StampOf(path);
     if (!stamp) {
       p.state = SourceState::kMissing;
     } else if (source == nullptr || stamp->size != source->size ||
@@ -718,7 +719,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
       p.state = SourceState::kChanged;
     }
     if (p.state == SourceState::kUnchanged && !p.hit_lines.empty()) {
-      LineReader source_reader(p.name);
+      LineReader source_reader(path);
       if (!source_reader.ok()) {
         p.state = SourceState::kMissing;
       } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -318,6 +319,8 @@ class Run {
 void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings& s,
                  const TermTable& table) {
   r.run_time = static_cast<int64_t>(RunTime());
+  std::error_code error;
+  r.folder = std::filesystem::current_path(error).string();
   r.constrained = request.fuzzy.constrained;
   r.pct75 = request.fuzzy.pct75;
   r.pct50 = request.fuzzy.pct50;

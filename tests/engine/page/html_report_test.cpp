@@ -76,6 +76,7 @@ class HtmlReportTest : public ::testing::Test {
 TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
   ScanRunRecord r;
   r.run_time = 1700000000;
+  r.folder = "/srv/100% here";
   r.pct50 = true;
   r.comment_column = 7;
   r.comment_code = "* ";
@@ -99,7 +100,9 @@ TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
   EXPECT_EQ(back->Id(), r.Id());
   EXPECT_EQ(back->FilesScanned(), 1u);
   // One line a field: the odd names do not break lines.
-  EXPECT_EQ(Count(text, "\n"), 10u + 3u + 2u + 2u);
+  EXPECT_EQ(Count(text, "\n"), 11u + 3u + 2u + 2u);
+  EXPECT_EQ(SourcePath(r, "a.cbl"), "/srv/100% here/a.cbl");
+  EXPECT_EQ(SourcePath(r, "/abs/a.cbl"), "/abs/a.cbl");
 
   for (const std::string& bad :
        {std::string("DATEHUNT SCAN RUN 9\n"), text + "lines x\n", text + "file 1 2 3 name\n"}) {
@@ -210,6 +213,20 @@ TEST_F(HtmlReportTest, MarksTheWordsAndKeepsTwoLinesOfContext) {
             std::string::npos);
   fs::remove(a);
   EXPECT_EQ(Load().programs[0].state, SourceState::kMissing);
+}
+
+TEST_F(HtmlReportTest, RelativeNamesAreReadFromTheScansFolder) {
+  Source("REL.CBL", "L1\n  DATE\nL3\n");
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path() / "src");
+  Scan({"REL.CBL"});
+  fs::current_path(dir.path());  // the page is made from another folder
+  const Assessment page = Load();
+  fs::current_path(saved);
+  ASSERT_EQ(page.programs.size(), 1u);
+  EXPECT_EQ(page.programs[0].name, "REL.CBL");
+  EXPECT_EQ(page.programs[0].state, SourceState::kUnchanged);
+  EXPECT_EQ(page.programs[0].context.size(), 2u);
 }
 
 TEST_F(HtmlReportTest, EveryOutsideByteIsEscaped) {
