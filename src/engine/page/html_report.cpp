@@ -786,10 +786,10 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     if (!r) {
       a.warnings.push_back("No " + name + " has been made from this scan.");
     } else if (r->scan_id != id) {
-      a.warnings.push_back(
-          r->run_time < a.run.run_time
-              ? "The " + name + " is older than this scan: it was made from an earlier one."
-              : "The " + name + " is newer than this scan: it was made from another one.");
+      a.warnings.push_back(r->run_time < a.run.run_time
+                               ? "The " + name +
+                                     " is older than this scan: it was made from an earlier one."
+                               : "The " + name + " was made from another scan than this one.");
     }
   }
   if (changed > 0) {

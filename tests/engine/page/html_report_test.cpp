@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,6 +114,7 @@ TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
 TEST_F(HtmlReportTest, RecordsTheScanAndTheReportsMadeFromIt) {
   const std::string a = Source("A.CBL", "       DATE-FIELD.\n       OTHER.\n       YEAR DAYS.\n");
   const std::string missing = (dir.path() / "src" / "NONE.CBL").string();
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   const ScanTotals totals = Scan({a, missing});
   const DataDir data(dir.path());
   std::optional<ScanRunRecord> record = ReadScanRunRecord(data);
@@ -146,12 +148,21 @@ TEST_F(HtmlReportTest, RecordsTheScanAndTheReportsMadeFromIt) {
   EXPECT_EQ(page.factors.hourly_rate, 40u);
   EXPECT_TRUE(page.warnings.empty()) << page.warnings[0];
 
-  // A new scan leaves the three reports behind it.
+  // A later scan leaves the three reports behind it; a scan of the same second, another.
   WriteFile(dir / "user.txt", "DATE\n");
+  ::setenv("SOURCE_DATE_EPOCH", "1700000100", 1);
   Scan({a});
   page = Load();
   ASSERT_EQ(page.warnings.size(), 3u);
-  for (const std::string& w : page.warnings) EXPECT_NE(w.find("another"), std::string::npos) << w;
+  for (const std::string& w : page.warnings)
+    EXPECT_NE(w.find("older than this scan"), std::string::npos) << w;
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  Scan({a});
+  page = Load();
+  ASSERT_EQ(page.warnings.size(), 3u);
+  for (const std::string& w : page.warnings)
+    EXPECT_NE(w.find("another scan"), std::string::npos) << w;
+  ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST_F(HtmlReportTest, PageCountsEqualTheEngineAndEveryProgramHasItsSection) {
