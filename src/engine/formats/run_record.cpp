@@ -1,14 +1,16 @@
 #include "engine/formats/run_record.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/run_clock.h"
 
@@ -75,7 +77,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::PathOf(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
@@ -195,7 +197,10 @@ std::optional<ScanRunRecord> ParseScanRunRecord(std::string_view text) {
 }
 
 std::string SourcePath(const ScanRunRecord& record, const std::string& name) {
-  if (record.folder.empty() || name.empty() || name[0] == '/') return name;
+  if (record.folder.empty() || name.empty() || name[0] == '/' || name[0] == '\\' ||
+      std::filesystem::path(name).is_absolute()) {
+    return name;
+  }
   return record.folder + (record.folder.back() == '/' ? "" : "/") + name;
 }
 
@@ -270,11 +275,16 @@ Status WriteReportRunRecord(const DataDir& dir, std::string_view file, ReportRun
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const std::filesystem::path p = platform::PathOf(path);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(p, error);
+  if (error) return std::nullopt;
+  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(p, error);
+  if (error) return std::nullopt;
   FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.size = static_cast<uint64_t>(size);
+  stamp.modified_ns = static_cast<int64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
   return stamp;
 }
 

@@ -29,7 +29,7 @@ struct SourceRecord {
   std::string name;  // the whole name as listed
   bool opened = false;
   uint64_t size = 0;        // bytes, when opened
-  int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch, when opened
+  int64_t modified_ns = 0;  // modification time in nanoseconds (StampOf), when opened
   uint64_t lines = 0;
   uint64_t hits = 0;
 
@@ -91,8 +91,8 @@ std::optional<ReportRunRecord> ReadReportRunRecord(const DataDir& dir, std::stri
 // whose record DIR holds; RECORD gives the cost factors, its scan id and time are filled in.
 Status WriteReportRunRecord(const DataDir& dir, std::string_view file, ReportRunRecord record);
 
-// The modification time of PATH in nanoseconds since the epoch and its size; nothing when it
-// cannot be read.
+// The size of PATH and its modification time in nanoseconds on the file system's clock (only
+// ever compared with another stamp); nothing when it cannot be read.
 struct FileStamp {
   uint64_t size = 0;
   int64_t modified_ns = 0;

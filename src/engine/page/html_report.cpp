@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/page/html_assets.h"
+#include "engine/platform/platform.h"
 #include "engine/reports/scan_report.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/term_table.h"
@@ -157,8 +158,7 @@ std::string Percent(uint64_t part, uint64_t whole) {
 
 std::string RunDate(int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = platform::CalendarTime(t, true);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
   return buf;
