@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/formats/run_record.h"
 #include "engine/formats/scan_report_layout.h"
 #include "engine/formats/scanstat_layout.h"
 #include "engine/shell/csv_field.h"
@@ -115,12 +116,14 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!stats) return stats.error();
   auto names = AtomicFile::Create(dir.File(kScanNamesFile));
   if (!names) return names.error();
+  auto record = AtomicFile::Create(dir.File(kScanRunFile));
+  if (!record) return record.error();
   // The report's own path, as the platform writes it and wherever the data directory was named
   // from.
   const std::string report_path =
       std::filesystem::absolute(dir.File(kScanReportFile)).lexically_normal().string();
   ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats), std::move(*names),
-                      sr::AlsoFoundLine(report_path));
+                      std::move(*record), sr::AlsoFoundLine(report_path));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -136,7 +139,7 @@ void ScanOutputs::Append(const FileRecords& records) {
 
 Status ScanOutputs::CloseScanOutputs() {
   // A file that cannot be put in place stops the rest, which are then discarded.
-  for (AtomicFile* file : {&names_, &report_, &csv_, &stats_}) {
+  for (AtomicFile* file : {&names_, &report_, &csv_, &stats_, &record_}) {
     Status s = file->Commit();
     if (!s) return s;
   }

@@ -61,39 +61,43 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 
-// The open outputs of a run: the three files and the whole names of the scanned files
-// (scannames.txt), one set. Each is written beside its file and replaces it only when the run
-// closes them; outputs dropped unclosed leave the previous files as they were.
+// The open outputs of a run: the three files, the whole names of the scanned files
+// (scannames.txt) and its run record (scanrun.txt), one set. Each is written beside its file and
+// replaces it only when the run closes them; outputs dropped unclosed leave the previous files
+// as they were.
 class ScanOutputs {
  public:
-  // Opens the three outputs in DIR and writes the comma-delimited heading, the run title and
-  // the blank line. The error names the file that could not be opened.
+  // Opens the three outputs and the run record in DIR and writes the comma-delimited heading, the
+  // run title and the blank line. The error names the file that could not be opened.
   static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
 
   void Append(const FileRecords& records);
   AtomicFile& report() { return report_; }
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
+  AtomicFile& record() { return record_; }
   // The line that every file heading of this report holds second.
   const std::string& also_found_line() const { return also_found_line_; }
 
-  // Puts the files in place: the whole names first, then scanprt.txt, scanprt.csv and
-  // scanstat.txt.
+  // Puts the files in place: the whole names first, then scanprt.txt, scanprt.csv, scanstat.txt
+  // and the run record last.
   Status CloseScanOutputs();
 
  private:
   ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile names,
-              std::string also_found_line)
+              AtomicFile record, std::string also_found_line)
       : report_(std::move(report)),
         csv_(std::move(csv)),
         stats_(std::move(stats)),
         names_(std::move(names)),
+        record_(std::move(record)),
         also_found_line_(std::move(also_found_line)) {}
 
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;
   AtomicFile names_;
+  AtomicFile record_;
   std::string also_found_line_;
 };
 
