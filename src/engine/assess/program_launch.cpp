@@ -1,5 +1,7 @@
 #include "engine/assess/program_launch.h"
 
+#include <iterator>
+
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -13,14 +15,74 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+constexpr std::string_view kFilePlaceholder = "{file}";
+constexpr std::string_view kLinePlaceholder = "{line}";
+
+// The words of FIELD: blanks separate them, and a double-quoted part (quotes dropped) keeps its
+// blanks inside its word; an unclosed quote runs to the end. "" stands for an empty word.
+std::vector<std::string> SplitWords(std::string_view field) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  bool quoted = false;
+  for (const char c : field) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+    } else {
+      word.push_back(c);
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(std::move(word));
+  return words;
+}
+
+// TEXT with every PLACEHOLDER replaced by VALUE; a value is never searched again.
+std::string Replaced(std::string_view text, std::string_view placeholder, std::string_view value) {
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = text.find(placeholder, at)) != std::string_view::npos;
+       at = found + placeholder.size()) {
+    out.append(text.substr(at, found - at)).append(value);
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+// The line number of LINE's digits without leading zeros; 1 when it holds none or only zeros.
+std::string LineNumberText(std::string_view line) {
+  const std::string_view digits = TrimBlanks(line);
+  if (digits.empty() || !IsAllDigits(digits)) return "1";
+  const size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? "1" : std::string(digits.substr(first));
+}
+
 }  // namespace
 
-std::optional<LaunchCommand> LaunchCommandFor(std::string_view program_field,
-                                              std::string_view file) {
+std::optional<LaunchCommand> LaunchCommandFor(std::string_view program_field, std::string_view file,
+                                              std::string_view line) {
   const std::string_view program = TrimBlanks(program_field);
   const std::string_view name = TrimRight(file);
   if (program.empty() || IsBlank(name)) return std::nullopt;
-  return LaunchCommand{std::string(program), {std::string(name)}};
+  if (program.find(kFilePlaceholder) == std::string_view::npos &&
+      program.find(kLinePlaceholder) == std::string_view::npos) {
+    return LaunchCommand{std::string(program), {std::string(name)}};
+  }
+  const std::string number = LineNumberText(line);
+  std::vector<std::string> words = SplitWords(program);
+  for (std::string& word : words) {
+    word = Replaced(Replaced(word, kFilePlaceholder, name), kLinePlaceholder, number);
+  }
+  if (words.empty() || IsBlank(words.front())) return std::nullopt;
+  LaunchCommand command{std::move(words.front()), {}};
+  command.arguments.assign(std::make_move_iterator(words.begin() + 1),
+                           std::make_move_iterator(words.end()));
+  return command;
 }
 
 }  // namespace datehunt

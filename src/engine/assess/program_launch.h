@@ -23,11 +23,17 @@ struct LaunchCommand {
   bool operator==(const LaunchCommand&) const = default;
 };
 
-// The program to start for the text of a program field and FILE: the field without its leading
-// and trailing blanks is the program, whole, so a path with blanks or commas stays one path; FILE
-// without its trailing blanks (the shared items pad it) is the one argument, whole. Nothing when
-// the field or the file is blank.
-std::optional<LaunchCommand> LaunchCommandFor(std::string_view program_field,
-                                              std::string_view file);
+// The program to start for the text of a program field and FILE, at line LINE (its digits; may be
+// empty when there is none).
+// - Without a placeholder, the field without its leading and trailing blanks is the program,
+//   whole, so a path with blanks or commas stays one path; FILE without its trailing blanks (the
+//   shared items pad it) is the one argument, whole.
+// - With {file} or {line} in it (kate --line {line} {file}, code --goto {file}:{line}), the field
+//   is split into words at blanks, a double-quoted part keeping its blanks and losing its quotes
+//   (no shell, no other escapes); in every word {file} becomes FILE and {line} the line number
+//   (1 when none is known). The first word is the program, the others its arguments.
+// Nothing when the field, the file or the program word is blank.
+std::optional<LaunchCommand> LaunchCommandFor(std::string_view program_field, std::string_view file,
+                                              std::string_view line = {});
 
 }  // namespace datehunt

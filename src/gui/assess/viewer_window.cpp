@@ -143,7 +143,7 @@ void ViewerWindow::OpenEditor() {
     ShowMessage(this, QStringLiteral("Enter the editor program in the Editor field."));
     return;
   }
-  if (!StartProgramOn(program, ViewedFileName(context_.items))) {
+  if (!StartProgramOn(program, ViewedFileName(context_.items), context_.items.save_lineno)) {
     ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program));
   }
 }

@@ -15,9 +15,10 @@ bool StartProgram(const LaunchCommand& command) {
                                  arguments);
 }
 
-bool StartProgramOn(const QString& program_field, const std::string& file) {
+bool StartProgramOn(const QString& program_field, const std::string& file,
+                    const std::string& line) {
   const std::optional<LaunchCommand> command =
-      LaunchCommandFor(QFile::encodeName(program_field).toStdString(), file);
+      LaunchCommandFor(QFile::encodeName(program_field).toStdString(), file, line);
   return command && StartProgram(*command);
 }
 

@@ -13,6 +13,8 @@ bool StartProgram(const LaunchCommand& command);
 
 // Starts the program named in the text of a program field on FILE (LaunchCommandFor); false when
 // the field or the file is blank or the program could not be started.
-bool StartProgramOn(const QString& program_field, const std::string& file);
+// LINE is the line number for a {line} placeholder.
+bool StartProgramOn(const QString& program_field, const std::string& file,
+                    const std::string& line = {});
 
 }  // namespace datehunt
