@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "engine/shell/data_dir.h"
+#include "engine/shell/list_file.h"
 #include "gui/dialogs/entry_list.h"
 #include "gui/shell/forms.h"
 #include "gui/shell/gui_context.h"
@@ -41,10 +42,14 @@ HelpWindow::HelpWindow(GuiContext& context, QWidget* parent) : QDialog(parent), 
 }
 
 void HelpWindow::Print() {
-  // The button hides while the window's image is taken, so the printout shows the text only.
+  // The whole help text, on as many pages as it needs, not the part the window shows.
+  QStringList lines;
+  for (const std::string& line : ReadListFile(context_.data_dir.File(kHelpFile))) {
+    lines << DisplayText(line);
+  }
   print_->setVisible(false);
   const PrintResult printed =
-      PrintWindow(this, QPageLayout::Portrait, context_.PrintTargetFor("DHHELP"));
+      PrintLines(lines, QString::fromLatin1(kTitle), context_.PrintTargetFor("DHHELP"));
   print_->setVisible(true);
   if (printed.ok) {
     ShowMessage(this, "The quick help was printed to " + printed.where + ".", kTitle);

@@ -16,8 +16,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "engine/assess/statistics.h"
@@ -291,14 +293,17 @@ void LineList::keyPressEvent(QKeyEvent* event) {
   QListView::keyPressEvent(event);
 }
 
-PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
-                        const PrintTarget& target) {
+namespace {
+
+// Prints on TARGET's printer, or into its PDF written beside its final name and renamed when
+// complete: PAINT draws the pages on the printer it is given and says whether it could.
+PrintResult PrintTo(const PrintTarget& target, const QString& title,
+                    QPageLayout::Orientation orientation,
+                    const std::function<bool(QPrinter&)>& paint) {
   PrintResult result;
-  const QPixmap image = window->grab();
   QPrinter printer(QPrinter::HighResolution);
   const QPrinterInfo installed = QPrinterInfo::defaultPrinter();
   const bool to_printer = target.use_printer && !installed.isNull();
-  // A PDF is written beside its final name and renamed when complete.
   const QString temp_pdf = target.pdf_path + QStringLiteral(".tmp");
   if (to_printer) {
     printer.setPrinterName(installed.printerName());
@@ -312,29 +317,48 @@ PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
     printer.setOutputFileName(temp_pdf);
     result.where = target.pdf_path;
   }
-  printer.setDocName(window->windowTitle());
+  printer.setDocName(title);
   printer.setPageOrientation(orientation);
-
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    result.error = QStringLiteral("Cannot print to %1.").arg(result.where);
-    return result;
-  }
-  const QRect page = painter.viewport();
-  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-  painter.drawPixmap(QRect(page.topLeft(), size), image);
-  const bool ended = painter.end();
+  const bool ended = paint(printer);
   if (to_printer) {
     result.ok = ended;
   } else {
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp_pdf).toStdString(),
-                            QFile::encodeName(target.pdf_path).toStdString(), error);
+    if (ended) {
+      std::filesystem::rename(QFile::encodeName(temp_pdf).toStdString(),
+                              QFile::encodeName(target.pdf_path).toStdString(), error);
+    }
     result.ok = ended && !error;
     if (!result.ok) QFile::remove(temp_pdf);
   }
   if (!result.ok) result.error = QStringLiteral("Cannot print to %1.").arg(result.where);
   return result;
+}
+
+}  // namespace
+
+PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
+                        const PrintTarget& target) {
+  const QPixmap image = window->grab();
+  return PrintTo(target, window->windowTitle(), orientation, [&image](QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRect page = painter.viewport();
+    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(page.topLeft(), size), image);
+    return painter.end();
+  });
+}
+
+PrintResult PrintLines(const QStringList& lines, const QString& title, const PrintTarget& target) {
+  return PrintTo(target, title, QPageLayout::Portrait, [&](QPrinter& printer) {
+    QTextDocument document;
+    document.setDefaultFont(FixedFont());
+    document.setPlainText(lines.join(u'\n'));
+    // The document lays itself out in pages of the printer's page size and prints them all.
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+  });
 }
 
 }  // namespace datehunt

@@ -147,4 +147,8 @@ struct PrintResult {
 PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
                         const PrintTarget& target);
 
+// Prints LINES under the document name TITLE in the fixed-pitch font, portrait, on as many pages
+// as they need.
+PrintResult PrintLines(const QStringList& lines, const QString& title, const PrintTarget& target);
+
 }  // namespace datehunt

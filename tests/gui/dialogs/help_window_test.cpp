@@ -73,8 +73,26 @@ TEST(HelpWindow, PrintsWithoutThePrintButtonAndShowsItAgain) {
   EXPECT_EQ(watcher.seen(), 1);
   EXPECT_TRUE(text.contains(QString::fromStdString(pdf))) << text.toStdString();
   // One portrait page.
-  const std::string bytes = test::ReadFile(pdf);
-  EXPECT_NE(bytes.find("/MediaBox"), std::string::npos);
+  const std::vector<test::PdfPage> pages = test::PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_LT(pages[0].width, pages[0].height);
+}
+
+// The print holds the whole help text, not the part the window shows: a long text takes as
+// many pages as it needs.
+TEST(HelpWindow, PrintsTheWholeTextOnAsManyPagesAsItNeeds) {
+  GuiHome home;
+  std::string help;
+  for (int line = 1; line <= 400; ++line) help += "Help line " + std::to_string(line) + "\n";
+  test::WriteFile(home.File(kHelpFile), help);
+  HelpWindow window(home.context, nullptr);
+  window.show();
+  test::ModalCloser watcher("MESSAGE");
+  QTest::mouseClick(test::Control<QToolButton>(window, "IMBTN1"), Qt::LeftButton);
+  EXPECT_EQ(watcher.seen(), 1);
+  const std::vector<test::PdfPage> pages = test::PdfPages(home.File("DHHELP.pdf"));
+  EXPECT_GE(pages.size(), 5u);
+  for (const test::PdfPage& page : pages) EXPECT_LT(page.width, page.height);
 }
 
 }  // namespace
