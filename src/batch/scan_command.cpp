@@ -16,14 +16,15 @@ std::string Usage() {
              "directory walked recursively in sorted order (links to directories are not\n"
              "followed). Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + "  --help                     show this help\n";
+         kScanOptionsHelp + "\n" + kScanOutputHelp +
+         "\n  --help                     show this help\n";
 }
 
 int RunScan(const GlobalOptions& global, const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--") break;
     if (a == "--help" || a == "-h") {
-      std::fputs(Usage().c_str(), stdout);
+      PrintCommandHelp(Usage().c_str());
       return kExitOk;
     }
   }

@@ -34,7 +34,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   if (args.empty()) return UsageError("terms needs list, add, defaults or clear", kUsage);
   const std::string& action = args[0];
   if (action == "--help" || action == "-h") {
-    std::fputs(kUsage, stdout);
+    PrintCommandHelp(kUsage);
     return kExitOk;
   }
   if (action != "list" && action != "add" && action != "defaults" && action != "clear") {

@@ -15,15 +15,18 @@ fixtures=tests/fixtures/scan
 failures=0
 
 # run_case NAME TERMS_FILE [SCAN ARGS ...]: a fresh data directory with TERMS_FILE as user.txt.
+# The scan must exit with EXPECT_STATUS (default 0; 2 when a named file cannot be read).
 run_case() {
-  local name=$1 terms=$2
+  local name=$1 terms=$2 status
   shift 2
   local data="$work/$name"
   mkdir -p "$data"
   cp "$terms" "$data/user.txt"
   [ -n "${SCAN_LIST:-}" ] && printf '%s' "$SCAN_LIST" > "$data/scan.txt"
-  if ! "$DHBATCH" --data-dir "$data" scan "$@" > "$data/stdout" 2> "$data/stderr"; then
-    echo "FAIL $name: dhbatch exited $?"; cat "$data/stderr"; failures=$((failures + 1)); return
+  "$DHBATCH" --data-dir "$data" scan "$@" > "$data/stdout" 2> "$data/stderr"
+  status=$?
+  if [ "$status" -ne "${EXPECT_STATUS:-0}" ]; then
+    echo "FAIL $name: dhbatch exited $status"; cat "$data/stderr"; failures=$((failures + 1)); return
   fi
   compare "$name" "$data"
 }
@@ -53,10 +56,10 @@ run_case comment2 "$fixtures/terms/fuzzy.txt" --comment-column 7 --comment-code 
 run_case environment "$fixtures/terms/fuzzy.txt" --from-environment-division \
   samples/DATECONV.cbl samples/LEAPYR.cbl "$fixtures/src/noenv.cbl" samples/RPTHDR.cbl
 run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
-run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
+EXPECT_STATUS=2 run_case awkward "$fixtures/terms/fuzzy.txt" --binary --include '*.cbl' "$fixtures/src" \
   "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
 SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
-  run_case scanlist "$fixtures/terms/fuzzy.txt"
+  EXPECT_STATUS=2 run_case scanlist "$fixtures/terms/fuzzy.txt"
 
 # The number of jobs never changes the outputs.
 if [ "${UPDATE_GOLDEN:-}" != 1 ]; then

@@ -14,6 +14,8 @@
 
 namespace datehunt {
 
+class HitStream;
+
 // The four fuzzy check boxes of the main window as they stand when the run starts.
 struct FuzzyBoxes {
   bool constrained = false;  // CHECK1 "Constrained Search"
@@ -32,7 +34,12 @@ struct ScanRequest {
   std::string comment_value = "  ";    // WS-COMMENT-VALUE, 2 characters
   std::string remarks = " ";           // WS-REMARKS; "Y" or "y" = start at ENVIRONMENT DIVISION
   FuzzyBoxes fuzzy;
-  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
+  unsigned jobs = 1;       // files scanned at once; the outputs are the same for every value
+  std::string terms_file;  // the search list to load; empty: user.txt in data_dir
+  bool reports = true;     // write scanprt.txt, scanprt.csv and scanstat.txt
+  // When set, every hit is also written there, file by file in file order; the run calls its
+  // Begin once the search list is loaded, and the caller its Finish after a normal end.
+  HitStream* hit_stream = nullptr;
   // Set from another thread to stop the run at the next line; the run then ends as cancelled,
   // its unfinished outputs discarded and the previous outputs left as they were.
   const std::atomic<bool>* cancel = nullptr;
