@@ -20,9 +20,9 @@ struct WalkOptions {
   bool binary = false;       // keep files with a NUL byte in their first kBinaryProbeBytes
   // A file is kept when one of these matches (every file when there are none). A glob with a
   // '/' is matched against the path below the walked folder, any other against the name.
-  std::vector<Glob> includes;
+  std::vector<Glob> includes = {};
   // A file or folder is left out when one of these matches, by the same rule.
-  std::vector<Glob> excludes;
+  std::vector<Glob> excludes = {};
 };
 
 // Appends the files below DIR that OPTIONS keep, each as DIR joined with its relative path, in
