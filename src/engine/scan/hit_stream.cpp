@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/scan/term_table.h"
+#include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
 namespace datehunt {
@@ -37,6 +38,10 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 bool ValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t n = Utf8Length(text, i);
     if (n == 0) return false;
     i += n;
@@ -48,6 +53,18 @@ bool ValidUtf8(std::string_view text) {
 void AppendJsonEscaped(std::string& out, std::string_view text, bool replace = false) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < text.size();) {
+    // Runs of printable ASCII other than '"' and '\\' go in whole.
+    size_t run = i;
+    while (run < text.size()) {
+      const unsigned char r = static_cast<unsigned char>(text[run]);
+      if (r < 0x20 || r >= 0x7F || r == '"' || r == '\\') break;
+      ++run;
+    }
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       size_t n = Utf8Length(text, i);
@@ -213,8 +230,14 @@ bool FixedFormatLine(std::string_view line) {
 }
 
 std::string FingerprintText(std::string_view line, bool fixed_format) {
-  if (fixed_format) line = line.size() > 6 ? line.substr(6, 66) : std::string_view();
   std::string text;
+  FingerprintText(line, fixed_format, text);
+  return text;
+}
+
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text) {
+  if (fixed_format) line = line.size() > 6 ? line.substr(6, 66) : std::string_view();
+  text.clear();
   bool blank = false;
   for (char c : line) {
     if (IsBlankByte(c)) {
@@ -225,7 +248,6 @@ std::string FingerprintText(std::string_view line, bool fixed_format) {
     blank = false;
     text.push_back(c);
   }
-  return text;
 }
 
 std::string Fingerprint(std::string_view relative_path, std::string_view entry,
@@ -350,8 +372,9 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
     uri_ = "file://" + UriPath(whole);
   }
   if (stream.settings_.format == HitFormat::kJsonLines) {
+    AppendJsonData(path_json_, name_);
     out_.text.append("{\"type\":\"begin\",\"data\":{\"path\":");
-    AppendJsonData(out_.text, name_);
+    out_.text.append(path_json_);
     out_.text.append("}}\n");
   }
 }
@@ -379,12 +402,12 @@ void HitStream::FileHits::Hit(uint64_t line_number, uint32_t entry, std::string_
 void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::string_view line) {
   const HitStreamSettings& settings = stream_.settings_;
   const std::string& entry_text = stream_.table_->entries[entry];
-  std::string text = FingerprintText(line, fixed_);
-  std::string key = entry_text;
-  key.push_back('\0');
-  key.append(text);
-  uint64_t occurrence = occurrences_[key]++;
-  const std::string fingerprint = Fingerprint(relative_, entry_text, text, occurrence);
+  FingerprintText(line, fixed_, text_);
+  key_.assign(entry_text);
+  key_.push_back('\0');
+  key_.append(text_);
+  uint64_t occurrence = occurrences_[key_]++;
+  const std::string fingerprint = Fingerprint(relative_, entry_text, text_, occurrence);
   std::string_view state;
   if (settings.baseline != nullptr) {
     int64_t found = settings.baseline->Find(fingerprint);
@@ -397,13 +420,19 @@ void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::stri
       state = "new";
     }
   }
-  const std::vector<WordRange> words =
-      MatchedWords(entry_text, stream_.table_->boolean_mode, line, stream_.boxes_);
+  if (prepared_line_ != line_number || prepared_.empty()) {
+    prepared_.assign(line);
+    AsciiUpperInPlace(prepared_);
+    prepared_.push_back(' ');
+    prepared_line_ = line_number;
+  }
+  MatchedWords(entry_text, stream_.table_->boolean_mode, line, prepared_, stream_.boxes_, words_);
+  const std::vector<WordRange>& words = words_;
   std::string& o = out_.text;
   switch (settings.format) {
     case HitFormat::kJsonLines:
       o.append("{\"type\":\"match\",\"data\":{\"path\":");
-      AppendJsonData(o, name_);
+      o.append(path_json_);
       o.append(",\"line_number\":");
       AppendNumber(o, line_number);
       o.append(",\"entry\":");

@@ -39,6 +39,7 @@ class Baseline {
 // The text of LINE that a fingerprint is made of: for a fixed-format file columns 7 to 72 only,
 // then runs of blanks (spaces, tabs) made one space, without leading or trailing blanks.
 std::string FingerprintText(std::string_view line, bool fixed_format);
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text);
 
 // The fingerprint of a hit: 32 hexadecimal digits of RELATIVE_PATH, ENTRY, TEXT (as
 // FingerprintText gives it) and OCCURRENCE, the hit's index among the file's hits with the same
@@ -124,6 +125,14 @@ class HitStream {
     std::vector<Pending> pending_;
     std::unordered_map<std::string, uint64_t> occurrences_;
     uint64_t last_line_ = 0;
+    // Scratch kept from hit to hit: the fingerprint text and key, the prepared line of the
+    // last line formatted and its matched words.
+    std::string path_json_;  // the name as JSON data
+    std::string text_;
+    std::string key_;
+    std::string prepared_;
+    uint64_t prepared_line_ = 0;
+    std::vector<WordRange> words_;
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.

@@ -33,19 +33,27 @@ std::vector<WordRange> MatchedWords(std::string_view entry, bool boolean, std::s
   std::string prepared = AsciiUpper(line);
   prepared.push_back(' ');
   std::vector<WordRange> ranges;
+  MatchedWords(entry, boolean, line, prepared, boxes, ranges);
+  return ranges;
+}
+
+void MatchedWords(std::string_view entry, bool boolean, std::string_view line,
+                  std::string_view prepared, const FuzzyBoxes& boxes,
+                  std::vector<WordRange>& ranges) {
+  ranges.clear();
   WordRange range;
   if (!boolean) {
     if (FirstOccurrence(SearchWord(entry), prepared, line.size(), boxes, range)) {
       ranges.push_back(range);
     }
-    return ranges;
+    return;
   }
-  if (IsMarkerEntry(entry)) return ranges;
+  if (IsMarkerEntry(entry)) return;
   CompiledPhrase phrase = CompilePhrase(entry);
   bool holds = EvaluateCompiled(phrase, [&](const PhraseLiteral& literal) {
     return MatchTerm(literal.word, prepared, boxes) > 0;
   });
-  if (!holds) return ranges;
+  if (!holds) return;
   for (const auto& clause : phrase.clauses) {
     for (const PhraseLiteral& literal : clause) {
       if (!literal.negated && FirstOccurrence(literal.word, prepared, line.size(), boxes, range)) {
@@ -60,7 +68,6 @@ std::vector<WordRange> MatchedWords(std::string_view entry, bool boolean, std::s
                              return a.begin == b.begin && a.end == b.end;
                            }),
                ranges.end());
-  return ranges;
 }
 
 }  // namespace datehunt

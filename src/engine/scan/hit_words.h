@@ -21,4 +21,10 @@ struct WordRange {
 std::vector<WordRange> MatchedWords(std::string_view entry, bool boolean, std::string_view line,
                                     const FuzzyBoxes& boxes);
 
+// The same into RANGES, with PREPARED the line in upper case plus one space, as MatchTerm reads
+// it: several hits of one line share it.
+void MatchedWords(std::string_view entry, bool boolean, std::string_view line,
+                  std::string_view prepared, const FuzzyBoxes& boxes,
+                  std::vector<WordRange>& ranges);
+
 }  // namespace datehunt
