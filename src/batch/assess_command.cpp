@@ -86,6 +86,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     if (parse == CostParse::kNotMine) scan_args.push_back(args[i]);
   }
   std::string error;
+  options.defaults_without_scan_only = true;
   if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
   if (!options.scan_only.empty()) {
     return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());

@@ -64,7 +64,7 @@ const char kScanOutputHelp[] =
     "  --no-reports               do not write scanprt.txt, scanprt.csv and scanstat.txt\n"
     "  --baseline FILE            the JSON Lines or SARIF output of an earlier run: each hit\n"
     "                             is marked new or unchanged, and the closing line on stderr\n"
-    "                             says \"N new, N unchanged, N absent\"\n"
+    "                             says \"N new, N unchanged, N absent\" (also without --format)\n"
     "  --fail-on new|any          exit status 1 when there are new (needs --baseline) or any\n"
     "                             hits\n";
 
@@ -344,6 +344,14 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
     error = Join({config, ": ", error});
     return false;
   }
+  if (options.defaults_without_scan_only) {
+    options.scan_only.clear();
+    options.format.reset();
+    options.output.clear();
+    options.baseline.clear();
+    options.fail_on = ScanOptions::FailOn::kNever;
+    options.request.reports = true;
+  }
   if (!ParseArgs(args, options, error, true)) return false;
   if (options.request.comment_number == "000" && !IsBlank(options.request.comment_value)) {
     error = "--comment-code needs --comment-column";
@@ -357,8 +365,8 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
     error = "--fail-on new needs --baseline";
     return false;
   }
-  if ((!options.output.empty() || !options.baseline.empty()) && !options.format) {
-    error = Join({options.output.empty() ? "--baseline" : "--output", " needs --format"});
+  if (!options.output.empty() && !options.format) {
+    error = "--output needs --format";
     return false;
   }
   return true;
@@ -492,7 +500,9 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
 // Where a hit stream's bytes go: standard output, or a file put in place when the run ends.
 struct StreamSink {
   std::optional<AtomicFile> file;
+  bool discard = false;
   bool Write(std::string_view bytes) {
+    if (discard) return true;
     if (file) {
       file->Write(bytes);
       return true;
@@ -540,7 +550,9 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   }
   StreamSink sink;
   std::optional<HitStream> stream;
-  if (options.format) {
+  // A baseline without --format still needs the hits' fingerprints; their output is dropped.
+  sink.discard = !options.format.has_value();
+  if (options.format || baseline) {
     if (!options.output.empty()) {
       auto file = AtomicFile::Create(options.output);
       if (!file) {
@@ -550,7 +562,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
       sink.file.emplace(std::move(*file));
     }
     HitStreamSettings settings;
-    settings.format = *options.format;
+    settings.format = options.format.value_or(HitFormat::kJsonLines);
     settings.source_root = options.source_root;
     settings.tool_version = DH_VERSION;
     settings.elapsed = std::getenv("SOURCE_DATE_EPOCH") == nullptr;

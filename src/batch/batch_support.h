@@ -37,6 +37,9 @@ struct ScanOptions {
   enum class FailOn { kNever, kNew, kAny } fail_on = FailOn::kNever;
   // Options given that only `scan` takes, for a command that does not ("--format", ...).
   std::vector<std::string> scan_only;
+  // Set by a command other than scan before parsing: the repository defaults that only scan
+  // takes are left out for it.
+  bool defaults_without_scan_only = false;
 };
 
 // The option lines of `--help` for the options ParseScanOption understands.

@@ -99,6 +99,7 @@ TEST_F(MachineOutputTest, ExitStatusIsGrepsForEveryCommand) {
       {{"scan", "--terms", "terms.txt", "--fail-on", "any", "src", "missing.cbl"}, 2},
       {{"scan", "--terms", "terms.txt", "--fail-on", "new", "src"}, 2},     // needs --baseline
       {{"scan", "--terms", "terms.txt", "--output", "x.jsonl", "src"}, 2},  // needs --format
+      {{"scan", "--terms", "terms.txt", "--baseline", "missing.jsonl", "src"}, 2},
       {{"scan", "--terms", "terms.txt", "--default-terms", "src"}, 2},
       {{"scan", "--format", "xml", "src"}, 2},
       {{"scan", "--type", "fortran", "src"}, 2},
@@ -157,6 +158,11 @@ TEST_F(MachineOutputTest, StatelessRunsNeedNothingPrepared) {
   Put(dir.path() / "bad.conf", "src\n");
   EXPECT_EQ(Run({"scan", "--config", "bad.conf", "src"}).code, 2);
   EXPECT_EQ(Run({"scan", "--config", "missing.conf", "src"}).code, 2);
+  // Defaults that only scan takes leave assess as it is.
+  Put(dir.path() / ".datehunt", "--terms terms.txt\n--format sarif\n--no-reports\n");
+  o = Run({"assess", "src"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "DATEHUNT assessment")) << o.out;
   fs::remove(dir.path() / ".datehunt");
 
   // --files-from: lines, or NUL-separated names from standard input.
@@ -354,6 +360,11 @@ TEST_F(MachineOutputTest, RenumberedSequenceAreasKeepTheFingerprints) {
                   "--no-reports", "src"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(Has(o.err, "1 new, 3 unchanged, 0 absent\n")) << o.err;
+  // The gate without an output of its own.
+  o = Run({"scan", "--terms", "terms.txt", "--baseline", "base", "--fail-on", "new", "src"});
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_TRUE(Has(o.err, "1 new, 3 unchanged, 0 absent\n")) << o.err;
+  EXPECT_FALSE(Has(o.out, "\"type\"")) << o.out;
   // A free-format file keeps its whole line: a changed first column is another line.
   Put(dir.path() / "src/F.cob", "MOVE WS-DATE TO X.\n");
   ASSERT_EQ(Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", "base",
