@@ -14,7 +14,8 @@ std::string Usage() {
              "scanprt.csv and scanstat.txt in the data directory. With no PATH the files of\n"
              "scan.txt are scanned; otherwise exactly the PATHs, in the order given, each\n"
              "directory walked recursively in sorted order (links to directories are not\n"
-             "followed). Ctrl-C stops the scan and keeps the previous outputs.\n\n"
+             "followed) as git sees it: ignored, hidden and binary files are left out.\n"
+             "Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
          kScanOptionsHelp + "\n" + kScanOutputHelp +
          "\n  --help                     show this help\n";
