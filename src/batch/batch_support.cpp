@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,7 +26,8 @@ const char kScanOptionsHelp[] =
     "                             may be given more than once\n"
     "  --comment-column N         column (1-999) of the comment code; lines that carry the\n"
     "                             code there are bypassed\n"
-    "  --comment-code CODE        the comment code, one or two characters (e.g. '*')\n"
+    "  --comment-code CODE        the comment code, one or two characters, spaces included\n"
+    "                             (e.g. '*'); a blank code bypasses nothing\n"
     "  --from-environment-division  test each file's lines from its ENVIRONMENT DIVISION on\n"
     "  --terms FILE               search for the entries of FILE (as user.txt holds them,\n"
     "                             boolean marker included) instead of user.txt\n"
@@ -137,7 +139,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
   };
   if (is(kScanOnly)) options.scan_only.push_back(name);
   if (is(kFlags) && !inline_value) {
-    if (name == "--from-environment-division") options.request.remarks.assign(1, 'Y');
+    if (name == "--from-environment-division") options.request.from_environment_division = true;
     if (name == "--default-terms") options.default_terms = true;
     if (name == "--no-ignore") options.walk.ignore_files = false;
     if (name == "--hidden") options.walk.hidden = true;
@@ -180,13 +182,14 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       error = Join({"--comment-column takes a column from 1 to 999, not '", value, "'"});
       return OptionParse::kError;
     }
-    r.comment_number = Digits(number, 3);
+    r.comment_column = number;
   } else if (name == "--comment-code") {
-    if (value.empty() || value.size() > 2 || value[0] == ' ') {
+    // Any one or two characters, spaces included, as the options window takes them.
+    if (value.empty() || value.size() > 2) {
       error = Join({"--comment-code takes one or two characters, not '", value, "'"});
       return OptionParse::kError;
     }
-    r.comment_value = Fit(value, 2);
+    r.comment_code = {value[0], value.size() > 1 ? value[1] : ' '};
   } else if (name == "--include" || name == "--iinclude" || name == "--exclude") {
     if (value.empty()) {
       error = Join({name, " needs a pattern"});
@@ -353,7 +356,8 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
     options.request.reports = true;
   }
   if (!ParseArgs(args, options, error, true)) return false;
-  if (options.request.comment_number == "000" && !IsBlank(options.request.comment_value)) {
+  const std::array<char, 2>& code = options.request.comment_code;
+  if (options.request.comment_column == 0 && (code[0] != ' ' || code[1] != ' ')) {
     error = "--comment-code needs --comment-column";
     return false;
   }

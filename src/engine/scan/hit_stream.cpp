@@ -1,11 +1,13 @@
 #include "engine/scan/hit_stream.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/scan/term_table.h"
-#include "engine/shell/fixed_text.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/line_reader.h"
 
 namespace datehunt {
@@ -155,14 +157,40 @@ void AppendNumber(std::string& out, uint64_t n) {
   out.append(digits, static_cast<size_t>(len));
 }
 
-// A field of an RFC 4180 record: always quoted, quotes doubled.
-void AppendCsvField(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+// A hit's word ranges as byte offsets [begin, end) of the line, in line order, each range once.
+struct LineRange {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+};
+struct LineWords {
+  std::array<LineRange, kEvaluatedWords> ranges{};
+  size_t count = 0;
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const LineRange& operator[](size_t i) const { return ranges[i]; }
+  const LineRange& front() const { return ranges[0]; }
+  const LineRange* begin() const { return ranges.data(); }
+  const LineRange* end() const { return ranges.data() + count; }
+};
+
+LineWords InLineOrder(const Hit& hit, size_t line_size) {
+  LineWords words;
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    // The matcher reads the line with one space added; a range stays within the line as read.
+    const size_t start = std::min<size_t>(hit.words[i].start, line_size);
+    const size_t end =
+        std::min<size_t>(size_t{hit.words[i].start} + hit.words[i].length, line_size);
+    words.ranges[words.count++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
   }
-  out.push_back('"');
+  LineRange* first = words.ranges.data();
+  std::sort(first, first + words.count, [](const LineRange& a, const LineRange& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+  });
+  auto same = [](const LineRange& a, const LineRange& b) {
+    return a.begin == b.begin && a.end == b.end;
+  };
+  words.count = static_cast<size_t>(std::unique(first, first + words.count, same) - first);
+  return words;
 }
 
 // The code points of LINE before byte OFFSET, plus one: a SARIF column.
@@ -318,9 +346,8 @@ HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_
   if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
 }
 
-void HitStream::Begin(const TermTable& table, const FuzzyBoxes& boxes) {
+void HitStream::Begin(const TermTable& table) {
   table_ = &table;
-  boxes_ = boxes;
   std::string head;
   if (settings_.format == HitFormat::kCsv) {
     head = "path,line,entry,column,text,fingerprint";
@@ -382,25 +409,28 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
 void HitStream::FileHits::Decide(bool fixed) {
   fixed_ = fixed;
   decided_ = true;
-  for (const Pending& p : pending_) Format(p.line_number, p.entry, p.line);
+  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line);
   pending_.clear();
   pending_.shrink_to_fit();
 }
 
-void HitStream::FileHits::Hit(uint64_t line_number, uint32_t entry, std::string_view line) {
+void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
+                                 std::string_view line) {
   ++out_.hits;
   if (line_number != last_line_) ++out_.distinct_lines;
   last_line_ = line_number;
   // A fixed-format file is known only at its end; its hits wait until then.
   if (!decided_) {
-    pending_.push_back({line_number, entry, std::string(line)});
+    pending_.push_back({line_number, hit, std::string(line)});
   } else {
-    Format(line_number, entry, line);
+    Format(line_number, hit, line);
   }
 }
 
-void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::string_view line) {
+void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
+                                 std::string_view line) {
   const HitStreamSettings& settings = stream_.settings_;
+  const uint32_t entry = hit.entry;
   const std::string& entry_text = stream_.table_->entries[entry];
   FingerprintText(line, fixed_, text_);
   key_.assign(entry_text);
@@ -420,14 +450,7 @@ void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::stri
       state = "new";
     }
   }
-  if (prepared_line_ != line_number || prepared_.empty()) {
-    prepared_.assign(line);
-    AsciiUpperInPlace(prepared_);
-    prepared_.push_back(' ');
-    prepared_line_ = line_number;
-  }
-  MatchedWords(entry_text, stream_.table_->boolean_mode, line, prepared_, stream_.boxes_, words_);
-  const std::vector<WordRange>& words = words_;
+  const LineWords words = InLineOrder(hit, line.size());
   std::string& o = out_.text;
   switch (settings.format) {
     case HitFormat::kJsonLines:
@@ -477,7 +500,7 @@ void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::stri
         AppendNumber(o, Column(line, words.front().begin));
         o.append(",\"endColumn\":");
         uint32_t end = 0;
-        for (const WordRange& w : words) end = std::max(end, w.end);
+        for (const LineRange& w : words) end = std::max(end, w.end);
         AppendNumber(o, Column(line, end));
       }
       o.append(",\"snippet\":{\"text\":");
@@ -496,15 +519,15 @@ void HitStream::FileHits::Format(uint64_t line_number, uint32_t entry, std::stri
       break;
     }
     case HitFormat::kCsv:
-      AppendCsvField(o, name_);
+      AppendRfc4180Field(o, name_);
       o.push_back(',');
       AppendNumber(o, line_number);
       o.push_back(',');
-      AppendCsvField(o, entry_text);
+      AppendRfc4180Field(o, entry_text);
       o.push_back(',');
       if (!words.empty()) AppendNumber(o, Column(line, words.front().begin));
       o.push_back(',');
-      AppendCsvField(o, line);
+      AppendRfc4180Field(o, line);
       o.push_back(',');
       o.append(fingerprint);
       if (!state.empty()) {

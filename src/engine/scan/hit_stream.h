@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scan/hit_words.h"
+#include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/result.h"
 
@@ -90,8 +90,8 @@ class HitStream {
   // WRITE takes the stream's bytes in order and says whether they were written.
   HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write);
 
-  // The run's search table and fuzzy boxes; writes the head of the output.
-  void Begin(const TermTable& table, const FuzzyBoxes& boxes);
+  // The run's search table; writes the head of the output.
+  void Begin(const TermTable& table);
 
   // The records of one file, built by a worker; every call but the constructor appends to OUT.
   class FileHits {
@@ -101,18 +101,19 @@ class HitStream {
     void Line(std::string_view line) {
       if (fixed_ && !FixedFormatLine(line)) Decide(false);
     }
-    void Hit(uint64_t line_number, uint32_t entry, std::string_view line);
+    // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
+    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
     void End(uint64_t lines);
     void Unreadable();
 
    private:
     struct Pending {
       uint64_t line_number;
-      uint32_t entry;
+      datehunt::Hit hit;
       std::string line;
     };
     void Decide(bool fixed);
-    void Format(uint64_t line_number, uint32_t entry, std::string_view line);
+    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line);
 
     const HitStream& stream_;
     std::string_view name_;
@@ -125,14 +126,10 @@ class HitStream {
     std::vector<Pending> pending_;
     std::unordered_map<std::string, uint64_t> occurrences_;
     uint64_t last_line_ = 0;
-    // Scratch kept from hit to hit: the fingerprint text and key, the prepared line of the
-    // last line formatted and its matched words.
+    // Scratch kept from hit to hit: the fingerprint text and key.
     std::string path_json_;  // the name as JSON data
     std::string text_;
     std::string key_;
-    std::string prepared_;
-    uint64_t prepared_line_ = 0;
-    std::vector<WordRange> words_;
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.
@@ -151,7 +148,6 @@ class HitStream {
   std::function<bool(std::string_view)> write_;
   bool ok_ = true;
   const TermTable* table_ = nullptr;
-  FuzzyBoxes boxes_;
   std::vector<uint32_t> rule_of_entry_;  // SARIF: the rule of each table entry
   std::string root_;                     // absolute source root, ending in '/'
   HitStreamTotals totals_;
