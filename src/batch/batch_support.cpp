@@ -40,7 +40,8 @@ const char kScanOptionsHelp[] =
     "  --include GLOB             scan only the files that match a GLOB; repeatable. A GLOB\n"
     "                             with '/' matches the path below the walked directory, any\n"
     "                             other the file name; '*', '?', '[a-z]', '[!x]', '{a,b}',\n"
-    "                             and '**/' for any number of directories\n"
+    "                             and '**/' for any number of directories; a GLOB that\n"
+    "                             starts with '!' leaves out what it matches\n"
     "  --iinclude GLOB            as --include, letters in either case\n"
     "  --exclude GLOB             leave out the files and directories that match; repeatable\n"
     "  --type cobol               only COBOL sources and copybooks (.cbl .cob .cobol .cpy\n"
@@ -195,7 +196,15 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       error = Join({name, " needs a pattern"});
       return OptionParse::kError;
     }
-    if (!AddGlob(name == "--exclude" ? options.walk.excludes : options.walk.includes, value,
+    // As in ripgrep's globs, an --include that starts with '!' leaves out what it matches.
+    const bool negated = name != "--exclude" && value[0] == '!';
+    if (negated) value.erase(0, 1);
+    if (value.empty()) {
+      error = Join({name, " needs a pattern after '!'"});
+      return OptionParse::kError;
+    }
+    const bool excludes = name == "--exclude" || negated;
+    if (!AddGlob(excludes ? options.walk.excludes : options.walk.includes, value,
                  name == "--iinclude", error)) {
       return OptionParse::kError;
     }

@@ -122,13 +122,98 @@ TEST_F(MachineOutputTest, ExitStatusIsGrepsForEveryCommand) {
     EXPECT_EQ(o.code, 0) << command;
     EXPECT_TRUE(Has(o.out, "Exit status: 0 done; 1 only when --fail-on")) << command;
   }
-  // A failed write to standard output is a failed run.
-  ASSERT_EQ(Run({"scan", "--terms", "terms.txt", "src"}).code, 0);
-  if (fs::exists("/dev/full")) {
-    o = Sh("\"$DHBATCH\" --data-dir data results > /dev/full");
-    EXPECT_EQ(o.code, 2) << o.err;
-    o = Sh("\"$DHBATCH\" --data-dir data scan --terms terms.txt --format jsonl src > /dev/full");
-    EXPECT_EQ(o.code, 2) << o.err;
+  // A usage error says what is wrong and how the command is used.
+  o = Run({"scan", "--terms", "terms.txt", "--fail-on", "new", "src"});
+  EXPECT_TRUE(Has(o.err, "dhbatch: --fail-on new needs --baseline\nusage: dhbatch")) << o.err;
+  EXPECT_EQ(o.out, "");
+}
+
+TEST_F(MachineOutputTest, AFailedWriteToStandardOutputExitsTwo) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  ASSERT_EQ(Run({"files", "add", "src/A.cbl"}).code, 0);
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  ASSERT_EQ(Run({"scan"}).code, 0);
+  // Every command that prints something; each must notice that nothing could be written.
+  for (const char* command :
+       {"--version", "--help", "scan --help", "terms list", "files list", "results", "xref",
+        "summary", "stats", "assess", "scan --format jsonl --no-reports",
+        "scan --format sarif --no-reports", "scan --format csv --no-reports"}) {
+    Output o = Sh(std::string("\"$DHBATCH\" --data-dir data ") + command + " > /dev/full");
+    EXPECT_EQ(o.code, 2) << command << "\n" << o.err;
+    EXPECT_TRUE(Has(o.err, "cannot write to standard output")) << command << "\n" << o.err;
+  }
+  // The same run into a pipe succeeds: the failure above is the write's, not the command's.
+  EXPECT_EQ(Sh("\"$DHBATCH\" --data-dir data results | cat > /dev/null").code, 0);
+}
+
+// The file selection of a directory walk as the command line sets it; names given on the
+// command line or in a --files-from list are scanned whatever the filters say.
+TEST_F(MachineOutputTest, WalkSelectionFollowsTheCommandLine) {
+  for (const char* name :
+       {"src/A.cbl", "src/B.CBL", "src/c.Cpy", "src/sub/deep/d.cob", "src/sub/gen/e.cbl",
+        "src/notes.txt", "src/.hidden/f.cbl", "src/skipped.cbl", "src/P.COBOL"}) {
+    Put(dir.path() / name, "000100 MOVE WS-DATE TO X.\n");
+  }
+  Put(dir.path() / "src/obj.cbl", std::string("DATE\0\1", 6));
+  Put(dir.path() / "src/.ignore", "skipped.cbl\n");
+  Put(dir.path() / "names", std::string("src/notes.txt\0src/obj.cbl\0", 26));
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> scanned;
+  };
+  const std::vector<std::string> cobol = {"src/A.cbl", "src/B.CBL",          "src/P.COBOL",
+                                          "src/c.Cpy", "src/sub/deep/d.cob", "src/sub/gen/e.cbl"};
+  const std::vector<Case> cases = {
+      {{},
+       {"src/A.cbl", "src/B.CBL", "src/P.COBOL", "src/c.Cpy", "src/notes.txt", "src/sub/deep/d.cob",
+        "src/sub/gen/e.cbl"}},
+      {{"--type", "cobol"}, cobol},
+      {{"--type=COBOL"}, cobol},
+      {{"--include", "*.cbl"}, {"src/A.cbl", "src/sub/gen/e.cbl"}},
+      {{"--iinclude", "*.cbl"}, {"src/A.cbl", "src/B.CBL", "src/sub/gen/e.cbl"}},
+      {{"--include", "**/*.{cob,cbl}"}, {"src/A.cbl", "src/sub/deep/d.cob", "src/sub/gen/e.cbl"}},
+      {{"--include", "sub/**"}, {"src/sub/deep/d.cob", "src/sub/gen/e.cbl"}},
+      {{"--include", "[A-C].*"}, {"src/A.cbl", "src/B.CBL"}},
+      {{"--include", "[!A-Z]*.*"},
+       {"src/c.Cpy", "src/notes.txt", "src/sub/deep/d.cob", "src/sub/gen/e.cbl"}},
+      {{"--type", "cobol", "--exclude", "sub"},
+       {"src/A.cbl", "src/B.CBL", "src/P.COBOL", "src/c.Cpy"}},
+      {{"--type", "cobol", "--include", "!*.{cbl,cob}"}, {"src/B.CBL", "src/P.COBOL", "src/c.Cpy"}},
+      {{"--type", "cobol", "--iinclude", "!*.cbl"},
+       {"src/P.COBOL", "src/c.Cpy", "src/sub/deep/d.cob"}},
+      {{"--type", "cobol", "--no-ignore"},
+       {"src/A.cbl", "src/B.CBL", "src/P.COBOL", "src/c.Cpy", "src/skipped.cbl",
+        "src/sub/deep/d.cob", "src/sub/gen/e.cbl"}},
+      {{"--type", "cobol", "--hidden"},
+       {"src/.hidden/f.cbl", "src/A.cbl", "src/B.CBL", "src/P.COBOL", "src/c.Cpy",
+        "src/sub/deep/d.cob", "src/sub/gen/e.cbl"}},
+      {{"--include", "o*", "--binary"}, {"src/obj.cbl"}},
+      // Named files: on the command line and in a NUL-separated list.
+      {{"--type", "cobol", "src/notes.txt", "src/skipped.cbl"},
+       {"src/notes.txt", "src/skipped.cbl"}},
+      {{"--type", "cobol", "--null", "--files-from", "names"}, {"src/notes.txt", "src/obj.cbl"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"scan",     "--terms", "terms.txt",
+                                     "--format", "jsonl",   "--no-reports"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const bool named = std::any_of(c.options.begin(), c.options.end(), [](const std::string& a) {
+      return a.rfind("src/", 0) == 0 || a == "--files-from";
+    });
+    if (!named) args.push_back("src");
+    Output o = Run(args);
+    std::string what;
+    for (const std::string& a : c.options) what += a + " ";
+    EXPECT_EQ(o.code, 0) << what << o.err;
+    std::vector<std::string> scanned;
+    const std::string begin = R"({"type":"begin","data":{"path":{"text":")";
+    for (const std::string& line : SplitLines(o.out)) {
+      if (line.rfind(begin, 0) == 0) {
+        scanned.push_back(line.substr(begin.size(), line.size() - begin.size() - 4));
+      }
+    }
+    EXPECT_EQ(scanned, c.scanned) << what;
   }
 }
 
