@@ -78,6 +78,8 @@ class MachineOutputTest : public ::testing::Test {
     return test::RunCommand(argv, scratch.path());
   }
 
+  std::string WriteSarifSample();
+
   TempDir dir;
   TempDir scratch;
   std::string data_ = dir / "data";
@@ -318,26 +320,33 @@ TEST_F(MachineOutputTest, CsvIsRfc4180WithWholePaths) {
   EXPECT_TRUE(Has(rows[1], "\"000100 MOVE \\\"DATE\\\", X.\"")) << rows[1];
 }
 
-// The sarif-multitool of the test tools folder that scripts/test fills, or one on PATH.
-std::string FindMultitool(const fs::path& scratch) {
-  for (const fs::path& p : {test::SourceDir() / "build-tools/node_modules/.bin/sarif-multitool"}) {
-    if (fs::exists(p)) return p.string();
+// The sarif-multitool of the test tools folder that scripts/test fills, or one on PATH; REASON
+// says why there is none.
+std::string FindMultitool(const fs::path& scratch, std::string& reason) {
+  const fs::path tools = test::SourceDir() / "build-tools";
+  if (fs::exists(tools / "node_modules/.bin/sarif-multitool")) {
+    return (tools / "node_modules/.bin/sarif-multitool").string();
   }
   if (test::RunCommand({"sh", "-c", "command -v sarif-multitool"}, scratch).code == 0) {
     return "sarif-multitool";
   }
+  // scripts/test-tools leaves the reason it could not install the Multitool there.
+  reason = fs::exists(tools / "sarif-multitool.missing")
+               ? ReadFile(tools / "sarif-multitool.missing")
+               : "scripts/test-tools has not been run";
   return "";
 }
 
-TEST_F(MachineOutputTest, SarifPassesTheMultitoolsValidation) {
+// A SARIF run over names with spaces and accents, an entry listed twice and a missing file.
+std::string MachineOutputTest::WriteSarifSample() {
   Put(dir.path() / "src/A.cbl",
       "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n");
   Put(dir.path() / "src/sub dir/\xc3\xa9t\xc3\xa9.cbl",
       "       MOVE 'D\xc3\xa9J\xc3\x80' TO DATE.\n");
   Put(dir.path() / "terms2.txt", "DATE\nCENTURY\nDATE\n");
   Output o = Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
-                  "--source-root", dir.path().string(), "src"});
-  ASSERT_EQ(o.code, 0) << o.err;
+                  "--source-root", dir.path().string(), "src", "missing.cbl"});
+  EXPECT_EQ(o.code, 2) << o.err;  // missing.cbl
   const std::string sarif = ReadFile(dir.path() / "hits.sarif");
   EXPECT_TRUE(Has(sarif, R"("uri":"src/sub%20dir/%C3%A9t%C3%A9.cbl","uriBaseId":"%SRCROOT%")"))
       << sarif;
@@ -346,12 +355,39 @@ TEST_F(MachineOutputTest, SarifPassesTheMultitoolsValidation) {
   EXPECT_TRUE(Has(sarif, R"("ruleId":"DATE","ruleIndex":0)"));
   EXPECT_TRUE(Has(sarif, R"("ruleId":"CENTURY","ruleIndex":1)"));
   EXPECT_FALSE(Has(sarif, R"("ruleIndex":2)"));  // the entry listed twice shares its rule
+  EXPECT_TRUE(Has(sarif, R"("executionSuccessful":false,"toolExecutionNotifications":[)"));
+  return dir / "hits.sarif";
+}
 
-  const std::string tool = FindMultitool(scratch.path());
-  if (tool.empty())
-    GTEST_SKIP() << "the SARIF Multitool (npm @microsoft/sarif-multitool) is missing";
-  Output v = test::RunCommand(
-      {tool, "validate", dir / "hits.sarif", "--output", dir / "validation.sarif"}, scratch.path());
+// The published 2.1.0 schema, as the SARIF SDK ships it (tests/support/schemas), through
+// python3-jsonschema: no network needed. A spoiled copy of the output must fail, or the check
+// would prove nothing.
+TEST_F(MachineOutputTest, SarifFollowsThePublishedSchema) {
+  const std::string sarif = WriteSarifSample();
+  const std::string schema =
+      (test::SourceDir() / "tests/support/schemas/sarif-2.1.0.json").string();
+  Output v = Check({"sarif", schema, sarif});
+  if (v.code == 77) GTEST_SKIP() << v.out;
+  EXPECT_EQ(v.code, 0) << v.out << v.err;
+  std::string spoiled = ReadFile(sarif);
+  spoiled.replace(spoiled.find("\"level\":\"note\""), 14, "\"level\":\"hint\"");
+  Put(dir.path() / "spoiled.sarif", spoiled);
+  v = Check({"sarif", schema, dir / "spoiled.sarif"});
+  EXPECT_EQ(v.code, 1) << v.out;
+  EXPECT_TRUE(Has(v.out, "'hint' is not one of")) << v.out;
+}
+
+// The SARIF Multitool's validate: the schema and its rules for well-formed results. npm may be
+// unreachable; the test then skips and says why.
+TEST_F(MachineOutputTest, SarifPassesTheMultitoolsValidation) {
+  const std::string sarif = WriteSarifSample();
+  std::string reason;
+  const std::string tool = FindMultitool(scratch.path(), reason);
+  if (tool.empty()) {
+    GTEST_SKIP() << "the SARIF Multitool (npm @microsoft/sarif-multitool) is missing: " << reason;
+  }
+  Output v = test::RunCommand({tool, "validate", sarif, "--output", dir / "validation.sarif"},
+                              scratch.path());
   EXPECT_EQ(v.code, 0) << v.out << v.err;
   const std::string log = ReadFile(dir.path() / "validation.sarif");
   EXPECT_FALSE(Has(log, "\"level\": \"error\"") || Has(log, "\"level\":\"error\"")) << log;

@@ -2,6 +2,8 @@
 """Checks the machine-readable hits of `dhbatch scan` for the tests.
 
   check_hits.py jsonl SCHEMA FILE   every line of FILE is valid against the JSON Schema SCHEMA
+  check_hits.py sarif SCHEMA FILE   FILE, one JSON document, is valid against SCHEMA (the
+                                    SARIF 2.1.0 schema)
   check_hits.py csv FILE            FILE is RFC 4180 CSV with CRLF line ends; prints its rows
                                     as JSON arrays, one a line
 
@@ -35,6 +37,27 @@ def check_jsonl(schema_path, path):
     return 1 if bad else 0
 
 
+def check_sarif(schema_path, path):
+    try:
+        import jsonschema
+    except ImportError:
+        print("python3-jsonschema is not installed")
+        return 77
+    with open(schema_path, encoding="utf-8") as f:
+        schema = json.load(f)
+    validator_class = jsonschema.validators.validator_for(schema)
+    validator_class.check_schema(schema)
+    validator = validator_class(schema, format_checker=validator_class.FORMAT_CHECKER)
+    with open(path, "rb") as f:
+        document = json.loads(f.read().decode("utf-8"))
+    bad = 0
+    for error in validator.iter_errors(document):
+        where = "/".join(str(p) for p in error.absolute_path)
+        print(f"{where}: {error.message}")
+        bad += 1
+    return 1 if bad else 0
+
+
 def check_csv(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -56,6 +79,8 @@ def check_csv(path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "jsonl":
         return check_jsonl(argv[2], argv[3])
+    if len(argv) == 4 and argv[1] == "sarif":
+        return check_sarif(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "csv":
         return check_csv(argv[2])
     print(__doc__, file=sys.stderr)
