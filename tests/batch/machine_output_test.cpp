@@ -124,6 +124,12 @@ TEST_F(MachineOutputTest, ExitStatusIsGrepsForEveryCommand) {
     EXPECT_EQ(o.code, 0) << command;
     EXPECT_TRUE(Has(o.out, "Exit status: 0 done; 1 only when --fail-on")) << command;
   }
+  // Runs that end with one of the run's messages: nothing scanned yet, no file list.
+  for (const char* command : {"results", "xref", "summary", "stats", "assess", "scan"}) {
+    o = Sh(std::string("\"$DHBATCH\" --data-dir fresh ") + command);
+    EXPECT_EQ(o.code, 2) << command << "\n" << o.err;
+    EXPECT_TRUE(Has(o.err, "Ending Run.")) << command << "\n" << o.err;
+  }
   // A usage error says what is wrong and how the command is used.
   o = Run({"scan", "--terms", "terms.txt", "--fail-on", "new", "src"});
   EXPECT_TRUE(Has(o.err, "dhbatch: --fail-on new needs --baseline\nusage: dhbatch")) << o.err;
