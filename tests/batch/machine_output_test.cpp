@@ -145,7 +145,7 @@ TEST_F(MachineOutputTest, AFailedWriteToStandardOutputExitsTwo) {
   // Every command that prints something; each must notice that nothing could be written.
   for (const char* command :
        {"--version", "--help", "scan --help", "terms list", "files list", "results", "xref",
-        "summary", "stats", "assess", "scan --format jsonl --no-reports",
+        "summary", "stats", "assess", "terms noise", "scan --format jsonl --no-reports",
         "scan --format sarif --no-reports", "scan --format csv --no-reports"}) {
     Output o = Sh(std::string("\"$DHBATCH\" --data-dir data ") + command + " > /dev/full");
     EXPECT_EQ(o.code, 2) << command << "\n" << o.err;
