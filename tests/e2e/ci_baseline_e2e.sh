@@ -69,7 +69,7 @@ grep '"baseline_state":"new"' "$work/head.jsonl" | grep -q 'CURRENT-DATE' \
 grep -q '^0 new, ' "$work/err.again" || fail "again: $(tail -1 "$work/err.again")"
 
 # Only the files the change touched, as git names them.
-git diff --name-only -z HEAD~1 -- src/ \
+git diff --name-only -z --diff-filter=d HEAD~1 -- src/ \
   | "$DHBATCH" --data-dir "$(mktemp -d -p "$work")" scan --default-terms --format jsonl \
       --no-reports --files-from - --null > "$work/changed.jsonl" 2> "$work/err.changed" \
   || fail "--files-from - --null exited $?"
