@@ -1,7 +1,5 @@
 #include "batch/batch_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,6 +11,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/fixed_text.h"
 
@@ -270,13 +269,13 @@ namespace {
 bool ReadConfig(const std::string& path, bool must_exist, std::vector<std::string>& args,
                 std::string& error) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  if (!fs::is_regular_file(platform::PathOf(path), ec)) {
     if (!must_exist) return true;
     error = Join({"cannot read the configuration file ", path});
     return false;
   }
   std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* f = platform::OpenRegularFile(path)) {
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
@@ -423,7 +422,8 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
+    const fs::path path = platform::PathOf(p);
+    if (fs::is_directory(path, ec)) {
       WalkDirectory(p, walk, files);
     } else {
       files.push_back(p);
@@ -446,7 +446,7 @@ class BatchObserver : public ScanObserver {
  public:
   explicit BatchObserver(bool verbose)
       : verbose_(verbose),
-        tty_(isatty(fileno(stderr)) != 0),
+        tty_(platform::IsTerminal(stderr)),
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
@@ -504,12 +504,13 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   const std::string user = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
   const std::string scan_list = dir.File(kScanListFile);
   if (!request.files && IsBlank(request.single_file) &&
-      (!fs::is_regular_file(scan_list, ec) || fs::file_size(scan_list, ec) == 0)) {
+      (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
+       fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
                  "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
                  "`dhbatch files add`\n",
                  scan_list.c_str());
-  } else if (!fs::is_regular_file(user, ec)) {
+  } else if (!fs::is_regular_file(platform::PathOf(user), ec)) {
     if (request.terms_file.empty()) {
       std::fprintf(stderr,
                    "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "

@@ -12,29 +12,35 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: setup [--help | --version]\n\n"
-    "Copies the installer (INSTALL.EX_ or INSTALL.EXE) and DORNEVAL.INF, DORNEVAL.DLL and\n"
-    "DORNEVAL.HLP from the folder setup stands in into the temporary directory ($TEMP, else\n"
-    "$TMP, else /tmp), expanding compressed files, and starts the installer.\n\n"
-    "Options:\n"
-    "  --help     show this help and exit\n"
-    "  --version  print the name and version and exit\n";
+// Answers --help and --version before any window opens. Returns true when ARGV asked for one.
+bool AnswerInformationOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("setup %s\n", DH_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(
+          "usage: setup [--help] [--version]\n\n"
+          "Copies the installer (INSTALL.EX_ or INSTALL.EXE) and DORNEVAL.INF, DORNEVAL.DLL and\n"
+          "DORNEVAL.HLP from the folder setup stands in into the temporary directory ($TEMP,\n"
+          "else $TMP, else /tmp), expanding SZDD-compressed files, and starts\n"
+          "INSTALL.EXE TEMP/DORNEVAL.INF FOLDER. It shows its progress in a console window and\n"
+          "ends with exit status 0 whatever happened.\n\n"
+          "Options:\n"
+          "  --help     show this help and exit\n"
+          "  --version  show the program's name and version and exit\n",
+          stdout);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before any window is opened, so that they work without a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("setup %s\n", DH_VERSION);
-      return 0;
-    }
-  }
+  if (AnswerInformationOption(argc, argv)) return 0;
   QApplication app(argc, argv);
   const QString module = QCoreApplication::applicationFilePath();
   {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/platform/platform.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/line_reader.h"
@@ -339,8 +340,9 @@ int64_t Baseline::Find(std::string_view fingerprint) const {
 HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write)
     : settings_(std::move(settings)), write_(std::move(write)) {
   std::error_code ec;
-  fs::path root = settings_.source_root.empty() ? fs::current_path(ec)
-                                                : fs::absolute(settings_.source_root, ec);
+  fs::path root = settings_.source_root.empty()
+                      ? fs::current_path(ec)
+                      : fs::absolute(platform::PathOf(settings_.source_root), ec);
   root_ = root.lexically_normal().generic_string();
   if (root_.empty() || root_.back() != '/') root_.push_back('/');
   if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
@@ -387,7 +389,7 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
                               StreamFileRecords& out)
     : stream_(stream), name_(name), out_(out) {
   std::error_code ec;
-  fs::path absolute = fs::absolute(fs::path(name), ec).lexically_normal();
+  fs::path absolute = fs::absolute(platform::PathOf(std::string(name)), ec).lexically_normal();
   const std::string whole = absolute.generic_string();
   const std::string& root = stream.root_;
   if (whole.size() > root.size() && whole.compare(0, root.size(), root) == 0) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/ignore_rules.h"
 
 namespace datehunt {
@@ -16,7 +17,8 @@ namespace {
 
 std::string ReadSmallFile(const fs::path& path) {
   std::string text;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path.string()),
+                                                    std::fclose);
   if (!f) return text;
   char buffer[8192];
   size_t n;
@@ -122,7 +124,7 @@ struct Walker {
 }  // namespace
 
 bool LooksBinary(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path), std::fclose);
   if (!f) return false;  // the scan reports it as a file it cannot open
   char buffer[kBinaryProbeBytes];
   size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
@@ -132,12 +134,12 @@ bool LooksBinary(const std::string& path) {
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    std::vector<std::string>& out) {
   if (!options.ignore_files) {
-    Walker{options, nullptr, out}.Walk(dir, "", "");
+    Walker{options, nullptr, out}.Walk(platform::PathOf(dir), "", "");
     return;
   }
   // Inside a git work tree the ignore files count from its top, as git reads them.
   std::error_code ec;
-  fs::path absolute = fs::absolute(dir, ec).lexically_normal();
+  fs::path absolute = fs::absolute(platform::PathOf(dir), ec).lexically_normal();
   if (!absolute.has_filename()) absolute = absolute.parent_path();
   fs::path top;
   for (fs::path p = absolute;; p = p.parent_path()) {
@@ -160,7 +162,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
     rel = rel.empty() ? part.string() : rel + "/" + part.string();
   }
   for (const std::string& p : parents) stack.Push(p);
-  Walker{options, &stack, out}.Walk(dir, rel, "");
+  Walker{options, &stack, out}.Walk(platform::PathOf(dir), rel, "");
 }
 
 }  // namespace datehunt

@@ -11,28 +11,38 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: datehunt [--help | --version] [Qt options]\n\n"
-    "Opens the DATEHUNT main window: search terms, files to scan, options, the scan and its\n"
-    "reports. The data directory is $DATEHUNT_HOME, else $HOME/datehunt; `dhbatch` runs the\n"
-    "same jobs from the command line.\n\n"
-    "Options:\n"
-    "  --help     show this help and exit\n"
-    "  --version  print the name and version and exit\n";
+// Answers --help and --version before any window system is touched, so they work without a
+// display. Returns true when ARGV asked for one of them.
+bool AnswerInformationOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("datehunt %s\n", DH_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(
+          "usage: datehunt [--help] [--version] [QT OPTIONS]\n\n"
+          "Opens the DATEHUNT main window: keep search terms or boolean phrases and a list of\n"
+          "files, scan them, and read the scan report, the cross reference, the summary and\n"
+          "the statistics with a cost estimate. The data directory is $DATEHUNT_HOME, else\n"
+          "$HOME/datehunt; a missing one is created and given the shipped files.\n\n"
+          "Options:\n"
+          "  --help     show this help and exit\n"
+          "  --version  show the program's name and version and exit\n\n"
+          "Every other option goes to Qt, for example -platform offscreen or -style fusion.\n",
+          stdout);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before any window system is opened, so that they work without a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("datehunt %s\n", DH_VERSION);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
-    }
+  // A failed write of the answer (a full disk, a closed pipe) is an error, as for dhbatch.
+  if (AnswerInformationOption(argc, argv)) {
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("DATEHUNT"));
