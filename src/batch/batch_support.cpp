@@ -54,8 +54,8 @@ const char kScanOptionsHelp[] =
     "\n"
     "Repository defaults:\n"
     "  --config FILE              read default options from FILE instead of .datehunt in the\n"
-    "                             source root: one option a line ('--name value' or\n"
-    "                             '--name=value'), '#' starts a comment line\n"
+    "                             source root: one option a line, as on the command line\n"
+    "                             ('--jobs 4' or '--jobs=4'); '#' starts a comment line\n"
     "  --source-root DIR          the repository's top (default: the current directory)\n";
 
 const char kScanOutputHelp[] =
