@@ -3,19 +3,20 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan files terms phrases results xref summary stats"
+  local commands="assess scan files terms phrases results xref summary stats report"
   local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
   local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --terms
     --default-terms --jobs $selection --files-from --null --config --source-root"
   local output_options="--format --output --no-reports --baseline --fail-on"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
+  local html_options="--html --baseline --html-max-hits"
 
   case $prev in
     --data-dir)
       _filedir -d
       return
       ;;
-    --terms | --files-from | --config | --output | --baseline)
+    --terms | --files-from | --config | --output | --baseline | --html)
       _filedir
       return
       ;;
@@ -40,7 +41,7 @@ _dhbatch() {
       return
       ;;
     --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
-      --cost-per-line | --hourly-rate | --hours-per-year)
+      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits)
       return
       ;;
   esac
@@ -68,7 +69,7 @@ _dhbatch() {
 
   local subcommands= options="--help"
   case $command in
-    assess) options+=" $scan_options $stats_options" ;;
+    assess) options+=" $scan_options $stats_options $html_options" ;;
     scan) options+=" $scan_options $output_options" ;;
     files) subcommands="add list clear" options+=" $selection" ;;
     terms)
@@ -78,6 +79,7 @@ _dhbatch() {
     phrases) subcommands="add" ;;
     xref) options+=" --sort-only" ;;
     stats) options+=" $stats_options" ;;
+    report) options+=" $html_options" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
