@@ -63,13 +63,15 @@ mark{background:#ffd54f;color:#000}
 inline constexpr std::string_view kScript = R"JS(
 (function(){
 "use strict";
-var D=JSON.parse(document.getElementById("dh-data").textContent);
-var E=D.entries;
+// The sections' data is parsed when a section or the term index first needs it, not before the
+// page is shown.
+var D=null;
+function data(){if(D)return D;D=JSON.parse(document.getElementById("dh-data").textContent);
+  D.programs.forEach(function(p){p.es={};p.h.forEach(function(h){h[1].forEach(function(e){p.es[e]=1;});});});return D;}
 var fEntry=-1,fProg="";
 function el(tag,cls,text){var e=document.createElement(tag);if(cls)e.className=cls;if(text!=null)e.textContent=text;return e;}
 function pad(n){var s=String(n);while(s.length<6)s="0"+s;return s;}
-D.programs.forEach(function(p){p.es={};p.h.forEach(function(h){h[1].forEach(function(e){p.es[e]=1;});});});
-function progShown(i){var p=D.programs[i];
+function progShown(i){var p=data().programs[i];
   if(fProg&&p.n.toLowerCase().indexOf(fProg)<0)return false;
   if(fEntry>=0&&!p.es[fEntry])return false;return true;}
 function lineText(box,text,marks){var at=0;for(var i=0;i<marks.length;i+=2){var s=marks[i],l=marks[i+1];
@@ -77,7 +79,7 @@ function lineText(box,text,marks){var at=0;for(var i=0;i<marks.length;i+=2){var 
   if(at<text.length)box.appendChild(document.createTextNode(text.slice(at)));}
 function renderSection(sec){
   if(!sec||sec.dataset.done)return;sec.dataset.done="1";
-  var i=+sec.dataset.p,p=D.programs[i],box=sec.querySelector(".hits"),lines=new Map(p.l),frag=document.createDocumentFragment();
+  var E=data().entries,i=+sec.dataset.p,p=D.programs[i],box=sec.querySelector(".hits"),lines=new Map(p.l),frag=document.createDocumentFragment();
   p.h.forEach(function(h){var num=h[0],ents=h[1],marks=h[2],news=h[3];
     var g=el("div","hitline");g.id="p-"+i+"-l"+num;g.dataset.e=" "+ents.join(" ")+" ";
     var head=el("p","hl-head","Line "+num);
@@ -114,7 +116,7 @@ if(table){table.querySelectorAll("th button").forEach(function(b){b.addEventList
 // The term index fills an entry's references when it is opened.
 document.querySelectorAll("#terms details").forEach(function(d){d.addEventListener("toggle",function(){if(d.open)fillRefs(d);});});
 function fillRefs(d){var e=+d.dataset.e,ul=d.querySelector("ul");ul.textContent="";
-  D.programs.forEach(function(p,i){if(!p.es[e]||!progShown(i))return;p.h.forEach(function(h){if(h[1].indexOf(e)<0)return;
+  data().programs.forEach(function(p,i){if(!p.es[e]||!progShown(i))return;p.h.forEach(function(h){if(h[1].indexOf(e)<0)return;
     var li=el("li"),a=el("a",null,p.n+" : "+h[0]);a.href="#p-"+i+"-l"+h[0];li.appendChild(a);ul.appendChild(li);});});}
 // The filter box narrows the program table, the sections, the term index and the hit lines.
 function apply(){var shown=0,total=0;
