@@ -19,7 +19,7 @@ const char kCostOptionsHelp[] =
 
 const char kHtmlOptionsHelp[] =
     "  --html FILE                write the assessment as one HTML page to FILE\n"
-    "  --baseline FILE            mark the hits that are new since an earlier run's JSON Lines\n"
+    "  --baseline FILE            mark the hits new since an earlier run (JSON Lines or SARIF)\n"
     "  --html-max-hits N          refuse the page past N hits (default 250000)\n";
 
 namespace {

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -585,6 +588,108 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) 
     hits.push_back({std::move(*p), std::move(*entry), std::move(*text)});
   }
   return hits;
+}
+
+namespace {
+
+std::string PercentDecoded(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+const JsonValue* Path(const JsonValue* v, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
+    if (v == nullptr || v->kind != JsonValue::kObject) return nullptr;
+    v = v->Get(key);
+  }
+  return v;
+}
+
+const JsonValue* First(const JsonValue* v) {
+  return v != nullptr && v->kind == JsonValue::kArray && !v->items.empty() ? &v->items[0] : nullptr;
+}
+
+// The results of a SARIF log: the entry is the rule's name (or short description, or its id),
+// the path the artifact's URI without a file: scheme, the text the region's snippet. Results
+// whose baseline state is "absent" were not hits of that run.
+Result<std::vector<BaselineHit>> SarifHits(const JsonValue& log, const std::string& path) {
+  std::vector<BaselineHit> hits;
+  const JsonValue* runs = log.Get("runs");
+  if (runs == nullptr || runs->kind != JsonValue::kArray) {
+    return Error{"The baseline " + path + " is SARIF without runs."};
+  }
+  for (const JsonValue& run : runs->items) {
+    std::vector<std::pair<std::string, std::string>> rules;  // id, entry
+    if (const JsonValue* list = Path(&run, {"tool", "driver", "rules"});
+        list != nullptr && list->kind == JsonValue::kArray) {
+      for (const JsonValue& rule : list->items) {
+        std::string id = TextOf(rule.Get("id")).value_or("");
+        std::optional<std::string> entry = TextOf(rule.Get("name"));
+        if (!entry) entry = TextOf(Path(&rule, {"shortDescription", "text"}));
+        rules.emplace_back(id, entry.value_or(id));
+      }
+    }
+    const JsonValue* results = run.Get("results");
+    if (results == nullptr || results->kind != JsonValue::kArray) continue;
+    for (const JsonValue& result : results->items) {
+      if (TextOf(result.Get("baselineState")).value_or("") == "absent") continue;
+      std::optional<std::string> entry;
+      const std::string id = TextOf(result.Get("ruleId")).value_or("");
+      if (const JsonValue* index = result.Get("ruleIndex");
+          index != nullptr && index->kind == JsonValue::kNumber) {
+        const size_t k = static_cast<size_t>(std::strtoull(index->text.c_str(), nullptr, 10));
+        if (k < rules.size()) entry = rules[k].second;
+      }
+      for (const auto& [rule_id, rule_entry] : rules) {
+        if (!entry && !id.empty() && rule_id == id) entry = rule_entry;
+      }
+      if (!entry && !id.empty()) entry = id;
+      const JsonValue* location = Path(First(result.Get("locations")), {"physicalLocation"});
+      std::optional<std::string> uri = TextOf(Path(location, {"artifactLocation", "uri"}));
+      std::optional<std::string> text =
+          TextOf(Path(location, {"contextRegion", "snippet", "text"}));
+      if (!text) text = TextOf(Path(location, {"region", "snippet", "text"}));
+      if (!entry || !uri || !text) {
+        return Error{"The baseline " + path +
+                     " has a SARIF result without its rule, artifact URI or snippet."};
+      }
+      std::string_view u = *uri;
+      if (u.rfind("file://", 0) == 0) u.remove_prefix(7);
+      std::string line = *text;
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      hits.push_back({PercentDecoded(u), std::move(*entry), std::move(line)});
+    }
+  }
+  return hits;
+}
+
+}  // namespace
+
+Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
+  std::ifstream in(platform::PathOf(path), std::ios::binary);
+  if (!in) return Error{"The baseline " + path + " cannot be read."};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A SARIF log is one JSON object holding "runs"; anything else is read as JSON Lines.
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && text[first] == '{' &&
+      text.find("\"runs\"") != std::string::npos) {
+    JsonValue log;
+    if (JsonParser(text).Parse(log) && log.kind == JsonValue::kObject &&
+        log.Get("runs") != nullptr) {
+      return SarifHits(log, path);
+    }
+  }
+  return ReadJsonLinesBaseline(path);
 }
 
 Result<Assessment> LoadAssessment(const std::string& data_dir,
@@ -1207,7 +1312,7 @@ std::string RenderAssessmentHtml(const Assessment& a) {
 Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
   std::vector<BaselineHit> baseline;
   if (!request.baseline_path.empty()) {
-    Result<std::vector<BaselineHit>> read = ReadJsonLinesBaseline(request.baseline_path);
+    Result<std::vector<BaselineHit>> read = ReadBaseline(request.baseline_path);
     if (!read.ok()) return read.error();
     baseline = std::move(*read);
   }

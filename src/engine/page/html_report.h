@@ -77,6 +77,10 @@ struct BaselineHit {
 // An error names the file and the line that is not a record.
 Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path);
 
+// The hits of an earlier run's output at PATH: a SARIF log (its results, by rule, artifact URI
+// and snippet), else JSON Lines as ReadJsonLinesBaseline reads it.
+Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path);
+
 // Reads the last scan of DATA_DIR. An error when the scan left no run record or no report.
 Result<Assessment> LoadAssessment(const std::string& data_dir,
                                   const std::vector<BaselineHit>* baseline = nullptr);

@@ -289,6 +289,31 @@ TEST_F(HtmlReportTest, BaselineMarksNewAndCountsAbsentHits) {
   EXPECT_EQ(page.programs[0].hit_lines[1].new_entries.size(), 1u);
   EXPECT_NE(RenderAssessmentHtml(page).find("2 new, 1 unchanged, 2 absent."), std::string::npos);
 
+  // The same hits as SARIF: the rule names the entry, a result marked absent is none.
+  const std::string sarif = dir / "old.sarif";
+  WriteFile(
+      sarif,
+      "{\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"dhbatch\","
+      "\"rules\":[{\"id\":\"E1\",\"name\":\"DATE\"}]}},\"results\":["
+      "{\"ruleId\":\"E1\",\"ruleIndex\":0,\"locations\":[{\"physicalLocation\":{"
+      "\"artifactLocation\":{\"uri\":\"src/B.CBL\",\"uriBaseId\":\"%SRCROOT%\"},"
+      "\"region\":{\"startLine\":1,\"snippet\":{\"text\":\"       DATE ONE.\\n\"}}}}]},"
+      "{\"ruleId\":\"E1\",\"baselineState\":\"absent\",\"locations\":[{\"physicalLocation\":{"
+      "\"artifactLocation\":{\"uri\":\"src/B.CBL\"},\"region\":{\"snippet\":{\"text\":\"X\"}}}}]},"
+      "{\"ruleId\":\"E1\",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":"
+      "{\"uri\":\"file:///elsewhere/B%20C.CBL\"},\"region\":{\"snippet\":{\"text\":\"DATE\"}}}}]}"
+      "]}]}\n");
+  Result<std::vector<BaselineHit>> from_sarif = ReadBaseline(sarif);
+  ASSERT_TRUE(from_sarif.ok()) << from_sarif.error().message;
+  ASSERT_EQ(from_sarif->size(), 2u);
+  EXPECT_EQ((*from_sarif)[0].entry, "DATE");
+  EXPECT_EQ((*from_sarif)[0].text, "       DATE ONE.");
+  EXPECT_EQ((*from_sarif)[1].path, "/elsewhere/B C.CBL");
+  const Assessment against_sarif = Load(&*from_sarif);
+  EXPECT_EQ(against_sarif.baseline_new, 2u);
+  EXPECT_EQ(against_sarif.baseline_absent, 1u);
+  ASSERT_TRUE(ReadBaseline(baseline).ok());  // JSON Lines still read as such
+
   WriteFile(baseline, "{\"type\":\"match\",\"path\":\"a\"}\nnot json\n");
   Result<std::vector<BaselineHit>> bad = ReadJsonLinesBaseline(baseline);
   ASSERT_FALSE(bad.ok());
