@@ -374,6 +374,8 @@ void HitStream::Begin(const TermTable& table) {
       if (it->second > 0) head.push_back(',');
       head.append("\n{\"id\":");
       AppendJsonString(head, e, true);
+      head.append(",\"name\":");  // the entry again, as readers of the rules take it
+      AppendJsonString(head, e, true);
       head.append(",\"shortDescription\":{\"text\":");
       AppendJsonString(head, "Lines that hold the search entry " + e, true);
       head.append("}}");
