@@ -119,7 +119,7 @@ TEST_F(MachineOutputTest, ExitStatusIsGrepsForEveryCommand) {
   }
   Output o = Run({"--version"});
   EXPECT_EQ(o.out, "dhbatch 1.0.0\n");
-  for (const char* command : {"scan", "terms", "files", "results", "assess"}) {
+  for (const char* command : {"scan", "terms", "files", "results", "assess", "report"}) {
     o = Run({command, "--help"});
     EXPECT_EQ(o.code, 0) << command;
     EXPECT_TRUE(Has(o.out, "Exit status: 0 done; 1 only when --fail-on")) << command;
