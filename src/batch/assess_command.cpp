@@ -89,8 +89,13 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
 
   ScanTotals scan;
-  int rc = RunScanForBatch(global, options, false, &scan);
-  if (rc != kExitOk) return rc;
+  ScanEnd end = ScanEnd::kError;
+  int rc = RunScanForBatch(global, options, false, &scan, &end);
+  // A file that could not be read is left out of the scan's outputs, and the reports go on from
+  // them; the run still ends in failure.
+  const bool unreadable =
+      rc == kExitRunError && scan.files_unreadable > 0 && end == ScanEnd::kNormal;
+  if (rc != kExitOk && !unreadable) return rc;
   Result<DataDir> dir = OpenDataDir(global);
   if (!dir.ok()) {
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
@@ -103,7 +108,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   StatisticsFigures figures;
   if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
   PrintDigest(*dir, scan, xref, summary, figures, factors);
-  return kExitOk;
+  return unreadable ? kExitRunError : kExitOk;
 }
 
 const CommandRegistrar kAssess{

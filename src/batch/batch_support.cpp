@@ -228,9 +228,12 @@ class BatchObserver : public ScanObserver {
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
-    // A file that could not be opened is told even without --verbose: the summary alone
-    // would hide it.
-    if (!verbose_ && line.rfind(" File not found: ", 0) != 0) return;
+    // A file that could not be opened or read is told even without --verbose: the summary
+    // alone would hide it.
+    if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
+        line.rfind(" Cannot read ", 0) != 0) {
+      return;
+    }
     ClearCounter();
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
@@ -298,7 +301,7 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
 }  // namespace
 
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary,
-                    ScanTotals* totals) {
+                    ScanTotals* totals, ScanEnd* end_out) {
   auto dir = OpenDataDir(global);
   if (!dir) {
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
@@ -315,6 +318,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   request.cancel = nullptr;
   if (totals != nullptr) *totals = observer.totals();
+  if (end_out != nullptr) *end_out = end;
   if (end == ScanEnd::kCancelled) {
     std::fprintf(stderr, "Scan cancelled; the previous outputs are kept.\n");
     return kExitRunError;
@@ -330,6 +334,12 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
                 static_cast<unsigned long long>(t.files_listed),
                 static_cast<unsigned long long>(t.lines), static_cast<unsigned long long>(t.hits),
                 t.report_path.c_str());
+  }
+  if (observer.totals().files_unreadable > 0) {
+    std::fprintf(stderr,
+                 "dhbatch: %llu of the files could not be read; the report leaves them out\n",
+                 static_cast<unsigned long long>(observer.totals().files_unreadable));
+    return kExitRunError;
   }
   return kExitOk;
 }

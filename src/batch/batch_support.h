@@ -53,8 +53,9 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
 // Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
 // opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout
 // when PRINT_SUMMARY. Ctrl-C cancels the run and leaves the previous outputs. Returns the exit
-// code; TOTALS, when given, receives the run's counts.
+// code, kExitRunError also when the outputs were written but a file could not be read; TOTALS
+// and END, when given, receive the run's counts and how it ended.
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary = true,
-                    ScanTotals* totals = nullptr);
+                    ScanTotals* totals = nullptr, ScanEnd* end = nullptr);
 
 }  // namespace datehunt::batch

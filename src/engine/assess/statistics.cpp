@@ -167,6 +167,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     total_lines += lines;
     total_hits += hits;
   }
+  if (reader.error() != 0) return Error{reader.ErrorText(kStatsFile) + ". Ending Run."};
 
   StatisticsFigures figures = Estimate(total_lines, total_hits, request.factors);
   figures.files = files;

@@ -73,6 +73,7 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
         ++records;
       }
     }
+    if (reader.error() != 0) return Error{reader.ErrorText(kOutFile) + ". Ending Run."};
     writer.Append(std::string_view(kSpaces).substr(0, kSummaryTextWidth));
     writer.Append(CountField7(records));
     writer.EndLine();
@@ -122,6 +123,7 @@ Status DhSum(const std::string& data_dir) {
       print_out.Append(r.substr(kSummaryFileOffset, kSummaryFileWidth));
       print_out.EndLine();
     }
+    if (reader.error() != 0) return Error{reader.ErrorText(kSummaryFile) + ". Ending Run."};
   }
   Status committed = print->Commit();
   if (!committed.ok()) return committed;

@@ -259,6 +259,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
           break;
       }
     }
+    if (reader.error() != 0) return Error{reader.ErrorText(kOutFile) + ". Ending Run."};
     const std::string blank_reference(kMapReferenceWidth, ' ');
     writer.Append(blank_reference);
     writer.Append(CountField7(hits));

@@ -77,6 +77,9 @@ struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
+  // Set when a read failed: "Cannot read NAME: REASON". The file's records are then dropped and
+  // it counts as not scanned, never as a file that ended where the error struck.
+  std::string read_error;
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
@@ -117,6 +120,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       WriteHit(records, s.hit_entries[entry], line_number, line);
     }
     if (records.size() > kFlushBytes) flush(records);
+  }
+  if (reader.error() != 0) {
+    result.read_error = reader.ErrorText(name);
+    return result;
   }
   WriteFileStatistics(records, name, result.lines);
   return result;
@@ -294,6 +301,10 @@ class Run {
   void FileDone(const std::string& name, const FileScan& scan, uint64_t hits, bool started) {
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
+    } else if (!scan.read_error.empty()) {
+      if (!started) observer_.FileStarted(name);
+      ++totals_.files_unreadable;
+      observer_.Progress(" " + scan.read_error);
     } else {
       if (!started) observer_.FileStarted(name);
       ++totals_.files_scanned;
@@ -317,10 +328,12 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (!IsBlank(request.single_file)) {
     return std::vector<std::string>{std::string(TrimRight(request.single_file))};
   }
-  LineReader reader(DataDir(request.data_dir).File(kScanListFile));
+  const std::string path = DataDir(request.data_dir).File(kScanListFile);
+  LineReader reader(path);
   std::vector<std::string> files;
   std::string_view line;
   while (reader.Next(line)) files.emplace_back(TrimRight(line));
+  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
   if (files.empty()) return Error{std::string(kInputMissingMessage)};
   return files;
 }
@@ -345,33 +358,69 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
   if (workers <= 1) {
-    // The records of consecutive files are gathered and written in pieces of kFlushBytes.
+    // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those
+    // of the file being read begin at the marks; when they grow large they wait in a temporary
+    // file, so that a read error can still drop them.
     FileRecords records;
+    size_t report_mark = 0;
+    size_t csv_mark = 0;
+    Spill report_spill;
+    Spill csv_spill;
     auto flush = [&](FileRecords& r) {
-      outputs->Append(r);
-      r.ClearText();
+      outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
+      outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
+      outputs->stats().Write(r.stats);
+      r.report.erase(0, report_mark);
+      r.csv.erase(0, csv_mark);
+      r.stats.clear();
+      report_mark = csv_mark = 0;
+      if (report_spill.Write(r.report)) r.report.clear();
+      if (csv_spill.Write(r.csv)) r.csv.clear();
     };
     for (const std::string& name : *files) {
       FileScan scan = ScanFile(
           name, settings, matcher, records, [&] { observer.FileStarted(name); }, flush);
       if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
+      if (!scan.read_error.empty()) {
+        records.report.resize(report_mark);
+        records.csv.resize(csv_mark);
+        records.hits = 0;
+      } else if (!report_spill.empty() || !csv_spill.empty()) {
+        report_spill.CopyTo(outputs->report());
+        csv_spill.CopyTo(outputs->csv());
+        if (report_spill.failed() || csv_spill.failed()) {
+          return run.ErrorEnd("Cannot keep the results of " + name +
+                              " in a temporary file. Ending Run.");
+        }
+        outputs->Append(records);
+        records.ClearText();
+      }
+      report_spill.Reset();
+      csv_spill.Reset();
       run.FileDone(name, scan, records.hits, true);
       records.hits = 0;
-      if (records.size() > kFlushBytes) flush(records);
+      if (records.size() > kFlushBytes) {
+        outputs->Append(records);
+        records.ClearText();
+      }
+      report_mark = records.report.size();
+      csv_mark = records.csv.size();
     }
-    flush(records);
+    outputs->Append(records);
   } else {
     ParallelScan scan(*files, settings, matcher, workers);
     for (size_t i = 0; i < files->size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
-      slot.report_spill.CopyTo(outputs->report());
-      slot.csv_spill.CopyTo(outputs->csv());
-      if (slot.report_spill.failed() || slot.csv_spill.failed()) {
-        return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
-                            " in a temporary file. Ending Run.");
+      if (slot.scan.read_error.empty()) {
+        slot.report_spill.CopyTo(outputs->report());
+        slot.csv_spill.CopyTo(outputs->csv());
+        if (slot.report_spill.failed() || slot.csv_spill.failed()) {
+          return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
+                              " in a temporary file. Ending Run.");
+        }
+        outputs->Append(slot.records);
       }
-      outputs->Append(slot.records);
       run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
       scan.Release(i);
     }

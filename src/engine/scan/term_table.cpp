@@ -29,6 +29,7 @@ Result<TermTable> LoadSearchTerms(const std::string& path) {
     entry.resize(TrimRight(entry).size());
     table.entries.push_back(std::move(entry));
   }
+  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
   return table;
 }
 

@@ -43,7 +43,9 @@ void AsciiUpperInPlace(std::string& text) {
   for (char& c : text) c = AsciiUpper(c);
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 bool IsAllDigits(std::string_view text) {
   if (text.empty()) return false;

@@ -23,7 +23,9 @@ std::string_view TrimRight(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 void AsciiUpperInPlace(std::string& text);
 
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // True when TEXT is empty or holds nothing but spaces.
 bool IsBlank(std::string_view text);

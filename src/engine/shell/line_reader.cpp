@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "engine/shell/read_fault.h"
 
 namespace datehunt {
 
@@ -18,22 +21,27 @@ LineReader::LineReader(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  std::FILE* f = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
-    f = fdopen(fd, "rb");
-  }
-  if (f == nullptr) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return;
   }
-  file_ = f;
+  fd_ = fd;
+  if (st.st_size > 0) left_ = static_cast<uint64_t>(st.st_size);
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;
 }
 
 LineReader::~LineReader() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string LineReader::ErrorText(std::string_view path) const {
+  std::string text = "Cannot read ";
+  text.append(path);
+  text.append(": ");
+  text.append(std::strerror(error_ != 0 ? error_ : EIO));
+  return text;
 }
 
 bool LineReader::Fill() {
@@ -49,17 +57,30 @@ bool LineReader::Fill() {
     buffer_ = std::move(bigger);
     capacity_ *= 2;
   }
-  size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
-  if (n == 0) {
+  size_t want = capacity_ - end_;
+  if (left_ < want) want = static_cast<size_t>(left_);
+  ssize_t n = 0;
+  if (want > 0) {
+    do {
+      n = ReadBytes(fd_, buffer_.get() + end_, want);
+    } while (n < 0 && errno == EINTR);
+  }
+  if (n < 0) {
+    error_ = errno != 0 ? errno : EIO;
+    // What was read of a line that the error cut off is not a line of the file.
+    begin_ = end_ = 0;
+  }
+  if (n <= 0) {
     eof_ = true;
     return false;
   }
-  end_ += n;
+  end_ += static_cast<size_t>(n);
+  if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   return true;
 }
 
 bool LineReader::Next(std::string_view& line, size_t max_length) {
-  if (file_ == nullptr) return false;
+  if (fd_ < 0 || error_ != 0) return false;
   size_t scanned = 0;
   long_line_.clear();
   bool cut = false;
@@ -94,6 +115,7 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
       scanned = avail;
     }
     if (!Fill()) {
+      if (error_ != 0) return false;
       size_t rest = end_ - begin_;
       if (rest == 0 && !cut) return false;
       if (cut) {
