@@ -2,6 +2,7 @@
 
 #include "engine/assess/pictures.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -189,9 +190,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     observer.ListLine(line);
     csv->WriteRecord(CsvLine({label, line}));
   }
-  Status committed = print->Commit();
-  if (!committed.ok()) return committed.error();
-  committed = csv->Commit();
+  Status committed = CommitFiles(dir.root().string(), {&*print, &*csv});
   if (!committed.ok()) return committed.error();
   observer.ListLine("End Processing");
   return figures;

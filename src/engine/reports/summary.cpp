@@ -1,12 +1,14 @@
 #include "engine/reports/summary.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/csv_fields.h"
 #include "engine/reports/scan_report.h"
 #include "engine/reports/xref.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -34,9 +36,8 @@ std::string SummaryHeadingLine() {
   return line;
 }
 
-}  // namespace
-
-Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
+// Stage 1 into OUT, summary.txt written whole but not yet in place.
+Result<SummaryTotals> Stage1(const std::string& data_dir, std::optional<AtomicFile>& out_file) {
   DataDir dir(data_dir);
   ScanReportReader reader(dir.File(kOutFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
@@ -78,14 +79,16 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
     writer.Append(CountField7(records));
     writer.EndLine();
   }
-  Status committed = out->Commit();
-  if (!committed.ok()) return committed.error();
+  if (Status finished = out->Finish(); !finished.ok()) return finished.error();
+  out_file.emplace(std::move(*out));
   return SummaryTotals{records, Digits(std::min(records, kMaxSaveCount), 5)};
 }
 
-Status DhSum(const std::string& data_dir) {
-  DataDir dir(data_dir);
-  LineReader reader(dir.File(kSummaryFile));
+// DHSUM from the summary records at SUMMARY_PATH; the two reports are put in place as one set
+// with SUMMARY_FILE, when it is given.
+Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
+                           AtomicFile* summary_file) {
+  LineReader reader(summary_path);
   if (!reader.ok()) return Error{"summary.txt is missing. Ending Run."};
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kSummaryPrintFile));
@@ -125,17 +128,35 @@ Status DhSum(const std::string& data_dir) {
     }
     if (reader.error() != 0) return Error{reader.ErrorText(kSummaryFile) + ". Ending Run."};
   }
-  Status committed = print->Commit();
-  if (!committed.ok()) return committed;
-  return csv->Commit();
+  if (summary_file != nullptr)
+    return CommitFiles(dir.root().string(), {summary_file, &*print, &*csv});
+  return CommitFiles(dir.root().string(), {&*print, &*csv});
+}
+
+}  // namespace
+
+Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
+  std::optional<AtomicFile> out;
+  Result<SummaryTotals> totals = Stage1(data_dir, out);
+  if (!totals.ok()) return totals;
+  if (Status committed = out->Commit(); !committed.ok()) return committed.error();
+  return totals;
+}
+
+Status DhSum(const std::string& data_dir) {
+  DataDir dir(data_dir);
+  return WriteSummaryReports(dir, dir.File(kSummaryFile), nullptr);
 }
 
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kSummaryStartLine);
-  Result<SummaryTotals> totals = SummaryStage1(data_dir);
+  std::optional<AtomicFile> out;
+  Result<SummaryTotals> totals = Stage1(data_dir, out);
   if (!totals.ok()) return totals;
   observer.Progress(kSummaryAlsoLine);
-  Status written = DhSum(data_dir);
+  // A cancel here leaves the earlier run's three files.
+  if (observer.Cancelled()) return totals;
+  Status written = WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out);
   if (!written.ok()) return written.error();
   return totals;
 }

@@ -37,7 +37,8 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir);
 // sumprt.csv; on failure both keep their earlier content.
 Status DhSum(const std::string& data_dir);
 
-// Both stages, with the run's progress lines (all but kSummaryEndLine).
+// Both stages, with the run's progress lines (all but kSummaryEndLine); the three files are put in
+// place as one set. A cancel seen between the stages ends the run there with nothing changed.
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

@@ -12,6 +12,7 @@
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/run_clock.h"
@@ -269,10 +270,9 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   return Stage1Output{hits, std::move(*out)};
 }
 
-// DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv.
-// BEFORE_COMMIT runs once the files are written; when it fails, they are dropped.
-Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
-                                  const std::function<Status()>& before_commit) {
+// DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
+// with MAP_FILE (stage 1's map.txt) when it is given.
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file) {
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
   if (!sorted.ok()) return Error{std::string(kFileInUse)};
@@ -300,24 +300,12 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
   print_writer.join();
   if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
 
-  if (Status ready = before_commit(); !ready.ok()) return ready.error();
-  // sortmap.txt first: when it cannot be put in place, the two reports keep the earlier run's
-  // content too, so the window's table and the reports never come from different runs.
-  if (Status committed = sorted->Commit(); !committed.ok()) return committed.error();
-  // Replacing a large file costs the release of the old one's blocks: done side by side.
-  Status committed[2];
-  {
-    std::jthread commit_csv([&] { committed[0] = csv->Commit(); });
-    committed[1] = print->Commit();
-  }
-  for (const Status& c : committed) {
-    if (!c.ok()) return c.error();
-  }
+  // The window's table and the reports never come from different runs.
+  const Status committed =
+      map_file != nullptr ? CommitFiles(dir.root().string(), {map_file, &*sorted, &*print, &*csv})
+                          : CommitFiles(dir.root().string(), {&*sorted, &*print, &*csv});
+  if (!committed.ok()) return committed.error();
   return TotalsOf(map);
-}
-
-Status NothingToWait() {
-  return {};
 }
 
 }  // namespace
@@ -350,7 +338,7 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   DataDir dir(data_dir);
   Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
   if (!map.ok()) return map.error();
-  return WriteXrefFiles(dir, *map, NothingToWait);
+  return WriteXrefFiles(dir, *map, nullptr);
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
@@ -363,31 +351,21 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
   }
   Result<Stage1Output> stage1 = Stage1(data_dir, &builder);
   if (!stage1.ok()) return stage1.error();
-  if (builder == nullptr) {
-    Status committed = stage1->map_file.Commit();
-    if (!committed.ok()) return committed.error();
-    observer.Progress(kXrefAlsoLine);
-    if (observer.Cancelled()) return XrefTotals{};
-    return DhMap(data_dir, observer);
-  }
+  // map.txt stays beside its target until the whole set is written: a cancel or a failure from
+  // here on leaves the earlier run's four files.
+  if (Status finished = stage1->map_file.Finish(); !finished.ok()) return finished.error();
   observer.Progress(kXrefAlsoLine);
-  if (observer.Cancelled()) {
-    builder.reset();
-    Status committed = stage1->map_file.Commit();
-    if (!committed.ok()) return committed.error();
-    return XrefTotals{};
-  }
-  // map.txt goes into place while the sort runs; the other files follow only once it is there.
-  Status map_committed;
-  std::jthread commit_map([&] { map_committed = stage1->map_file.Commit(); });
-  auto map_in_place = [&] {
-    commit_map.join();
-    return map_committed;
-  };
+  if (observer.Cancelled()) return XrefTotals{};
   try {
+    if (builder == nullptr) {
+      // Memory ran out for the records: the sort reads them back from the finished map.txt.
+      Result<SortedMap> map = LoadSorted(stage1->map_file.temp_path(), observer);
+      if (!map.ok()) return map.error();
+      return WriteXrefFiles(DataDir(data_dir), *map, &stage1->map_file);
+    }
     const SortedMap map = builder->Finish();
     builder.reset();
-    return WriteXrefFiles(DataDir(data_dir), map, map_in_place);
+    return WriteXrefFiles(DataDir(data_dir), map, &stage1->map_file);
   } catch (const std::bad_alloc&) {
     observer.Diagnostic(kSortStatus);
     return Error{std::string(kSortFailed)};

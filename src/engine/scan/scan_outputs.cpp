@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scan/term_table.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -120,7 +121,7 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!csv) return csv.error();
   auto stats = AtomicFile::Create(dir.File(kStatsFile));
   if (!stats) return stats.error();
-  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats));
+  ScanOutputs outputs(dir.root().string(), std::move(*report), std::move(*csv), std::move(*stats));
   outputs.csv_.WriteRecord(kCsvHeading);
   outputs.report_.WriteRecord(kRunTitle);
   outputs.report_.WriteRecord("");
@@ -134,12 +135,7 @@ void ScanOutputs::Append(const FileRecords& records) {
 }
 
 Status ScanOutputs::CloseScanOutputs() {
-  // A file that cannot be put in place stops the rest, which are then discarded.
-  for (AtomicFile* file : {&report_, &csv_, &stats_}) {
-    Status s = file->Commit();
-    if (!s) return s;
-  }
-  return {};
+  return CommitFiles(dir_, {&report_, &csv_, &stats_});
 }
 
 }  // namespace datehunt

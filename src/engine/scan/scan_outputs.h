@@ -76,13 +76,17 @@ class ScanOutputs {
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
 
-  // Puts the three files in place, scanprt.txt first.
+  // Puts the three files in place as one set.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats)
-      : report_(std::move(report)), csv_(std::move(csv)), stats_(std::move(stats)) {}
+  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats)
+      : dir_(std::move(dir)),
+        report_(std::move(report)),
+        csv_(std::move(csv)),
+        stats_(std::move(stats)) {}
 
+  std::string dir_;
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;

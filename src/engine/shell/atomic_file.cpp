@@ -1,11 +1,13 @@
 #include "engine/shell/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/shell/fixed_text.h"
@@ -37,8 +39,8 @@ Error WriteError(const std::string& path, int err) {
 }  // namespace
 
 Result<AtomicFile> AtomicFile::Create(const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp = path + TempFilePrefix("") + "XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return WriteError(path, errno);
   fchmod(fd, ModeFor(path));
   std::FILE* file = fdopen(fd, "wb");
@@ -59,7 +61,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       temp_path_(std::move(other.temp_path_)),
       file_(std::exchange(other.file_, nullptr)),
-      failed_(other.failed_) {}
+      finished_(std::exchange(other.finished_, false)),
+      error_(other.error_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -67,7 +70,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     path_ = std::move(other.path_);
     temp_path_ = std::move(other.temp_path_);
     file_ = std::exchange(other.file_, nullptr);
-    failed_ = other.failed_;
+    finished_ = std::exchange(other.finished_, false);
+    error_ = other.error_;
   }
   return *this;
 }
@@ -78,32 +82,59 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 void AtomicFile::WriteRecord(std::string_view record) {
   Write(TrimRight(record));
-  if (file_ != nullptr && std::fputc('\n', file_) == EOF) failed_ = true;
+  if (file_ != nullptr && std::fputc('\n', file_) == EOF && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+Status AtomicFile::Finish() {
+  if (finished_) return {};
+  if (file_ == nullptr) return Error{"Cannot write " + path_ + ": the file is closed"};
+  int err = error_;
+  errno = 0;
+  if ((std::fflush(file_) != 0 || std::ferror(file_)) && err == 0) err = errno ? errno : EIO;
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    unlink(temp_path_.c_str());
+    return WriteError(path_, err);
+  }
+  finished_ = true;
+  return {};
 }
 
 Status AtomicFile::Commit() {
-  if (file_ == nullptr) return Error{"Cannot write " + path_ + ": the file is closed"};
-  int err = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
-  if (failed_ && err == 0) err = EIO;
-  if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(temp_path_.c_str(), path_.c_str()) != 0) err = errno;
-  if (err != 0) {
+  if (Status finished = Finish(); !finished.ok()) return finished;
+  finished_ = false;
+  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    int err = errno;
     unlink(temp_path_.c_str());
     return WriteError(path_, err);
   }
   return {};
 }
 
+int AtomicFile::PutInPlace() {
+  if (!finished_) return EBADF;
+  finished_ = false;
+  return std::rename(temp_path_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+}
+
 void AtomicFile::Discard() {
-  if (file_ == nullptr) return;
-  std::fclose(std::exchange(file_, nullptr));
-  unlink(temp_path_.c_str());
+  if (file_ != nullptr) {
+    std::fclose(std::exchange(file_, nullptr));
+    unlink(temp_path_.c_str());
+  }
+  if (finished_) {
+    finished_ = false;
+    unlink(temp_path_.c_str());
+  }
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -111,6 +142,35 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (!file) return file.error();
   file->Write(bytes);
   return file->Commit();
+}
+
+namespace {
+constexpr std::string_view kTempMark = ".dhtmp-";
+}
+
+std::string TempFilePrefix(std::string_view target_name) {
+  std::string prefix(target_name);
+  prefix.append(kTempMark);
+  prefix.append(std::to_string(getpid()));
+  prefix.push_back('-');
+  return prefix;
+}
+
+std::optional<pid_t> TempFileOwner(std::string_view file_name) {
+  const size_t mark = file_name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  std::string_view rest = file_name.substr(mark + kTempMark.size());
+  const size_t dash = rest.find('-');
+  // The process number, a dash and the six characters of mkstemp.
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
 }
 
 }  // namespace datehunt

@@ -2,7 +2,10 @@
 // temporary file beside the target, which Commit renames over it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,8 @@ namespace datehunt {
 
 class AtomicFile {
  public:
-  // Opens a new temporary file beside PATH; the error names PATH when that is not possible.
+  // Opens a new temporary file beside PATH, named by TempFileName; the error names PATH when that
+  // is not possible.
   static Result<AtomicFile> Create(const std::string& path);
 
   AtomicFile(AtomicFile&& other) noexcept;
@@ -25,13 +29,22 @@ class AtomicFile {
   void Write(std::string_view bytes);
   // Writes RECORD without its trailing spaces, then a line end.
   void WriteRecord(std::string_view record);
-  // Flushes, closes and renames the file into place. Any earlier write failure is reported here
-  // and leaves the target as it was.
+  // Flushes and closes the temporary file, which stays beside the target, complete, until Commit
+  // or Discard. Any earlier write failure is reported here, with the reason of the first one
+  // ("No space left on device").
+  Status Finish();
+  // Finishes the file when that is not done yet and renames it into place. On failure the
+  // target is left as it was.
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
+  // Renames a finished file into place and returns 0, or the errno of the failed rename; the
+  // temporary file is then kept, for a commit record to finish.
+  int PutInPlace();
 
   const std::string& path() const { return path_; }
+  // Where the bytes are until Commit; a finished file can be read there.
+  const std::string& temp_path() const { return temp_path_; }
 
  private:
   AtomicFile(std::string path, std::string temp_path, std::FILE* file);
@@ -39,10 +52,18 @@ class AtomicFile {
   std::string path_;
   std::string temp_path_;
   std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  bool finished_ = false;  // closed, the complete bytes at temp_path_
+  int error_ = 0;          // errno of the first failed write
 };
 
 // Replaces the file at PATH with BYTES atomically.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The temporary files of a run are named "TARGET.dhtmp-PID-XXXXXX", so that a later run can tell
+// which process a leftover one belonged to. The name part of TARGET here, without its folder.
+std::string TempFilePrefix(std::string_view target_name);
+// The process that made the temporary file FILE_NAME (a name without its folder), or nothing
+// when FILE_NAME is not named like one.
+std::optional<pid_t> TempFileOwner(std::string_view file_name);
 
 }  // namespace datehunt

@@ -15,6 +15,7 @@ class SinkObserver : public ReportObserver {
   explicit SinkObserver(RunSink& sink) : sink_(sink) {}
   void Progress(std::string_view line) override {
     if (line == kXrefAlsoLine) stage1_done_ = true;
+    if (line == kSummaryAlsoLine) summary_stage1_done_ = true;
     sink_.ListAdd(std::string(line));
   }
   void Diagnostic(std::string_view line) override {
@@ -24,10 +25,12 @@ class SinkObserver : public ReportObserver {
   bool Cancelled() const override { return sink_.cancel()->load(); }
   // The cross reference's first stage has ended: from here on the handler ends with its end line.
   bool stage1_done() const { return stage1_done_; }
+  bool summary_stage1_done() const { return summary_stage1_done_; }
 
  private:
   RunSink& sink_;
   bool stage1_done_ = false;
+  bool summary_stage1_done_ = false;
 };
 
 RunEnd Fail(RunSink& sink, const Error& error) {
@@ -65,15 +68,11 @@ RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome>
 RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
     SinkObserver observer(sink);
-    observer.Progress(kSummaryStartLine);
-    const Result<SummaryTotals> totals = SummaryStage1(data_dir);
+    // Both stages in one call, so that summary.txt and its two reports go into place together.
+    const Result<SummaryTotals> totals = SummaryRun(data_dir, observer);
+    if (observer.summary_stage1_done()) outcome->end_line = std::string(kSummaryEndLine);
     if (!totals.ok()) return Fail(sink, totals.error());
-    observer.Progress(kSummaryAlsoLine);
     outcome->save_count = totals->save_count;
-    outcome->end_line = std::string(kSummaryEndLine);
-    if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
-    const Status written = DhSum(data_dir);
-    if (!written.ok()) return Fail(sink, written.error());
     if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
     return RunEnd::kNormal;
