@@ -4,15 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <thread>
 
+#include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/signals.h"
 
 namespace datehunt::batch {
 
@@ -35,8 +36,21 @@ ScanOptions::ScanOptions() {
   request.jobs = std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+// The data directory's lock, held from the first OpenDataDir to the end of the program.
+std::optional<DirLock> g_lock;
+}  // namespace
+
 Result<DataDir> OpenDataDir(const GlobalOptions& global) {
-  return PrepareDataDir(DataDirPath(global.data_dir), FindShippedDir(CurrentExecutable()));
+  const fs::path path = DataDirPath(global.data_dir);
+  if (!g_lock) {
+    Result<DataDir> made = PrepareDataDir(path, {});
+    if (!made.ok()) return made;
+    Result<DirLock> lock = LockDataDir(path, global.lock_wait);
+    if (!lock.ok()) return lock.error();
+    g_lock.emplace(std::move(*lock));
+  }
+  return PrepareDataDir(path, FindShippedDir(CurrentExecutable()));
 }
 
 namespace {
@@ -212,12 +226,6 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) {
-  g_interrupted.store(true);
-}
-
 // The run seen from a terminal: messages and, with --verbose, progress lines on stderr; a
 // counter that rewrites its own line when stderr is a terminal.
 class BatchObserver : public ScanObserver {
@@ -310,12 +318,9 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   ScanRequest& request = options.request;
   request.data_dir = dir->root().string();
   if (!options.paths.empty()) request.files = ExpandPaths(options.paths, options.includes);
-  g_interrupted.store(false);
-  request.cancel = &g_interrupted;
-  auto previous = std::signal(SIGINT, OnInterrupt);
+  request.cancel = CancelSignals::flag();
   BatchObserver observer(global.verbose);
   ScanEnd end = ScanRun(request, observer);
-  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   request.cancel = nullptr;
   if (totals != nullptr) *totals = observer.totals();
   if (end_out != nullptr) *end_out = end;

@@ -14,7 +14,9 @@
 namespace datehunt::batch {
 
 // The data directory of GLOBAL (--data-dir, DATEHUNT_HOME or the default), created and given
-// the shipped files when it is new.
+// the shipped files when it is new. The first call takes the directory's lock, waiting up to
+// GLOBAL.lock_wait for another run, and holds it until the program ends; a commit left part-way by
+// an earlier run is finished and the temporary files of ended runs removed.
 Result<DataDir> OpenDataDir(const GlobalOptions& global);
 
 // A scan as the command line asks for it.
@@ -52,7 +54,8 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
 
 // Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
 // opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout
-// when PRINT_SUMMARY. Ctrl-C cancels the run and leaves the previous outputs. Returns the exit
+// when PRINT_SUMMARY. Ctrl-C, SIGTERM or SIGHUP (see CancelSignals) cancels the run and leaves
+// the previous outputs. Returns the exit
 // code, kExitRunError also when the outputs were written but a file could not be read; TOTALS
 // and END, when given, receive the run's counts and how it ended.
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary = true,

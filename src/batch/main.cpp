@@ -1,10 +1,13 @@
 // dhbatch: every DATEHUNT job from the command line, over the same engine calls as the windows.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "engine/shell/signals.h"
 
 namespace datehunt::batch {
 namespace {
@@ -18,6 +21,8 @@ void PrintHelp(std::FILE* out) {
                "Options:\n"
                "  --data-dir DIR  use DIR as the data directory\n"
                "  --verbose       print the run's progress lines on stderr\n"
+               "  --lock-wait SECONDS  wait up to SECONDS (default 10) while another run uses\n"
+               "                  the data directory, then give up\n"
                "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n\n"
                "Commands:\n");
   for (const Command& c : Commands()) {
@@ -45,6 +50,20 @@ int Main(int argc, char** argv) {
       options.data_dir = argv[++i];
     } else if (arg.rfind("--data-dir=", 0) == 0) {
       options.data_dir = arg.substr(11);
+    } else if (arg == "--lock-wait" || arg.rfind("--lock-wait=", 0) == 0) {
+      std::string value;
+      if (arg == "--lock-wait") {
+        if (i + 1 < argc) value = argv[++i];
+      } else {
+        value = arg.substr(12);
+      }
+      char* end = nullptr;
+      const double seconds = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+      if (end == nullptr || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
+        std::fprintf(stderr, "dhbatch: --lock-wait takes seconds from 0 to 3600\n");
+        return kExitUsage;
+      }
+      options.lock_wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "dhbatch: unknown option %s\n", arg.c_str());
       PrintHelp(stderr);
@@ -59,6 +78,10 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
   std::string name = argv[i++];
+  // The long runs stop on Ctrl-C, SIGTERM and SIGHUP between lines or stages, keeping the previous
+  // outputs; the other commands end at once, as they always have.
+  std::optional<CancelSignals> signals;
+  if (name == "scan" || name == "xref" || name == "summary" || name == "assess") signals.emplace();
   for (const Command& c : Commands()) {
     if (c.name == name) return c.run(options, std::vector<std::string>(argv + i, argv + argc));
   }
