@@ -2,12 +2,22 @@
 // signals and kills in the middle of a run, a full disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -85,6 +95,309 @@ TEST_F(FaultsTest, AFileThatFailsToReadIsNamedAndTheRunFails) {
   o = Run({"stats"});
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.err, "Cannot read scanstat.txt: Input/output error. Ending Run.\n");
+}
+
+// The outputs of each command, which must always be one run's whole set.
+const std::vector<std::vector<std::string>> kOutputSets = {
+    {"scanprt.txt", "scanprt.csv", "scanstat.txt"},
+    {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"},
+    {"summary.txt", "sumprt.txt", "sumprt.csv"},
+    {"statprt.txt", "statprt.csv"},
+};
+
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Outputs(const fs::path& data) {
+  Snapshot s;
+  for (const auto& set : kOutputSets) {
+    for (const std::string& name : set) {
+      std::error_code ec;
+      s[name] = fs::exists(data / name, ec) ? ReadFile(data / name) : "(missing)";
+    }
+  }
+  return s;
+}
+
+// Names in DATA that a run leaves only while it runs: temporary files and the commit record.
+std::vector<std::string> Leftovers(const fs::path& data) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".dhtmp-") != std::string::npos || name == "datehunt.commit") {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Which of the runs OLD and NEW each command's set in DATA is whole from: "" when every set is
+// one of the two, else the first file of a set that is mixed.
+std::string MixedSet(const fs::path& data, const Snapshot& old_set, const Snapshot& new_set) {
+  const Snapshot now = Outputs(data);
+  for (const auto& set : kOutputSets) {
+    bool all_old = true;
+    bool all_new = true;
+    for (const std::string& name : set) {
+      all_old = all_old && now.at(name) == old_set.at(name);
+      all_new = all_new && now.at(name) == new_set.at(name);
+    }
+    if (!all_old && !all_new) return set[0];
+  }
+  return {};
+}
+
+// COBOL-like sources with date references: FILES files of LINES lines each, named after TAG.
+std::vector<std::string> MakeCorpus(const fs::path& dir, const std::string& tag, int files,
+                                    int lines) {
+  fs::create_directories(dir);
+  std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>()(tag)));
+  const char* words[] = {"MOVE WS-DATE TO OUT-DATE.", "ADD 1 TO WS-YEAR.",
+                         "COMPUTE X = Y + 1.",        "IF JULIAN-DAY > 365",
+                         "DISPLAY CENTURY-FLAG.",     "PERFORM 100-MONTH-END."};
+  std::vector<std::string> paths;
+  for (int f = 0; f < files; ++f) {
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+      text += std::to_string(100000 + l) + " " + words[rng() % 6] + " " + tag + "\n";
+    }
+    const fs::path path = dir / (tag + std::to_string(f) + ".cbl");
+    WriteFile(path, text);
+    paths.push_back(path.string());
+  }
+  return paths;
+}
+
+// A program started without waiting for it.
+struct Child {
+  pid_t pid = -1;
+  // Its exit code, or 128 and the signal that ended it.
+  int Wait() {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+Child Spawn(const std::vector<std::string>& argv, const fs::path& err_file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Child child;
+  if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    child.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+// Two assessments of different sources, old then new, with their whole outputs.
+class TwoRunsTest : public FaultsTest {
+ protected:
+  void SetUp() override {
+    FaultsTest::SetUp();
+    if (IsSkipped()) return;
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    old_paths_ = MakeCorpus(dir.path() / "old", "OLD", 4, 300);
+    new_paths_ = MakeCorpus(dir.path() / "new", "NEW", 8, 1500);
+    ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
+    ASSERT_EQ(Assess(new_paths_), 0);
+    new_ = Outputs(data_);
+    ASSERT_EQ(Assess(old_paths_), 0);
+    old_ = Outputs(data_);
+    for (const auto& [name, bytes] : old_) ASSERT_NE(bytes, new_.at(name)) << name;
+    fs::copy(data_, dir / "old-data", fs::copy_options::recursive);
+  }
+  int Assess(const std::vector<std::string>& paths) {
+    std::vector<std::string> args = {"assess"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    return Run(args).code;
+  }
+  std::vector<std::string> AssessArgv(const std::vector<std::string>& paths) const {
+    std::vector<std::string> argv = Argv({"assess"});
+    argv.insert(argv.end(), paths.begin(), paths.end());
+    return argv;
+  }
+  // The data directory back to the old run's outputs.
+  void ResetToOld() {
+    fs::remove_all(data_);
+    fs::copy(dir / "old-data", data_, fs::copy_options::recursive);
+  }
+
+  std::vector<std::string> old_paths_;
+  std::vector<std::string> new_paths_;
+  Snapshot old_;
+  Snapshot new_;
+};
+
+// kill -9 at random points of an assessment: once the next run has started, every command's
+// outputs are the old run's or the new run's, whole, and no temporary file is left.
+TEST_F(TwoRunsTest, KillNineAnywhereLeavesWholeSetsOnceTheNextRunHasStarted) {
+  ResetToOld();
+  auto start = std::chrono::steady_clock::now();
+  Child whole = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+  ASSERT_EQ(whole.Wait(), 0) << ReadFile(dir / "assess.err");
+  const auto length = std::chrono::steady_clock::now() - start;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<long long> at(0, micros + micros / 10);
+  int left_litter = 0;
+  int left_record = 0;
+  int killed = 0;
+  for (int trial = 0; trial < 100; ++trial) {
+    ResetToOld();
+    const long long delay = at(rng);
+    Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+    ASSERT_GT(child.pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    kill(child.pid, SIGKILL);
+    if (child.Wait() == 128 + SIGKILL) ++killed;
+    const std::vector<std::string> left = Leftovers(data_);
+    if (!left.empty()) ++left_litter;
+    if (std::find(left.begin(), left.end(), "datehunt.commit") != left.end()) ++left_record;
+    ASSERT_EQ(Run({"terms", "list"}).code, 0);  // the next run
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << "trial " << trial;
+    EXPECT_EQ(MixedSet(data_, old_, new_), "")
+        << "trial " << trial << " killed after " << delay << " us";
+  }
+  std::printf(
+      "assess takes %lld us; %d of 100 kills struck it, %d left files to clean, %d a commit "
+      "record\n",
+      static_cast<long long>(micros), killed, left_litter, left_record);
+}
+
+// SIGTERM, SIGHUP and Ctrl-C in the middle of a run cancel it: the previous outputs stay, and the
+// run removes its own temporary files before it ends.
+TEST_F(TwoRunsTest, SignalsCancelTheRunAndItLeavesNothingBehind) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    ResetToOld();
+    Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+    ASSERT_GT(child.pid, 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Leftovers(data_).empty() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(child.pid, sig);
+    const int code = child.Wait();
+    const std::string err = ReadFile(dir / "assess.err");
+    // The signal may come as the run puts its last set in place: then it has finished.
+    EXPECT_TRUE(code == 1 || code == 0) << sig << ": " << code << " " << err;
+    if (code == 1) {
+      EXPECT_NE(err.find("ancelled"), std::string::npos) << err;
+    }
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << sig;
+    EXPECT_EQ(MixedSet(data_, old_, new_), "") << sig;
+  }
+}
+
+// Runs at the same time take turns on the data directory: every entry added is kept, and the
+// scan outputs are one run's set.
+TEST_F(TwoRunsTest, RunsAtTheSameTimeTakeTurns) {
+  ResetToOld();
+  std::vector<Child> children;
+  for (int i = 0; i < 20; ++i) {
+    children.push_back(Spawn(Argv({"terms", "add", "TERM" + std::to_string(i)}),
+                             dir / ("terms" + std::to_string(i) + ".err")));
+  }
+  for (Child& c : children) EXPECT_EQ(c.Wait(), 0);
+  const std::string list = Run({"terms", "list"}).out;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_NE(list.find("TERM" + std::to_string(i) + "\n"), std::string::npos) << i;
+  }
+
+  for (int pair = 0; pair < 10; ++pair) {
+    ResetToOld();
+    std::vector<std::string> old_scan = Argv({"scan"});
+    old_scan.insert(old_scan.end(), old_paths_.begin(), old_paths_.end());
+    std::vector<std::string> new_scan = Argv({"scan"});
+    new_scan.insert(new_scan.end(), new_paths_.begin(), new_paths_.end());
+    Child a = Spawn(old_scan, dir / "a.err");
+    Child b = Spawn(new_scan, dir / "b.err");
+    EXPECT_EQ(a.Wait(), 0) << ReadFile(dir / "a.err");
+    EXPECT_EQ(b.Wait(), 0) << ReadFile(dir / "b.err");
+    EXPECT_EQ(MixedSet(data_, old_, new_), "") << pair;
+  }
+}
+
+TEST_F(FaultsTest, ABusyDataDirectoryIsNamedAndNothingChanges) {
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  const int fd = open(Data("datehunt.lck").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  Output o = test::RunCommand(
+      {dhbatch_, "--lock-wait", "0.3", "--data-dir", data_, "terms", "add", "YEAR"}, dir.path());
+  close(fd);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "The data directory " + data_ +
+                       " is busy: another DATEHUNT run is using it. Try again when it has "
+                       "finished.\n");
+  EXPECT_EQ(Run({"terms", "list"}).out, "DATE\n");
+}
+
+// A file system of a few hundred kilobytes, mounted for the test (which needs root for it).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=384k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// Fills the file system of DIR until a write fails.
+void Fill(const fs::path& dir) {
+  const int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, block.data(), 1) > 0) {
+  }
+  close(fd);
+}
+
+// On a full disk every command fails with the reason, keeps its previous outputs and leaves no
+// temporary file.
+TEST_F(FaultsTest, AFullDiskIsToldAndEveryCommandKeepsItsPreviousSet) {
+  SmallDisk disk(dir.path() / "small");
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  data_ = (dir.path() / "small" / "data").string();
+  const std::vector<std::string> small = MakeCorpus(dir.path() / "src", "S", 2, 40);
+  const std::vector<std::string> large = MakeCorpus(dir.path() / "big", "L", 4, 4000);
+  ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
+  std::vector<std::string> args = {"assess"};
+  args.insert(args.end(), small.begin(), small.end());
+  ASSERT_EQ(Run(args).code, 0);
+  const Snapshot before = Outputs(data_);
+
+  args = {"scan"};
+  args.insert(args.end(), large.begin(), large.end());
+  Output o = Run(args);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+  EXPECT_EQ(Outputs(data_), before);
+  EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
+
+  Fill(fs::path(data_));
+  for (const char* command : {"xref", "summary", "stats"}) {
+    o = Run({command});
+    EXPECT_EQ(o.code, 1) << command;
+    EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << command << ": " << o.err;
+    EXPECT_EQ(Outputs(data_), before) << command;
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << command;
+  }
 }
 
 }  // namespace
