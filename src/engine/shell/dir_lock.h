@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "engine/shell/result.h"
@@ -14,6 +15,8 @@ namespace datehunt {
 inline constexpr std::string_view kLockFile = "datehunt.lck";
 // How long a run waits for another one to release the directory before it gives up.
 inline constexpr std::chrono::milliseconds kLockWait{10000};
+// A window that saves waits less: it cannot paint meanwhile.
+inline constexpr std::chrono::milliseconds kWindowLockWait{3000};
 
 class DirLock {
  public:

@@ -64,7 +64,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       [this, criteria = context_.data_dir.File(kCriteriaFile)] { list_->AppendFile(criteria); });
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
 
-  list_->AppendFile(context_.data_dir.File(kUserFile));
+  list_->OpenFile(context_.data_dir.File(kUserFile), true);
   SetAccessibleNames(this);
   entry_->setFocus();
 }
