@@ -343,9 +343,9 @@ TEST_F(FaultsTest, ABusyDataDirectoryIsNamedAndNothingChanges) {
 // A file system of a few hundred kilobytes, mounted for the test (which needs root for it).
 class SmallDisk {
  public:
-  explicit SmallDisk(const fs::path& at) : at_(at) {
+  explicit SmallDisk(const fs::path& at, const char* size = "size=384k") : at_(at) {
     fs::create_directories(at);
-    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=384k") == 0;
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
   }
   ~SmallDisk() {
     if (mounted_) umount2(at_.c_str(), MNT_DETACH);
@@ -398,6 +398,20 @@ TEST_F(FaultsTest, AFullDiskIsToldAndEveryCommandKeepsItsPreviousSet) {
     EXPECT_EQ(Outputs(data_), before) << command;
     EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << command;
   }
+}
+
+// The shipped files of a new data directory on a disk too small for them: the run fails with the
+// reason and leaves no cut copy, which a later run would have kept for good.
+TEST_F(FaultsTest, AShippedFileThatDoesNotFitIsToldAndNotLeftCut) {
+  SmallDisk disk(dir.path() / "small", "size=16k");
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  data_ = (dir.path() / "small" / "data").string();
+  Output o = Run({"terms", "list"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Data("DATEHUNT.BMP"), ec));
+  EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
 }
 
 }  // namespace

@@ -1,11 +1,41 @@
 #include "engine/shell/data_dir.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
+
+#include "engine/shell/atomic_file.h"
 
 namespace datehunt {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// A shipped file is copied when the directory lacks it, and copied again when what is there is
+// a cut copy of it (shorter, and the first bytes of the shipped one); a file the user changed
+// is never replaced.
+bool NeedsShippedCopy(const fs::path& target, const std::string& shipped) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec))) return true;
+  if (!fs::is_regular_file(target, ec)) return false;
+  const uintmax_t size = fs::file_size(target, ec);
+  if (ec || size >= shipped.size()) return false;
+  std::optional<std::string> present = ReadWhole(target);
+  return present && shipped.compare(0, present->size(), *present) == 0;
+}
+
+}  // namespace
 
 fs::path DataDirPath(const std::string& override_dir) {
   if (!override_dir.empty()) return fs::path(override_dir);
@@ -31,11 +61,11 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
   }
   if (!shipped_dir.empty()) {
     for (std::string_view name : kShippedFiles) {
-      fs::path target = path / name;
-      fs::path source = shipped_dir / name;
-      if (!fs::exists(target, ec) && fs::exists(source, ec)) {
-        fs::copy_file(source, target, ec);
-      }
+      const fs::path target = path / name;
+      std::optional<std::string> shipped = ReadWhole(shipped_dir / name);
+      if (!shipped || !NeedsShippedCopy(target, *shipped)) continue;
+      Status copied = WriteFileAtomically(target.string(), *shipped);
+      if (!copied.ok()) return copied.error();
     }
   }
   return DataDir(path);

@@ -50,8 +50,10 @@ class DataDir {
 std::filesystem::path DataDirPath(const std::string& override_dir = {});
 
 // Makes sure the directory at PATH exists and holds the shipped files: a missing directory is
-// created, and each shipped file it lacks is copied from SHIPPED_DIR (when that is not empty).
-// Existing files are never overwritten.
+// created, and each shipped file it lacks is copied from SHIPPED_DIR (when that is not empty),
+// beside its target and then renamed. A shipped file that is there but cut short (shorter than
+// the shipped one and its first bytes) is copied again; any other existing file is kept. A copy
+// that fails is the error.
 Result<DataDir> PrepareDataDir(const std::filesystem::path& path,
                                const std::filesystem::path& shipped_dir);
 
