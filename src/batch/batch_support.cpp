@@ -342,7 +342,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   }
   if (observer.totals().files_unreadable > 0) {
     std::fprintf(stderr,
-                 "dhbatch: %llu of the files could not be read; the report leaves them out\n",
+                 "dhbatch: %llu of the files could not be read or scanned; the report leaves them out\n",
                  static_cast<unsigned long long>(observer.totals().files_unreadable));
     return kExitRunError;
   }

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch/command_registry.h"
@@ -96,6 +98,18 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return datehunt::batch::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The files being written were dropped on the way out: the previous outputs stay.
+    std::fprintf(stderr,
+                 "dhbatch: out of memory; the outputs of the run that ran out keep their previous "
+                 "content\n");
+    return datehunt::batch::kExitRunError;
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr,
+                 "dhbatch: cannot start a thread (%s); the outputs of the run keep their previous "
+                 "content\n",
+                 e.what());
+    return datehunt::batch::kExitRunError;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dhbatch: %s\n", e.what());
     return datehunt::batch::kExitRunError;

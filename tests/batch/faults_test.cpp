@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,6 +413,72 @@ TEST_F(FaultsTest, AShippedFileThatDoesNotFitIsToldAndNotLeftCut) {
   std::error_code ec;
   EXPECT_FALSE(fs::exists(Data("DATEHUNT.BMP"), ec));
   EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
+}
+
+// Runs ARGV with its address space limited to LIMIT bytes; its exit code, or 128 and the signal.
+int RunLimited(const std::vector<std::string>& argv, rlim_t limit, const fs::path& err_file) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit r {
+      limit, limit
+    };
+    setrlimit(RLIMIT_AS, &r);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Under a memory limit the cross reference ends with the sort's own message, or succeeds; it
+// never ends the program with an exception's text or an abort, and its set stays whole.
+TEST_F(FaultsTest, UnderAMemoryLimitTheCrossReferenceEndsWithItsOwnMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a memory limit";
+#else
+  ASSERT_EQ(Run({"terms", "list"}).code, 0);
+  std::string report = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  for (int f = 0; f < 40; ++f) {
+    report += "Report for SOURCE" + std::to_string(f) + ".CBL\n" + std::string(150, '-') + "\n";
+    for (int l = 0; l < 10000; ++l) {
+      report += "Found --> TERM" + std::to_string(l % 97) + "\n";
+      std::string number = std::to_string(100000 + l).substr(0, 6);
+      report += number + "  MOVE DATE TO X\n\n";
+    }
+  }
+  WriteFile(Data("scanprt.txt"), report);
+  const std::vector<std::string> set = {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"};
+  for (const std::string& name : set) WriteFile(Data(name), "earlier\n");
+  int failed = 0;
+  for (rlim_t megabytes : {24, 32, 40, 48, 56, 64, 80, 120, 240}) {
+    const int code = RunLimited(Argv({"xref"}), megabytes << 20, dir / "xref.err");
+    const std::string err = ReadFile(dir / "xref.err");
+    EXPECT_TRUE(code == 0 || code == 1) << megabytes << " MB: " << code << " " << err;
+    EXPECT_EQ(err.find("std::"), std::string::npos) << megabytes << " MB: " << err;
+    EXPECT_EQ(err.find("terminate"), std::string::npos) << megabytes << " MB: " << err;
+    if (code == 1) {
+      ++failed;
+      EXPECT_TRUE(err.find("Not enough memory for sort. Reboot and retry.") != std::string::npos ||
+                  err.find("dhbatch: out of memory;") != std::string::npos ||
+                  err.find("dhbatch: cannot start a thread") != std::string::npos)
+          << megabytes << " MB: " << err;
+      for (const std::string& name : set) {
+        EXPECT_TRUE(ReadFile(Data(name)) == "earlier\n") << megabytes << " MB: " << name;
+      }
+    }
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << megabytes << " MB";
+  }
+  EXPECT_GT(failed, 0) << "no limit was tight enough to test anything";
+#endif
 }
 
 }  // namespace

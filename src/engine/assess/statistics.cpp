@@ -133,6 +133,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   observer.ListLine("Start Processing");
   observer.ListLine("Output also in statprt.txt");
   observer.ListLine("");
+  if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   DataDir dir(request.data_dir);
   LineReader reader(dir.File(kStatsFile));

@@ -90,6 +90,7 @@ Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
                            AtomicFile* summary_file) {
   LineReader reader(summary_path);
   if (!reader.ok()) return Error{"summary.txt is missing. Ending Run."};
+  if (Status date = CheckRunDate(); !date.ok()) return date;
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kSummaryPrintFile));
   if (!print.ok()) return print.error();

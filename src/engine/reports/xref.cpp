@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/reports/chunked_writer.h"
@@ -273,6 +274,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
 // DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
 // with MAP_FILE (stage 1's map.txt) when it is given.
 Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file) {
+  if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
   if (!sorted.ok()) return Error{std::string(kFileInUse)};
@@ -292,12 +294,13 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
       flag = true;
     }
   };
-  std::thread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
-  std::thread print_writer(guarded, std::ref(failed[1]),
-                           [&] { WriteMapPrint(map, pieces, run_date, *print); });
-  guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
-  csv_writer.join();
-  print_writer.join();
+  {
+    // Joined at the end of the block, also when the second cannot be started.
+    std::jthread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
+    std::jthread print_writer(guarded, std::ref(failed[1]),
+                              [&] { WriteMapPrint(map, pieces, run_date, *print); });
+    guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
+  }
   if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
 
   // The window's table and the reports never come from different runs.
@@ -328,7 +331,13 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
   if (!map.ok()) return map.error();
   Result<AtomicFile> out = AtomicFile::Create(out_path);
   if (!out.ok()) return out.error();
-  WriteSortedRecords(*map, LinePieces(*map), *out);
+  try {
+    WriteSortedRecords(*map, LinePieces(*map), *out);
+  } catch (const std::bad_alloc&) {
+    return Error{std::string(kSortFailed)};
+  } catch (const std::system_error&) {
+    return Error{std::string(kSortFailed)};
+  }
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
   return TotalsOf(*map);
@@ -338,7 +347,13 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   DataDir dir(data_dir);
   Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
   if (!map.ok()) return map.error();
-  return WriteXrefFiles(dir, *map, nullptr);
+  try {
+    return WriteXrefFiles(dir, *map, nullptr);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {  // no thread to be had
+  }
+  observer.Diagnostic(kSortStatus);
+  return Error{std::string(kSortFailed)};
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
@@ -367,9 +382,10 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     builder.reset();
     return WriteXrefFiles(DataDir(data_dir), map, &stage1->map_file);
   } catch (const std::bad_alloc&) {
-    observer.Diagnostic(kSortStatus);
-    return Error{std::string(kSortFailed)};
+  } catch (const std::system_error&) {  // no thread to be had
   }
+  observer.Diagnostic(kSortStatus);
+  return Error{std::string(kSortFailed)};
 }
 
 }  // namespace datehunt

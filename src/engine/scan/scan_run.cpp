@@ -1,9 +1,13 @@
 #include "engine/scan/scan_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/scan/line_matcher.h"
@@ -201,7 +205,13 @@ class ParallelScan {
                const LineMatcher& matcher, unsigned workers)
       : files_(files), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
-      threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
+      try {
+        threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
+      } catch (const std::system_error&) {
+        // Fewer threads than asked for can be had: the ones running do the work.
+        if (!threads_.empty()) break;
+        throw;
+      }
     }
   }
   ~ParallelScan() {
@@ -254,12 +264,20 @@ class ParallelScan {
         i = next_++;
       }
       Slot& slot = slots_[i % slots_.size()];
-      slot.scan = ScanFile(
-          files_[i], settings_, matcher, slot.records, [] {},
-          [&](FileRecords& r) {
-            if (slot.report_spill.Write(r.report)) r.report.clear();
-            if (slot.csv_spill.Write(r.csv)) r.csv.clear();
-          });
+      try {
+        slot.scan = ScanFile(
+            files_[i], settings_, matcher, slot.records, [] {},
+            [&](FileRecords& r) {
+              if (slot.report_spill.Write(r.report)) r.report.clear();
+              if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+            });
+      } catch (const std::bad_alloc&) {
+        // The file's records did not fit: it is left out like a file that cannot be read.
+        slot.records.Clear();
+        slot.scan = FileScan{};
+        slot.scan.opened = true;
+        slot.scan.read_error = "Cannot scan " + files_[i] + ": " + std::strerror(ENOMEM);
+      }
       {
         std::lock_guard lock(mutex_);
         slot.held = slot.records.size();

@@ -29,6 +29,11 @@ class AtomicFile {
   void Write(std::string_view bytes);
   // Writes RECORD without its trailing spaces, then a line end.
   void WriteRecord(std::string_view record);
+  // Marks the file as failed with ERR (ENOMEM when bytes meant for it were lost on the way), so
+  // that Finish reports it instead of putting a cut file in place.
+  void SetFailed(int err) {
+    if (error_ == 0) error_ = err;
+  }
   // Flushes and closes the temporary file, which stays beside the target, complete, until Commit
   // or Discard. Any earlier write failure is reported here, with the reason of the first one
   // ("No space left on device").

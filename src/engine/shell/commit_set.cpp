@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -91,9 +92,15 @@ Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> fi
   std::vector<int> errors(files.size(), 0);
   {
     std::vector<std::jthread> renames;
+    renames.reserve(files.size());
     size_t i = 0;
     for (AtomicFile* file : files) {
-      renames.emplace_back([file, &err = errors[i++]] { err = file->PutInPlace(); });
+      int& err = errors[i++];
+      try {
+        renames.emplace_back([file, &err] { err = file->PutInPlace(); });
+      } catch (const std::system_error&) {
+        err = file->PutInPlace();  // no thread to be had: in turn
+      }
     }
   }
   size_t i = 0;
