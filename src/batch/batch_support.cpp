@@ -239,7 +239,8 @@ class BatchObserver : public ScanObserver {
     // A file that could not be opened or read is told even without --verbose: the summary
     // alone would hide it.
     if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
-        line.rfind(" Cannot read ", 0) != 0) {
+        line.rfind(" Cannot read ", 0) != 0 && line.rfind(" Cannot scan ", 0) != 0 &&
+        line.rfind(" Warning: ", 0) != 0) {
       return;
     }
     ClearCounter();
@@ -341,9 +342,10 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
                 t.report_path.c_str());
   }
   if (observer.totals().files_unreadable > 0) {
-    std::fprintf(stderr,
-                 "dhbatch: %llu of the files could not be read or scanned; the report leaves them out\n",
-                 static_cast<unsigned long long>(observer.totals().files_unreadable));
+    std::fprintf(
+        stderr,
+        "dhbatch: %llu of the files could not be read or scanned; the report leaves them out\n",
+        static_cast<unsigned long long>(observer.totals().files_unreadable));
     return kExitRunError;
   }
   return kExitOk;

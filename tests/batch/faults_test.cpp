@@ -481,5 +481,38 @@ TEST_F(FaultsTest, UnderAMemoryLimitTheCrossReferenceEndsWithItsOwnMessage) {
 #endif
 }
 
+// A file of more than 9,999,999 lines: the statistics carry the true count and the assessment's
+// figures agree with it; the line numbers past 999,999 that the report cannot hold are told.
+TEST_F(FaultsTest, AFileOfTenMillionLinesIsCountedWhole) {
+  const fs::path big = dir.path() / "BIG.CBL";
+  {
+    // Streamed to the file a piece at a time: 10,000,001 lines, a hit on the first and the last.
+    std::FILE* out = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("MOVE DATE TO X.\n", out);
+    const std::string blank_lines(1 << 20, '\n');
+    size_t left = 9'999'999;
+    while (left > 0) {
+      const size_t n = std::min(left, blank_lines.size());
+      ASSERT_EQ(std::fwrite(blank_lines.data(), 1, n, out), n);
+      left -= n;
+    }
+    std::fputs("MOVE DATE TO Y.\n", out);
+    std::fclose(out);
+  }
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  Output o = Run({"assess", big.string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("Lines read:     10000001\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find(" Warning: " + big.string() + " has 10000001 lines;"), std::string::npos)
+      << o.err;
+  const std::string stats = ReadFile(Data("scanstat.txt"));
+  EXPECT_NE(stats.find("10000001 0000002"), std::string::npos) << stats;
+  const std::string csv = ReadFile(Data("statprt.csv"));
+  EXPECT_NE(csv.find("\"TOTALS\",\"010000001\",\"000000002\""), std::string::npos) << csv;
+  const std::string print = ReadFile(Data("statprt.txt"));
+  EXPECT_NE(print.find("10000001"), std::string::npos) << print;
+}
+
 }  // namespace
 }  // namespace datehunt

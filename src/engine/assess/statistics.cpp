@@ -7,6 +7,7 @@
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/run_clock.h"
+#include "engine/shell/stats_counts.h"
 
 namespace datehunt {
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr size_t kRecordWidth = 256;
 constexpr size_t kNameWidth = 50;
-
-// A display number of the statistics record; a byte that is not a digit counts as 0.
-uint64_t DisplayValue(std::string_view field) {
-  uint64_t value = 0;
-  for (char c : field) value = value * 10 + ((c >= '0' && c <= '9') ? uint64_t(c - '0') : 0);
-  return value;
-}
 
 // VALUE as at least WIDTH digits with leading zeros: a larger value keeps all its digits.
 std::string AtLeastDigits(uint64_t value, size_t width) {
@@ -159,8 +153,9 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     record = Fit(text, kRecordWidth);
     std::string_view name = std::string_view(record).substr(0, kNameWidth);
     if (IsBlank(name) || IsAllZeroDigits(name)) continue;
-    const uint64_t lines = DisplayValue(std::string_view(record).substr(50, 7));
-    const uint64_t hits = DisplayValue(std::string_view(record).substr(57, 7));
+    const StatsCounts counts = ReadStatsCounts(std::string_view(record).substr(50));
+    const uint64_t lines = counts.lines;
+    const uint64_t hits = counts.hits;
     print->WriteRecord(FigureLine(name, lines, true, hits));
     observer.ListLine(ListLine(lines, hits, name));
     std::string_view trimmed = TrimRight(name);

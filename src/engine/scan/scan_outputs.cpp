@@ -5,6 +5,7 @@
 #include "engine/scan/term_table.h"
 #include "engine/shell/commit_set.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/stats_counts.h"
 
 namespace datehunt {
 
@@ -109,8 +110,7 @@ void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_
   std::string& r = out.scratch;
   r.clear();
   AppendFit(r, name, kStatsNameWidth);
-  r.append(Digits(line_count, 7));
-  r.append(Digits(out.hits, 7));
+  AppendStatsCounts(r, line_count, out.hits);
   AppendLine(out.stats, r);
 }
 

@@ -22,6 +22,9 @@ namespace datehunt {
 
 namespace {
 
+// The largest line number that the six digits of a hit line in the report hold.
+constexpr uint64_t kMaxReportLineNumber = 999'999;
+
 // Records are written out (or, by a worker, spilled) in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 20;
 
@@ -328,6 +331,12 @@ class Run {
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
+      if (scan.lines > kMaxReportLineNumber) {
+        observer_.Progress(" Warning: " + name + " has " + std::to_string(scan.lines) +
+                           " lines; the scan report keeps six digits of a line number, so the "
+                           "cross reference, the summary and the viewer may name another line "
+                           "for a hit past line 999999");
+      }
       observer_.Progress("Completed processing " + name);
     }
     ++files_done_;
