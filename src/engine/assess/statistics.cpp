@@ -1,20 +1,19 @@
 #include "engine/assess/statistics.h"
 
 #include "engine/assess/pictures.h"
+#include "engine/formats/scanstat_counts.h"
+#include "engine/formats/scanstat_layout.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/commit_set.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/run_clock.h"
-#include "engine/shell/stats_counts.h"
 
 namespace datehunt {
 
 namespace {
-
-constexpr size_t kRecordWidth = 256;
-constexpr size_t kNameWidth = 50;
 
 // VALUE as at least WIDTH digits with leading zeros: a larger value keeps all its digits.
 std::string AtLeastDigits(uint64_t value, size_t width) {
@@ -27,21 +26,10 @@ bool IsAllZeroDigits(std::string_view text) {
   return text.find_first_not_of('0') == std::string_view::npos;
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) out.push_back(c == '"' ? '\'' : c);
-  out.push_back('"');
-}
-
-// A statprt.csv line of FIELDS, each quoted, then the empty last field.
+// A statprt.csv line of FIELDS, each as it is (the estimate lines keep their blanks), then the
+// empty last field.
 std::string CsvLine(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  for (std::string_view f : fields) {
-    AppendQuoted(line, f);
-    line.push_back(',');
-  }
-  line.append("\"\"");
-  return line;
+  return CsvRow(fields, CsvText::kVerbatim);
 }
 
 std::string FigureLine(std::string_view label, uint64_t lines, bool with_hits, uint64_t hits) {
@@ -117,7 +105,7 @@ std::string ListLine(uint64_t lines, uint64_t hits, std::string_view name) {
   line.append("      # matches ");
   line.append(EditNumber(hits, "ZZZZZZ9"));
   line.append("  ");
-  AppendFit(line, name, kNameWidth);
+  AppendFit(line, name, scanstat::kNameWidth);
   line.append("  ");
   return line;
 }
@@ -130,7 +118,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   DataDir dir(request.data_dir);
-  LineReader reader(dir.File(kStatsFile));
+  LineReader reader(dir.File(kScanStatsFile));
   if (!reader.ok()) return Error{std::string(kStatsInputMissing)};
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kStatPrintFile));
   if (!print.ok()) return print.error();
@@ -151,9 +139,10 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   std::string record;
   while (reader.Next(text, kRecordWidth)) {
     record = Fit(text, kRecordWidth);
-    std::string_view name = std::string_view(record).substr(0, kNameWidth);
+    const std::string_view r = record;
+    const std::string_view name = r.substr(0, scanstat::kNameWidth);
     if (IsBlank(name) || IsAllZeroDigits(name)) continue;
-    const StatsCounts counts = ReadStatsCounts(std::string_view(record).substr(50));
+    const StatsCounts counts = ReadStatsCounts(r.substr(scanstat::kLinesAt));
     const uint64_t lines = counts.lines;
     const uint64_t hits = counts.hits;
     print->WriteRecord(FigureLine(name, lines, true, hits));
@@ -164,7 +153,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     total_lines += lines;
     total_hits += hits;
   }
-  if (reader.error() != 0) return Error{reader.ErrorText(kStatsFile) + ". Ending Run."};
+  if (reader.error() != 0) return Error{reader.ErrorText(kScanStatsFile) + ". Ending Run."};
 
   StatisticsFigures figures = Estimate(total_lines, total_hits, request.factors);
   figures.files = files;

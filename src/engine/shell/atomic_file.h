@@ -13,11 +13,22 @@
 
 namespace datehunt {
 
+// What a commit does beyond the rename.
+enum class Durability {
+  // Renamed into place; the system writes the bytes to disk when it will. For the generated
+  // outputs, which a run can make again and whose flush would cost seconds.
+  kRenamed,
+  // Flushed to disk before the rename, and the directory after it, so that a crash keeps either
+  // the old file or the new one whole. For the user's own lists, which nothing can make again.
+  kFlushed,
+};
+
 class AtomicFile {
  public:
-  // Opens a new temporary file beside PATH, named by TempFileName; the error names PATH when that
+  // Opens a new temporary file beside PATH, named by TempFilePrefix; the error names PATH when that
   // is not possible.
-  static Result<AtomicFile> Create(const std::string& path);
+  static Result<AtomicFile> Create(const std::string& path,
+                                   Durability durability = Durability::kRenamed);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
@@ -34,12 +45,12 @@ class AtomicFile {
   void SetFailed(int err) {
     if (error_ == 0) error_ = err;
   }
-  // Flushes and closes the temporary file, which stays beside the target, complete, until Commit
-  // or Discard. Any earlier write failure is reported here, with the reason of the first one
-  // ("No space left on device").
+  // Flushes and closes the temporary file (flushing it to disk too when it was created kFlushed),
+  // which stays beside the target, complete, until Commit or Discard. Any earlier write failure is
+  // reported here, with the reason of the first one ("No space left on device").
   Status Finish();
-  // Finishes the file when that is not done yet and renames it into place. On failure the
-  // target is left as it was.
+  // Finishes the file when that is not done yet and renames it into place (flushing its directory
+  // after, when it was created kFlushed). On failure the target is left as it was.
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
@@ -51,18 +62,26 @@ class AtomicFile {
   // Where the bytes are until Commit; a finished file can be read there.
   const std::string& temp_path() const { return temp_path_; }
 
+  // Called with the path of every file and directory that a commit flushes to disk, in that
+  // order; null for none. Lets the tests see which files are made durable; set it only while no
+  // file is being committed.
+  using FlushWatcher = void (*)(const std::string& flushed_path);
+  static void SetFlushWatcher(FlushWatcher watcher);
+
  private:
-  AtomicFile(std::string path, std::string temp_path, std::FILE* file);
+  AtomicFile(std::string path, std::string temp_path, std::FILE* file, Durability durability);
 
   std::string path_;
   std::string temp_path_;
   std::FILE* file_ = nullptr;
+  Durability durability_ = Durability::kRenamed;
   bool finished_ = false;  // closed, the complete bytes at temp_path_
   int error_ = 0;          // errno of the first failed write
 };
 
 // Replaces the file at PATH with BYTES atomically.
-Status WriteFileAtomically(const std::string& path, std::string_view bytes);
+Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           Durability durability = Durability::kRenamed);
 
 // The temporary files of a run are named "TARGET.dhtmp-PID-XXXXXX", so that a later run can tell
 // which process a leftover one belonged to. The name part of TARGET here, without its folder.

@@ -1,6 +1,7 @@
 #include "gui/reports/report_runs.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
@@ -9,28 +10,24 @@ namespace datehunt {
 namespace {
 
 // Progress lines go to LIST1; the sort-status line goes to standard output; the sink's cancel
-// flag stops a run between its stages.
+// flag stops a run between its stages. Once the first stage has ended, the handler ends with
+// END_LINE, whether the second stage succeeds or not.
 class SinkObserver : public ReportObserver {
  public:
-  explicit SinkObserver(RunSink& sink) : sink_(sink) {}
-  void Progress(std::string_view line) override {
-    if (line == kXrefAlsoLine) stage1_done_ = true;
-    if (line == kSummaryAlsoLine) summary_stage1_done_ = true;
-    sink_.ListAdd(std::string(line));
-  }
+  SinkObserver(RunSink& sink, ReportRunOutcome& outcome, std::string_view end_line)
+      : sink_(sink), outcome_(outcome), end_line_(end_line) {}
+  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
   void Diagnostic(std::string_view line) override {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
   }
+  void FirstStageEnded(uint64_t) override { outcome_.end_line = std::string(end_line_); }
   bool Cancelled() const override { return sink_.cancel()->load(); }
-  // The cross reference's first stage has ended: from here on the handler ends with its end line.
-  bool stage1_done() const { return stage1_done_; }
-  bool summary_stage1_done() const { return summary_stage1_done_; }
 
  private:
   RunSink& sink_;
-  bool stage1_done_ = false;
-  bool summary_stage1_done_ = false;
+  ReportRunOutcome& outcome_;
+  std::string_view end_line_;
 };
 
 RunEnd Fail(RunSink& sink, const Error& error) {
@@ -53,11 +50,9 @@ constexpr std::string_view kSummaryCancelled = "Summary processing cancelled.";
 
 RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
-    SinkObserver observer(sink);
+    SinkObserver observer(sink, *outcome, kXrefEndLine);
     // Both stages in one call: the sort takes stage 1's records in memory, not from map.txt.
     const Result<XrefTotals> mapped = XrefRun(data_dir, observer);
-    // Once stage 1 has ended the handler ends with its end line, whether DHMAP succeeds or not.
-    if (observer.stage1_done()) outcome->end_line = std::string(kXrefEndLine);
     if (!mapped.ok()) return Fail(sink, mapped.error());
     if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
@@ -67,13 +62,13 @@ RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome>
 
 RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
-    SinkObserver observer(sink);
+    SinkObserver observer(sink, *outcome, kSummaryEndLine);
     // Both stages in one call, so that summary.txt and its two reports go into place together.
     const Result<SummaryTotals> totals = SummaryRun(data_dir, observer);
-    if (observer.summary_stage1_done()) outcome->end_line = std::string(kSummaryEndLine);
     if (!totals.ok()) return Fail(sink, totals.error());
-    outcome->save_count = totals->save_count;
     if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
+    // The record count of the summary.txt now in place.
+    outcome->save_count = totals->save_count;
     outcome->open_window = true;
     return RunEnd::kNormal;
   };

@@ -25,7 +25,8 @@ struct GuiContext {
 
   DataDir data_dir;
   SharedItems items;
-  // WS-HEADER-PENDING of the advanced search window, kept for the whole program run.
+  // Whether the advanced search window appends the marker line first, kept for the whole
+  // program run.
   HeaderPending header_pending;
   // Tests set this so that a print never reaches a real printer.
   bool print_to_pdf_only = false;

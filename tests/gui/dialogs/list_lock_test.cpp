@@ -45,14 +45,14 @@ const Window kWindows[] = {
 TEST(ListLock, AListChangedOnDiskIsToldAndTheOtherEntriesAreKeptWhenWanted) {
   for (const Window& w : kWindows) {
     for (bool keep : {true, false}) {
-      test::DialogHome home;
+      test::GuiHome home;
       test::WriteFile(home.File(w.file), "OLD\n");
-      std::unique_ptr<QDialog> window = w.open(home.context());
+      std::unique_ptr<QDialog> window = w.open(home.context);
       window->show();
       w.change(*window);
       // Another run adds an entry while the window is open.
       test::WriteFile(home.File(w.file), "OLD\nOTHER\n");
-      test::ModalWatcher watcher("CHANGED", [&](QWidget* box) {
+      test::ModalCloser watcher("CHANGED", [&](QWidget* box) {
         auto* question = static_cast<QMessageBox*>(box);
         question->button(keep ? QMessageBox::Yes : QMessageBox::No)->click();
       });
@@ -68,16 +68,16 @@ TEST(ListLock, AListChangedOnDiskIsToldAndTheOtherEntriesAreKeptWhenWanted) {
 
 TEST(ListLock, ABusyDataDirectoryIsToldAndTheWindowKeepsItsEntries) {
   for (const Window& w : kWindows) {
-    test::DialogHome home;
+    test::GuiHome home;
     test::WriteFile(home.File(w.file), "OLD\n");
-    std::unique_ptr<QDialog> window = w.open(home.context());
+    std::unique_ptr<QDialog> window = w.open(home.context);
     window->show();
     w.change(*window);
     const Lines shown = test::Shown(*window);
     const int fd = open(home.File("datehunt.lck").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     QString text;
-    test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+    test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
       text = box->findChild<QLabel*>("qt_msgbox_label")->text();
     });
     test::Click(*window, w.done);

@@ -1,4 +1,4 @@
-#include "engine/shell/stats_counts.h"
+#include "engine/formats/scanstat_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "engine/shell/stats_counts.h"
+#include "engine/formats/scanstat_counts.h"
 
 #include <algorithm>
 
+#include "engine/formats/scanstat_layout.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
 namespace {
 
-constexpr size_t kCountWidth = 7;
+constexpr size_t kCountWidth = scanstat::kCountWidth;
 constexpr uint64_t kMaxNarrow = 9'999'999;
 
 size_t DigitCount(uint64_t value) {
