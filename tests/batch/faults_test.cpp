@@ -415,14 +415,18 @@ TEST_F(FaultsTest, AShippedFileThatDoesNotFitIsToldAndNotLeftCut) {
   EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
 }
 
-// Runs ARGV with its address space limited to LIMIT bytes; its exit code, or 128 and the signal.
-int RunLimited(const std::vector<std::string>& argv, rlim_t limit, const fs::path& err_file) {
+// Runs ARGV with its RESOURCE limited to LIMIT bytes (its address space unless told); its exit
+// code, or 128 and the signal.
+int RunLimited(const std::vector<std::string>& argv, rlim_t limit, const fs::path& err_file,
+               int resource = RLIMIT_AS) {
   pid_t pid = fork();
   if (pid == 0) {
     struct rlimit r {
       limit, limit
     };
-    setrlimit(RLIMIT_AS, &r);
+    setrlimit(resource, &r);
+    // A write past the file size limit then fails with EFBIG instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
@@ -457,9 +461,10 @@ TEST_F(FaultsTest, UnderAMemoryLimitTheCrossReferenceEndsWithItsOwnMessage) {
   }
   WriteFile(Data("scanprt.txt"), report);
   const std::vector<std::string> set = {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"};
-  for (const std::string& name : set) WriteFile(Data(name), "earlier\n");
   int failed = 0;
   for (rlim_t megabytes : {24, 32, 40, 48, 56, 64, 80, 120, 240}) {
+    // Each run starts from the same earlier set, whatever the run before it left.
+    for (const std::string& name : set) WriteFile(Data(name), "earlier\n");
     const int code = RunLimited(Argv({"xref"}), megabytes << 20, dir / "xref.err");
     const std::string err = ReadFile(dir / "xref.err");
     EXPECT_TRUE(code == 0 || code == 1) << megabytes << " MB: " << code << " " << err;
@@ -512,6 +517,103 @@ TEST_F(FaultsTest, AFileOfTenMillionLinesIsCountedWhole) {
   EXPECT_NE(csv.find("\"TOTALS\",\"010000001\",\"000000002\""), std::string::npos) << csv;
   const std::string print = ReadFile(Data("statprt.txt"));
   EXPECT_NE(print.find("10000001"), std::string::npos) << print;
+}
+
+// The reason of the first write that failed reaches the message: with the file size limited
+// (which needs no root, unlike a full disk) it is "File too large", never "Input/output error".
+TEST_F(FaultsTest, AFailedWriteIsToldWithItsOwnReason) {
+  const std::vector<std::string> small = MakeCorpus(dir.path() / "src", "S", 2, 40);
+  const std::vector<std::string> large = MakeCorpus(dir.path() / "big", "L", 4, 4000);
+  ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
+  std::vector<std::string> args = {"assess"};
+  args.insert(args.end(), small.begin(), small.end());
+  ASSERT_EQ(Run(args).code, 0);
+  const Snapshot before = Outputs(data_);
+
+  args = Argv({"assess"});
+  args.insert(args.end(), large.begin(), large.end());
+  const int code = RunLimited(args, 64 << 10, dir / "assess.err", RLIMIT_FSIZE);
+  const std::string err = ReadFile(dir / "assess.err");
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Input/output error"), std::string::npos) << err;
+  EXPECT_EQ(Outputs(data_), before);
+  EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
+}
+
+// What a run that no longer exists left in the data directory is dealt with by the next run of
+// any command before it does anything else: the renames of its commit record are finished, and
+// its other temporary files removed. Those of a run still going are left alone.
+TEST_F(FaultsTest, TheLeftoversOfAnEndedRunAreCleanedByTheNextRun) {
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string gone = ".dhtmp-" + std::to_string(dead) + "-";
+  const std::string alive = ".dhtmp-" + std::to_string(getpid()) + "-";
+  WriteFile(Data("map.txt"), "old map\n");
+  WriteFile(Data("map.txt" + gone + "a1b2c3"), "new map\n");
+  WriteFile(Data("sortmap.txt"), "old sortmap\n");
+  WriteFile(Data("sortmap.txt" + gone + "d4e5f6"), "new sortmap\n");
+  WriteFile(Data("datehunt.commit"),
+            "map.txt" + gone + "a1b2c3 map.txt\nsortmap.txt" + gone + "d4e5f6 sortmap.txt\n");
+  WriteFile(Data("scanprt.txt" + gone + "Qw3rty"), "half a report\n");
+  WriteFile(Data("summary.txt" + alive + "Zx9cvb"), "being written\n");
+  Output o = Run({"terms", "list"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "DATE\n");
+  EXPECT_EQ(ReadFile(Data("map.txt")), "new map\n");
+  EXPECT_EQ(ReadFile(Data("sortmap.txt")), "new sortmap\n");
+  EXPECT_EQ(Leftovers(data_), std::vector<std::string>{"summary.txt" + alive + "Zx9cvb"});
+}
+
+// A SOURCE_DATE_EPOCH past the year 9999 would print a run date of day 00: every command that
+// prints the run date refuses it with the reason, and its outputs stay as they were.
+TEST_F(FaultsTest, ARunDatePastTheYear9999IsRefused) {
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  ASSERT_EQ(Run({"assess", dir / "a.cbl"}).code, 0);
+  const Snapshot before = Outputs(data_);
+  struct Case {
+    const char* epoch;
+    int code;
+  };
+  for (const Case& c : {Case{"253402300800", 1}, Case{"99999999999999", 1}}) {
+    setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
+    for (const char* command : {"xref", "summary", "stats"}) {
+      Output o = Run({command});
+      EXPECT_EQ(o.code, c.code) << c.epoch << " " << command;
+      EXPECT_EQ(o.err, std::string("SOURCE_DATE_EPOCH ") + c.epoch +
+                           " is past the year 9999, so no run date can be printed. Ending Run.\n")
+          << command;
+      EXPECT_EQ(Outputs(data_), before) << c.epoch << " " << command;
+    }
+  }
+  // The last second of 9999 is still a date.
+  setenv("SOURCE_DATE_EPOCH", "253402300799", 1);
+  Output o = Run({"xref"});
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadFile(Data("mapprt.txt")).substr(0, 17), " RUN DATE  991231");
+}
+
+// `files add` stores the path the system resolves: LINK/../NAME is NAME beside the link's target,
+// not NAME beside the link, which may be another file or none; a path that does not exist is
+// refused and nothing is stored.
+TEST_F(FaultsTest, FilesAddStoresTheResolvedPath) {
+  fs::create_directories(dir.path() / "real" / "sub");
+  WriteFile(dir.path() / "real" / "README.md", "the one through the link\n");
+  WriteFile(dir / "README.md", "another file\n");
+  fs::create_directory_symlink(dir.path() / "real" / "sub", dir.path() / "link");
+  Output o = Run({"files", "add", (dir.path() / "link" / ".." / "README.md").string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(Run({"files", "list"}).out, (dir.path() / "real" / "README.md").string() + "\n");
+
+  fs::remove(dir.path() / "real" / "README.md");
+  o = Run({"files", "add", (dir.path() / "link" / ".." / "README.md").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
+  EXPECT_EQ(Run({"files", "list"}).out, (dir.path() / "real" / "README.md").string() + "\n");
 }
 
 }  // namespace

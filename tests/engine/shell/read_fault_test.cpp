@@ -5,11 +5,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,7 +24,9 @@
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
 #include "engine/scan/scan_run.h"
+#include "engine/shell/dir_lock.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/signals.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -32,13 +39,18 @@ using test::WriteFile;
 
 std::atomic<off_t> g_fail_after{0};
 
-// Reads of a file whose path holds "unreadable" succeed, a few bytes at a time, up to
-// g_fail_after bytes, then fail with EIO.
-ssize_t FailingRead(int fd, void* buffer, size_t size) {
+// The path of the open file FD.
+std::string PathOf(int fd) {
   char target[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-  const std::string path = n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// Reads of a file whose path holds "unreadable" succeed, a few bytes at a time, up to
+// g_fail_after bytes, then fail with EIO.
+ssize_t FailingRead(int fd, void* buffer, size_t size) {
+  const std::string path = PathOf(fd);
   if (path.find("unreadable") == std::string::npos) return read(fd, buffer, size);
   const off_t at = lseek(fd, 0, SEEK_CUR);
   const off_t limit = g_fail_after.load();
@@ -240,6 +252,149 @@ TEST_F(ReadFaultTest, AScanEndsWhenItsListsCannotBeRead) {
     EXPECT_EQ(ScanRun(request, events), ScanEnd::kError) << list;
     EXPECT_EQ(ReadFile(dir / "scanprt.txt"), "earlier run\n") << list;
   }
+}
+
+std::atomic<int> g_growth_left{0};
+
+// A file that grows while it is read, as a busy log does: before every read of a file whose path
+// holds "growing", another line is added at its end (up to g_growth_left times, so that a reader
+// that follows the growth ends all the same).
+ssize_t GrowingRead(int fd, void* buffer, size_t size) {
+  const std::string path = PathOf(fd);
+  if (path.find("growing") != std::string::npos && g_growth_left.fetch_sub(1) > 0) {
+    const int out = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const char more[] = "MOVE DATE TO MORE.\n";
+    if (out >= 0 && write(out, more, sizeof more - 1) < 0) ADD_FAILURE() << "cannot grow " << path;
+    if (out >= 0) close(out);
+    size = std::min<size_t>(size, 7);
+  }
+  return read(fd, buffer, size);
+}
+
+// A regular file is read to the size it had when it was opened, so that one that keeps growing
+// cannot keep a scan going for ever; a file of size 0 (a /proc file) is read to the end of its
+// stream.
+TEST_F(ReadFaultTest, AFileThatGrowsIsReadToItsSizeAtOpen) {
+  SetReadFunctionForTesting(GrowingRead);
+  g_growth_left = 100;
+  TempDir dir;
+  const std::string start = "MOVE DATE TO A.\nMOVE DATE TO B.\nNOTHING\n";
+  WriteFile(dir / "growing.cbl", start);
+  {
+    LineReader reader(dir / "growing.cbl");
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"MOVE DATE TO A.", "MOVE DATE TO B.", "NOTHING"}));
+    EXPECT_EQ(reader.error(), 0);
+  }
+  EXPECT_GT(ReadFile(dir / "growing.cbl").size(), start.size());
+
+  // The scan counts the lines and hits of the file as it was opened.
+  g_growth_left = 100;
+  WriteFile(dir / "growing.cbl", start);
+  WriteFile(dir / "user.txt", "DATE\n");
+  ScanRequest request;
+  request.data_dir = dir.path().string();
+  request.files = {dir / "growing.cbl"};
+  Events events;
+  ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+  EXPECT_EQ(events.totals.lines, 3u);
+  EXPECT_EQ(events.totals.hits, 2u);
+
+  // /proc/self/status has size 0 and many lines.
+  struct stat st {};
+  ASSERT_EQ(stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  LineReader proc("/proc/self/status");
+  ASSERT_TRUE(proc.ok());
+  int lines = 0;
+  std::string_view line;
+  while (proc.Next(line)) ++lines;
+  EXPECT_GT(lines, 5);
+}
+
+int g_stuck_fd = -1;
+
+// A read that never returns, as one of /proc/kmsg does with nothing to read: a read of a file
+// whose path holds "blocking" writes a byte to g_stuck_fd and then waits for ever, signal or no
+// signal (an interrupted read is restarted).
+ssize_t BlockingRead(int fd, void* buffer, size_t size) {
+  if (PathOf(fd).find("blocking") == std::string::npos) return read(fd, buffer, size);
+  const char c = 'x';
+  if (write(g_stuck_fd, &c, 1) != 1) _exit(6);
+  for (;;) pause();
+}
+
+// The first Ctrl-C cannot stop a scan stuck in a read, which never looks at the flag again; the
+// second ends the program. The temporary files it leaves are removed by the next run.
+TEST(CancelSignals, ASecondCtrlCEndsAScanStuckInARead) {
+  TempDir dir;
+  WriteFile(dir / "user.txt", "DATE\n");
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+  WriteFile(dir / "blocking.cbl", "MOVE DATE TO Y.\n");
+  WriteFile(dir / "scanprt.txt", "earlier run\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    g_stuck_fd = ready[1];
+    CancelSignals signals;
+    SetReadFunctionForTesting(BlockingRead);
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.files = {dir / "a.cbl", dir / "blocking.cbl"};
+    request.cancel = CancelSignals::flag();
+    ScanObserver quiet;
+    ScanRun(request, quiet);
+    _exit(5);  // not reached: the scan never ends by itself
+  }
+  close(ready[1]);
+  pollfd stuck{ready[0], POLLIN, 0};
+  ASSERT_EQ(poll(&stuck, 1, 20000), 1) << "the scan never reached its read";
+  close(ready[0]);
+
+  // Ends the child when the test fails before it has ended.
+  struct Reaper {
+    pid_t pid;
+    int status = 0;
+    bool ended = false;
+    // Whether the child ended within MS milliseconds.
+    bool WaitFor(int ms) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (!ended && std::chrono::steady_clock::now() < give_up) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(10000);
+      }
+      return ended;
+    }
+    ~Reaper() {
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
+  } child{pid};
+  kill(pid, SIGINT);
+  EXPECT_FALSE(child.WaitFor(300)) << "the first Ctrl-C ended the program";
+  kill(pid, SIGINT);
+  ASSERT_TRUE(child.WaitFor(10000)) << "the second Ctrl-C did not end the program";
+  EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGINT) << child.status;
+
+  auto temporary_files = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      n += e.path().filename().string().find(".dhtmp-") != std::string::npos;
+    }
+    return n;
+  };
+  EXPECT_GT(temporary_files(), 0) << "nothing was left to test the clean-up with";
+  ASSERT_TRUE(LockDataDir(dir.path(), std::chrono::milliseconds(0)).ok());
+  EXPECT_EQ(temporary_files(), 0);
+  EXPECT_EQ(ReadFile(dir / "scanprt.txt"), "earlier run\n");
 }
 
 }  // namespace
