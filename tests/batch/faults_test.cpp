@@ -248,10 +248,17 @@ TEST_F(TwoRunsTest, KillNineAnywhereLeavesWholeSetsOnceTheNextRunHasStarted) {
 
   std::mt19937 rng(11);
   std::uniform_int_distribution<long long> at(0, micros + micros / 10);
+  // Under the sanitizers a run is several times slower, and what they look for shows in a few
+  // trials: there the kills are fewer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const int trials = 15;
+#else
+  const int trials = 100;
+#endif
   int left_litter = 0;
   int left_record = 0;
   int killed = 0;
-  for (int trial = 0; trial < 100; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     ResetToOld();
     const long long delay = at(rng);
     Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
@@ -268,9 +275,9 @@ TEST_F(TwoRunsTest, KillNineAnywhereLeavesWholeSetsOnceTheNextRunHasStarted) {
         << "trial " << trial << " killed after " << delay << " us";
   }
   std::printf(
-      "assess takes %lld us; %d of 100 kills struck it, %d left files to clean, %d a commit "
+      "assess takes %lld us; %d of %d kills struck it, %d left files to clean, %d a commit "
       "record\n",
-      static_cast<long long>(micros), killed, left_litter, left_record);
+      static_cast<long long>(micros), killed, trials, left_litter, left_record);
 }
 
 // SIGTERM, SIGHUP and Ctrl-C in the middle of a run cancel it: the previous outputs stay, and the
@@ -446,8 +453,8 @@ int RunLimited(const std::vector<std::string>& argv, rlim_t limit, const fs::pat
 // Under a memory limit the cross reference ends with the sort's own message, or succeeds; it
 // never ends the program with an exception's text or an abort, and its set stays whole.
 TEST_F(FaultsTest, UnderAMemoryLimitTheCrossReferenceEndsWithItsOwnMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a memory limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a memory limit";
 #else
   ASSERT_EQ(Run({"terms", "list"}).code, 0);
   std::string report = "DATEHUNT: RESULTS OF SEARCH\n\n";
