@@ -11,11 +11,7 @@
 
 namespace datehunt {
 
-namespace {
-constexpr size_t kChunk = 1 << 18;
-}
-
-LineReader::LineReader(const std::string& path) {
+LineReader::LineReader(const std::string& path, size_t buffer_size) {
   // Opened without blocking, so that a FIFO or a device named as a file is refused at once
   // instead of waiting for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -28,8 +24,8 @@ LineReader::LineReader(const std::string& path) {
   }
   fd_ = fd;
   if (st.st_size > 0) left_ = static_cast<uint64_t>(st.st_size);
-  buffer_.reset(new char[kChunk]);
-  capacity_ = kChunk;
+  capacity_ = buffer_size > 0 ? buffer_size : 1;
+  buffer_.reset(new char[capacity_]);
 }
 
 LineReader::~LineReader() {

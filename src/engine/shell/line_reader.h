@@ -3,6 +3,7 @@
 // for the end of the file: the reader stops and error() tells why.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +13,11 @@ namespace datehunt {
 
 class LineReader {
  public:
-  // Opens PATH for reading; ok() tells whether it opened as a regular, readable file.
-  explicit LineReader(const std::string& path);
+  static constexpr size_t kDefaultBufferSize = 1 << 18;
+
+  // Opens PATH for reading; ok() tells whether it opened as a regular, readable file. The buffer
+  // starts at BUFFER_SIZE bytes (at least 1) and grows to hold a line that does not fit.
+  explicit LineReader(const std::string& path, size_t buffer_size = kDefaultBufferSize);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
