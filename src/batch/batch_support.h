@@ -8,6 +8,7 @@
 
 #include "batch/command_registry.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/term_table.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/result.h"
 
@@ -18,6 +19,11 @@ namespace datehunt::batch {
 // GLOBAL.lock_wait for another run, and holds it until the program ends; a commit left part-way by
 // an earlier run is finished and the temporary files of ended runs removed.
 Result<DataDir> OpenDataDir(const GlobalOptions& global);
+
+// The search list in the file at PATH, loaded as the scan loads user.txt (a list past 500
+// entries is cut with the scan's message on stderr); an error names the file when it cannot be
+// read. What `--terms FILE` names.
+Result<TermTable> LoadTermsFile(const std::string& path);
 
 // A scan as the command line asks for it.
 struct ScanOptions {

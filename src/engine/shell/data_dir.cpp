@@ -7,14 +7,15 @@
 #include <system_error>
 
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/shipped_files.h"
 
 namespace datehunt {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::string> ReadWhole(const fs::path& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -22,17 +23,22 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
   return bytes;
 }
 
+namespace {
+
 // A shipped file is copied when the directory lacks it, and copied again when what is there is
 // a cut copy of it (shorter, and the first bytes of the shipped one); a file the user changed
-// is never replaced.
-bool NeedsShippedCopy(const fs::path& target, const std::string& shipped) {
+// is never replaced, and an emptied list is the user's. The files are read only when their sizes
+// say that it may be a cut copy.
+bool NeedsShippedCopy(std::string_view name, const fs::path& target, const fs::path& shipped) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(target, ec))) return true;
   if (!fs::is_regular_file(target, ec)) return false;
   const uintmax_t size = fs::file_size(target, ec);
-  if (ec || size >= shipped.size()) return false;
-  std::optional<std::string> present = ReadWhole(target);
-  return present && shipped.compare(0, present->size(), *present) == 0;
+  const uintmax_t shipped_size = fs::file_size(shipped, ec);
+  if (ec || size >= shipped_size || (size == 0 && HasShippedVersions(name))) return false;
+  std::optional<std::string> present = ReadWholeFile(target.string());
+  std::optional<std::string> original = ReadWholeFile(shipped.string());
+  return present && original && original->compare(0, present->size(), *present) == 0;
 }
 
 }  // namespace
@@ -59,16 +65,29 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
                    (ec ? ec.message() : std::string("not a directory"))};
     }
   }
-  if (!shipped_dir.empty()) {
-    for (std::string_view name : kShippedFiles) {
-      const fs::path target = path / name;
-      std::optional<std::string> shipped = ReadWhole(shipped_dir / name);
-      if (!shipped || !NeedsShippedCopy(target, *shipped)) continue;
-      Status copied = WriteFileAtomically(target.string(), *shipped);
+  DataDir dir(path);
+  if (shipped_dir.empty()) return dir;
+  for (std::string_view name : kShippedFiles) {
+    const std::string target = dir.File(name);
+    if (NeedsShippedCopy(name, target, shipped_dir / name)) {
+      std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
+      if (!shipped) continue;
+      // Beside the target, then renamed: a copy that fails (a full disk) leaves no cut file and
+      // is the error.
+      Status copied = WriteFileAtomically(target, *shipped);
       if (!copied.ok()) return copied.error();
+      continue;
+    }
+    if (!HasShippedVersions(name)) continue;
+    std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
+    if (!shipped) continue;
+    std::optional<std::string> copy = ReadWholeFile(target);
+    if (copy && ClassifyShippedCopy(name, &*copy, &*shipped) == ShippedCopy::kEarlier &&
+        WriteFileAtomically(target, *shipped).ok()) {
+      dir.AddRefreshed(std::string(name));
     }
   }
-  return DataDir(path);
+  return dir;
 }
 
 fs::path FindShippedDir(const fs::path& exe_path) {
