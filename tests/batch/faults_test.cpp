@@ -526,26 +526,28 @@ TEST_F(FaultsTest, AFileOfTenMillionLinesIsCountedWhole) {
   EXPECT_NE(print.find("10000001"), std::string::npos) << print;
 }
 
-// The reason of the first write that failed reaches the message: with the file size limited
-// (which needs no root, unlike a full disk) it is "File too large", never "Input/output error".
+// The reason of the first write that failed reaches the message, also when the write was made
+// by a writer thread: with the file size limited (which needs no root, unlike a full disk) it is
+// "File too large", never "Input/output error", and every command keeps its previous set.
 TEST_F(FaultsTest, AFailedWriteIsToldWithItsOwnReason) {
-  const std::vector<std::string> small = MakeCorpus(dir.path() / "src", "S", 2, 40);
   const std::vector<std::string> large = MakeCorpus(dir.path() / "big", "L", 4, 4000);
   ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
-  std::vector<std::string> args = {"assess"};
-  args.insert(args.end(), small.begin(), small.end());
-  ASSERT_EQ(Run(args).code, 0);
+  std::vector<std::string> scan = {"assess"};
+  scan.insert(scan.end(), large.begin(), large.end());
+  ASSERT_EQ(Run(scan).code, 0);
   const Snapshot before = Outputs(data_);
 
-  args = Argv({"assess"});
-  args.insert(args.end(), large.begin(), large.end());
-  const int code = RunLimited(args, 64 << 10, dir / "assess.err", RLIMIT_FSIZE);
-  const std::string err = ReadFile(dir / "assess.err");
-  EXPECT_EQ(code, 1) << err;
-  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-  EXPECT_EQ(err.find("Input/output error"), std::string::npos) << err;
-  EXPECT_EQ(Outputs(data_), before);
-  EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
+  scan[0] = "scan";
+  for (const std::vector<std::string>& command :
+       {scan, std::vector<std::string>{"xref"}, std::vector<std::string>{"summary"}}) {
+    const int code = RunLimited(Argv(command), 64 << 10, dir / "run.err", RLIMIT_FSIZE);
+    const std::string err = ReadFile(dir / "run.err");
+    EXPECT_EQ(code, 1) << command[0] << ": " << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << command[0] << ": " << err;
+    EXPECT_EQ(err.find("Input/output error"), std::string::npos) << command[0] << ": " << err;
+    EXPECT_EQ(Outputs(data_), before) << command[0];
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << command[0];
+  }
 }
 
 // What a run that no longer exists left in the data directory is dealt with by the next run of
