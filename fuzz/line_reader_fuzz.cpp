@@ -1,11 +1,11 @@
 // The line reader on any bytes, with buffers from 1 byte up and reads cut short: it hands out
 // exactly the lines of the simple rule (split at LF, one CR before it dropped, cut to the
 // limit), whatever the buffer and the pieces the reads return.
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +18,10 @@ namespace {
 
 size_t g_read_limit = 0;
 
-ssize_t ShortRead(int fd, void* buffer, size_t size) {
-  return read(fd, buffer, std::min(size, g_read_limit));
+size_t ShortRead(std::FILE* file, void* buffer, size_t size, int& error) {
+  const size_t n = std::fread(buffer, 1, std::min(size, g_read_limit), file);
+  if (std::ferror(file)) error = EIO;
+  return n;
 }
 
 std::vector<std::string> Expected(std::string_view text, size_t max_length) {

@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
 
@@ -42,7 +43,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   if (paths.empty()) return UsageError("files add needs a PATH", kUsage);
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (!fs::exists(p, ec)) {
+    if (!fs::exists(platform::PathOf(p), ec)) {
       std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", p.c_str());
       return kExitRunError;
     }
@@ -58,7 +59,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     // The path the system resolves: LINK/../NAME names NAME beside the link's target, which
     // the lexically normal form would take for NAME beside the link.
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    fs::path resolved = fs::weakly_canonical(fs::absolute(platform::PathOf(file), ec), ec);
     if (ec || !fs::exists(resolved, ec)) {
       std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", file.c_str());
       return kExitRunError;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/signals.h"
 
 namespace datehunt::batch {
@@ -25,7 +26,8 @@ void PrintHelp(std::FILE* out) {
                "  --verbose       print the run's progress lines on stderr\n"
                "  --lock-wait SECONDS  wait up to SECONDS (default 10) while another run uses\n"
                "                  the data directory, then give up\n"
-               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n\n"
+               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n"
+               "  --version       show the program's name and version\n\n"
                "Commands:\n");
   for (const Command& c : Commands()) {
     std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
@@ -39,6 +41,10 @@ int Main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp(stdout);
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      std::printf("dhbatch %s\n", DH_VERSION);
       return kExitOk;
     }
     if (arg == "--verbose" || arg == "-v") {
@@ -96,8 +102,13 @@ int Main(int argc, char** argv) {
 }  // namespace datehunt::batch
 
 int main(int argc, char** argv) {
+  datehunt::platform::PrepareStandardStreams();
+  std::vector<std::string> arguments = datehunt::platform::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
   try {
-    return datehunt::batch::Main(argc, argv);
+    return datehunt::batch::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::bad_alloc&) {
     // The files being written were dropped on the way out: the previous outputs stay.
     std::fprintf(stderr,

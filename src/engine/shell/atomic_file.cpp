@@ -1,9 +1,5 @@
 #include "engine/shell/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -11,28 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-
-// The process's file-creation mask, read once before any thread starts (umask can only be read
-// by setting it).
-const mode_t kUmask = [] {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}();
-
-// A replaced file keeps its permissions; a new one gets what an ordinary create would give it,
-// not the owner-only mode of a temporary file.
-mode_t ModeFor(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  return static_cast<mode_t>(0666 & ~kUmask);
-}
 
 Error WriteError(const std::string& path, int err) {
   return Error{"Cannot write " + path + ": " + std::strerror(err)};
@@ -51,13 +32,12 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Flushes the directory entry of a renamed file to disk; 0 or the error.
+// Flushes the directory entry of a renamed file to disk; 0 or the error. Where the system has no
+// such flush (Windows), nothing is flushed and nothing reported.
 int FlushDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (err == 0) Flushed(dir);
+  bool flushed = false;
+  int err = platform::FlushDirectoryToDisk(dir, flushed);
+  if (err == 0 && flushed) Flushed(dir);
   return err;
 }
 }  // namespace
@@ -67,17 +47,10 @@ void AtomicFile::SetFlushWatcher(FlushWatcher watcher) {
 }
 
 Result<AtomicFile> AtomicFile::Create(const std::string& path, Durability durability) {
-  std::string temp = path + TempFilePrefix("") + "XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return WriteError(path, errno);
-  fchmod(fd, ModeFor(path));
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    int err = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return WriteError(path, err);
-  }
+  std::string temp;
+  int err = 0;
+  std::FILE* file = platform::CreateFileBeside(path, TempFilePrefix(""), temp, err);
+  if (file == nullptr) return WriteError(path, err);
   std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
   return AtomicFile(path, std::move(temp), file, durability);
 }
@@ -135,15 +108,12 @@ Status AtomicFile::Finish() {
   errno = 0;
   if ((std::fflush(file_) != 0 || std::ferror(file_)) && err == 0) err = errno ? errno : EIO;
   if (durability_ == Durability::kFlushed && err == 0) {
-    if (::fsync(fileno(file_)) != 0) {
-      err = errno;
-    } else {
-      Flushed(path_);
-    }
+    err = platform::FlushToDisk(file_);
+    if (err == 0) Flushed(path_);
   }
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno ? errno : EIO;
   if (err != 0) {
-    unlink(temp_path_.c_str());
+    platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
   finished_ = true;
@@ -153,9 +123,8 @@ Status AtomicFile::Finish() {
 Status AtomicFile::Commit() {
   if (Status finished = Finish(); !finished.ok()) return finished;
   finished_ = false;
-  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    int err = errno;
-    unlink(temp_path_.c_str());
+  if (int err = platform::RenameOver(temp_path_, path_); err != 0) {
+    platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
   // The new file is in place; a failed flush of its directory can only mean that a crash now
@@ -171,17 +140,17 @@ Status AtomicFile::Commit() {
 int AtomicFile::PutInPlace() {
   if (!finished_) return EBADF;
   finished_ = false;
-  return std::rename(temp_path_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+  return platform::RenameOver(temp_path_, path_);
 }
 
 void AtomicFile::Discard() {
   if (file_ != nullptr) {
     std::fclose(std::exchange(file_, nullptr));
-    unlink(temp_path_.c_str());
+    platform::RemoveFile(temp_path_);
   }
   if (finished_) {
     finished_ = false;
-    unlink(temp_path_.c_str());
+    platform::RemoveFile(temp_path_);
   }
 }
 
@@ -199,12 +168,12 @@ constexpr std::string_view kTempMark = ".dhtmp-";
 std::string TempFilePrefix(std::string_view target_name) {
   std::string prefix(target_name);
   prefix.append(kTempMark);
-  prefix.append(std::to_string(getpid()));
+  prefix.append(std::to_string(platform::ProcessId()));
   prefix.push_back('-');
   return prefix;
 }
 
-std::optional<pid_t> TempFileOwner(std::string_view file_name) {
+std::optional<long> TempFileOwner(std::string_view file_name) {
   const size_t mark = file_name.rfind(kTempMark);
   if (mark == std::string_view::npos || mark == 0) return std::nullopt;
   std::string_view rest = file_name.substr(mark + kTempMark.size());
@@ -213,7 +182,7 @@ std::optional<pid_t> TempFileOwner(std::string_view file_name) {
   if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7) {
     return std::nullopt;
   }
-  pid_t pid = 0;
+  long pid = 0;
   for (char c : rest.substr(0, dash)) {
     if (c < '0' || c > '9') return std::nullopt;
     pid = pid * 10 + (c - '0');

@@ -2,8 +2,6 @@
 // temporary file beside the target, which Commit renames over it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -88,6 +86,6 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes,
 std::string TempFilePrefix(std::string_view target_name);
 // The process that made the temporary file FILE_NAME (a name without its folder), or nothing
 // when FILE_NAME is not named like one.
-std::optional<pid_t> TempFileOwner(std::string_view file_name);
+std::optional<long> TempFileOwner(std::string_view file_name);
 
 }  // namespace datehunt

@@ -1,8 +1,5 @@
 #include "engine/shell/commit_set.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/line_reader.h"
 
 namespace datehunt {
@@ -45,18 +43,18 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
         target.filename() != target.lexically_relative(dir)) {
       continue;
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0 && errno != ENOENT) {
-      if (status.ok()) status = RenameError(target.string(), errno);
-      unlink(temp.c_str());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(temp, ec))) continue;  // renamed before the run ended
+    if (int err = platform::RenameOver(temp.string(), target.string()); err != 0) {
+      if (status.ok()) status = RenameError(target.string(), err);
+      platform::RemoveFile(temp.string());
     }
   }
   if (reader.error() != 0) return Error{reader.ErrorText(record)};
-  if (unlink(record.c_str()) != 0 && errno != ENOENT) return RenameError(record, errno);
+  std::error_code ec;
+  fs::remove(platform::PathOf(record), ec);
+  if (ec) return RenameError(record, ec.value());
   return status;
-}
-
-bool ProcessExists(pid_t pid) {
-  return kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> fi
       return RenameError(file->path(), EISDIR);
     }
   }
-  const std::string record_path = (fs::path(dir) / kCommitRecordFile).string();
+  const std::string record_path = (platform::PathOf(dir) / kCommitRecordFile).string();
   Result<AtomicFile> record = AtomicFile::Create(record_path);
   if (!record.ok()) return record.error();
   for (AtomicFile* file : files) {
@@ -108,21 +106,21 @@ Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> fi
     if (errors[i] != 0) return RenameError(file->path(), errors[i]);
     ++i;
   }
-  unlink(record_path.c_str());
+  platform::RemoveFile(record_path);
   return {};
 }
 
 Status RecoverDataDir(const std::string& dir) {
-  const fs::path root(dir);
+  const fs::path root = platform::PathOf(dir);
   if (Status finished = FinishRecord(root, (root / kCommitRecordFile).string()); !finished.ok()) {
     return finished;
   }
   std::error_code ec;
-  const pid_t self = getpid();
+  const long self = platform::ProcessId();
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    std::optional<pid_t> owner = TempFileOwner(name);
-    if (!owner || *owner == self || ProcessExists(*owner)) continue;
+    std::optional<long> owner = TempFileOwner(name);
+    if (!owner || *owner == self || platform::ProcessExists(*owner)) continue;
     std::error_code ignored;
     if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
   }

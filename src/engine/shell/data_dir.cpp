@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/shipped_files.h"
 
@@ -13,10 +14,13 @@ namespace datehunt {
 
 namespace fs = std::filesystem;
 
+DataDir::DataDir(const std::string& root) : root_(platform::PathOf(root)) {}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  const fs::path file = platform::PathOf(path);
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
@@ -29,14 +33,15 @@ namespace {
 // a cut copy of it (shorter, and the first bytes of the shipped one); a file the user changed
 // is never replaced, and an emptied list is the user's. The files are read only when their sizes
 // say that it may be a cut copy.
-bool NeedsShippedCopy(std::string_view name, const fs::path& target, const fs::path& shipped) {
+bool NeedsShippedCopy(std::string_view name, const std::string& target, const fs::path& shipped) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(target, ec))) return true;
-  if (!fs::is_regular_file(target, ec)) return false;
-  const uintmax_t size = fs::file_size(target, ec);
+  const fs::path file = platform::PathOf(target);
+  if (!fs::exists(fs::symlink_status(file, ec))) return true;
+  if (!fs::is_regular_file(file, ec)) return false;
+  const uintmax_t size = fs::file_size(file, ec);
   const uintmax_t shipped_size = fs::file_size(shipped, ec);
   if (ec || size >= shipped_size || (size == 0 && HasShippedVersions(name))) return false;
-  std::optional<std::string> present = ReadWholeFile(target.string());
+  std::optional<std::string> present = ReadWholeFile(target);
   std::optional<std::string> original = ReadWholeFile(shipped.string());
   return present && original && original->compare(0, present->size(), *present) == 0;
 }
@@ -44,9 +49,9 @@ bool NeedsShippedCopy(std::string_view name, const fs::path& target, const fs::p
 }  // namespace
 
 fs::path DataDirPath(const std::string& override_dir) {
-  if (!override_dir.empty()) return fs::path(override_dir);
-  if (const char* home = std::getenv("DATEHUNT_HOME"); home != nullptr && *home != '\0') {
-    return fs::path(home);
+  if (!override_dir.empty()) return platform::PathOf(override_dir);
+  if (std::string home = platform::EnvironmentValue("DATEHUNT_HOME"); !home.empty()) {
+    return platform::PathOf(home);
   }
 #ifdef _WIN32
   return fs::path("c:\\datehunt\\");
@@ -100,9 +105,7 @@ fs::path FindShippedDir(const fs::path& exe_path) {
 }
 
 fs::path CurrentExecutable() {
-  std::error_code ec;
-  fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+  return platform::ExecutablePath();
 }
 
 }  // namespace datehunt

@@ -1,14 +1,11 @@
 #include "engine/shell/dir_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <thread>
 #include <utility>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/commit_set.h"
 
 namespace datehunt {
@@ -20,37 +17,33 @@ std::string BusyMessage(const std::filesystem::path& dir) {
 
 Result<DirLock> DirLock::Acquire(const std::filesystem::path& dir, std::chrono::milliseconds wait) {
   const std::string path = (dir / kLockFile).string();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error{"Cannot open " + path + ": " + std::strerror(errno)};
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return DirLock(fd);
-    const int err = errno;
+    std::intptr_t handle = -1;
+    const int err = platform::TryLockFile(path, handle);
+    if (err == 0) return DirLock(handle);
     if (err != EWOULDBLOCK && err != EINTR) {
-      close(fd);
       return Error{"Cannot lock " + path + ": " + std::strerror(err)};
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      close(fd);
-      return Error{BusyMessage(dir)};
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return Error{BusyMessage(dir)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-DirLock::DirLock(DirLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DirLock::DirLock(DirLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), held_(std::exchange(other.held_, false)) {}
 
 DirLock& DirLock::operator=(DirLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (held_) platform::UnlockFile(handle_);
+    handle_ = std::exchange(other.handle_, -1);
+    held_ = std::exchange(other.held_, false);
   }
   return *this;
 }
 
 DirLock::~DirLock() {
-  if (fd_ >= 0) close(fd_);
+  if (held_) platform::UnlockFile(handle_);
 }
 
 Result<DirLock> LockDataDir(const std::filesystem::path& dir, std::chrono::milliseconds wait) {

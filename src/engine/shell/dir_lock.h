@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,8 +33,9 @@ class DirLock {
   ~DirLock();
 
  private:
-  explicit DirLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit DirLock(std::intptr_t handle) : handle_(handle), held_(true) {}
+  std::intptr_t handle_ = -1;
+  bool held_ = false;
 };
 
 // The lock of DIR, and with it the directory made whole: a commit that a previous run left

@@ -1,35 +1,25 @@
 #include "engine/shell/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/read_fault.h"
 
 namespace datehunt {
 
 LineReader::LineReader(const std::string& path, size_t buffer_size) {
-  // Opened without blocking, so that a FIFO or a device named as a file is refused at once
-  // instead of waiting for a writer.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return;
-  }
-  fd_ = fd;
-  if (st.st_size > 0) left_ = static_cast<uint64_t>(st.st_size);
+  // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
+  std::FILE* f = platform::OpenRegularFile(path);
+  if (f == nullptr) return;
+  file_ = f;
+  if (const uint64_t size = platform::FileSize(f); size > 0) left_ = size;
   capacity_ = buffer_size > 0 ? buffer_size : 1;
   buffer_.reset(new char[capacity_]);
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) close(fd_);
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 std::string LineReader::ErrorText(std::string_view path) const {
@@ -55,28 +45,26 @@ bool LineReader::Fill() {
   }
   size_t want = capacity_ - end_;
   if (left_ < want) want = static_cast<size_t>(left_);
-  ssize_t n = 0;
-  if (want > 0) {
-    do {
-      n = ReadBytes(fd_, buffer_.get() + end_, want);
-    } while (n < 0 && errno == EINTR);
-  }
-  if (n < 0) {
-    error_ = errno != 0 ? errno : EIO;
+  int err = 0;
+  const size_t n = want > 0 ? ReadBytes(file_, buffer_.get() + end_, want, err) : 0;
+  if (err != 0) {
+    error_ = err;
     // What was read of a line that the error cut off is not a line of the file.
     begin_ = end_ = 0;
-  }
-  if (n <= 0) {
     eof_ = true;
     return false;
   }
-  end_ += static_cast<size_t>(n);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
   if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   return true;
 }
 
 bool LineReader::Next(std::string_view& line, size_t max_length) {
-  if (fd_ < 0 || error_ != 0) return false;
+  if (file_ == nullptr || error_ != 0) return false;
   size_t scanned = 0;
   long_line_.clear();
   bool cut = false;

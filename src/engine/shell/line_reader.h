@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return file_ != nullptr; }
   // The next line without its line end, valid until the next call; false at the end of the file
   // and after a failed read. A line longer than MAX_LENGTH is cut to it (the rest of the line is
   // skipped). A file with a size is read up to the size it had when it was opened, so a file that
@@ -39,7 +40,7 @@ class LineReader {
  private:
   bool Fill();
 
-  int fd_ = -1;
+  std::FILE* file_ = nullptr;
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   int error_ = 0;
   // Not a std::string, whose bytes would be cleared before every file is read into them.

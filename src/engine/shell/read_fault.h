@@ -1,20 +1,20 @@
-// The one place where the line reader calls read(2), so that a test can stand in for it and make
-// a read fail part-way through a file, as a failing disk does.
+// The one place where the line reader reads its file, so that a test can stand in for it and
+// make a read fail part-way through a file, as a failing disk does.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdio>
 
 namespace datehunt {
 
-// Reads like read(2): the bytes read, 0 at the end, or -1 with errno set.
-using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t size);
+// Reads like fread: up to SIZE bytes of FILE into BUFFER, the count read (fewer at the end of the
+// file). When the read failed, ERROR is set to its errno value.
+using ReadFunction = size_t (*)(std::FILE* file, void* buffer, size_t size, int& error);
 
-// Every later read of every LineReader goes through FN; nullptr restores read(2).
+// Every later read of every LineReader goes through FN; nullptr restores fread.
 void SetReadFunctionForTesting(ReadFunction fn);
 
-// read(2), or the function a test put in its place.
-ssize_t ReadBytes(int fd, void* buffer, size_t size);
+// fread, or the function a test put in its place.
+size_t ReadBytes(std::FILE* file, void* buffer, size_t size, int& error);
 
 }  // namespace datehunt

@@ -39,26 +39,26 @@ using test::WriteFile;
 
 std::atomic<off_t> g_fail_after{0};
 
-// The path of the open file FD.
-std::string PathOf(int fd) {
+// The path of the open file FILE.
+std::string PathOf(std::FILE* file) {
   char target[4096];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
   const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 // Reads of a file whose path holds "unreadable" succeed, a few bytes at a time, up to
 // g_fail_after bytes, then fail with EIO.
-ssize_t FailingRead(int fd, void* buffer, size_t size) {
-  const std::string path = PathOf(fd);
-  if (path.find("unreadable") == std::string::npos) return read(fd, buffer, size);
-  const off_t at = lseek(fd, 0, SEEK_CUR);
+size_t FailingRead(std::FILE* file, void* buffer, size_t size, int& error) {
+  const std::string path = PathOf(file);
+  if (path.find("unreadable") == std::string::npos) return std::fread(buffer, 1, size, file);
+  const off_t at = ftello(file);
   const off_t limit = g_fail_after.load();
   if (at >= limit) {
-    errno = EIO;
-    return -1;
+    error = EIO;
+    return 0;
   }
-  return read(fd, buffer, std::min<size_t>(size, std::min<size_t>(4096, limit - at)));
+  return std::fread(buffer, 1, std::min<size_t>(size, std::min<size_t>(4096, limit - at)), file);
 }
 
 class ReadFaultTest : public ::testing::Test {
@@ -259,8 +259,8 @@ std::atomic<int> g_growth_left{0};
 // A file that grows while it is read, as a busy log does: before every read of a file whose path
 // holds "growing", another line is added at its end (up to g_growth_left times, so that a reader
 // that follows the growth ends all the same).
-ssize_t GrowingRead(int fd, void* buffer, size_t size) {
-  const std::string path = PathOf(fd);
+size_t GrowingRead(std::FILE* file, void* buffer, size_t size, int&) {
+  const std::string path = PathOf(file);
   if (path.find("growing") != std::string::npos && g_growth_left.fetch_sub(1) > 0) {
     const int out = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const char more[] = "MOVE DATE TO MORE.\n";
@@ -268,7 +268,7 @@ ssize_t GrowingRead(int fd, void* buffer, size_t size) {
     if (out >= 0) close(out);
     size = std::min<size_t>(size, 7);
   }
-  return read(fd, buffer, size);
+  return std::fread(buffer, 1, size, file);
 }
 
 // A regular file is read to the size it had when it was opened, so that one that keeps growing
@@ -320,8 +320,8 @@ int g_stuck_fd = -1;
 // A read that never returns, as one of /proc/kmsg does with nothing to read: a read of a file
 // whose path holds "blocking" writes a byte to g_stuck_fd and then waits for ever, signal or no
 // signal (an interrupted read is restarted).
-ssize_t BlockingRead(int fd, void* buffer, size_t size) {
-  if (PathOf(fd).find("blocking") == std::string::npos) return read(fd, buffer, size);
+size_t BlockingRead(std::FILE* file, void* buffer, size_t size, int&) {
+  if (PathOf(file).find("blocking") == std::string::npos) return std::fread(buffer, 1, size, file);
   const char c = 'x';
   if (write(g_stuck_fd, &c, 1) != 1) _exit(6);
   for (;;) pause();

@@ -1,0 +1,88 @@
+// What the engine and dhbatch need from the operating system beyond standard C++. Each call has
+// a POSIX version (platform_posix.cpp) and a Windows version (platform_windows.cpp); the rest of
+// the code calls only these. File names and texts are bytes as the system gives them on POSIX,
+// and UTF-8 on Windows, which is what std::filesystem makes of wide names there.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace datehunt::platform {
+
+// The path named by NAME. On Windows NAME is read as UTF-8, as path::string() writes it; a plain
+// conversion from a std::string would read it in another encoding there.
+std::filesystem::path PathOf(const std::string& name);
+
+// Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
+// device named as a file is refused at once instead of waiting for a writer.
+std::FILE* OpenRegularFile(const std::string& path);
+
+// The size that the regular file FILE has now, in bytes; 0 when the system gives none (the files
+// of /proc).
+std::uint64_t FileSize(std::FILE* file);
+
+// Creates a new file beside PATH, named PATH, MARK and six characters that make it unique, open
+// for binary writing, with the permissions PATH has (or an ordinary new file would get). Sets
+// TEMP_PATH; nullptr with ERROR (an errno value) when no file could be made.
+std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
+                            std::string& temp_path, int& error);
+
+// Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
+int RenameOver(const std::string& from, const std::string& to);
+
+// Writes what the system holds of FILE's bytes to disk (its stdio buffer is flushed first), so
+// that they survive a crash. 0, or an errno value.
+int FlushToDisk(std::FILE* file);
+
+// Writes the entries of the directory DIR to disk, so that a rename in it survives a crash. 0, or
+// an errno value. FLUSHED says whether anything was written: Windows has no flush of a directory
+// (its rename writes through instead), and there this only sets FLUSHED false.
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed);
+
+// Removes the file PATH; a missing file is no error.
+void RemoveFile(const std::string& path);
+
+// The number of the running process, and whether the process numbered PID is running now.
+long ProcessId();
+bool ProcessExists(long pid);
+
+// Takes an exclusive lock on the file PATH (created when missing) without waiting: 0 with HANDLE
+// set, EWOULDBLOCK while another process holds it, or another errno value. The lock is advisory
+// on POSIX (flock); it ends with UnlockFile or with the process, however that ends.
+int TryLockFile(const std::string& path, std::intptr_t& handle);
+void UnlockFile(std::intptr_t handle);
+
+// The signals that cancel a run: Ctrl-C, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and SIGTERM on
+// Windows). CatchCancelSignals installs HANDLER for each that the process was not started with
+// ignored (nohup); RestoreCancelSignals puts back what was there before.
+void CatchCancelSignals(void (*handler)(int));
+void RestoreCancelSignals();
+// From within a cancel handler: ends the program as the signal SIG ends it.
+void EndBySignal(int sig);
+
+// T as calendar fields, in UTC or in the local time zone.
+std::tm CalendarTime(std::time_t t, bool utc);
+
+// The path of the running program; empty when the system does not tell.
+std::filesystem::path ExecutablePath();
+
+// The program's arguments: ARGV as given on POSIX; on Windows the wide command line in UTF-8,
+// so that a name outside the ANSI code page survives.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The value of the environment variable NAME; empty when it is not set.
+std::string EnvironmentValue(const char* name);
+
+// Whether STREAM is a terminal (a console window on Windows).
+bool IsTerminal(std::FILE* stream);
+
+// Standard output and standard error carry the program's bytes unchanged: no CR is put before
+// an LF, so a report printed to a file is the same file on every system. A console shows the
+// ANSI escape that clears a line as a terminal does.
+void PrepareStandardStreams();
+
+}  // namespace datehunt::platform

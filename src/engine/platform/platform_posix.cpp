@@ -1,0 +1,193 @@
+// The POSIX versions of the platform calls.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/platform/platform.h"
+
+namespace datehunt::platform {
+
+namespace {
+
+// The process's file-creation mask, read once before any thread starts (umask can only be read
+// by setting it).
+const mode_t kUmask = [] {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}();
+
+// A replaced file keeps its permissions; a new one gets what an ordinary create would give it,
+// not the owner-only mode of a temporary file.
+mode_t ModeFor(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return static_cast<mode_t>(0666 & ~kUmask);
+}
+
+}  // namespace
+
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(name);
+}
+
+std::FILE* OpenRegularFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    f = fdopen(fd, "rb");
+  }
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+std::uint64_t FileSize(std::FILE* file) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
+                            std::string& temp_path, int& error) {
+  temp_path = path + mark + "XXXXXX";
+  int fd = mkostemp(temp_path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  fchmod(fd, ModeFor(path));
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+    unlink(temp_path.c_str());
+  }
+  return file;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed) {
+  flushed = false;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  flushed = err == 0;
+  return err;
+}
+
+void RemoveFile(const std::string& path) {
+  unlink(path.c_str());
+}
+
+long ProcessId() {
+  return static_cast<long>(getpid());
+}
+
+bool ProcessExists(long pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int TryLockFile(const std::string& path, std::intptr_t& handle) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno == EAGAIN ? EWOULDBLOCK : errno;
+    close(fd);
+    return err;
+  }
+  handle = fd;
+  return 0;
+}
+
+void UnlockFile(std::intptr_t handle) {
+  close(static_cast<int>(handle));  // the lock goes with the descriptor
+}
+
+namespace {
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3];
+bool g_installed[3] = {false, false, false};
+}  // namespace
+
+void CatchCancelSignals(void (*handler)(int)) {
+  for (size_t i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    if (sigaction(kCancelSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls restart: a write cut short by a signal would read as a failure.
+    action.sa_flags = SA_RESTART;
+    g_installed[i] = sigaction(kCancelSignals[i], &action, &g_previous[i]) == 0;
+  }
+}
+
+void RestoreCancelSignals() {
+  for (size_t i = 0; i < 3; ++i) {
+    if (g_installed[i]) sigaction(kCancelSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
+}
+
+void EndBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+std::tm CalendarTime(std::time_t t, bool utc) {
+  std::tm tm{};
+  if (utc) {
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
+  return tm;
+}
+
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return isatty(fileno(stream)) != 0;
+}
+
+void PrepareStandardStreams() {}
+
+}  // namespace datehunt::platform
+
+#endif  // _WIN32
