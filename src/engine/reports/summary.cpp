@@ -85,8 +85,11 @@ namespace {
 // with SUMMARY_FILE, when it is given.
 Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
                            AtomicFile* summary_file) {
-  LineReader reader(summary_path);
-  if (!reader.ok()) return Error{"summary.txt is missing. Ending Run."};
+  // Closed before the commit: Windows renames no file that is open, and the temporary
+  // summary.txt read here is one of the set.
+  std::optional<LineReader> reader;
+  reader.emplace(summary_path);
+  if (!reader->ok()) return Error{"summary.txt is missing. Ending Run."};
   if (Status date = CheckRunDate(); !date.ok()) return date;
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kSummaryPrintFile));
@@ -102,7 +105,7 @@ Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
     csv_out.Line(CsvRow(sum::kCsvHeadings));
     std::string_view text;
     std::string record;
-    while (reader.Next(text, kRecordWidth)) {
+    while (reader->Next(text, kRecordWidth)) {
       record.assign(text);
       record.resize(kRecordWidth, ' ');
       const std::string_view r = record;
@@ -123,8 +126,9 @@ Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
       print_out.Append(r.substr(sum::kFileAt, sum::kFileWidth));
       print_out.EndLine();
     }
-    if (reader.error() != 0) return Error{reader.ErrorText(kSummaryFile) + ". Ending Run."};
+    if (reader->error() != 0) return Error{reader->ErrorText(kSummaryFile) + ". Ending Run."};
   }
+  reader.reset();
   if (summary_file != nullptr)
     return CommitFiles(dir.root().string(), {summary_file, &*print, &*csv});
   return CommitFiles(dir.root().string(), {&*print, &*csv});
