@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/formats/listing_layout.h"
+#include "engine/formats/run_record.h"
 #include "engine/formats/summary_layout.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/scan_report.h"
@@ -160,6 +161,8 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   if (observer.Cancelled()) return totals;
   Status written = WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out);
   if (!written.ok()) return written.error();
+  Status recorded = WriteReportRunRecord(DataDir(data_dir), kSummaryRunFile, {});
+  if (!recorded.ok()) return recorded.error();
   return totals;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/map_layout.h"
+#include "engine/formats/run_record.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
@@ -339,6 +340,18 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   });
 }
 
+namespace {
+
+// A finished cross reference records which scan it was made from.
+Result<XrefTotals> Recorded(Result<XrefTotals> written, const std::string& data_dir) {
+  if (!written.ok()) return written;
+  Status recorded = WriteReportRunRecord(DataDir(data_dir), kMapRunFile, {});
+  if (!recorded.ok()) return recorded.error();
+  return written;
+}
+
+}  // namespace
+
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
   std::unique_ptr<SortedMap::Builder> builder;
@@ -355,7 +368,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
   observer.Progress(kXrefAlsoLine);
   observer.FirstStageEnded(stage1->hits);
   if (observer.Cancelled()) return XrefTotals{};
-  return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
+  Result<XrefTotals> written = OrSortFailure(observer, [&]() -> Result<XrefTotals> {
     if (builder == nullptr) {
       // Memory ran out for the records: the sort reads them back from the finished map.txt.
       Result<SortedMap> map = LoadSorted(stage1->map_file.temp_path(), observer);
@@ -366,6 +379,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     builder.reset();
     return WriteXrefFiles(DataDir(data_dir), map, &stage1->map_file);
   });
+  return Recorded(std::move(written), data_dir);
 }
 
 }  // namespace datehunt

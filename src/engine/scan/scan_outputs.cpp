@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/formats/run_record.h"
 #include "engine/formats/scan_report_layout.h"
 #include "engine/formats/scanstat_counts.h"
 #include "engine/formats/scanstat_layout.h"
@@ -114,7 +115,10 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!csv) return csv.error();
   auto stats = AtomicFile::Create(dir.File(kScanStatsFile));
   if (!stats) return stats.error();
-  ScanOutputs outputs(dir.root().string(), std::move(*report), std::move(*csv), std::move(*stats));
+  auto record = AtomicFile::Create(dir.File(kScanRunFile));
+  if (!record) return record.error();
+  ScanOutputs outputs(dir.root().string(), std::move(*report), std::move(*csv), std::move(*stats),
+                      std::move(*record));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -128,7 +132,7 @@ void ScanOutputs::Append(const FileRecords& records) {
 }
 
 Status ScanOutputs::CloseScanOutputs() {
-  return CommitFiles(dir_, {&report_, &csv_, &stats_});
+  return CommitFiles(dir_, {&report_, &csv_, &stats_, &record_});
 }
 
 }  // namespace datehunt

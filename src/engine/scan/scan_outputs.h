@@ -58,33 +58,38 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 
-// The open outputs of a run. Each is written beside its file and replaces it only when the run
-// closes them; outputs dropped unclosed leave the previous files as they were.
+// The open outputs of a run, and its run record (scanrun.txt). Each is written beside its file
+// and replaces it only when the run closes them; outputs dropped unclosed leave the previous
+// files as they were.
 class ScanOutputs {
  public:
-  // Opens the three outputs in DIR and writes the comma-delimited heading, the run title and
-  // the blank line. The error names the file that could not be opened.
+  // Opens the three outputs and the run record in DIR and writes the comma-delimited heading, the
+  // run title and the blank line. The error names the file that could not be opened.
   static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
 
   void Append(const FileRecords& records);
   AtomicFile& report() { return report_; }
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
+  AtomicFile& record() { return record_; }
 
-  // Puts the three files in place as one set.
+  // Puts the four files in place as one set, the run record with them.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats)
+  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
+              AtomicFile record)
       : dir_(std::move(dir)),
         report_(std::move(report)),
         csv_(std::move(csv)),
-        stats_(std::move(stats)) {}
+        stats_(std::move(stats)),
+        record_(std::move(record)) {}
 
   std::string dir_;
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;
+  AtomicFile record_;
 };
 
 }  // namespace datehunt

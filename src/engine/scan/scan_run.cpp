@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "engine/formats/run_record.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -17,6 +19,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/run_clock.h"
 
 namespace datehunt {
 
@@ -312,6 +315,9 @@ class Run {
   }
   // The events of one file, told when its records are written.
   void FileDone(const std::string& name, const FileScan& scan, uint64_t hits, bool started) {
+    SourceRecord& source = record_.sources.emplace_back();
+    source.name = name;
+    source.opened = scan.opened;
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
     } else if (!scan.read_error.empty()) {
@@ -319,6 +325,12 @@ class Run {
       ++totals_.files_unreadable;
       observer_.Progress(" " + scan.read_error);
     } else {
+      if (std::optional<FileStamp> stamp = StampOf(name)) {
+        source.size = stamp->size;
+        source.modified_ns = stamp->modified_ns;
+      }
+      source.lines = scan.lines;
+      source.hits = hits;
       if (!started) observer_.FileStarted(name);
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
@@ -337,8 +349,26 @@ class Run {
 
   ScanObserver& observer_;
   ScanTotals totals_;
+  ScanRunRecord record_;
   uint64_t files_done_ = 0;
 };
+
+// The run record's options and entries; the files are added as they are written.
+void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings& s,
+                 const TermTable& table) {
+  r.run_time = static_cast<int64_t>(RunTime());
+  std::error_code error;
+  r.folder = std::filesystem::current_path(error).string();
+  r.constrained = request.fuzzy.constrained;
+  r.pct75 = request.fuzzy.pct75;
+  r.pct50 = request.fuzzy.pct50;
+  r.pct25 = request.fuzzy.pct25;
+  r.comment_column = s.comment_column;
+  r.comment_code.assign(s.comment_code.begin(), s.comment_code.end());
+  r.from_environment_division = s.from_environment_division;
+  r.boolean_mode = table.boolean_mode;
+  r.entries = table.entries;
+}
 
 }  // namespace
 
@@ -373,6 +403,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (!outputs) return run.ErrorEnd(outputs.error().message);
 
   const RunSettings settings = SettingsOf(request, *table);
+  StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
   unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
@@ -445,6 +476,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     }
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+  run.record_.lines = run.totals_.lines;
+  run.record_.hits = run.totals_.hits;
+  outputs->record().Write(FormatScanRunRecord(run.record_));
   Status closed = outputs->CloseScanOutputs();
   if (!closed) return run.ErrorEnd(closed.error().message);
   return run.EndRun(ScanEnd::kNormal);
