@@ -4,7 +4,10 @@ _dhbatch() {
   _init_completion || return
 
   local commands="assess scan files terms phrases results xref summary stats report"
-  local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --include --jobs"
+  local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
+  local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --terms
+    --default-terms --jobs $selection --files-from --null --config --source-root"
+  local output_options="--format --output --no-reports --baseline --fail-on"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
   local html_options="--html --baseline --html-max-hits"
 
@@ -13,16 +16,32 @@ _dhbatch() {
       _filedir -d
       return
       ;;
-    --terms | --html | --baseline)
+    --terms | --files-from | --config | --output | --baseline | --html)
       _filedir
+      return
+      ;;
+    --source-root)
+      _filedir -d
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "jsonl sarif csv" -- "$cur"))
+      return
+      ;;
+    --fail-on)
+      COMPREPLY=($(compgen -W "new any" -- "$cur"))
+      return
+      ;;
+    --type)
+      COMPREPLY=($(compgen -W "cobol" -- "$cur"))
       return
       ;;
     --fuzzy)
       COMPREPLY=($(compgen -W "constrained 75 50 25" -- "$cur"))
       return
       ;;
-    --comment-column | --comment-code | --include | --jobs | --cost-per-line | --hourly-rate | \
-      --hours-per-year | --html-max-hits | --lock-wait)
+    --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
+      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --lock-wait)
       return
       ;;
   esac
@@ -51,8 +70,8 @@ _dhbatch() {
   local subcommands= options="--help"
   case $command in
     assess) options+=" $scan_options $stats_options $html_options" ;;
-    scan) options+=" $scan_options" ;;
-    files) subcommands="add list clear" options+=" --include" ;;
+    scan) options+=" $scan_options $output_options" ;;
+    files) subcommands="add list clear" options+=" $selection" ;;
     terms)
       subcommands="list add defaults clear noise"
       [[ ${words[i + 1]} == noise ]] && options+=" --terms --fuzzy --include"

@@ -81,7 +81,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
       continue;
     }
     if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(Usage().c_str(), stdout);
+      PrintCommandHelp(Usage().c_str());
       return kExitOk;
     }
     std::string error;
@@ -93,16 +93,18 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     if (html_parse == HtmlParse::kNotMine) scan_args.push_back(args[i]);
   }
   std::string error;
+  options.defaults_without_scan_only = true;
   if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
+  if (!options.scan_only.empty()) {
+    return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
+  }
 
   ScanTotals scan;
-  ScanEnd end = ScanEnd::kError;
-  int rc = RunScanForBatch(global, options, false, &scan, &end);
-  // A file that could not be read is left out of the scan's outputs, and the reports go on from
-  // them; the run still ends in failure.
-  const bool unreadable =
-      rc == kExitRunError && scan.files_unreadable > 0 && end == ScanEnd::kNormal;
-  if (rc != kExitOk && !unreadable) return rc;
+  bool completed = false;
+  // A file that could not be read leaves the assessment to go on; its status stays.
+  const int scan_rc = RunScanForBatch(global, options, false, &scan, &completed);
+  if (!completed) return scan_rc;
+  int rc;
   Result<DataDir> dir = OpenDataDir(global);
   if (!dir.ok()) {
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
@@ -116,9 +118,10 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
   PrintDigest(*dir, scan, xref, summary, figures, factors);
   if (!html.output.empty()) {
-    if ((rc = RunHtmlStep(*dir, html)) != kExitOk) return rc;
+    rc = RunHtmlStep(*dir, html);
+    if (rc != kExitOk) return rc;
   }
-  return unreadable ? kExitRunError : kExitOk;
+  return scan_rc;
 }
 
 const CommandRegistrar kAssess{

@@ -32,6 +32,9 @@ using test::TempDir;
 using test::WriteFile;
 using Output = test::CommandOutput;
 
+// dhbatch's exit status of a run that ended with one of its messages.
+constexpr int kFailed = 2;
+
 class FaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +76,7 @@ TEST_F(FaultsTest, AFileThatFailsToReadIsNamedAndTheRunFails) {
   WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
   ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
   Output o = Run({"scan", "--jobs", "1", "/proc/self/mem", dir / "a.cbl"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.err.find(" Cannot read /proc/self/mem: Input/output error\n"), std::string::npos)
       << o.err;
   EXPECT_EQ(o.out.substr(0, 38), "Scanned 1 of 2 files, 1 lines, 1 hits;") << o.out;
@@ -81,20 +84,20 @@ TEST_F(FaultsTest, AFileThatFailsToReadIsNamedAndTheRunFails) {
 
   // assess goes on from the outputs without the file, and still fails.
   o = Run({"assess", "/proc/self/mem", dir / "a.cbl"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.out.find("Files scanned:  1 of 2"), std::string::npos) << o.out;
 
   for (const char* command : {"xref", "summary"}) {
     fs::remove(Data("scanprt.txt"));
     fs::create_symlink("/proc/self/mem", Data("scanprt.txt"));
     o = Run({command});
-    EXPECT_EQ(o.code, 1) << command;
+    EXPECT_EQ(o.code, kFailed) << command;
     EXPECT_EQ(o.err, "Cannot read scanprt.txt: Input/output error. Ending Run.\n") << command;
   }
   fs::remove(Data("scanstat.txt"));
   fs::create_symlink("/proc/self/mem", Data("scanstat.txt"));
   o = Run({"stats"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_EQ(o.err, "Cannot read scanstat.txt: Input/output error. Ending Run.\n");
 }
 
@@ -295,8 +298,8 @@ TEST_F(TwoRunsTest, SignalsCancelTheRunAndItLeavesNothingBehind) {
     const int code = child.Wait();
     const std::string err = ReadFile(dir / "assess.err");
     // The signal may come as the run puts its last set in place: then it has finished.
-    EXPECT_TRUE(code == 1 || code == 0) << sig << ": " << code << " " << err;
-    if (code == 1) {
+    EXPECT_TRUE(code == kFailed || code == 0) << sig << ": " << code << " " << err;
+    if (code == kFailed) {
       EXPECT_NE(err.find("ancelled"), std::string::npos) << err;
     }
     EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << sig;
@@ -341,7 +344,7 @@ TEST_F(FaultsTest, ABusyDataDirectoryIsNamedAndNothingChanges) {
   Output o = test::RunCommand(
       {dhbatch_, "--lock-wait", "0.3", "--data-dir", data_, "terms", "add", "YEAR"}, dir.path());
   close(fd);
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_EQ(o.err, "The data directory " + data_ +
                        " is busy: another DATEHUNT run is using it. Try again when it has "
                        "finished.\n");
@@ -393,7 +396,7 @@ TEST_F(FaultsTest, AFullDiskIsToldAndEveryCommandKeepsItsPreviousSet) {
   args = {"scan"};
   args.insert(args.end(), large.begin(), large.end());
   Output o = Run(args);
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
   EXPECT_EQ(Outputs(data_), before);
   EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
@@ -401,7 +404,7 @@ TEST_F(FaultsTest, AFullDiskIsToldAndEveryCommandKeepsItsPreviousSet) {
   Fill(fs::path(data_));
   for (const char* command : {"xref", "summary", "stats"}) {
     o = Run({command});
-    EXPECT_EQ(o.code, 1) << command;
+    EXPECT_EQ(o.code, kFailed) << command;
     EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << command << ": " << o.err;
     EXPECT_EQ(Outputs(data_), before) << command;
     EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << command;
@@ -415,7 +418,7 @@ TEST_F(FaultsTest, AShippedFileThatDoesNotFitIsToldAndNotLeftCut) {
   if (!disk.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   data_ = (dir.path() / "small" / "data").string();
   Output o = Run({"terms", "list"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
   std::error_code ec;
   EXPECT_FALSE(fs::exists(Data("DATEHUNT.BMP"), ec));
@@ -474,10 +477,10 @@ TEST_F(FaultsTest, UnderAMemoryLimitTheCrossReferenceEndsWithItsOwnMessage) {
     for (const std::string& name : set) WriteFile(Data(name), "earlier\n");
     const int code = RunLimited(Argv({"xref"}), megabytes << 20, dir / "xref.err");
     const std::string err = ReadFile(dir / "xref.err");
-    EXPECT_TRUE(code == 0 || code == 1) << megabytes << " MB: " << code << " " << err;
+    EXPECT_TRUE(code == 0 || code == kFailed) << megabytes << " MB: " << code << " " << err;
     EXPECT_EQ(err.find("std::"), std::string::npos) << megabytes << " MB: " << err;
     EXPECT_EQ(err.find("terminate"), std::string::npos) << megabytes << " MB: " << err;
-    if (code == 1) {
+    if (code == kFailed) {
       ++failed;
       EXPECT_TRUE(err.find("Not enough memory for sort. Reboot and retry.") != std::string::npos ||
                   err.find("dhbatch: out of memory;") != std::string::npos ||
@@ -542,7 +545,7 @@ TEST_F(FaultsTest, AFailedWriteIsToldWithItsOwnReason) {
        {scan, std::vector<std::string>{"xref"}, std::vector<std::string>{"summary"}}) {
     const int code = RunLimited(Argv(command), 64 << 10, dir / "run.err", RLIMIT_FSIZE);
     const std::string err = ReadFile(dir / "run.err");
-    EXPECT_EQ(code, 1) << command[0] << ": " << err;
+    EXPECT_EQ(code, kFailed) << command[0] << ": " << err;
     EXPECT_NE(err.find("File too large"), std::string::npos) << command[0] << ": " << err;
     EXPECT_EQ(err.find("Input/output error"), std::string::npos) << command[0] << ": " << err;
     EXPECT_EQ(Outputs(data_), before) << command[0];
@@ -587,7 +590,7 @@ TEST_F(FaultsTest, ARunDatePastTheYear9999IsRefused) {
     const char* epoch;
     int code;
   };
-  for (const Case& c : {Case{"253402300800", 1}, Case{"99999999999999", 1}}) {
+  for (const Case& c : {Case{"253402300800", kFailed}, Case{"99999999999999", kFailed}}) {
     setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
     for (const char* command : {"xref", "summary", "stats"}) {
       Output o = Run({command});
@@ -620,7 +623,7 @@ TEST_F(FaultsTest, FilesAddStoresTheResolvedPath) {
 
   fs::remove(dir.path() / "real" / "README.md");
   o = Run({"files", "add", (dir.path() / "link" / ".." / "README.md").string()});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
   EXPECT_EQ(Run({"files", "list"}).out, (dir.path() / "real" / "README.md").string() + "\n");
 }

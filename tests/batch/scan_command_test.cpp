@@ -86,13 +86,13 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
 
   Output o = Run({"scan"});  // no scan.txt yet
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no files to scan"), std::string::npos) << o.err;
 
   std::filesystem::rename(std::filesystem::path(data_) / "user.txt", dir / "user.txt");
   o = Run({"scan", source});  // no user.txt
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no search terms"), std::string::npos) << o.err;
   std::filesystem::rename(dir / "user.txt", std::filesystem::path(data_) / "user.txt");
@@ -107,8 +107,9 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_NE(ReadFile(std::filesystem::path(data_) / "scanprt.txt").find("Found --> DATE"),
             std::string::npos);
 
+  // A file that cannot be read is told, the run writes its outputs, and the status is 2.
   o = Run({"scan", source, dir / "missing.cbl"});
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.err, " File not found: " + (dir / "missing.cbl") + "\n");
   EXPECT_EQ(o.out.substr(0, 38), "Scanned 1 of 2 files, 2 lines, 1 hits;");
 
@@ -125,7 +126,7 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_EQ(o.out.substr(0, 38), "Scanned 3 of 3 files, 4 lines, 3 hits;");
   ASSERT_EQ(Run({"files", "clear"}).code, 0);
   EXPECT_EQ(Run({"files", "list"}).out, "");
-  EXPECT_EQ(Run({"scan"}).code, 1);
+  EXPECT_EQ(Run({"scan"}).code, 2);
 }
 
 // Any one or two characters are a comment code, spaces included, as in the options window;
@@ -181,7 +182,7 @@ TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
   WriteFile(dir / "b.cbl", "");
   ASSERT_EQ(Run({"files", "add", dir / "a.cbl"}).code, 0);
   Output o = Run({"files", "add", dir / "b.cbl", dir / "missing.cbl"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("missing.cbl"), std::string::npos);
   EXPECT_EQ(Run({"files", "list"}).out, (dir / "a.cbl") + "\n");
 }
@@ -189,11 +190,11 @@ TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
 TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
   ASSERT_EQ(Run({"terms", "add", "julian", "Date-Field"}).code, 0);
   Output o = Run({"terms", "add", "year", "two words"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kTermReenterText), std::string::npos) << o.err;
   for (const std::string& word : {std::string(31, 'x'), std::string("YEAR\nMONTH")}) {
     o = Run({"terms", "add", word});
-    EXPECT_EQ(o.code, 1) << word;
+    EXPECT_EQ(o.code, 2) << word;
   }
   EXPECT_EQ(Run({"terms", "list"}).out, "JULIAN\nDATE-FIELD\n");
 
@@ -218,7 +219,7 @@ TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"scan"}, {"terms", "list"}, {"files", "list"}}) {
     Output o = Run(args);
-    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_EQ(o.code, 2) << args[0];
     EXPECT_NE(o.err.find("data directory"), std::string::npos) << o.err;
   }
 }

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "engine/formats/run_record.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -39,6 +41,8 @@ struct RunSettings {
   size_t comment_column = 0;  // 0: no comment test
   std::array<char, 2> comment_code{' ', ' '};
   bool from_environment_division = false;
+  bool reports = true;
+  HitStream* stream = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -52,6 +56,8 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   // A blank code would make every line with a space at the column a comment line.
   if (s.comment_code[0] == ' ' && s.comment_code[1] == ' ') s.comment_column = 0;
   s.from_environment_division = request.from_environment_division;
+  s.reports = request.reports;
+  s.stream = request.hit_stream;
   s.cancel = request.cancel;
   return s;
 }
@@ -87,31 +93,38 @@ struct FileScan {
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record), calling STARTED once the file is open and handing the records to FLUSH,
-// which takes what it writes out of them, whenever they grow large.
+// statistics record) and, with a hit stream, STREAM, calling STARTED once the file is open and
+// handing the records to FLUSH, which takes what it writes out of them, whenever they grow large.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  FileRecords& records, Started&& started, Flush&& flush) {
+                  FileRecords& records, StreamFileRecords& stream, Started&& started,
+                  Flush&& flush) {
   FileScan result;
+  std::optional<HitStream::FileHits> file_hits;
+  if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
-  if (name.find('\n') != std::string::npos) return result;
-  LineReader reader(name);
-  if (!reader.ok()) return result;
+  std::optional<LineReader> reader;
+  if (name.find('\n') == std::string::npos) reader.emplace(name);
+  if (!reader || !reader->ok()) {
+    if (file_hits) file_hits->Unreadable();
+    return result;
+  }
   result.opened = true;
   started();
-  WriteFileHeading(records, name);
+  if (s.reports) WriteFileHeading(records, name);
   bool environment_seen = false;
   bool division_seen = false;
   std::vector<Hit> hits;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
-  while (reader.Next(line, kMaxSourceLine)) {
+  while (reader->Next(line, kMaxSourceLine)) {
     if (Cancelled(s.cancel)) {
       result.cancelled = true;
       return result;
     }
     uint64_t line_number = ++result.lines;
+    if (file_hits) file_hits->Line(line);
     if (s.from_environment_division && !(environment_seen && division_seen)) {
       if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
       if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
@@ -120,14 +133,22 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     if (s.comment_column > 0 && IsCommentLine(line, s)) continue;
     if (matcher_empty) continue;
     matcher.Match(line, hits);
-    for (const Hit& hit : hits) WriteHit(records, s.hit_entries, hit, line_number, line);
-    if (records.size() > kFlushBytes) flush(records);
+    for (const Hit& hit : hits) {
+      if (s.reports) {
+        WriteHit(records, s.hit_entries, hit, line_number, line);
+      } else {
+        ++records.hits;
+      }
+      if (file_hits) file_hits->AddHit(line_number, hit, line);
+    }
+    if (records.size() + stream.text.size() > kFlushBytes) flush(records, stream);
   }
-  if (reader.error() != 0) {
-    result.read_error = reader.ErrorText(name);
+  if (reader->error() != 0) {
+    result.read_error = reader->ErrorText(name);
     return result;
   }
-  WriteFileStatistics(records, name, result.lines);
+  if (s.reports) WriteFileStatistics(records, name, result.lines);
+  if (file_hits) file_hits->End(result.lines);
   return result;
 }
 
@@ -153,13 +174,15 @@ class Spill {
   }
   bool empty() const { return file_ == nullptr; }
   bool failed() const { return failed_; }
-  void CopyTo(AtomicFile& out) {
+  // Hands the bytes kept, in pieces, to WRITE.
+  template <typename Write>
+  void CopyTo(Write&& write) {
     if (file_ == nullptr) return;
     std::rewind(file_);
     std::string buffer(1 << 16, '\0');
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
-      out.Write(std::string_view(buffer.data(), n));
+      write(std::string_view(buffer.data(), n));
     }
     if (std::ferror(file_)) failed_ = true;
   }
@@ -185,8 +208,10 @@ constexpr size_t kWindowBytes = 64 << 20;
 // One file in flight between a worker and the writer.
 struct Slot {
   FileRecords records;
+  StreamFileRecords stream;
   Spill report_spill;
   Spill csv_spill;
+  Spill stream_spill;
   FileScan scan;
   size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
@@ -234,8 +259,10 @@ class ParallelScan {
     slot.records.Clear();
     Trim(slot.records.report);
     Trim(slot.records.csv);
+    slot.stream.Clear();
     slot.report_spill.Reset();
     slot.csv_spill.Reset();
+    slot.stream_spill.Reset();
     slot.scan = {};
     {
       std::lock_guard lock(mutex_);
@@ -264,21 +291,23 @@ class ParallelScan {
       Slot& slot = slots_[i % slots_.size()];
       try {
         slot.scan = ScanFile(
-            files_[i], settings_, matcher, slot.records, [] {},
-            [&](FileRecords& r) {
+            files_[i], settings_, matcher, slot.records, slot.stream, [] {},
+            [&](FileRecords& r, StreamFileRecords& stream) {
               if (slot.report_spill.Write(r.report)) r.report.clear();
               if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+              if (slot.stream_spill.Write(stream.text)) stream.text.clear();
             });
       } catch (const std::bad_alloc&) {
         // The file's records did not fit: it is left out like a file that cannot be read.
         slot.records.Clear();
+        slot.stream.Clear();
         slot.scan = FileScan{};
         slot.scan.opened = true;
         slot.scan.read_error = "Cannot scan " + files_[i] + ": " + std::strerror(ENOMEM);
       }
       {
         std::lock_guard lock(mutex_);
-        slot.held = slot.records.size();
+        slot.held = slot.records.size() + slot.stream.text.size();
         held_ += slot.held;
         slot.done.store(true, std::memory_order_release);
       }
@@ -396,11 +425,18 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto files = LoadFileList(request);
   if (!files) return run.ErrorEnd(files.error().message);
   run.totals_.files_listed = files->size();
-  auto table = LoadSearchTerms(dir.File(kUserFile));
+  auto table =
+      LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
   if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
-  auto outputs = ScanOutputs::OpenScanOutputs(dir);
-  if (!outputs) return run.ErrorEnd(outputs.error().message);
+  std::optional<ScanOutputs> outputs;
+  if (request.reports) {
+    auto opened = ScanOutputs::OpenScanOutputs(dir);
+    if (!opened) return run.ErrorEnd(opened.error().message);
+    outputs.emplace(std::move(*opened));
+  }
+  HitStream* stream = request.hit_stream;
+  if (stream != nullptr) stream->Begin(*table);
 
   const RunSettings settings = SettingsOf(request, *table);
   StartRecord(run.record_, request, settings, *table);
@@ -412,75 +448,98 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     // of the file being read begin at the marks; when they grow large they wait in a temporary
     // file, so that a read error can still drop them.
     FileRecords records;
+    StreamFileRecords stream_records;
     size_t report_mark = 0;
     size_t csv_mark = 0;
     Spill report_spill;
     Spill csv_spill;
-    auto flush = [&](FileRecords& r) {
-      outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
-      outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
-      outputs->stats().Write(r.stats);
+    auto flush = [&](FileRecords& r, StreamFileRecords& st) {
+      if (outputs) {
+        outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
+        outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
+        outputs->stats().Write(r.stats);
+      }
       r.report.erase(0, report_mark);
       r.csv.erase(0, csv_mark);
       r.stats.clear();
       report_mark = csv_mark = 0;
       if (report_spill.Write(r.report)) r.report.clear();
       if (csv_spill.Write(r.csv)) r.csv.clear();
+      if (stream != nullptr) stream->Write(st.text);
+      st.text.clear();
     };
     for (const std::string& name : *files) {
       FileScan scan = ScanFile(
-          name, settings, matcher, records, [&] { observer.FileStarted(name); }, flush);
+          name, settings, matcher, records, stream_records, [&] { observer.FileStarted(name); },
+          flush);
       if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
       if (!scan.read_error.empty()) {
         records.report.resize(report_mark);
         records.csv.resize(csv_mark);
         records.hits = 0;
-      } else if (!report_spill.empty() || !csv_spill.empty()) {
-        report_spill.CopyTo(outputs->report());
-        csv_spill.CopyTo(outputs->csv());
-        if (report_spill.failed() || csv_spill.failed()) {
-          return run.ErrorEnd("Cannot keep the results of " + name +
-                              " in a temporary file. Ending Run.");
+      } else {
+        if (!report_spill.empty() || !csv_spill.empty()) {
+          report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+          csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+          if (report_spill.failed() || csv_spill.failed()) {
+            return run.ErrorEnd("Cannot keep the results of " + name +
+                                " in a temporary file. Ending Run.");
+          }
+          outputs->Append(records);
+          records.ClearText();
         }
-        outputs->Append(records);
-        records.ClearText();
+        if (stream != nullptr) {
+          stream->Write(stream_records.text);
+          stream->FileDone(stream_records);
+        }
       }
+      stream_records.Clear();
       report_spill.Reset();
       csv_spill.Reset();
       run.FileDone(name, scan, records.hits, true);
       records.hits = 0;
       if (records.size() > kFlushBytes) {
-        outputs->Append(records);
+        if (outputs) outputs->Append(records);
         records.ClearText();
       }
       report_mark = records.report.size();
       csv_mark = records.csv.size();
     }
-    outputs->Append(records);
+    if (outputs) outputs->Append(records);
   } else {
     ParallelScan scan(*files, settings, matcher, workers);
     for (size_t i = 0; i < files->size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
       if (slot.scan.read_error.empty()) {
-        slot.report_spill.CopyTo(outputs->report());
-        slot.csv_spill.CopyTo(outputs->csv());
-        if (slot.report_spill.failed() || slot.csv_spill.failed()) {
+        if (outputs) {
+          slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+          slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+        }
+        if (stream != nullptr)
+          slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
+        if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
           return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
                               " in a temporary file. Ending Run.");
         }
-        outputs->Append(slot.records);
+        if (outputs) outputs->Append(slot.records);
+        if (stream != nullptr) {
+          stream->Write(slot.stream.text);
+          stream->FileDone(slot.stream);
+        }
       }
       run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
       scan.Release(i);
     }
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
-  run.record_.lines = run.totals_.lines;
-  run.record_.hits = run.totals_.hits;
-  outputs->record().Write(FormatScanRunRecord(run.record_));
-  Status closed = outputs->CloseScanOutputs();
-  if (!closed) return run.ErrorEnd(closed.error().message);
+  if (outputs) {
+    run.record_.lines = run.totals_.lines;
+    run.record_.hits = run.totals_.hits;
+    outputs->record().Write(FormatScanRunRecord(run.record_));
+    Status closed = outputs->CloseScanOutputs();
+    if (!closed) return run.ErrorEnd(closed.error().message);
+  }
   return run.EndRun(ScanEnd::kNormal);
 }
 
