@@ -79,20 +79,22 @@ class ScanOutputs {
   // The line that every file heading of this report holds second.
   const std::string& also_found_line() const { return also_found_line_; }
 
-  // Puts the files in place: the whole names first, then scanprt.txt, scanprt.csv, scanstat.txt
-  // and the run record last.
+  // Puts the files in place as one set: scanprt.txt, scanprt.csv, scanstat.txt, the whole names
+  // and the run record.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile names,
-              AtomicFile record, std::string also_found_line)
-      : report_(std::move(report)),
+  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
+              AtomicFile names, AtomicFile record, std::string also_found_line)
+      : dir_(std::move(dir)),
+        report_(std::move(report)),
         csv_(std::move(csv)),
         stats_(std::move(stats)),
         names_(std::move(names)),
         record_(std::move(record)),
         also_found_line_(std::move(also_found_line)) {}
 
+  std::string dir_;
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;

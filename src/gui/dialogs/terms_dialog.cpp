@@ -78,7 +78,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   connect(measure, &QPushButton::clicked, this, &TermsDialog::Measure);
   SetTabChain({entry_, list_, delete_text, delete_all, load_defaults, measure, done});
 
-  list_->AppendFile(context_.data_dir.File(kUserFile));
+  list_->OpenFile(context_.data_dir.File(kUserFile), true);
   SetAccessibleNames(this);
   entry_->setFocus();
 }
