@@ -181,8 +181,7 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   observer.FirstStageEnded(totals->records);
   // A cancel here leaves the earlier run's three files.
   if (observer.Cancelled()) return totals;
-  Status written =
-      WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out, &file_numbers);
+  Status written = WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out, &file_numbers);
   if (!written.ok()) return written.error();
   Status recorded = WriteReportRunRecord(DataDir(data_dir), kSummaryRunFile, {});
   if (!recorded.ok()) return recorded.error();
