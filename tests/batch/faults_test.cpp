@@ -122,14 +122,20 @@ Snapshot Outputs(const fs::path& data) {
   return s;
 }
 
-// Names in DATA that a run leaves only while it runs: temporary files and the commit record.
+// Names in DATA that a run leaves only while it runs: the commit record and temporary files,
+// whatever their naming (TARGET.dhtmp-PID-XXXXXX, or TARGET and any other suffix).
 std::vector<std::string> Leftovers(const fs::path& data) {
+  std::vector<std::string> targets = {"user.txt", "scan.txt"};
+  for (const auto& set : kOutputSets) targets.insert(targets.end(), set.begin(), set.end());
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(data)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".dhtmp-") != std::string::npos || name == "datehunt.commit") {
-      names.push_back(name);
+    bool temporary = name.find(".dhtmp-") != std::string::npos || name == "datehunt.commit";
+    for (const std::string& target : targets) {
+      temporary =
+          temporary || (name.size() > target.size() + 1 && name.rfind(target + ".", 0) == 0);
     }
+    if (temporary) names.push_back(name);
   }
   return names;
 }
