@@ -12,7 +12,9 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/scan/matcher.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
 
@@ -29,7 +31,17 @@ const char kScanOptionsHelp[] =
     "  --include GLOB             in walked directories, scan only the files whose name (or,\n"
     "                             for a GLOB with '/', relative path) matches; repeatable\n"
     "  --jobs N                   files scanned at once (default: all cores); the outputs\n"
-    "                             are the same for every N\n";
+    "                             are the same for every N\n"
+    "  --source-format FORMAT     whole (default: every line whole), fixed (columns 8-72,\n"
+    "                             column 7 marks comments), free (\"*>\" starts a comment),\n"
+    "                             or auto (fixed or free, decided for each file)\n"
+    "  --debug-lines KIND         code (default) or comment: how fixed and free format read\n"
+    "                             debugging lines (D in column 7, >>D)\n"
+    "  --tab-width N              columns (1-80) between tab stops in fixed format (default 8)\n"
+    "  --encoding NAME            latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
+    "                             ibm1140, ibm500 or ibm273, any one-byte code page iconv\n"
+    "                             knows, or auto (EBCDIC, UTF-8 or Latin-1 for each file)\n"
+    "  --record-length N          the files are records of N bytes without line ends\n";
 
 ScanOptions::ScanOptions() {
   request.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -67,8 +79,9 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     name = name.substr(0, eq);
     inline_value = true;
   }
-  static const char* const kWithValue[] = {"--fuzzy", "--comment-column", "--comment-code",
-                                           "--include", "--jobs"};
+  static const char* const kWithValue[] = {
+      "--fuzzy",         "--comment-column", "--comment-code", "--include",  "--jobs",
+      "--source-format", "--debug-lines",    "--tab-width",    "--encoding", "--record-length"};
   bool takes_value = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                                  [&](const char* n) { return name == n; });
   if (name == "--from-environment-division" && !inline_value) {
@@ -123,6 +136,42 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       return OptionParse::kError;
     }
     r.jobs = static_cast<unsigned>(number);
+  } else if (name == "--source-format") {
+    auto format = SourceFormatNamed(value);
+    if (!format) {
+      error = Join({"--source-format takes whole, fixed, free or auto, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.format = *format;
+  } else if (name == "--debug-lines") {
+    if (value != "code" && value != "comment") {
+      error = Join({"--debug-lines takes code or comment, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.debug_lines_comment = value == "comment";
+  } else if (name == "--tab-width") {
+    if (!ParseNumber(value, kMaxTabWidth, number)) {
+      error = Join({"--tab-width takes a number from 1 to 80, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.tab_width = static_cast<unsigned>(number);
+  } else if (name == "--encoding") {
+    if (AsciiUpper(value) != "AUTO") {
+      auto encoding = FindSourceEncoding(value);
+      if (!encoding) {
+        error = Join(
+            {"--encoding: iconv cannot read '", value, "' as a code page of one byte a character"});
+        return OptionParse::kError;
+      }
+    }
+    r.source.encoding = value;
+  } else if (name == "--record-length") {
+    if (!ParseNumber(value, kMaxSourceLine, number)) {
+      error = Join({"--record-length takes a number of bytes from 1 to ",
+                    std::to_string(kMaxSourceLine), ", not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.record_length = number;
   }
   return OptionParse::kTaken;
 }
@@ -233,6 +282,12 @@ class BatchObserver : public ScanObserver {
     if (!verbose_ && line.rfind(" File not found: ", 0) != 0) return;
     ClearCounter();
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  void FileRead(std::string_view name, const SourceFacts& facts) override {
+    if (!verbose_) return;
+    ClearCounter();
+    std::string line = DescribeSource(name, facts);
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   void Message(std::string_view text, std::string_view title) override {
     (void)title;

@@ -13,6 +13,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt {
 
@@ -29,8 +30,13 @@ struct RunSettings {
   size_t comment_column = 0;  // 0: no comment test
   char comment_code[2] = {' ', ' '};
   bool from_environment_division = false;
+  SourceOptions source;
+  const SourceReading* reading = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 };
+
+// Auto format decides from this many lines at a file's beginning.
+constexpr size_t kFormatHeadLines = 200;
 
 RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   RunSettings s;
@@ -48,6 +54,7 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   // A blank code would make every line with a space at the column a comment line.
   if (IsBlank(code)) s.comment_column = 0;
   s.from_environment_division = request.remarks == "Y" || request.remarks == "y";
+  s.source = request.source;
   s.cancel = request.cancel;
   return s;
 }
@@ -77,11 +84,12 @@ struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
+  SourceFacts facts;
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record), calling STARTED once the file is open and handing the records to FLUSH,
-// which takes what it writes out of them, whenever they grow large.
+// statistics record), calling STARTED with how it is read once the file is open and handing the
+// records to FLUSH, which takes what it writes out of them, whenever they grow large.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   FileRecords& records, Started&& started, Flush&& flush) {
@@ -89,10 +97,21 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
   if (name.find('\n') != std::string::npos) return result;
-  LineReader reader(name);
+  const bool auto_format = s.source.format == SourceFormat::kAuto;
+  SourceReader reader(name, *s.reading, auto_format);
   if (!reader.ok()) return result;
   result.opened = true;
-  started();
+  SourceFacts& facts = result.facts;
+  facts.format = s.source.format;
+  if (auto_format) {
+    facts.format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), s.source.tab_width);
+    facts.format_detected = true;
+  }
+  facts.encoding = reader.EncodingText();
+  facts.line_ends = reader.LinesText();
+  const bool formatted = facts.format != SourceFormat::kWhole;
+  started(facts);
+  SourceLines source_lines(facts.format, s.source);
   WriteFileHeading(records, name);
   bool environment_seen = false;
   bool division_seen = false;
@@ -112,7 +131,13 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     }
     if (s.comment_column > 0 && IsCommentLine(line, s)) continue;
     if (matcher_empty) continue;
-    matcher.Match(line, hits);
+    std::string_view text = line;
+    if (formatted) {
+      std::optional<std::string_view> program_text = source_lines.MatchedText(line);
+      if (!program_text) continue;
+      text = *program_text;
+    }
+    matcher.Match(text, hits);
     for (uint32_t entry : hits) {
       WriteHit(records, s.hit_entries[entry], line_number, line);
     }
@@ -248,7 +273,7 @@ class ParallelScan {
       }
       Slot& slot = slots_[i % slots_.size()];
       slot.scan = ScanFile(
-          files_[i], settings_, matcher, slot.records, [] {},
+          files_[i], settings_, matcher, slot.records, [](const SourceFacts&) {},
           [&](FileRecords& r) {
             if (slot.report_spill.Write(r.report)) r.report.clear();
             if (slot.csv_spill.Write(r.csv)) r.csv.clear();
@@ -295,7 +320,13 @@ class Run {
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
     } else {
-      if (!started) observer_.FileStarted(name);
+      formats_.append(ScanFormatRecord(name, scan.facts));
+      while (!formats_.empty() && formats_.back() == ' ') formats_.pop_back();
+      formats_.push_back('\n');
+      if (!started) {
+        observer_.FileRead(name, scan.facts);
+        observer_.FileStarted(name);
+      }
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
@@ -308,6 +339,7 @@ class Run {
   ScanObserver& observer_;
   ScanTotals totals_;
   uint64_t files_done_ = 0;
+  std::string formats_;  // the records of scanfmt.txt
 };
 
 }  // namespace
@@ -337,10 +369,13 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto table = LoadSearchTerms(dir.File(kUserFile));
   if (!table) return run.ErrorEnd(table.error().message);
   if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
+  auto reading = SourceReading::Prepare(request.source.encoding, request.source.record_length);
+  if (!reading) return run.ErrorEnd(reading.error().message);
   auto outputs = ScanOutputs::OpenScanOutputs(dir);
   if (!outputs) return run.ErrorEnd(outputs.error().message);
 
-  const RunSettings settings = SettingsOf(request, *table);
+  RunSettings settings = SettingsOf(request, *table);
+  settings.reading = &*reading;
   LineMatcher matcher(*table, settings.boxes);
   unsigned workers =
       static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
@@ -353,7 +388,12 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     };
     for (const std::string& name : *files) {
       FileScan scan = ScanFile(
-          name, settings, matcher, records, [&] { observer.FileStarted(name); }, flush);
+          name, settings, matcher, records,
+          [&](const SourceFacts& facts) {
+            observer.FileRead(name, facts);
+            observer.FileStarted(name);
+          },
+          flush);
       if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
       run.FileDone(name, scan, records.hits, true);
       records.hits = 0;
@@ -379,6 +419,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
   Status closed = outputs->CloseScanOutputs();
   if (!closed) return run.ErrorEnd(closed.error().message);
+  Status formats = WriteFileAtomically(dir.File(kScanFormatFile), run.formats_);
+  if (!formats) return run.ErrorEnd(formats.error().message);
   return run.EndRun(ScanEnd::kNormal);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scan/source_format.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -32,7 +33,8 @@ struct ScanRequest {
   std::string comment_value = "  ";    // WS-COMMENT-VALUE, 2 characters
   std::string remarks = " ";           // WS-REMARKS; "Y" or "y" = start at ENVIRONMENT DIVISION
   FuzzyBoxes fuzzy;
-  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
+  SourceOptions source;  // how files are read and which part of a line is matched
+  unsigned jobs = 1;     // files scanned at once; the outputs are the same for every value
   // Set from another thread to stop the run at the next line; the run then ends as cancelled,
   // its unfinished outputs discarded and the previous outputs left as they were.
   const std::atomic<bool>* cancel = nullptr;
@@ -59,6 +61,11 @@ class ScanObserver {
   virtual ~ScanObserver() = default;
   // Scanning of NAME (the whole file name) begins: the window clears LIST1 and adds the name.
   virtual void FileStarted(std::string_view name) { (void)name; }
+  // How file NAME was read: its format and encoding, told before its FileStarted or Progress.
+  virtual void FileRead(std::string_view name, const SourceFacts& facts) {
+    (void)name;
+    (void)facts;
+  }
   // A progress line for LIST1 ("Start Processing", " File not found: ...", ...), whole; the
   // window keeps its first 64 characters.
   virtual void Progress(std::string_view line) { (void)line; }

@@ -19,6 +19,7 @@ inline constexpr std::string_view kEditorFile = "editor.txt";
 inline constexpr std::string_view kOutFile = "scanprt.txt";
 inline constexpr std::string_view kCommaDelimitedFile = "scanprt.csv";
 inline constexpr std::string_view kStatsFile = "scanstat.txt";
+inline constexpr std::string_view kScanFormatFile = "scanfmt.txt";
 inline constexpr std::string_view kMapFile = "map.txt";
 inline constexpr std::string_view kSortMapFile = "sortmap.txt";
 inline constexpr std::string_view kMapPrintFile = "mapprt.txt";

@@ -1,0 +1,392 @@
+#include "engine/shell/source_reader.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 18;
+// Auto detection looks at this many bytes of a file's beginning.
+constexpr size_t kProbeBytes = 1 << 16;
+// EBCDIC without line ends and without a record length: the card image of a mainframe download.
+constexpr size_t kCardLength = 80;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+SourceEncoding Latin1() {
+  SourceEncoding e;
+  e.ends_line['\n'] = true;
+  e.carriage_return = '\r';
+  return e;
+}
+
+// The code point of the one byte B in the code page of CD, or -1 when it stands for none.
+long CodePoint(iconv_t cd, unsigned char b) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[1] = {static_cast<char>(b)};
+  unsigned char out[8];
+  char* in_p = in;
+  size_t in_left = 1;
+  char* out_p = reinterpret_cast<char*>(out);
+  size_t out_left = sizeof out;
+  if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1)) return -1;
+  if (sizeof out - out_left != 4) return -1;
+  return static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
+         static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
+}
+
+Result<SourceEncoding> TableEncoding(std::string_view name) {
+  const std::string code_page = AsciiUpper(name);
+  iconv_t cd = iconv_open("UTF-32BE", code_page.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return Error{"The encoding " + std::string(name) + " is not known to iconv. Ending Run."};
+  }
+  SourceEncoding e;
+  e.kind = SourceEncoding::Kind::kTable;
+  e.name = Lower(name);
+  size_t known = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    long cp = CodePoint(cd, static_cast<unsigned char>(b));
+    if (cp >= 0) ++known;
+    e.to_latin1[b] = cp >= 0 && cp <= 0xFF ? static_cast<char>(cp) : '?';
+    if (cp == 0x0A || cp == 0x85) e.ends_line[b] = true;
+    if (cp == 0x0D) e.carriage_return = static_cast<int>(b);
+  }
+  iconv_close(cd);
+  // A code page of several bytes a character gives too few characters for single bytes.
+  if (known < 128) {
+    return Error{"The encoding " + std::string(name) +
+                 " is not a code page of one byte a character. Ending Run."};
+  }
+  e.ebcdic = e.to_latin1[0x40] == ' ';
+  if (!e.ebcdic) {
+    // ASCII-based code pages keep the line ends of text files: LF, CR LF.
+    e.ends_line.fill(false);
+    e.ends_line['\n'] = true;
+  }
+  return e;
+}
+
+// Whether HEAD reads as EBCDIC text: its blanks are X'40' and it holds no ASCII line end.
+bool LooksEbcdic(std::string_view head) {
+  if (head.empty()) return false;
+  size_t ebcdic_blanks = 0;
+  size_t ascii_blanks = 0;
+  for (char c : head) {
+    if (c == '\n' || c == '\r') return false;
+    if (c == 0x40) ++ebcdic_blanks;
+    if (c == 0x20) ++ascii_blanks;
+  }
+  return ebcdic_blanks > ascii_blanks && ebcdic_blanks * 10 >= head.size();
+}
+
+// Whether HEAD is UTF-8 with at least one character of several bytes; a sequence cut by the
+// end of HEAD counts as whole when CUT_AT_END.
+bool LooksUtf8(std::string_view head, bool cut_at_end) {
+  bool multibyte = false;
+  for (size_t i = 0; i < head.size();) {
+    unsigned char c = static_cast<unsigned char>(head[i]);
+    size_t n = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
+    if (n == 0 || (n == 2 && c < 0xC2)) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if (i + k >= head.size()) return cut_at_end && multibyte;
+      if ((static_cast<unsigned char>(head[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (n > 1) multibyte = true;
+    i += n;
+  }
+  return multibyte;
+}
+
+// Appends the Latin-1 text of the UTF-8 bytes RAW to OUT; what Latin-1 cannot hold, and bytes
+// that are no UTF-8, become '?'.
+void Utf8ToLatin1(std::string_view raw, std::string& out) {
+  for (size_t i = 0; i < raw.size();) {
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    size_t k = 1;
+    while (n > 0 && k < n && i + k < raw.size() &&
+           (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80) {
+      ++k;
+    }
+    if (n == 0 || k < n || (n == 2 && c < 0xC2)) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (n == 2 && c <= 0xC3) {
+      out.push_back(static_cast<char>(((c & 0x03) << 6) | (raw[i + 1] & 0x3F)));
+    } else {
+      out.push_back('?');
+    }
+    i += n;
+  }
+}
+
+}  // namespace
+
+Result<SourceEncoding> FindSourceEncoding(std::string_view name) {
+  const std::string n = Lower(name);
+  if (n == "latin1" || n == "iso-8859-1" || n == "iso8859-1") return Latin1();
+  if (n == "utf8" || n == "utf-8") {
+    SourceEncoding e = Latin1();
+    e.kind = SourceEncoding::Kind::kUtf8;
+    e.name = "utf8";
+    return e;
+  }
+  return TableEncoding(n);
+}
+
+Result<SourceReading> SourceReading::Prepare(std::string_view encoding, size_t record_length) {
+  SourceReading r;
+  r.record_length_ = record_length;
+  auto share = [](Result<SourceEncoding> e) {
+    return std::make_shared<const SourceEncoding>(std::move(*e));
+  };
+  if (Lower(encoding) == "auto") {
+    auto ebcdic = FindSourceEncoding("ibm037");
+    if (!ebcdic) return ebcdic.error();
+    r.auto_ = true;
+    r.latin1_ = share(FindSourceEncoding("latin1"));
+    r.utf8_ = share(FindSourceEncoding("utf8"));
+    r.ebcdic_ = share(std::move(ebcdic));
+    return r;
+  }
+  auto e = FindSourceEncoding(encoding.empty() ? "latin1" : encoding);
+  if (!e) return e.error();
+  r.fixed_ = share(std::move(e));
+  return r;
+}
+
+SourceReader::SourceReader(const std::string& path, const SourceReading& reading, bool head_wanted)
+    : record_length_(reading.record_length_) {
+  if (reading.plain() && !head_wanted) {
+    plain_ = true;
+    encoding_ = reading.fixed_.get();
+    lines_ = std::make_unique<LineReader>(path);
+    return;
+  }
+  // Opened without blocking, so that a FIFO or a device named as a file is refused at once.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return;
+  }
+  fd_ = fd;
+  buffer_.reset(new char[kChunk]);
+  capacity_ = kChunk;
+  if (!reading.auto_) {
+    encoding_ = reading.fixed_.get();
+  } else {
+    while (end_ < kProbeBytes && Fill()) {
+    }
+    const std::string_view head(buffer_.get(), std::min(end_, kProbeBytes));
+    detected_ = true;
+    if (LooksEbcdic(head)) {
+      encoding_ = reading.ebcdic_.get();
+      if (record_length_ == 0) {
+        bool line_ends = false;
+        for (char c : head)
+          line_ends = line_ends || encoding_->ends_line[static_cast<unsigned char>(c)];
+        if (!line_ends) record_length_ = kCardLength;
+      }
+    } else if (LooksUtf8(head, end_ > head.size() || !eof_)) {
+      encoding_ = reading.utf8_.get();
+    } else {
+      encoding_ = reading.latin1_.get();
+    }
+  }
+}
+
+SourceReader::~SourceReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string SourceReader::EncodingText() const {
+  return encoding_->name + (detected_ ? " (auto)" : "");
+}
+
+std::string SourceReader::LinesText() const {
+  if (record_length_ > 0) return "records of " + std::to_string(record_length_);
+  return encoding_->ebcdic ? "nl/lf" : "lf";
+}
+
+bool SourceReader::Fill() {
+  if (eof_ || fd_ < 0) return false;
+  if (begin_ > 0 && begin_ == end_) begin_ = end_ = 0;
+  if (end_ == capacity_) {
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    } else {
+      std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+      std::memcpy(bigger.get(), buffer_.get(), end_);
+      buffer_ = std::move(bigger);
+      capacity_ *= 2;
+    }
+  }
+  ssize_t n;
+  do {
+    n = read(fd_, buffer_.get() + end_, capacity_ - end_);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += static_cast<size_t>(n);
+  return true;
+}
+
+namespace {
+
+// The end of the line that starts at FROM in DATA[0, SIZE), npos when no line end follows.
+size_t DelimiterAt(const char* data, size_t from, size_t size, const SourceEncoding& encoding) {
+  if (!encoding.ebcdic) {
+    const void* nl = std::memchr(data + from, '\n', size - from);
+    return nl == nullptr ? std::string_view::npos : static_cast<const char*>(nl) - data;
+  }
+  const auto& ends = encoding.ends_line;
+  for (size_t i = from; i < size; ++i) {
+    if (ends[static_cast<unsigned char>(data[i])]) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The Latin-1 text of the line RAW (without its line end), in OUT when it must be converted.
+std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, bool records,
+                        size_t max_length, std::string& out) {
+  if (!records && !raw.empty() &&
+      static_cast<unsigned char>(raw.back()) == encoding.carriage_return) {
+    raw.remove_suffix(1);
+  }
+  if (raw.size() > max_length && encoding.kind != SourceEncoding::Kind::kUtf8) {
+    raw = raw.substr(0, max_length);
+  }
+  std::string_view line;
+  switch (encoding.kind) {
+    case SourceEncoding::Kind::kLatin1:
+      line = raw;
+      break;
+    case SourceEncoding::Kind::kUtf8:
+      out.clear();
+      Utf8ToLatin1(raw, out);
+      line = out;
+      break;
+    case SourceEncoding::Kind::kTable: {
+      out.resize(raw.size());
+      const auto& table = encoding.to_latin1;
+      for (size_t i = 0; i < raw.size(); ++i) out[i] = table[static_cast<unsigned char>(raw[i])];
+      line = out;
+      break;
+    }
+  }
+  return line.size() > max_length ? line.substr(0, max_length) : line;
+}
+
+}  // namespace
+
+bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
+  if (fd_ < 0) return false;
+  const bool records = record_length_ > 0;
+  size_t searched = 0;  // bytes after begin_ that hold no line end
+  for (;;) {
+    const size_t avail = end_ - begin_;
+    size_t end = std::string_view::npos;
+    size_t skip = 1;
+    if (records) {
+      skip = 0;
+      if (avail >= record_length_) end = begin_ + record_length_;
+    } else {
+      end = DelimiterAt(buffer_.get(), begin_ + searched, end_, *encoding_);
+    }
+    if (end != std::string_view::npos) {
+      line = Decode(std::string_view(buffer_.get() + begin_, end - begin_), *encoding_, records,
+                    max_length, decoded_);
+      begin_ = end + skip;
+      return true;
+    }
+    if (!records && max_length != std::string::npos && avail > max_length + 4) {
+      // A line longer than kept: its head is the line, the rest up to its end is dropped.
+      std::string_view head = Decode(std::string_view(buffer_.get() + begin_, avail), *encoding_,
+                                     false, max_length, decoded_);
+      cut_line_.assign(head);
+      for (;;) {
+        begin_ = end_;
+        if (!Fill()) break;
+        size_t e = DelimiterAt(buffer_.get(), begin_, end_, *encoding_);
+        if (e != std::string_view::npos) {
+          begin_ = e + 1;
+          break;
+        }
+      }
+      line = cut_line_;
+      return true;
+    }
+    searched = avail;
+    if (!Fill()) {
+      if (begin_ == end_) return false;
+      line = Decode(std::string_view(buffer_.get() + begin_, end_ - begin_), *encoding_, records,
+                    max_length, decoded_);
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
+std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
+  std::vector<std::string> lines;
+  if (plain_ || fd_ < 0) return lines;
+  while (end_ - begin_ < kProbeBytes && Fill()) {
+  }
+  const char* data = buffer_.get() + begin_;
+  const size_t size = end_ - begin_;
+  const bool records = record_length_ > 0;
+  std::string scratch;
+  size_t at = 0;
+  while (lines.size() < max_lines && at < size) {
+    size_t end = records
+                     ? (size - at >= record_length_ ? at + record_length_ : std::string_view::npos)
+                     : DelimiterAt(data, at, size, *encoding_);
+    if (end == std::string_view::npos) {
+      // The last bytes are a whole line only when the file ends with them.
+      if (eof_)
+        lines.emplace_back(Decode(std::string_view(data + at, size - at), *encoding_, records,
+                                  std::string::npos, scratch));
+      break;
+    }
+    lines.emplace_back(Decode(std::string_view(data + at, end - at), *encoding_, records,
+                              std::string::npos, scratch));
+    at = end + (records ? 0 : 1);
+  }
+  return lines;
+}
+
+}  // namespace datehunt
