@@ -158,7 +158,7 @@ Result<SourceEncoding> FindSourceEncoding(std::string_view name) {
     e.name = "utf8";
     return e;
   }
-  return TableEncoding(n);
+  return TableEncoding(name);
 }
 
 Result<SourceReading> SourceReading::Prepare(std::string_view encoding, size_t record_length) {
