@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/shell/source_reader.h"
+#include "support/test_support.h"
 
 namespace datehunt {
 namespace {
@@ -174,6 +183,182 @@ TEST(ScanFormatRecord, NamesFormatEncodingLineEndsAndFile) {
             "fixed (auto) ibm037 (auto)        records of 80    a b.cbl");
   EXPECT_EQ(DescribeSource("a b.cbl", facts),
             "a b.cbl: fixed (auto), ibm037 (auto), records of 80");
+}
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path == nullptr ? "" : path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::error_code ec;
+    if (!dir.empty() && fs::exists(fs::path(dir) / program, ec)) return true;
+  }
+  return false;
+}
+
+// TEXT as cobc -E writes it: blank runs made one blank, separator commas and semicolons (those
+// before a blank) dropped outside literals, no blank at either end.
+std::string Squeezed(std::string_view text) {
+  std::string out;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\'') {
+      if (quote == 0) {
+        quote = c;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    }
+    bool blank = c == ' ' || c == '\t';
+    if (quote == 0 && (c == ',' || c == ';') &&
+        (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t')) {
+      blank = true;
+    }
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(blank ? ' ' : c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The text cobc -E gives for each line of SOURCE, by line number; lines that it gives twice
+// (a COPY statement with the copybook's lines between) are left out.
+std::map<size_t, std::string> CobcLines(const std::string& preprocessed,
+                                        const std::string& source) {
+  std::map<size_t, std::string> lines;
+  std::map<size_t, int> seen;
+  std::string file;
+  size_t number = 1;
+  static const std::regex kLine(R"re(^#line (\d+) "(.*)"$)re");
+  for (const std::string& l : test::SplitLines(preprocessed)) {
+    std::smatch m;
+    if (std::regex_match(l, m, kLine)) {
+      number = std::stoul(m[1]);
+      file = m[2];
+      continue;
+    }
+    if (file == source) {
+      lines[number] = l;
+      ++seen[number];
+    }
+    ++number;
+  }
+  for (const auto& [n, count] : seen) {
+    if (count > 1) lines.erase(n);
+  }
+  return lines;
+}
+
+// Every comment, debugging line, continuation and directive, and the program text of every
+// other line, as GnuCOBOL's preprocessor reads them (debugging lines as code, the default here):
+// the format each file is read in is the one auto detection picks.
+TEST(SourceLinesAgainstCobc, ClassifyTheCorpusAsGnuCobolDoes) {
+  const fs::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the public COBOL corpus is not beside the checkout";
+  if (!OnPath("cobc")) GTEST_SKIP() << "cobc (Debian package gnucobol3) is not installed";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(corpus)) {
+    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  test::TempDir scratch;
+  const fs::path stubs = scratch.path() / "stubs";
+  fs::create_directory(stubs);
+  static const std::regex kMissing(R"re(error: ([^ :/]+): No such file or directory)re");
+  size_t compared_files = 0;
+  size_t compared_lines = 0;
+  std::vector<std::string> differences;
+  auto reading = SourceReading::Prepare("", 0);
+  ASSERT_TRUE(reading.ok());
+  for (const fs::path& path : files) {
+    SourceReader reader(path.string(), *reading, true);
+    ASSERT_TRUE(reader.ok()) << path;
+    const SourceFormat format = DetectSourceFormat(reader.HeadLines(200), 8);
+    const std::string out = (scratch.path() / "out.i").string();
+    test::CommandOutput run;
+    // Copybooks that are not in the corpus are stood in for by empty ones.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      run = test::RunCommand(
+          {"cobc", "-E", format == SourceFormat::kFree ? "-free" : "-fixed", "-fdebugging-line",
+           "-I", path.parent_path().string(), "-I", stubs.string(), path.string(), "-o", out},
+          scratch.path());
+      bool stubbed = false;
+      for (std::sregex_iterator it(run.err.begin(), run.err.end(), kMissing), end; it != end;
+           ++it) {
+        test::WriteFile(stubs / (*it)[1].str(), "");
+        stubbed = true;
+      }
+      if (run.code == 0 || !stubbed) break;
+    }
+    // A wrong format shows as indicators that are none; other errors (EXEC SQL INCLUDE of a
+    // stand-in copybook) leave the file out.
+    EXPECT_EQ(run.err.find("invalid indicator"), std::string::npos)
+        << path << " as " << NameOf(format) << ":\n"
+        << run.err;
+    if (run.code != 0) continue;
+    const std::map<size_t, std::string> cobc = CobcLines(test::ReadFile(out), path.string());
+    ++compared_files;
+    SourceLines lines(format, SourceOptions{});
+    bool in_comment_entry = false;
+    std::vector<std::string> source;
+    std::string_view l;
+    while (reader.Next(l)) source.emplace_back(l);
+    for (size_t i = 0; i < source.size(); ++i) {
+      const LineText t = lines.Classify(source[i]);
+      auto it = cobc.find(i + 1);
+      if (it == cobc.end()) continue;
+      const std::string theirs = Squeezed(it->second);
+      std::string mine;
+      if (t.kind != LineKind::kComment && t.kind != LineKind::kDirective &&
+          t.kind != LineKind::kContinuation) {
+        mine = Squeezed(t.text);
+      }
+      std::string upper = mine;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // COPY and REPLACE statements are replaced by what they stand for.
+      if (upper.find("COPY") != std::string::npos || upper.find("REPLACE") != std::string::npos ||
+          upper.find("==") != std::string::npos) {
+        continue;
+      }
+      // cobc drops the comment entries of the identification division (AUTHOR. ...), up to
+      // the next paragraph or division.
+      static const std::regex kCommentEntry(
+          "^(AUTHOR|INSTALLATION|DATE-WRITTEN|DATE-COMPILED|SECURITY|REMARKS)\\b.*");
+      static const std::regex kParagraph("^[A-Z0-9-]+( DIVISION)?\\..*");
+      if (std::regex_match(upper, kCommentEntry)) {
+        in_comment_entry = true;
+        continue;
+      }
+      if (in_comment_entry) {
+        const bool area_a = format == SourceFormat::kFree || t.text.find_first_not_of(' ') < 4;
+        if (!mine.empty() && area_a && std::regex_match(upper, kParagraph)) {
+          in_comment_entry = false;
+        } else {
+          continue;
+        }
+      }
+      ++compared_lines;
+      // A line that a continuation follows is joined with it.
+      const bool continued =
+          i + 1 < source.size() &&
+          SourceLines(lines.format(), SourceOptions{}).Classify(source[i + 1]).kind ==
+              LineKind::kContinuation;
+      const bool same = continued ? theirs.rfind(mine, 0) == 0 : theirs == mine;
+      if (!same) {
+        differences.push_back(path.filename().string() + ":" + std::to_string(i + 1) + " [" + mine +
+                              "] cobc [" + theirs + "]");
+      }
+    }
+  }
+  EXPECT_GT(compared_files, 0u);
+  EXPECT_GT(compared_lines, 1000u);
+  RecordProperty("compared_lines", std::to_string(compared_lines));
+  std::string shown;
+  for (size_t i = 0; i < differences.size() && i < 10; ++i) shown += differences[i] + "\n";
+  EXPECT_TRUE(differences.empty()) << differences.size() << " lines differ, the first:\n" << shown;
 }
 
 }  // namespace
