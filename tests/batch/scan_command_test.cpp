@@ -49,8 +49,10 @@ TEST_F(DhbatchTest, HelpDocumentsEveryCommandAndOption) {
   for (const char* c : {"scan", "files", "terms"}) EXPECT_NE(o.out.find(c), std::string::npos);
   o = Run({"scan", "--help"});
   EXPECT_EQ(o.code, 0);
-  for (const char* option : {"--fuzzy", "--comment-column", "--comment-code",
-                             "--from-environment-division", "--include", "--jobs", "PATH"}) {
+  for (const char* option :
+       {"--fuzzy", "--comment-column", "--comment-code", "--from-environment-division", "--include",
+        "--jobs", "--source-format", "--debug-lines", "--tab-width", "--encoding",
+        "--record-length", "PATH"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"files", "--help"}).code, 0);
@@ -66,6 +68,15 @@ TEST_F(DhbatchTest, UsageErrorsExitTwo) {
       {"scan", "--comment-column", "1000"},
       {"scan", "--comment-column", "7", "--comment-code", "abc"},
       {"scan", "--comment-code", "*"},
+      {"scan", "--source-format", "card"},
+      {"scan", "--source-format"},
+      {"scan", "--debug-lines", "yes"},
+      {"scan", "--tab-width", "0"},
+      {"scan", "--tab-width", "81"},
+      {"scan", "--encoding", "no-such-code-page"},
+      {"scan", "--encoding", "UTF-16"},
+      {"scan", "--record-length", "0"},
+      {"scan", "--record-length", "9001"},
       {"scan", "--bogus"},
       {"files"},
       {"files", "add"},
@@ -126,6 +137,59 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   ASSERT_EQ(Run({"files", "clear"}).code, 0);
   EXPECT_EQ(Run({"files", "list"}).out, "");
   EXPECT_EQ(Run({"scan"}).code, 1);
+}
+
+TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
+  const std::string fixed = dir / "FIXED.CBL";
+  WriteFile(fixed,
+            "000100 IDENTIFICATION DIVISION.                                         01000000\n"
+            "000200D    DISPLAY WS-DATE.\n");
+  // IBM037 for "      *> DATE" and "       MOVE DATE.", records of 20 bytes.
+  const std::string records = dir / "EBCDIC.CBL";
+  std::string ebcdic(40, '\x40');
+  const char comment[] = "\x5C\x6E\x40\xC4\xC1\xE3\xC5";           // *> DATE
+  const char move[] = "\xD4\xD6\xE5\xC5\x40\xC4\xC1\xE3\xC5\x4B";  // MOVE DATE.
+  ebcdic.replace(6, 7, comment, 7);
+  ebcdic.replace(27, 10, move, 10);
+  WriteFile(records, ebcdic);
+  ASSERT_EQ(Run({"terms", "add", "date", "000000"}).code, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;
+    std::vector<std::string> told;  // --verbose lines
+  };
+  const std::vector<Case> cases = {
+      {{fixed}, "2 lines, 2 hits", {fixed + ": whole, latin1, lf"}},
+      {{"--source-format", "fixed", fixed}, "2 lines, 1 hits", {fixed + ": fixed, latin1, lf"}},
+      {{"--source-format=fixed", "--debug-lines=comment", fixed},
+       "2 lines, 0 hits",
+       {fixed + ": fixed, latin1, lf"}},
+      {{"--source-format", "auto", "--encoding", "ibm037", "--record-length", "20", records},
+       "2 lines, 1 hits",
+       {records + ": fixed (auto), ibm037, records of 20"}},
+      {{"--encoding", "IBM037", "--record-length", "20", records},
+       "2 lines, 2 hits",
+       {records + ": whole, ibm037, records of 20"}},
+      {{"--tab-width", "4", "--source-format", "free", fixed},
+       "2 lines, 2 hits",
+       {fixed + ": free, latin1, lf"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--verbose", "scan"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(c.summary), std::string::npos) << c.args[0] << ": " << o.out;
+    for (const std::string& line : c.told) {
+      EXPECT_NE(o.err.find(line + "\n"), std::string::npos) << o.err;
+    }
+  }
+  // Without --verbose the run tells nothing of formats.
+  Output o = Run({"scan", "--source-format", "auto", fixed});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(ReadFile(std::filesystem::path(data_) / "scanfmt.txt"),
+            "fixed (auto) latin1               lf               " + fixed + "\n");
 }
 
 TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
