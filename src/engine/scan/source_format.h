@@ -30,10 +30,6 @@ struct SourceOptions {
   unsigned tab_width = 8;            // a tab advances to the next multiple of this column
   std::string encoding;              // empty: the bytes as they are (Latin-1)
   size_t record_length = 0;          // 0: lines end at line ends
-
-  bool IsDefault() const {
-    return format == SourceFormat::kWhole && encoding.empty() && record_length == 0;
-  }
 };
 
 inline constexpr unsigned kMaxTabWidth = 80;

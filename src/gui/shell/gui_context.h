@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "engine/dialogs/entry_checks.h"
+#include "engine/scan/source_format.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/shared_items.h"
 #include "gui/shell/forms.h"
@@ -25,6 +26,9 @@ struct GuiContext {
 
   DataDir data_dir;
   SharedItems items;
+  // How the scan reads its files, set in the Options window beside the comment options and,
+  // like them, reset whenever that window opens.
+  SourceOptions source;
   // WS-HEADER-PENDING of the advanced search window, kept for the whole program run.
   HeaderPending header_pending;
   // Tests set this so that a print never reaches a real printer.

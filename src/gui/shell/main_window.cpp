@@ -341,6 +341,7 @@ ScanRequest MainWindow::BuildScanRequest() const {
   request.comment_number = context_.items.comment_number;
   request.comment_value = context_.items.comment_value;
   request.remarks = context_.items.remarks;
+  request.source = context_.source;
   request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
                    fuzzy_[3]->isChecked()};
   request.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

@@ -151,6 +151,7 @@ inline ScanResult Scan(DialogHome& home, const std::string& single_file = {}) {
   request.comment_number = context.items.comment_number;
   request.comment_value = context.items.comment_value;
   request.remarks = context.items.remarks;
+  request.source = context.source;
   ScanResult result;
   result.end = ScanRun(request, observer);
   result.messages = observer.messages;
