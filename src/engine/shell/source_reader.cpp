@@ -223,6 +223,12 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
       encoding_ = reading.latin1_.get();
     }
   }
+  // A byte order mark is no text of the first line.
+  if (encoding_->kind == SourceEncoding::Kind::kUtf8) {
+    while (end_ < 3 && Fill()) {
+    }
+    if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  }
 }
 
 SourceReader::~SourceReader() {

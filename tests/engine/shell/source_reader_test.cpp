@@ -61,6 +61,19 @@ TEST(SourceReader, ReadsEachEncodingAndLineLayoutAsLatin1Lines) {
       {"latin1 keeps bytes", "A\xE9\r\nB\n\nC", "", 0, {"A\xE9", "B", "", "C"}},
       {"explicit latin1", "A\xE9\nB", "latin1", 0, {"A\xE9", "B"}},
       {"utf8 to latin1", "caf\xC3\xA9\r\n\xE2\x82\xAC 5\n", "utf8", 0, {"caf\xE9", "? 5"}},
+      {"utf8 byte order mark",
+       "\xEF\xBB\xBF"
+       "A\n\xEF\xBB\xBF"
+       "B",
+       "utf8",
+       0,
+       {"A", "?B"}},
+      {"auto utf8 byte order mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "auto",
+       0,
+       {"caf\xE9"}},
       {"utf8 bad bytes",
        "A\xFF"
        "B\xC3\n",
