@@ -82,13 +82,14 @@ Result<SourceEncoding> TableEncoding(std::string_view name) {
   return e;
 }
 
-// Whether HEAD reads as EBCDIC text: its blanks are X'40' and it holds no ASCII line end.
+// Whether HEAD reads as EBCDIC text: its blanks are X'40' and it holds no ASCII LF. (X'0D' is CR
+// in EBCDIC too.)
 bool LooksEbcdic(std::string_view head) {
   if (head.empty()) return false;
   size_t ebcdic_blanks = 0;
   size_t ascii_blanks = 0;
   for (char c : head) {
-    if (c == '\n' || c == '\r') return false;
+    if (c == '\n') return false;
     if (c == 0x40) ++ebcdic_blanks;
     if (c == 0x20) ++ascii_blanks;
   }
