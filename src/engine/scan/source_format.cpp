@@ -230,6 +230,28 @@ std::string DescribeSource(std::string_view name, const SourceFacts& facts) {
          facts.line_ends;
 }
 
+std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
+                                                 std::string_view name) {
+  constexpr size_t kEncodingAt = 13;
+  constexpr size_t kLineEndsAt = 34;
+  constexpr size_t kNameAt = 51;
+  for (const std::string& record : scanfmt_lines) {
+    if (record.size() <= kNameAt || std::string_view(record).substr(kNameAt) != name) continue;
+    ScannedReading r;
+    std::string_view encoding = std::string_view(record).substr(kEncodingAt, 20);
+    encoding = encoding.substr(0, encoding.find(' '));
+    if (encoding != "latin1") r.encoding = std::string(encoding);
+    std::string_view ends = TrimRight(std::string_view(record).substr(kLineEndsAt, 16));
+    constexpr std::string_view kRecords = "records of ";
+    if (StartsWith(ends, kRecords) && IsAllDigits(ends.substr(kRecords.size())) &&
+        ends.size() > kRecords.size() && ends.size() - kRecords.size() <= 6) {
+      r.record_length = std::stoul(std::string(ends.substr(kRecords.size())));
+    }
+    return r;
+  }
+  return std::nullopt;
+}
+
 SourceFormat DetectSourceFormat(const std::vector<std::string>& head_lines, unsigned tab_width) {
   if (tab_width == 0) tab_width = 8;
   std::string expanded;

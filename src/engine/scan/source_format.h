@@ -93,6 +93,15 @@ std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts);
 // One line for a person: "NAME: fixed (auto), ibm037 (auto), records of 80".
 std::string DescribeSource(std::string_view name, const SourceFacts& facts);
 
+// How to read file NAME as the last scan read it, from the lines of its scanfmt.txt: the
+// encoding (empty for Latin-1) and the record length. Nullopt when NAME is not listed.
+struct ScannedReading {
+  std::string encoding;
+  size_t record_length = 0;
+};
+std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
+                                                 std::string_view name);
+
 // The format of a file that begins with HEAD_LINES: free when its first >>SOURCE directive says
 // so before any code, or when its lines do not keep the fixed columns (an indicator column
 // holding other than " *-/Dd$", a "*>" or text starting in columns 1-6, text past column 80);
