@@ -185,6 +185,40 @@ TEST(ScanFormatRecord, NamesFormatEncodingLineEndsAndFile) {
             "a b.cbl: fixed (auto), ibm037 (auto), records of 80");
 }
 
+TEST(FindScannedReading, ReadsBackTheEncodingAndRecordLengthOfAFile) {
+  auto record = [](std::string_view name, std::string encoding, std::string ends) {
+    SourceFacts f;
+    f.encoding = std::move(encoding);
+    f.line_ends = std::move(ends);
+    return ScanFormatRecord(name, f);
+  };
+  const std::vector<std::string> lines = {
+      record("a.cbl", "latin1", "lf"),
+      record("b c.cbl", "ibm037 (auto)", "records of 80"),
+      record("d.cbl", "utf8 (auto)", "lf"),
+      record("e.cbl", "ibm1140", "nl/lf"),
+      "short",
+  };
+  struct Case {
+    std::string name;
+    bool listed;
+    std::string encoding;
+    size_t record_length;
+  };
+  for (const Case& c : std::vector<Case>{{"a.cbl", true, "", 0},
+                                         {"b c.cbl", true, "ibm037", 80},
+                                         {"d.cbl", true, "utf8", 0},
+                                         {"e.cbl", true, "ibm1140", 0},
+                                         {"b", false, "", 0},
+                                         {"x.cbl", false, "", 0}}) {
+    auto r = FindScannedReading(lines, c.name);
+    ASSERT_EQ(r.has_value(), c.listed) << c.name;
+    if (!r) continue;
+    EXPECT_EQ(r->encoding, c.encoding) << c.name;
+    EXPECT_EQ(r->record_length, c.record_length) << c.name;
+  }
+}
+
 namespace fs = std::filesystem;
 
 bool OnPath(const std::string& program) {
