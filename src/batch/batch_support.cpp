@@ -41,7 +41,11 @@ const char kScanOptionsHelp[] =
     "  --encoding NAME            latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
     "                             ibm1140, ibm500 or ibm273, any one-byte code page iconv\n"
     "                             knows, or auto (EBCDIC, UTF-8 or Latin-1 for each file)\n"
-    "  --record-length N          the files are records of N bytes without line ends\n";
+    "  --record-length N          the files are records of N bytes without line ends\n"
+    "  --copybook-path DIR        follow COPY statements: look for copybooks in the including\n"
+    "                             file's folder, then in DIR; repeatable, searched in order\n"
+    "  --copybook-ext LIST        the endings tried after a copybook's name, each as given\n"
+    "                             and in upper case (default: none,.cpy,.cbl,.cob)\n";
 
 ScanOptions::ScanOptions() {
   request.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -79,9 +83,10 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     name = name.substr(0, eq);
     inline_value = true;
   }
-  static const char* const kWithValue[] = {
-      "--fuzzy",         "--comment-column", "--comment-code", "--include",  "--jobs",
-      "--source-format", "--debug-lines",    "--tab-width",    "--encoding", "--record-length"};
+  static const char* const kWithValue[] = {"--fuzzy",         "--comment-column", "--comment-code",
+                                           "--include",       "--jobs",           "--source-format",
+                                           "--debug-lines",   "--tab-width",      "--encoding",
+                                           "--record-length", "--copybook-path",  "--copybook-ext"};
   bool takes_value = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                                  [&](const char* n) { return name == n; });
   if (name == "--from-environment-division" && !inline_value) {
@@ -172,6 +177,19 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       return OptionParse::kError;
     }
     r.source.record_length = number;
+  } else if (name == "--copybook-path") {
+    if (value.empty()) {
+      error = "--copybook-path needs a folder";
+      return OptionParse::kError;
+    }
+    r.copybooks.folders.push_back(value);
+  } else if (name == "--copybook-ext") {
+    auto endings = CopybookExtensions(value);
+    if (!endings) {
+      error = Join({"--copybook-ext: ", endings.error().message});
+      return OptionParse::kError;
+    }
+    r.copybooks.extensions = *endings;
   }
   return OptionParse::kTaken;
 }

@@ -172,14 +172,25 @@ class Expander {
     SourceLines lines(whole ? SourceFormat::kFixed : format, source_);
     CopyParser parser;
     std::vector<std::string> buffers;
-    Output out{sink_, path, 1, 0, {}, false};
+    Output out{sink_, 1, 0, {}, false, {}, false, 0};
     sink_.Position(path, 1);
     std::string_view line;
     uint64_t n = 0;
     while (reader.Next(line, kMaxSourceLine)) {
       ++n;
       std::optional<std::string_view> text = line;
-      if (!whole) text = lines.MatchedText(line);
+      if (!whole) {
+        const LineText t = lines.Classify(line);
+        text = t.text;
+        if (t.kind == LineKind::kComment || t.kind == LineKind::kDirective ||
+            (t.kind == LineKind::kDebug && source_.debug_lines_comment)) {
+          text.reset();
+        } else if (t.kind == LineKind::kContinuation && !parser.pending() &&
+                   out.Continue(n, Replaced(t.text, buffers),
+                                lines.format() == SourceFormat::kFixed)) {
+          text.reset();
+        }
+      }
       if (text) {
         // The COPY statements of a copybook are read as written: REPLACING applies to the
         // text around them.
@@ -189,6 +200,7 @@ class Expander {
             continue;
           }
           out.Flush();
+          out.Send();
           const CopyStatement statement = *piece.copy;
           Include(statement, path, whole ? SourceFormat::kWhole : lines.format());
           sink_.Position(path, statement.end_line);
@@ -201,19 +213,23 @@ class Expander {
       out.Text(piece.line, Replaced(piece.text, buffers));
     }
     out.EndLine(n);
+    out.Send();
     open_.pop_back();
     return true;
   }
 
  private:
-  // The lines of one file on their way to the sink, one for each of its lines.
+  // The lines of one file on their way to the sink, one for each of its lines. The last line
+  // is held back until the next, which may continue its literal, is known.
   struct Output {
     ExpansionSink& sink;
-    const std::string& path;
-    uint64_t next = 1;  // the line number the sink gives the next Line
+    uint64_t next = 1;  // the line number the sink gives the next line
     uint64_t building = 0;
     std::string text;
     bool have = false;
+    std::string last;
+    bool last_held = false;
+    uint64_t last_line = 0;
 
     void Text(uint64_t line, std::string_view piece) {
       if (have && line != building) Flush();
@@ -224,16 +240,23 @@ class Expander {
     }
     void Flush() {
       if (!have) return;
-      sink.Line(text);
+      Put(std::move(text));
       text.clear();
       have = false;
-      ++next;
     }
-    void Blank() {
-      sink.Line({});
-      ++next;
+    void Blank() { Put({}); }
+    void Put(std::string line) {
+      Send();
+      last = std::move(line);
+      last_held = true;
+      last_line = next++;
+    }
+    void Send() {
+      if (last_held) sink.Line(last);
+      last_held = false;
     }
     void Restart(uint64_t line) {
+      Send();
       next = line;
       have = false;
       text.clear();
@@ -241,6 +264,18 @@ class Expander {
     void EndLine(uint64_t line) {
       Flush();
       while (next <= line) Blank();
+    }
+    // Joins TEXT, the continuation line LINE, to the literal that the line before it left
+    // open, as cobc -E does: the open literal runs to column 72, the continuation from the
+    // character after its first quote. False when there is no such line before it.
+    bool Continue(uint64_t line, std::string_view t, bool fixed) {
+      if (have || !last_held || last_line + 1 != line || last.empty()) return false;
+      const size_t quote = t.find_first_of("\"'");
+      if (quote == std::string_view::npos) return false;
+      constexpr size_t kAreaWidth = 65;
+      if (fixed && last.size() < kAreaWidth) last.resize(kAreaWidth, ' ');
+      last.append(t.substr(quote + 1));
+      return true;
     }
   };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scan/copybook.h"
 #include "engine/scan/source_format.h"
 #include "engine/shell/result.h"
 
@@ -34,6 +35,8 @@ struct ScanRequest {
   std::string remarks = " ";           // WS-REMARKS; "Y" or "y" = start at ENVIRONMENT DIVISION
   FuzzyBoxes fuzzy;
   SourceOptions source;  // how files are read and which part of a line is matched
+  // Where the copybooks of COPY statements are found; with no folder COPY is not followed.
+  CopybookOptions copybooks;
   unsigned jobs = 1;     // files scanned at once; the outputs are the same for every value
   // Set from another thread to stop the run at the next line; the run then ends as cancelled,
   // its unfinished outputs discarded and the previous outputs left as they were.
