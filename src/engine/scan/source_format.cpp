@@ -127,6 +127,34 @@ LineText SourceLines::Classify(std::string_view line) {
   return format_ == SourceFormat::kFree ? Free(line) : Fixed(line);
 }
 
+void SourceLines::ToLineRanges(std::string_view line, std::string_view text, Hit& hit) const {
+  const char* at = text.data();
+  if (at >= line.data() && at <= line.data() + line.size()) {
+    const auto shift = static_cast<uint32_t>(at - line.data());
+    for (uint32_t i = 0; i < hit.word_count; ++i) hit.words[i].start += shift;
+    return;
+  }
+  // TEXT stands in the tab-expanded copy: a column of the copy is the byte of LINE that covers
+  // it, a tab covering every column it advances over.
+  const auto shift = static_cast<size_t>(at - expanded_.data());
+  auto byte_of = [&](size_t column) {
+    size_t col = 0;
+    for (size_t b = 0; b < line.size(); ++b) {
+      size_t next = line[b] == '\t' ? col + (tab_width_ - col % tab_width_) : col + 1;
+      if (column < next) return b;
+      col = next;
+    }
+    return line.size();
+  };
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    WordRange& w = hit.words[i];
+    const size_t begin = byte_of(shift + w.start);
+    const size_t end = w.length == 0 ? begin : byte_of(shift + w.start + w.length - 1) + 1;
+    w.start = static_cast<uint32_t>(begin);
+    w.length = static_cast<uint32_t>(end - begin);
+  }
+}
+
 void SourceLines::Directive(std::string_view text) {
   if (auto f = DirectiveFormat(text)) format_ = *f;
 }

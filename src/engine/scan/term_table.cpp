@@ -8,7 +8,7 @@
 namespace datehunt {
 
 bool IsMarkerEntry(std::string_view entry) {
-  return entry.substr(0, 14) == "BOOLEAN SEARCH";
+  return entry.substr(0, kBooleanMarker.size()) == kBooleanMarker;
 }
 
 Result<TermTable> LoadSearchTerms(const std::string& path) {

@@ -28,6 +28,8 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   caption->setBuddy(entry_);
   list_ = new EntryList("LIST1", this);
   auto* delete_text = MakeButton("DELETE TEXT", "PUSH2", this);
+  // The product's own text, misspellings included: "chartacters" and "Pres ENTER" are what the
+  // window has always said; they are not to be corrected.
   auto* note = new QLabel(
       "Enter up to 500 single-words (1 - 30 chartacters) for DATEHUNT to match. Pres ENTER at "
       "the end of each line. If you wish to delete a term you've already entered, select it and "

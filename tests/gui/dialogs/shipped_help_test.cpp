@@ -11,9 +11,9 @@ namespace {
 TEST(ShippedHelp, CoversEveryCommandAndFitsTheList) {
   const std::filesystem::path shipped = test::SourceDir() / "data" / "dhhelp.txt";
   ASSERT_TRUE(std::filesystem::exists(shipped));
-  test::DialogHome home;
+  test::GuiHome home;
   std::filesystem::copy_file(shipped, home.File(kHelpFile));
-  HelpWindow window(home.context(), nullptr);
+  HelpWindow window(home.context, nullptr);
   const std::vector<std::string> lines = test::Shown(window);
   std::string all;
   for (const std::string& line : lines) {
