@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/formats/scanfmt_layout.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -315,9 +316,9 @@ class Run {
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
     } else {
+      const size_t record_at = formats_.size();
       formats_.append(ScanFormatRecord(name, scan.facts));
-      while (!formats_.empty() && formats_.back() == ' ') formats_.pop_back();
-      formats_.push_back('\n');
+      EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
       if (!started) {
         observer_.FileRead(name, scan.facts);
         observer_.FileStarted(name);

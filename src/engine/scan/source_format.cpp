@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/formats/scanfmt_layout.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -243,11 +244,11 @@ std::string FormatText(const SourceFacts& facts) {
 }  // namespace
 
 std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts) {
-  std::string record = Fit(FormatText(facts), 12);
+  std::string record = Fit(FormatText(facts), scanfmt::kFormatWidth);
   record += ' ';
-  record += Fit(facts.encoding, 20);
+  record += Fit(facts.encoding, scanfmt::kEncodingWidth);
   record += ' ';
-  record += Fit(facts.line_ends, 16);
+  record += Fit(facts.line_ends, scanfmt::kLineEndsWidth);
   record += ' ';
   record += name;
   return record;
@@ -260,16 +261,17 @@ std::string DescribeSource(std::string_view name, const SourceFacts& facts) {
 
 std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
                                                  std::string_view name) {
-  constexpr size_t kEncodingAt = 13;
-  constexpr size_t kLineEndsAt = 34;
-  constexpr size_t kNameAt = 51;
-  for (const std::string& record : scanfmt_lines) {
-    if (record.size() <= kNameAt || std::string_view(record).substr(kNameAt) != name) continue;
+  using namespace scanfmt;
+  for (const std::string& line : scanfmt_lines) {
+    const std::string_view record = line;
+    if (record.size() <= kNameAt || TrimRight(record.substr(kNameAt)) != TrimRight(name)) {
+      continue;
+    }
     ScannedReading r;
-    std::string_view encoding = std::string_view(record).substr(kEncodingAt, 20);
+    std::string_view encoding = record.substr(kEncodingAt, kEncodingWidth);
     encoding = encoding.substr(0, encoding.find(' '));
     if (encoding != "latin1") r.encoding = std::string(encoding);
-    std::string_view ends = TrimRight(std::string_view(record).substr(kLineEndsAt, 16));
+    std::string_view ends = TrimRight(record.substr(kLineEndsAt, kLineEndsWidth));
     constexpr std::string_view kRecords = "records of ";
     if (StartsWith(ends, kRecords) && IsAllDigits(ends.substr(kRecords.size())) &&
         ends.size() > kRecords.size() && ends.size() - kRecords.size() <= 6) {
