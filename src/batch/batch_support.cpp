@@ -53,6 +53,17 @@ Result<DataDir> OpenDataDir(const GlobalOptions& global) {
   return PrepareDataDir(DataDirPath(global.data_dir), FindShippedDir(CurrentExecutable()));
 }
 
+Result<TermTable> LoadTermsFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    return Error{"the search list " + path + " is missing or not a file"};
+  }
+  auto table = LoadSearchTerms(path);
+  if (!table) return Error{"the search list " + path + " cannot be read"};
+  if (table->limit_reached) std::fprintf(stderr, "%s\n", std::string(kTermLimitMessage).c_str());
+  return table;
+}
+
 namespace {
 
 // Joins PARTS; kept apart from operator+ chains, which GCC 12 at -O3 misreads as overlapping

@@ -39,6 +39,9 @@ bool IsMarkerEntry(std::string_view entry);
 // kInputMissingMessage; an empty file gives an empty table.
 Result<TermTable> LoadSearchTerms(const std::string& path);
 
+// The table that LoadSearchTerms would make of a file holding LINES (a set-up window's list).
+TermTable TermTableOfLines(const std::vector<std::string>& lines);
+
 // The term length of ENTRY: its characters before the first space, over its first 80.
 size_t TermOfEntry(std::string_view entry);
 

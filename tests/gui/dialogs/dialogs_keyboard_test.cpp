@@ -39,7 +39,7 @@ TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
   const Case cases[] = {
       {"DHENTER",
        [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); },
-       {"PUSH1", "EDIT1", "LIST1", "PUSH2", "PUSH3", "PUSH4"}},
+       {"PUSH1", "EDIT1", "LIST1", "PUSH2", "PUSH3", "PUSH4", "PUSH5"}},
       {"DHBOOLAN",
        [](GuiContext& c) { return std::make_unique<BooleanDialog>(c, nullptr); },
        {"EDIT1", "LIST1", "PUSH1", "PUSH2", "PUSH3", "PUSH4"}},

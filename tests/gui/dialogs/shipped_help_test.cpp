@@ -20,18 +20,31 @@ TEST(ShippedHelp, CoversEveryCommandAndFitsTheList) {
     EXPECT_LE(line.size(), 72u) << line;
     all += line + "\n";
   }
-  for (const char* topic : {"Search Terms",  "Advanced Search",
-                            "Options",       "Scan",
-                            "Results",       "Export",
-                            "Statistics",    "Cross Reference",
-                            "Summarize",     "Exit",
-                            "Help",          "MULTIFILE SCAN",
-                            "LOAD DEFAULTS", "Constrained Search",
-                            "75%",           "50%",
-                            "25%",           "BOOLEAN SEARCH",
-                            "NOT",           "scanprt.txt",
-                            "mapprt.txt",    "sumprt.txt",
-                            "statprt.txt",   "DATEHUNT_HOME"}) {
+  for (const char* topic : {"Search Terms",
+                            "Advanced Search",
+                            "Options",
+                            "Scan",
+                            "Results",
+                            "Export",
+                            "Statistics",
+                            "Cross Reference",
+                            "Summarize",
+                            "Exit",
+                            "Help",
+                            "MULTIFILE SCAN",
+                            "LOAD DEFAULTS",
+                            "MEASURE",
+                            "Constrained Search",
+                            "75%",
+                            "50%",
+                            "25%",
+                            "BOOLEAN SEARCH",
+                            "NOT",
+                            "scanprt.txt",
+                            "mapprt.txt",
+                            "sumprt.txt",
+                            "statprt.txt",
+                            "DATEHUNT_HOME"}) {
     EXPECT_NE(all.find(topic), std::string::npos) << topic;
   }
 }
