@@ -152,6 +152,12 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
   ebcdic.replace(6, 7, comment, 7);
   ebcdic.replace(27, 10, move, 10);
   WriteFile(records, ebcdic);
+  // The same two lines as IBM037 lines ended by NL, for auto to recognise.
+  const std::string nl_lines = dir / "NL.CBL";
+  WriteFile(nl_lines, ebcdic.substr(0, 20) + "\x15" + ebcdic.substr(20) + "\x15");
+  // With tab stops every 4 columns, a tab and two blanks reach the indicator column.
+  const std::string tabs = dir / "TABS.CBL";
+  WriteFile(tabs, "\t  * DATE\n");
   ASSERT_EQ(Run({"terms", "add", "date", "000000"}).code, 0);
 
   struct Case {
@@ -174,6 +180,16 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
       {{"--tab-width", "4", "--source-format", "free", fixed},
        "2 lines, 2 hits",
        {fixed + ": free, latin1, lf"}},
+      {{"--encoding", "auto", "--source-format", "auto", nl_lines},
+       "2 lines, 1 hits",
+       {nl_lines + ": fixed (auto), ibm037 (auto), nl/lf"}},
+      {{"--encoding=auto", records, fixed},
+       "3 lines, 3 hits",  // the 40 bytes are one card image, cut short
+       {records + ": whole, ibm037 (auto), records of 80", fixed + ": whole, latin1 (auto), lf"}},
+      {{"--source-format", "fixed", tabs}, "1 lines, 1 hits", {tabs + ": fixed, latin1, lf"}},
+      {{"--source-format", "fixed", "--tab-width=4", tabs},
+       "1 lines, 0 hits",
+       {tabs + ": fixed, latin1, lf"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--verbose", "scan"};
