@@ -10,10 +10,17 @@ if(DH_WERROR)
   target_compile_options(dh_warnings INTERFACE -Werror)
 endif()
 
+if(DH_SANITIZE AND DH_TSAN)
+  message(FATAL_ERROR "DH_SANITIZE and DH_TSAN exclude each other: configure two build trees")
+endif()
 if(DH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(DH_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # dh_engine_layer(NAME DIR DEPS): one engine layer as a static library of the .cpp files in DIR.
@@ -31,15 +38,27 @@ function(dh_engine_layer name dir deps)
   endif()
 endfunction()
 
-# dh_add_test_dir(DIR LIBS ENV): one GoogleTest executable per DIR/**/*_test.cpp, linked with LIBS.
-function(dh_add_test_dir dir libs env)
+# dh_add_test_dir(DIR LIBS LABEL ENV): one GoogleTest executable per DIR/**/*_test.cpp, linked with
+# LIBS; every test it holds gets the label LABEL, the environment ENV (a list of NAME=VALUE) and a
+# time limit. The properties are set by a file that ctest reads after the discovered tests, not
+# through gtest_discover_tests(PROPERTIES): that passes its properties on a command line, where a
+# list such as ENV falls apart into separate words and takes the properties after it along.
+function(dh_add_test_dir dir libs label env)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t})
     target_link_libraries(${n} PRIVATE ${libs} dh_test_support GTest::gtest GTest::gmock
                           GTest::gtest_main dh_warnings)
-    gtest_discover_tests(${n} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+    gtest_discover_tests(${n} DISCOVERY_TIMEOUT 60 TEST_LIST ${n}_TESTS
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set(properties "LABELS ${label} TIMEOUT ${DH_TEST_TIMEOUT}")
+    if(env)
+      string(APPEND properties " ENVIRONMENT [==[${env}]==]")
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${n}_properties.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT
+         "if(${n}_TESTS)\n  set_tests_properties(\${${n}_TESTS} PROPERTIES ${properties})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
   endforeach()
 endfunction()

@@ -55,7 +55,7 @@ void PrintDigest(const DataDir& dir, const ScanTotals& scan, const XrefTotals& x
   std::printf("Man-years:      %llu.%04llu (at %llu hours a year)\n", U(f.man_years_e4 / 10000),
               U(f.man_years_e4 % 10000), U(factors.hours_per_year));
   std::printf("Reports:\n");
-  for (std::string_view name : {kOutFile, kCommaDelimitedFile, kMapPrintFile, kMapCsvFile,
+  for (std::string_view name : {kScanReportFile, kScanCsvFile, kMapPrintFile, kMapCsvFile,
                                 kSummaryPrintFile, kSummaryCsvFile, kStatPrintFile, kStatCsvFile}) {
     std::printf("  %s\n", dir.File(name).c_str());
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -26,7 +27,8 @@ const char kScanOptionsHelp[] =
     "                             may be given more than once\n"
     "  --comment-column N         column (1-999) of the comment code; lines that carry the\n"
     "                             code there are bypassed\n"
-    "  --comment-code CODE        the comment code, one or two characters (e.g. '*')\n"
+    "  --comment-code CODE        the comment code, one or two characters, spaces included\n"
+    "                             (e.g. '*'); a blank code bypasses nothing\n"
     "  --from-environment-division  test each file's lines from its ENVIRONMENT DIVISION on\n"
     "  --include GLOB             in walked directories, scan only the files whose name (or,\n"
     "                             for a GLOB with '/', relative path) matches; repeatable\n"
@@ -53,6 +55,17 @@ ScanOptions::ScanOptions() {
 
 Result<DataDir> OpenDataDir(const GlobalOptions& global) {
   return PrepareDataDir(DataDirPath(global.data_dir), FindShippedDir(CurrentExecutable()));
+}
+
+Result<TermTable> LoadTermsFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    return Error{"the search list " + path + " is missing or not a file"};
+  }
+  auto table = LoadSearchTerms(path);
+  if (!table) return Error{"the search list " + path + " cannot be read"};
+  if (table->limit_reached) std::fprintf(stderr, "%s\n", std::string(kTermLimitMessage).c_str());
+  return table;
 }
 
 namespace {
@@ -90,7 +103,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
   bool takes_value = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                                  [&](const char* n) { return name == n; });
   if (name == "--from-environment-division" && !inline_value) {
-    options.request.remarks.assign(1, 'Y');
+    options.request.from_environment_division = true;
     return OptionParse::kTaken;
   }
   if (!takes_value) return OptionParse::kNotMine;
@@ -122,13 +135,14 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       error = Join({"--comment-column takes a column from 1 to 999, not '", value, "'"});
       return OptionParse::kError;
     }
-    r.comment_number = Digits(number, 3);
+    r.comment_column = number;
   } else if (name == "--comment-code") {
-    if (value.empty() || value.size() > 2 || value[0] == ' ') {
+    // Any one or two characters, spaces included, as the options window takes them.
+    if (value.empty() || value.size() > 2) {
       error = Join({"--comment-code takes one or two characters, not '", value, "'"});
       return OptionParse::kError;
     }
-    r.comment_value = Fit(value, 2);
+    r.comment_code = {value[0], value.size() > 1 ? value[1] : ' '};
   } else if (name == "--include") {
     if (value.empty()) {
       error = "--include needs a pattern";
@@ -217,7 +231,8 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
         return false;
     }
   }
-  if (options.request.comment_number == "000" && !IsBlank(options.request.comment_value)) {
+  const std::array<char, 2>& code = options.request.comment_code;
+  if (options.request.comment_column == 0 && (code[0] != ' ' || code[1] != ' ')) {
     error = "--comment-code needs --comment-column";
     return false;
   }

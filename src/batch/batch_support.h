@@ -8,6 +8,7 @@
 
 #include "batch/command_registry.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/term_table.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/result.h"
 
@@ -16,6 +17,11 @@ namespace datehunt::batch {
 // The data directory of GLOBAL (--data-dir, DATEHUNT_HOME or the default), created and given
 // the shipped files when it is new.
 Result<DataDir> OpenDataDir(const GlobalOptions& global);
+
+// The search list in the file at PATH, loaded as the scan loads user.txt (a list past 500
+// entries is cut with the scan's message on stderr); an error names the file when it cannot be
+// read. What `--terms FILE` names.
+Result<TermTable> LoadTermsFile(const std::string& path);
 
 // A scan as the command line asks for it.
 struct ScanOptions {

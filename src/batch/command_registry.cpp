@@ -19,7 +19,9 @@ void RegisterCommand(Command command) {
                    [](const Command& a, const Command& b) { return a.order < b.order; });
 }
 
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 int UsageError(std::string_view message, std::string_view usage) {
   std::fprintf(stderr, "dhbatch: %.*s\n%.*s", static_cast<int>(message.size()), message.data(),

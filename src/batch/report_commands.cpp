@@ -184,7 +184,7 @@ int RunResults(const GlobalOptions& global, const std::vector<std::string>& args
   }
   if (!args.empty()) return UsageError("results takes no arguments", kResultsUsage);
   return WithDataDir(global, [&](const DataDir& dir) {
-    ScanReportReader reader(dir.File(kOutFile), kResultsLineWidth);
+    ScanReportReader reader(dir.File(kScanReportFile), kResultsLineWidth);
     if (!reader.ok()) return Fail(Error{std::string(kResultsInputMissing)});
     ScanReportLine line;
     while (reader.Next(line)) PrintLine(stdout, line.text);

@@ -1,10 +1,14 @@
 // dhbatch terms: keeps user.txt as the search terms window does.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/shipped_files.h"
 
 namespace datehunt::batch {
 namespace {
@@ -13,13 +17,17 @@ constexpr char kUsage[] =
     "usage: dhbatch [--data-dir DIR] terms list\n"
     "       dhbatch [--data-dir DIR] terms add WORD ...\n"
     "       dhbatch [--data-dir DIR] terms defaults\n"
-    "       dhbatch [--data-dir DIR] terms clear\n\n"
+    "       dhbatch [--data-dir DIR] terms clear\n"
+    "       dhbatch [--data-dir DIR] terms noise [--terms FILE] [--fuzzy KIND] [PATH ...]\n\n"
     "Keeps user.txt, the search list of the scan.\n"
     "  list      prints the list\n"
     "  add       appends each WORD (one word of 1 to 30 characters, stored in upper case);\n"
     "            when one is refused nothing is saved\n"
-    "  defaults  replaces the list with the shipped default terms (criteria.txt)\n"
-    "  clear     empties the list\n";
+    "  defaults  replaces the list with the default terms of the data directory\n"
+    "            (criteria.txt) and says whether they are the ones this version ships\n"
+    "  clear     empties the list\n"
+    "  noise     measures each term's hits on the sources and the share inside longer\n"
+    "            words (`dhbatch terms noise --help`)\n";
 
 int Save(const DataDir& dir, const std::vector<std::string>& lines) {
   Status saved = WriteListFile(dir.File(kUserFile), lines);
@@ -30,13 +38,55 @@ int Save(const DataDir& dir, const std::vector<std::string>& lines) {
   return kExitOk;
 }
 
+// Replaces user.txt with criteria.txt and says which list that was: the one this version ships,
+// an earlier version's, or one changed in the data directory.
+int LoadDefaults(const DataDir& dir) {
+  const std::string criteria = dir.File(kCriteriaFile);
+  std::optional<std::string> copy = ReadWholeFile(criteria);
+  if (!copy) {
+    std::fprintf(stderr, "%s is missing; user.txt is unchanged.\n", criteria.c_str());
+    return kExitRunError;
+  }
+  std::vector<std::string> terms = ReadListFile(criteria);
+  if (int code = Save(dir, terms); code != kExitOk) return code;
+  const std::filesystem::path shipped_dir = FindShippedDir(CurrentExecutable());
+  const std::string shipped_file =
+      shipped_dir.empty() ? std::string() : (shipped_dir / kCriteriaFile).string();
+  std::optional<std::string> shipped =
+      shipped_file.empty() ? std::nullopt : ReadWholeFile(shipped_file);
+  for (const std::string& name : dir.refreshed()) {
+    if (name == kCriteriaFile) {
+      std::printf("%s was the default list of an earlier version; it is now this version's.\n",
+                  criteria.c_str());
+    }
+  }
+  std::string which;
+  switch (ClassifyShippedCopy(kCriteriaFile, &*copy, shipped ? &*shipped : nullptr)) {
+    case ShippedCopy::kMissing:
+    case ShippedCopy::kCurrent:
+      which = "the default list shipped with this version";
+      break;
+    case ShippedCopy::kEarlier:
+      which = "the default list of an earlier version";
+      break;
+    case ShippedCopy::kChanged:
+      which = "a list changed in the data directory, which is kept as it is";
+      if (!shipped_file.empty()) which += " (this version ships " + shipped_file + ")";
+      break;
+  }
+  std::printf("user.txt now holds the %zu terms of %s: %s.\n", terms.size(), criteria.c_str(),
+              which.c_str());
+  return kExitOk;
+}
+
 int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("terms needs list, add, defaults or clear", kUsage);
+  if (args.empty()) return UsageError("terms needs list, add, defaults, clear or noise", kUsage);
   const std::string& action = args[0];
   if (action == "--help" || action == "-h") {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
+  if (action == "noise") return RunTermsNoise(global, {args.begin() + 1, args.end()});
   if (action != "list" && action != "add" && action != "defaults" && action != "clear") {
     return UsageError("unknown terms action " + action, kUsage);
   }
@@ -56,15 +106,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
     return kExitOk;
   }
   if (action == "clear") return Save(*dir, {});
-  if (action == "defaults") {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(dir->File(kCriteriaFile), ec)) {
-      std::fprintf(stderr, "%s is missing; user.txt is unchanged.\n",
-                   dir->File(kCriteriaFile).c_str());
-      return kExitRunError;
-    }
-    return Save(*dir, ReadListFile(dir->File(kCriteriaFile)));
-  }
+  if (action == "defaults") return LoadDefaults(*dir);
   std::vector<std::string> lines = ReadListFile(dir->File(kUserFile));
   for (size_t i = 1; i < args.size(); ++i) {
     EntryCheck check = CheckTerm(args[i]);

@@ -215,7 +215,17 @@ LzStatus LzCopy(const std::filesystem::path& source, const std::filesystem::path
   if (status == LzStatus::kOk && ::rename(temp.c_str(), target.c_str()) != 0) {
     status = LzStatus::kWriteFailed;
   }
-  if (status != LzStatus::kOk) ::unlink(temp.c_str());
+  if (status != LzStatus::kOk) {
+    ::unlink(temp.c_str());
+    return status;
+  }
+  // The rename is on disk only once the directory that holds it is.
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return LzStatus::kWriteFailed;
+  if (::fsync(dir_fd) != 0) status = LzStatus::kWriteFailed;
+  ::close(dir_fd);
   return status;
 }
 

@@ -79,8 +79,9 @@ class LzReader {
 std::optional<std::string> LzStoredName(const std::filesystem::path& path);
 
 // Copies SOURCE to TARGET, expanding it when it is compressed. The content is written beside
-// TARGET and renamed over it only when complete, so TARGET is either replaced whole or left as
-// it was. The copy gets MODE, less the process's umask.
+// TARGET, flushed to disk and renamed over it only when complete, and the directory is flushed
+// after the rename, so TARGET is either replaced whole or left as it was, a crash included. The
+// copy gets MODE, less the process's umask.
 LzStatus LzCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                 mode_t mode = 0666);
 

@@ -152,6 +152,12 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
   ebcdic.replace(6, 7, comment, 7);
   ebcdic.replace(27, 10, move, 10);
   WriteFile(records, ebcdic);
+  // The same two lines as IBM037 lines ended by NL, for auto to recognise.
+  const std::string nl_lines = dir / "NL.CBL";
+  WriteFile(nl_lines, ebcdic.substr(0, 20) + "\x15" + ebcdic.substr(20) + "\x15");
+  // With tab stops every 4 columns, a tab and two blanks reach the indicator column.
+  const std::string tabs = dir / "TABS.CBL";
+  WriteFile(tabs, "\t  * DATE\n");
   ASSERT_EQ(Run({"terms", "add", "date", "000000"}).code, 0);
 
   struct Case {
@@ -174,6 +180,16 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
       {{"--tab-width", "4", "--source-format", "free", fixed},
        "2 lines, 2 hits",
        {fixed + ": free, latin1, lf"}},
+      {{"--encoding", "auto", "--source-format", "auto", nl_lines},
+       "2 lines, 1 hits",
+       {nl_lines + ": fixed (auto), ibm037 (auto), nl/lf"}},
+      {{"--encoding=auto", records, fixed},
+       "3 lines, 3 hits",  // the 40 bytes are one card image, cut short
+       {records + ": whole, ibm037 (auto), records of 80", fixed + ": whole, latin1 (auto), lf"}},
+      {{"--source-format", "fixed", tabs}, "1 lines, 1 hits", {tabs + ": fixed, latin1, lf"}},
+      {{"--source-format", "fixed", "--tab-width=4", tabs},
+       "1 lines, 0 hits",
+       {tabs + ": fixed, latin1, lf"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--verbose", "scan"};
@@ -190,6 +206,54 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(ReadFile(std::filesystem::path(data_) / "scanfmt.txt"),
             "fixed (auto) latin1               lf               " + fixed + "\n");
+}
+
+// Any one or two characters are a comment code, spaces included, as in the options window;
+// a blank code bypasses nothing.
+TEST_F(DhbatchTest, CommentCodeTakesAnyOneOrTwoCharacters) {
+  std::string source = dir / "C.CBL";
+  WriteFile(source, "000100*DATE A\n000200 *DATE B\n000300 DATE C\n000400* DATE D\n");
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+  struct Case {
+    std::string code;
+    std::vector<std::string> reported;  // sequence numbers of the lines reported
+  };
+  const Case cases[] = {
+      {"*", {"000200", "000300"}},
+      {"* ", {"000200", "000300"}},
+      {" *", {"000100", "000300", "000400"}},
+      {"*>", {"000100", "000200", "000300", "000400"}},
+      {"  ", {"000100", "000200", "000300", "000400"}},
+      {" ", {"000100", "000200", "000300", "000400"}},
+  };
+  for (const Case& c : cases) {
+    for (bool inline_value : {false, true}) {
+      std::vector<std::string> args = {"scan", "--comment-column", "7"};
+      if (inline_value) {
+        args.push_back("--comment-code=" + c.code);
+      } else {
+        args.insert(args.end(), {"--comment-code", c.code});
+      }
+      args.push_back(source);
+      Output o = Run(args);
+      ASSERT_EQ(o.code, 0) << "[" << c.code << "] " << o.err;
+      std::vector<std::string> reported;
+      for (const std::string& line :
+           SplitLines(ReadFile(std::filesystem::path(data_) / "scanprt.txt"))) {
+        if (line.size() > 14 && line.substr(0, 3) == "000" && line[6] == ' ') {
+          reported.push_back(line.substr(8, 6));
+        }
+      }
+      EXPECT_EQ(reported, c.reported) << "[" << c.code << "]";
+    }
+  }
+  // Without a column a code bypasses nothing; a blank one is no mistake, any other is.
+  EXPECT_EQ(Run({"scan", "--comment-code", "  ", source}).code, 0);
+  EXPECT_EQ(Run({"scan", "--comment-code", " *", source}).code, 2);
+  Output o = Run({"scan", "--comment-column", "7", "--comment-code", "", source});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("--comment-code takes one or two characters, not ''"), std::string::npos)
+      << o.err;
 }
 
 TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
@@ -236,6 +300,38 @@ TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
     Output o = Run(args);
     EXPECT_EQ(o.code, 1) << args[0];
     EXPECT_NE(o.err.find("data directory"), std::string::npos) << o.err;
+  }
+}
+
+// A mended fault: an entry whose first 80 characters are spaces (its text, if any, beyond the 80
+// that are kept) is passed over, and the entries after it are still searched, in both modes.
+TEST_F(DhbatchTest, AnEntryOfEightySpacesIsPassedOverAndLaterEntriesAreSearched) {
+  const std::string blank80(80, ' ');
+  struct Case {
+    std::string name;
+    std::string user_txt;
+    std::vector<std::string> found;  // the found lines of the report, in order
+  };
+  const std::vector<Case> cases = {
+      {"terms", "DATE\n" + blank80 + "YEAR\nCENTURY\n", {"Found --> DATE", "Found --> CENTURY"}},
+      {"terms, blank entry first", blank80 + "\nCENTURY\n", {"Found --> CENTURY"}},
+      {"phrases",
+       "BOOLEAN SEARCH\nDATE\n" + blank80 + "X\nCENTURY OR JULIAN\n",
+       {"Found --> DATE", "Found --> CENTURY OR JULIAN"}},
+  };
+  const std::string source = dir / "A.CBL";
+  WriteFile(source, "000100 MOVE WS-DATE TO CENTURY-YEAR.\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(data_);
+    WriteFile(std::filesystem::path(data_) / "user.txt", c.user_txt);
+    Output o = Run({"scan", source});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> found;
+    for (const std::string& line :
+         SplitLines(ReadFile(std::filesystem::path(data_) / "scanprt.txt")))
+      if (line.rfind("Found --> ", 0) == 0) found.push_back(line);
+    EXPECT_EQ(found, c.found);
   }
 }
 

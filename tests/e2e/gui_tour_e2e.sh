@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the windowed program over the samples through its screenshot tour (scan, results, every
-# window of the menu, a hit opened in the viewer), in a data directory that it has to complete
-# with the shipped files. Checks that it ends cleanly, that the windows were shown, and that the
-# window's scan wrote exactly what dhbatch writes for the same list.
+# Runs the windowed program over the samples through the screenshot tour tool (scan, results,
+# every window of the menu, a hit opened in the viewer), in a data directory that it has to
+# complete with the shipped files. Checks that it ends cleanly, that the windows were shown, that
+# the window's scan wrote exactly what dhbatch writes for the same list, and that the product
+# itself (datehunt) does not carry the tour.
 set -u
 : "${SOURCE_DIR:?}"
-[ -n "${DATEHUNT:-}" ] && [ -x "$DATEHUNT" ] || { echo "no datehunt"; exit 77; }
+[ -n "${DATEHUNT_TOUR:-}" ] && [ -x "$DATEHUNT_TOUR" ] || { echo "no datehunt-tour"; exit 77; }
 [ -n "${DHBATCH:-}" ] && [ -x "$DHBATCH" ] || { echo "no dhbatch"; exit 77; }
 
 export SOURCE_DATE_EPOCH=946684800
@@ -23,10 +24,13 @@ cp "$work/home/scan.txt" "$work/home/user.txt" "$work/batch/"
 
 # The program starts in sources/start; its directory box moves one level up, to the samples.
 (cd "$work/sources/start" &&
-  DATEHUNT_HOME="$work/home" DATEHUNT_SCREENSHOT_DIR="$work/shots" timeout 300 "$DATEHUNT" \
+  DATEHUNT_HOME="$work/home" timeout 300 "$DATEHUNT_TOUR" "$work/shots" \
     > "$work/stdout" 2> "$work/stderr")
 status=$?
-[ $status -eq 0 ] || { fail "datehunt exited $status"; tail -20 "$work/stderr"; }
+[ $status -eq 0 ] || { fail "datehunt-tour exited $status"; tail -20 "$work/stderr"; }
+if [ -n "${DATEHUNT:-}" ] && grep -q ScreenshotTour "$DATEHUNT"; then
+  fail "datehunt contains the screenshot tour"
+fi
 
 for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP; do
   [ -f "$work/home/$shipped" ] || fail "$shipped was not copied into the data directory"

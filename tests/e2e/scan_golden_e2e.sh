@@ -55,6 +55,19 @@ run_case environment "$fixtures/terms/fuzzy.txt" --from-environment-division \
 run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
 run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
   "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
+# Line texts that end in CR (a CR CR LF file, and a CR-only file whose 100th character is a CR):
+# the CR stays in the scan report, and the cross reference and the summary read it back.
+run_case crends "$fixtures/terms/fuzzy.txt" "$fixtures/cr"
+"$DHBATCH" --data-dir "$work/crends" xref > /dev/null 2>&1 &&
+  "$DHBATCH" --data-dir "$work/crends" summary > /dev/null 2>&1 ||
+  { echo "FAIL crends: xref or summary failed"; failures=$((failures + 1)); }
+for f in map.txt sortmap.txt summary.txt sumprt.csv; do
+  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$work/crends/$f" "$expected_root/crends/$f"
+  elif ! cmp -s "$work/crends/$f" "$expected_root/crends/$f"; then
+    echo "FAIL crends: $f differs from the expected file"; failures=$((failures + 1))
+  fi
+done
 SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
   run_case scanlist "$fixtures/terms/fuzzy.txt"
 

@@ -133,10 +133,3 @@ fs::path CorpusDir() {
 }
 
 }  // namespace datehunt::test
-
-// The leak checker of a sanitizer build reads the project's suppressions (leaks inside the
-// platform libraries that Qt loads) whatever the environment holds: a discovered GoogleTest test
-// gets only the first of the environment settings that tests/CMakeLists.txt gives it.
-extern "C" const char* __lsan_default_options() {
-  return "suppressions=" DH_SOURCE_DIR "/tests/lsan.supp";
-}

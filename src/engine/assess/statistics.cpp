@@ -1,7 +1,9 @@
 #include "engine/assess/statistics.h"
 
 #include "engine/assess/pictures.h"
+#include "engine/formats/scanstat_layout.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -10,9 +12,6 @@
 namespace datehunt {
 
 namespace {
-
-constexpr size_t kRecordWidth = 256;
-constexpr size_t kNameWidth = 50;
 
 // A display number of the statistics record; a byte that is not a digit counts as 0.
 uint64_t DisplayValue(std::string_view field) {
@@ -32,21 +31,10 @@ bool IsAllZeroDigits(std::string_view text) {
   return text.find_first_not_of('0') == std::string_view::npos;
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) out.push_back(c == '"' ? '\'' : c);
-  out.push_back('"');
-}
-
-// A statprt.csv line of FIELDS, each quoted, then the empty last field.
+// A statprt.csv line of FIELDS, each as it is (the estimate lines keep their blanks), then the
+// empty last field.
 std::string CsvLine(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  for (std::string_view f : fields) {
-    AppendQuoted(line, f);
-    line.push_back(',');
-  }
-  line.append("\"\"");
-  return line;
+  return CsvRow(fields, CsvText::kVerbatim);
 }
 
 std::string FigureLine(std::string_view label, uint64_t lines, bool with_hits, uint64_t hits) {
@@ -122,7 +110,7 @@ std::string ListLine(uint64_t lines, uint64_t hits, std::string_view name) {
   line.append("      # matches ");
   line.append(EditNumber(hits, "ZZZZZZ9"));
   line.append("  ");
-  AppendFit(line, name, kNameWidth);
+  AppendFit(line, name, scanstat::kNameWidth);
   line.append("  ");
   return line;
 }
@@ -134,7 +122,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   observer.ListLine("");
   const std::string run_date = RunDateYYMMDD();
   DataDir dir(request.data_dir);
-  LineReader reader(dir.File(kStatsFile));
+  LineReader reader(dir.File(kScanStatsFile));
   if (!reader.ok()) return Error{std::string(kStatsInputMissing)};
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kStatPrintFile));
   if (!print.ok()) return print.error();
@@ -155,10 +143,11 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   std::string record;
   while (reader.Next(text, kRecordWidth)) {
     record = Fit(text, kRecordWidth);
-    std::string_view name = std::string_view(record).substr(0, kNameWidth);
+    const std::string_view r = record;
+    const std::string_view name = r.substr(0, scanstat::kNameWidth);
     if (IsBlank(name) || IsAllZeroDigits(name)) continue;
-    const uint64_t lines = DisplayValue(std::string_view(record).substr(50, 7));
-    const uint64_t hits = DisplayValue(std::string_view(record).substr(57, 7));
+    const uint64_t lines = DisplayValue(r.substr(scanstat::kLinesAt, scanstat::kCountWidth));
+    const uint64_t hits = DisplayValue(r.substr(scanstat::kHitsAt, scanstat::kCountWidth));
     print->WriteRecord(FigureLine(name, lines, true, hits));
     observer.ListLine(ListLine(lines, hits, name));
     std::string_view trimmed = TrimRight(name);

@@ -15,21 +15,21 @@ inline constexpr std::string_view kStatsInputMissing =
 
 // The three cost factors as the statistics window's fields hold them.
 struct CostFactors {
-  uint64_t cost_per_line_cents = 110;  // WS-COST-PER-LINE in hundredths: 1.10
-  uint64_t hourly_rate = 33;           // WS-HOURLY-RATE
-  uint64_t hours_per_year = 2000;      // WS-HOURS-PER-YEAR
+  uint64_t cost_per_line_cents = 110;  // cost to fix one line, in hundredths: 1.10
+  uint64_t hourly_rate = 33;           // cost of one programmer hour
+  uint64_t hours_per_year = 2000;      // programmer hours per year
 };
 
 // The figures of one calculation, from the true totals (nothing cut to a field's width).
 struct StatisticsFigures {
   uint64_t files = 0;                 // counted records
-  uint64_t total_lines = 0;           // WS-TOTAL-LINES
-  uint64_t total_hits = 0;            // WS-TOTAL-HITS
-  uint64_t date_refs = 0;             // WS-DATE-REFS: the lines of code to change
-  uint64_t total_cost = 0;            // WS-TOTAL-COST, whole units, rounded half up
-  uint64_t job_hours_hundredths = 0;  // WS-JOB-HOURS; 0 when the hourly rate is 0
-  uint64_t job_hours_whole = 0;       // WS-JOB-HOURS-WHOLE
-  uint64_t man_years_e4 = 0;          // WS-MAN-YEARS in ten-thousandths; 0 when hours per year is 0
+  uint64_t total_lines = 0;           // lines of all counted files
+  uint64_t total_hits = 0;            // hits of all counted files
+  uint64_t date_refs = 0;             // the lines of code to change
+  uint64_t total_cost = 0;            // their cost in whole units, rounded half up
+  uint64_t job_hours_hundredths = 0;  // hours of work; 0 when the hourly rate is 0
+  uint64_t job_hours_whole = 0;       // the whole hours, fraction dropped
+  uint64_t man_years_e4 = 0;          // man-years in ten-thousandths; 0 when hours per year is 0
 };
 
 // The estimate from the totals: cost = refs x cost per line rounded half up; hours = cost / rate

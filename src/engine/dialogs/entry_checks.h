@@ -6,14 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scan/term_table.h"
+
 namespace datehunt {
 
 // Characters of a typed entry that are checked and stored; the rest is ignored.
 inline constexpr size_t kEntryWidth = 64;
-// Longest search word of a term or of a phrase.
-inline constexpr size_t kMaxWordLength = 30;
-// The line that tells the scan to read user.txt as a phrase list.
-inline constexpr std::string_view kBooleanMarker = "BOOLEAN SEARCH";
 
 inline constexpr std::string_view kTermReenterText =
     "Max is one word per line, 1 - 30  characters long. Re-enter.";
@@ -37,7 +35,7 @@ EntryCheck CheckTerm(std::string_view typed);
 // every even place up to the first empty token, words of at most 30 characters.
 EntryCheck CheckPhrase(std::string_view typed);
 
-// WS-HEADER-PENDING: whether the next Return in DHBOOLAN first appends the marker line. One
+// Header pending: whether the next Return in DHBOOLAN first appends the marker line. One
 // value lives for the whole program run, across openings of the window.
 class HeaderPending {
  public:

@@ -10,13 +10,17 @@
 #include <thread>
 
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
+#include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
 class ChunkedWriter {
  public:
-  // Every write to FILE goes through this writer until it is destroyed.
-  explicit ChunkedWriter(AtomicFile& file) : file_(file), thread_([this] { WriteLoop(); }) {
+  // Every write to FILE, a file of records of RECORD_WIDTH, goes through this writer until it is
+  // destroyed.
+  explicit ChunkedWriter(AtomicFile& file, size_t record_width = kRecordWidth)
+      : file_(file), record_width_(record_width), thread_([this] { WriteLoop(); }) {
     buffer_.reserve(kChunk + 1024);
   }
   ChunkedWriter(const ChunkedWriter&) = delete;
@@ -36,12 +40,13 @@ class ChunkedWriter {
   // Appends TEXT to the current line.
   void Append(std::string_view text) { buffer_.append(text); }
   void Append(char c) { buffer_.push_back(c); }
-  // Ends the current line: its trailing spaces are dropped and a line end follows.
+  // Appends TEXT to the current line as a comma-delimited field, trimmed.
+  void AppendCsvField(std::string_view text) { datehunt::AppendCsvField(buffer_, text); }
+  void AppendCsvEnd() { datehunt::AppendCsvEnd(buffer_); }
+  // Ends the current line as EndRecord does: trailing spaces dropped (unless the text ends in CR)
+  // and a line end.
   void EndLine() {
-    size_t n = buffer_.size();
-    while (n > line_start_ && buffer_[n - 1] == ' ') --n;
-    buffer_.resize(n);
-    buffer_.push_back('\n');
+    EndRecord(buffer_, line_start_, record_width_);
     line_start_ = buffer_.size();
     if (buffer_.size() >= kChunk) Flush();
   }
@@ -80,6 +85,7 @@ class ChunkedWriter {
   }
 
   AtomicFile& file_;
+  const size_t record_width_;
   std::string buffer_;
   size_t line_start_ = 0;
   std::mutex mutex_;

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "engine/reports/xref.h"
+#include "engine/formats/map_layout.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -89,7 +89,7 @@ bool SevenDigits(std::string_view field, uint32_t& value) {
 
 std::string WideKey(std::string_view reference, std::string_view file, std::string_view line) {
   std::string key;
-  key.reserve(kMapReferenceWidth + kMapFileWidth + kMapLineWidth);
+  key.reserve(map_record::kReferenceWidth + map_record::kFileWidth + map_record::kLineWidth);
   key.append(reference).append(file).append(line);
   return key;
 }
@@ -97,8 +97,8 @@ std::string WideKey(std::string_view reference, std::string_view file, std::stri
 }  // namespace
 
 struct SortedMap::Builder::State {
-  Pool references{kMapReferenceWidth};
-  Pool files{kMapFileWidth};
+  Pool references{map_record::kReferenceWidth};
+  Pool files{map_record::kFileWidth};
   // Reference id, file id and line number of each record, the ids in order of appearance; they
   // become ranks once every name is known.
   std::vector<uint64_t> keys;
@@ -138,8 +138,8 @@ void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::strin
     for (uint64_t k : s.keys) {
       const auto r = static_cast<uint32_t>(k >> (kRankBits + kLineBits));
       const auto f = static_cast<uint32_t>((k >> kLineBits) & kRankMask);
-      map.wide_keys_.push_back(
-          WideKey(s.references.value(r), s.files.value(f), Digits(k & kLineMask, kMapLineWidth)));
+      map.wide_keys_.push_back(WideKey(s.references.value(r), s.files.value(f),
+                                       Digits(k & kLineMask, map_record::kLineWidth)));
     }
     std::vector<uint64_t>().swap(s.keys);
   }
@@ -157,7 +157,7 @@ SortedMap SortedMap::Builder::Finish() {
   if (map.wide_) {
     std::sort(map.wide_keys_.begin(), map.wide_keys_.end());
     for (const std::string& k : map.wide_keys_) {
-      std::string_view reference = std::string_view(k).substr(0, kMapReferenceWidth);
+      std::string_view reference = std::string_view(k).substr(0, map_record::kReferenceWidth);
       if (map.references_.empty() || map.references_.back() != reference) {
         map.references_.emplace_back(reference);
         map.reference_counts_.push_back(0);
@@ -206,20 +206,20 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
   std::string pending;
   bool have_pending = false;
   auto add = [&](std::string_view record) {
-    builder.Add(PaddedField(record, 0, kMapReferenceWidth, s1),
-                PaddedField(record, kMapLineOffset, kMapLineWidth, s2),
-                PaddedField(record, kMapFileOffset, kMapFileWidth, s3));
+    builder.Add(PaddedField(record, 0, map_record::kReferenceWidth, s1),
+                PaddedField(record, map_record::kLineAt, map_record::kLineWidth, s2),
+                PaddedField(record, map_record::kFileAt, map_record::kFileWidth, s3));
   };
-  while (reader.Next(line, kMapRecordWidth)) {
+  while (reader.Next(line, kRecordWidth)) {
     if (have_pending) add(pending);
     pending.assign(line);
     have_pending = true;
   }
   if (have_pending) {
     const std::string_view last = pending;
-    if (IsBlank(PaddedField(last, 0, kMapReferenceWidth, s1)) &&
-        IsBlank(PaddedField(last, kMapFileOffset, kMapFileWidth, s3))) {
-      builder.AddCount(PaddedField(last, kMapLineOffset, kMapLineWidth, s2));
+    if (IsBlank(PaddedField(last, 0, map_record::kReferenceWidth, s1)) &&
+        IsBlank(PaddedField(last, map_record::kFileAt, map_record::kFileWidth, s3))) {
+      builder.AddCount(PaddedField(last, map_record::kLineAt, map_record::kLineWidth, s2));
     } else {
       add(last);
     }
@@ -230,8 +230,8 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
 void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
   Entry entry;
   if (!count_.empty()) {
-    static const std::string kBlank(kMapFileWidth, ' ');
-    entry.reference = std::string_view(kBlank).substr(0, kMapReferenceWidth);
+    static const std::string kBlank(map_record::kFileWidth, ' ');
+    entry.reference = std::string_view(kBlank).substr(0, map_record::kReferenceWidth);
     entry.line = count_;
     entry.file = kBlank;
     visit(entry);
@@ -239,18 +239,18 @@ void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
   if (wide_) {
     for (const std::string& k : wide_keys_) {
       std::string_view v = k;
-      entry.reference = v.substr(0, kMapReferenceWidth);
-      entry.file = v.substr(kMapReferenceWidth, kMapFileWidth);
-      entry.line = v.substr(kMapReferenceWidth + kMapFileWidth);
+      entry.reference = v.substr(0, map_record::kReferenceWidth);
+      entry.file = v.substr(map_record::kReferenceWidth, map_record::kFileWidth);
+      entry.line = v.substr(map_record::kReferenceWidth + map_record::kFileWidth);
       visit(entry);
     }
     return;
   }
-  char number[kMapLineWidth] = {};
-  entry.line = std::string_view(number, kMapLineWidth);
+  char number[map_record::kLineWidth] = {};
+  entry.line = std::string_view(number, map_record::kLineWidth);
   for (uint64_t k : keys_) {
     uint64_t value = k & kLineMask;
-    for (size_t i = kMapLineWidth; i > 0; --i) {
+    for (size_t i = map_record::kLineWidth; i > 0; --i) {
       number[i - 1] = static_cast<char>('0' + value % 10);
       value /= 10;
     }

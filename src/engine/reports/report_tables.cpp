@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/formats/map_layout.h"
+#include "engine/formats/summary_layout.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -9,17 +11,22 @@ namespace datehunt {
 
 namespace {
 
-constexpr size_t kRecordWidth = 256;
 constexpr size_t kCellWidth = 56;
+
+// One reader serves both files: their line number and file name stand in the same places.
+namespace mr = map_record;
+static_assert(mr::kLineAt == summary_record::kLineAt && mr::kFileAt == summary_record::kFileAt &&
+              mr::kLineWidth == summary_record::kLineWidth &&
+              mr::kFileWidth == summary_record::kFileWidth);
 
 TableRow RowOf(std::string_view text) {
   std::string record = Fit(text, kRecordWidth);
   std::string_view r = record;
   TableRow row;
   row.text = std::string(TrimRight(r.substr(0, kCellWidth)));
-  row.line_number = std::string(r.substr(80, 7));
-  row.file_name = std::string(TrimRight(r.substr(87, kCellWidth)));
-  row.file_name_full = std::string(TrimRight(r.substr(87, 120)));
+  row.line_number = std::string(r.substr(mr::kLineAt, mr::kLineWidth));
+  row.file_name = std::string(TrimRight(r.substr(mr::kFileAt, kCellWidth)));
+  row.file_name_full = std::string(TrimRight(r.substr(mr::kFileAt, mr::kFileWidth)));
   return row;
 }
 
@@ -38,7 +45,7 @@ Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows) 
   SortMapTable table;
   std::string_view text;
   if (!reader.Next(text, kRecordWidth)) return table;
-  table.hit_records = LineNumberValue(Fit(text, kRecordWidth).substr(80, 7));
+  table.hit_records = LineNumberValue(Fit(text, kRecordWidth).substr(mr::kLineAt, mr::kLineWidth));
   table.row_count = static_cast<size_t>(std::min<uint64_t>(table.hit_records, max_rows));
   while (table.rows.size() < table.row_count && reader.Next(text, kRecordWidth)) {
     table.rows.push_back(RowOf(text));

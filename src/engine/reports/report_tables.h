@@ -42,7 +42,8 @@ struct SortMapTable {
 Result<SortMapTable> ReadSortMapTable(const std::string& path, size_t max_rows = kMaxTableRows);
 
 // The summary window's rows: the first min(SAVE_COUNT, MAX_ROWS) records of summary.txt, where
-// SAVE_COUNT is WS-SAVE-COUNT. The error is kSummaryMissing when the file cannot be opened.
+// SAVE_COUNT is the shared record count of the last summary. The error is kSummaryMissing when
+// the file cannot be opened.
 Result<std::vector<TableRow>> ReadSummaryTable(const std::string& path, uint64_t save_count,
                                                size_t max_rows = kMaxTableRows);
 

@@ -1,8 +1,11 @@
 #include "engine/reports/scan_report.h"
 
+#include "engine/formats/scan_report_layout.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
+
+namespace sr = scan_report;
 
 namespace {
 
@@ -18,39 +21,48 @@ std::string Field(std::string_view line, size_t from, size_t width) {
 }  // namespace
 
 bool IsHitLine(std::string_view line) {
-  return line.size() >= 6 && IsAllDigits(line.substr(0, 6));
+  return line.size() >= sr::kLineNumberWidth && IsAllDigits(HitLineDigits(line));
 }
 
 bool IsFileHeadingLine(std::string_view line) {
   // The line counts as padded with spaces, so a heading cut after "Report for" is one too.
-  return StartsWith(line, "Report for") && (line.size() == 10 || line[10] == ' ');
+  constexpr size_t kMark = sr::kHeadingMark.size();
+  return StartsWith(line, sr::kHeadingMark) && (line.size() == kMark || line[kMark] == ' ');
 }
 
 ScanLineKind ClassifyScanLine(std::string_view line) {
   if (IsBlank(line)) return ScanLineKind::kSkipped;
-  if (StartsWith(line, "---") || StartsWith(line, "Als") || StartsWith(line, "DAT")) {
-    return ScanLineKind::kSkipped;
+  for (std::string_view mark : sr::kSkippedMarks) {
+    if (StartsWith(line, mark)) return ScanLineKind::kSkipped;
   }
-  if (StartsWith(line, "Report for")) return ScanLineKind::kFileHeading;
-  if (StartsWith(line, "Fou")) return ScanLineKind::kFound;
+  if (StartsWith(line, sr::kHeadingMark)) return ScanLineKind::kFileHeading;
+  if (StartsWith(line, sr::kFoundMark)) return ScanLineKind::kFound;
   if (IsHitLine(line)) return ScanLineKind::kHit;
   return ScanLineKind::kOther;
 }
 
 std::string HeadingFileName(std::string_view line) {
-  return Field(line, 11, 120);
+  return Field(line, sr::kFileNameAt, sr::kFileNameWidth);
 }
 
 std::string FoundEntry(std::string_view line) {
-  return Field(line, 10, 80);
+  return Field(line, sr::kEntryAt, sr::kEntryWidth);
 }
 
-std::string HitLineNumber7(std::string_view line) {
-  return "0" + Field(line, 0, 6);
+std::string_view FoundEntryView(std::string_view line) {
+  return line.size() > sr::kEntryAt ? line.substr(sr::kEntryAt) : std::string_view();
+}
+
+std::string_view HitLineDigits(std::string_view line) {
+  return line.substr(0, sr::kLineNumberWidth);
+}
+
+std::string HitLineNumber(std::string_view line) {
+  return "0" + Field(line, 0, sr::kLineNumberWidth);
 }
 
 std::string HitText(std::string_view line) {
-  return Field(line, 8, 100);
+  return Field(line, sr::kTextAt, sr::kTextWidth);
 }
 
 std::optional<size_t> FindFileHeadingAbove(const std::function<std::string_view(size_t)>& line_at,
@@ -59,6 +71,22 @@ std::optional<size_t> FindFileHeadingAbove(const std::function<std::string_view(
     if (IsFileHeadingLine(line_at(i - 1))) return i - 1;
   }
   return std::nullopt;
+}
+
+std::string_view HitTextView(std::string_view line) {
+  return line.size() > sr::kTextAt ? line.substr(sr::kTextAt) : std::string_view();
+}
+
+std::optional<HitLocation> HitAt(const std::function<std::string_view(size_t)>& line_at,
+                                 size_t index) {
+  if (!IsHitLine(line_at(index))) return std::nullopt;
+  const std::optional<size_t> heading = FindFileHeadingAbove(line_at, index);
+  if (!heading) return std::nullopt;
+  const std::string_view heading_line = line_at(*heading);
+  const std::string_view name = heading_line.size() > sr::kFileNameAt
+                                    ? heading_line.substr(sr::kFileNameAt)
+                                    : std::string_view();
+  return HitLocation{std::string(TrimRight(name)), HitLineNumber(line_at(index))};
 }
 
 ScanReportReader::ScanReportReader(const std::string& path, size_t width)

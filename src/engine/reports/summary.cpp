@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/formats/listing_layout.h"
+#include "engine/formats/summary_layout.h"
 #include "engine/reports/chunked_writer.h"
-#include "engine/reports/csv_fields.h"
 #include "engine/reports/scan_report.h"
-#include "engine/reports/xref.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -16,34 +17,23 @@ namespace datehunt {
 
 namespace {
 
-constexpr size_t kRecordWidth = 256;
+namespace sum = summary_record;
+
 constexpr uint64_t kMaxSaveCount = 99'999;
 constexpr char kSpaces[] =
     "                                                                                ";
-
-std::string SummaryTitleLine(const std::string& run_date) {
-  std::string line = " RUN DATE  " + run_date;
-  line.append(25, ' ');
-  line.append("DATEHUNT SUMMARY REPORT");
-  return line;
-}
-
-std::string SummaryHeadingLine() {
-  std::string line = Fit(" LINE CONTAINS ", 78);
-  line.append("LINE NUMBER  FILE NAME");
-  return line;
-}
+static_assert(sizeof kSpaces - 1 == sum::kTextWidth);
 
 }  // namespace
 
 Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
   DataDir dir(data_dir);
-  ScanReportReader reader(dir.File(kOutFile));
+  ScanReportReader reader(dir.File(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kSummaryFile));
   if (!out.ok()) return out.error();
 
-  std::string file(kSummaryFileWidth, ' ');
+  std::string file(sum::kFileWidth, ' ');
   std::string_view file_trimmed;
   // Line number and file name of the last record written: a line reported again for another
   // term follows itself in the report and is written once.
@@ -58,12 +48,11 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
         file = HeadingFileName(line.text);
         file_trimmed = TrimRight(file);
       } else if (line.kind == ScanLineKind::kHit) {
-        const std::string_view number = line.text.substr(0, 6);
+        const std::string_view number = HitLineDigits(line.text);
         if (records > 0 && number == last_number && file == last_file) continue;
-        const std::string_view text =
-            line.text.size() > 8 ? line.text.substr(8, kSummaryTextWidth) : std::string_view();
+        const std::string_view text = HitTextView(line.text).substr(0, sum::kTextWidth);
         writer.Append(text);
-        writer.Append(std::string_view(kSpaces).substr(0, kSummaryTextWidth - text.size()));
+        writer.Append(std::string_view(kSpaces).substr(0, sum::kTextWidth - text.size()));
         writer.Append('0');
         writer.Append(number);
         writer.Append(file_trimmed);
@@ -73,13 +62,17 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
         ++records;
       }
     }
-    writer.Append(std::string_view(kSpaces).substr(0, kSummaryTextWidth));
+    writer.Append(std::string_view(kSpaces).substr(0, sum::kTextWidth));
     writer.Append(CountField7(records));
     writer.EndLine();
   }
   Status committed = out->Commit();
   if (!committed.ok()) return committed.error();
-  return SummaryTotals{records, Digits(std::min(records, kMaxSaveCount), 5)};
+  return SummaryTotals{records, SaveCountOf(records)};
+}
+
+std::string SaveCountOf(uint64_t records) {
+  return Digits(std::min(records, kMaxSaveCount), sum::kSaveCountWidth);
 }
 
 Status DhSum(const std::string& data_dir) {
@@ -95,31 +88,30 @@ Status DhSum(const std::string& data_dir) {
   {
     ChunkedWriter print_out(*print);
     ChunkedWriter csv_out(*csv);
-    print_out.Line(SummaryTitleLine(run_date));
-    print_out.Line(SummaryHeadingLine());
-    csv_out.Line(R"("LINE CONTAINS","LINE NUMBER","FILE NAME","")");
+    print_out.Line(listing::TitleLine(sum::kPrintTitle, run_date));
+    print_out.Line(listing::HeadingLine(sum::kPrintFirstHeading));
+    csv_out.Line(CsvRow(sum::kCsvHeadings));
     std::string_view text;
     std::string record;
-    std::string field;
     while (reader.Next(text, kRecordWidth)) {
       record.assign(text);
       record.resize(kRecordWidth, ' ');
       const std::string_view r = record;
-      field.clear();
-      AppendCsvField(field, r.substr(0, 50));
-      field.push_back(',');
-      AppendCsvField(field, r.substr(kSummaryLineOffset, kMapLineWidth));
-      field.push_back(',');
-      AppendCsvField(field, r.substr(kSummaryFileOffset, 50));
-      field.append(",\"\"");
-      csv_out.Line(field);
+      const std::string_view number = r.substr(sum::kLineAt, sum::kLineWidth);
+      csv_out.AppendCsvField(r.substr(0, sum::kCsvTextWidth));
+      csv_out.Append(',');
+      csv_out.AppendCsvField(number);
+      csv_out.Append(',');
+      csv_out.AppendCsvField(r.substr(sum::kFileAt, sum::kCsvFileWidth));
+      csv_out.AppendCsvEnd();
+      csv_out.EndLine();
 
       print_out.Append(' ');
-      print_out.Append(r.substr(0, kSummaryTextWidth));
+      print_out.Append(r.substr(0, sum::kTextWidth));
       print_out.Append(' ');
-      print_out.Append(r.substr(kSummaryLineOffset, kMapLineWidth));
+      print_out.Append(number);
       print_out.Append(' ');
-      print_out.Append(r.substr(kSummaryFileOffset, kSummaryFileWidth));
+      print_out.Append(r.substr(sum::kFileAt, sum::kFileWidth));
       print_out.EndLine();
     }
   }
@@ -133,6 +125,8 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   Result<SummaryTotals> totals = SummaryStage1(data_dir);
   if (!totals.ok()) return totals;
   observer.Progress(kSummaryAlsoLine);
+  observer.FirstStageEnded(totals->records);
+  if (observer.Cancelled()) return totals;
   Status written = DhSum(data_dir);
   if (!written.ok()) return written.error();
   return totals;

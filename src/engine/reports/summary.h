@@ -18,15 +18,10 @@ inline constexpr std::string_view kSummaryAlsoLine =
 // The front end adds this line once the summary window has been closed.
 inline constexpr std::string_view kSummaryEndLine = "End summary Processing";
 
-// Summary record layout (summary.txt), positions counted from 0.
-inline constexpr size_t kSummaryTextWidth = 80;   // 1-80
-inline constexpr size_t kSummaryLineOffset = 80;  // 81-87
-inline constexpr size_t kSummaryFileOffset = 87;  // 88-207
-inline constexpr size_t kSummaryFileWidth = 120;
-
 struct SummaryTotals {
-  uint64_t records = 0;    // summary records before the count record
-  std::string save_count;  // WS-SAVE-COUNT: 5 digits, 99999 when the count has more digits
+  uint64_t records = 0;  // summary records before the count record
+  // The shared record count for the summary window: 5 digits, 99999 when the count has more.
+  std::string save_count;
 };
 
 // Stage 1: reads DATA_DIR/scanprt.txt and replaces DATA_DIR/summary.txt. The error is the
@@ -37,7 +32,12 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir);
 // sumprt.csv; on failure both keep their earlier content.
 Status DhSum(const std::string& data_dir);
 
-// Both stages, with the run's progress lines (all but kSummaryEndLine).
+// The shared record count for RECORDS summary records: 5 digits, 99999 when the count has more.
+std::string SaveCountOf(uint64_t records);
+
+// Both stages, with the run's progress lines (all but kSummaryEndLine) and the observer's end of
+// the first stage. When the observer is Cancelled() after stage 1, summary.txt stands and the run
+// returns its totals without touching sumprt.txt and sumprt.csv, as XrefRun does.
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

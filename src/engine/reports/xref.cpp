@@ -7,11 +7,13 @@
 #include <new>
 #include <thread>
 
+#include "engine/formats/listing_layout.h"
+#include "engine/formats/map_layout.h"
 #include "engine/reports/chunked_writer.h"
-#include "engine/reports/csv_fields.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/run_clock.h"
@@ -20,20 +22,26 @@ namespace datehunt {
 
 namespace {
 
-constexpr uint64_t kMax7 = 9'999'999;
+namespace mr = map_record;
+
 constexpr std::string_view kSortStatus = "+0016 sort status";
 
-std::string MapTitleLine(const std::string& run_date) {
-  std::string line = " RUN DATE  " + run_date;
-  line.append(25, ' ');
-  line.append("DATEHUNT CROSS REFERENCE MAP REPORT");
-  return line;
+// The sort's failure report: the sort-status line and the sort's message.
+Error SortFailure(ReportObserver& observer) {
+  observer.Diagnostic(kSortStatus);
+  return Error{std::string(kSortFailed)};
 }
 
-std::string MapHeadingLine() {
-  std::string line = Fit(" DATE RELATED REFERENCE ", 78);
-  line.append("LINE NUMBER  FILE NAME");
-  return line;
+// RUN, with every allocation failure of the sort and of the three files it writes turned into
+// the sort's failure report. Any other exception is not a lack of memory and goes on to the
+// front end, which reports it as it is.
+template <typename F>
+auto OrSortFailure(ReportObserver& observer, F&& run) -> decltype(run()) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    return SortFailure(observer);
+  }
 }
 
 std::string CsvField(std::string_view window) {
@@ -51,21 +59,21 @@ struct LinePieces {
 
   explicit LinePieces(const SortedMap& map) {
     for (const std::string& r : map.references()) {
-      reference_csv.push_back(CsvField(std::string_view(r).substr(0, kMapReferenceFilled)));
+      reference_csv.push_back(CsvField(std::string_view(r).substr(0, mr::kCsvReferenceWidth)));
     }
     for (const std::string& f : map.files()) {
-      file_csv.push_back(CsvField(std::string_view(f).substr(0, 50)));
+      file_csv.push_back(CsvField(std::string_view(f).substr(0, mr::kCsvFileWidth)));
       file.push_back(TrimRight(f));
     }
   }
   // For records kept as whole keys, which have no ranks, SCRATCH holds the pieces.
   std::string_view ReferenceCsv(const SortedMap::Entry& e, std::string& scratch) const {
     if (e.reference_rank != SortedMap::kNoRank) return reference_csv[e.reference_rank];
-    return scratch = CsvField(e.reference.substr(0, kMapReferenceFilled));
+    return scratch = CsvField(e.reference.substr(0, mr::kCsvReferenceWidth));
   }
   std::string_view FileCsv(const SortedMap::Entry& e, std::string& scratch) const {
     if (e.file_rank != SortedMap::kNoRank) return file_csv[e.file_rank];
-    return scratch = CsvField(e.file.substr(0, 50));
+    return scratch = CsvField(e.file.substr(0, mr::kCsvFileWidth));
   }
   std::string_view File(const SortedMap::Entry& e) const {
     return e.file_rank != SortedMap::kNoRank ? file[e.file_rank] : TrimRight(e.file);
@@ -85,24 +93,16 @@ void WriteSortedRecords(const SortedMap& map, const LinePieces& pieces, AtomicFi
 // One row per hit record, duplicates included; the count record is in neither report.
 void WriteMapCsv(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
   ChunkedWriter out(file);
-  out.Line(R"("DATE RELATED REFERENCE","LINE NUMBER","FILE NAME","")");
-  std::string s1, s2, s3;
+  out.Line(CsvRow(mr::kCsvHeadings));
+  std::string s1, s2;
   map.ForEach([&](const SortedMap::Entry& e) {
     if (IsBlank(e.reference)) return;
     out.Append(pieces.ReferenceCsv(e, s1));
     out.Append(',');
-    if (e.reference_rank != SortedMap::kNoRank) {
-      out.Append('"');
-      out.Append(e.line);  // packed records always hold 7 digits
-      out.Append('"');
-    } else {
-      s3.clear();
-      AppendCsvField(s3, e.line);
-      out.Append(s3);
-    }
+    out.AppendCsvField(e.line);
     out.Append(',');
     out.Append(pieces.FileCsv(e, s2));
-    out.Append(",\"\"");
+    out.AppendCsvEnd();
     out.EndLine();
   });
 }
@@ -111,10 +111,10 @@ void WriteMapCsv(const SortedMap& map, const LinePieces& pieces, AtomicFile& fil
 // line shows the file name, and a line number is printed once per (term, file, line).
 void WriteMapPrint(const SortedMap& map, const LinePieces& pieces, const std::string& run_date,
                    AtomicFile& file) {
-  ChunkedWriter out(file);
-  out.Line(MapTitleLine(run_date));
-  const std::string heading = MapHeadingLine();
-  const std::string indent(82, ' ');
+  ChunkedWriter out(file, mr::kPrintWidth);
+  out.Line(listing::TitleLine(mr::kPrintTitle, run_date));
+  const std::string heading = listing::HeadingLine(mr::kPrintFirstHeading);
+  const std::string indent(listing::kDetailLineAt, ' ');
   // No hit record has a blank reference, so an empty start makes the first one open a group.
   std::string_view previous_reference;
   std::string_view previous_file;
@@ -172,24 +172,12 @@ XrefTotals TotalsOf(const SortedMap& map) {
   return totals;
 }
 
-// The sort of DHMAP: any failure, an unreadable map.txt included, is the sort's failure report.
+// The sort of DHMAP: an unreadable map.txt is the sort's failure report too.
 Result<SortedMap> LoadSorted(const std::string& map_path, ReportObserver& observer) {
-  try {
-    Result<SortedMap> map = SortedMap::Load(map_path);
-    if (map.ok()) return map;
-  } catch (const std::bad_alloc&) {
-  }
-  observer.Diagnostic(kSortStatus);
-  return Error{std::string(kSortFailed)};
+  Result<SortedMap> map = SortedMap::Load(map_path);
+  if (map.ok()) return map;
+  return SortFailure(observer);
 }
-
-}  // namespace
-
-std::string CountField7(uint64_t count) {
-  return Digits(std::min(count, kMax7), kMapLineWidth);
-}
-
-namespace {
 
 struct Stage1Output {
   uint64_t hits = 0;
@@ -201,14 +189,14 @@ struct Stage1Output {
 Result<Stage1Output> Stage1(const std::string& data_dir,
                             std::unique_ptr<SortedMap::Builder>* builder) {
   DataDir dir(data_dir);
-  ScanReportReader reader(dir.File(kOutFile));
+  ScanReportReader reader(dir.File(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
   if (!out.ok()) return out.error();
 
   // The term and file of the last "Found" and "Report for" lines stay in the record.
-  std::string reference(kMapReferenceWidth, ' ');
-  std::string file(kMapFileWidth, ' ');  // the first 80 characters of the name, then spaces
+  std::string reference(mr::kReferenceWidth, ' ');
+  std::string file(mr::kFileWidth, ' ');  // the first 80 characters of the name, then spaces
   std::string_view file_trimmed;
   std::string number = "0000000";
   uint64_t hits = 0;
@@ -233,20 +221,20 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
     while (reader.Next(line)) {
       switch (line.kind) {
         case ScanLineKind::kFileHeading:
-          file = Fit(HeadingFileName(line.text).substr(0, kMapFileFilled), kMapFileWidth);
+          file = Fit(HeadingFileName(line.text).substr(0, mr::kFileFilled), mr::kFileWidth);
           file_trimmed = TrimRight(file);
           feed([&](SortedMap::Builder& b) { file_id = b.FileId(file); });
           break;
         case ScanLineKind::kFound:
-          reference.assign(kMapReferenceWidth, ' ');
-          if (line.text.size() > 10) {
-            std::string_view term = line.text.substr(10, kMapReferenceFilled);
+          reference.assign(mr::kReferenceWidth, ' ');
+          {
+            const std::string_view term = FoundEntryView(line.text).substr(0, mr::kReferenceFilled);
             reference.replace(0, term.size(), term);
           }
           feed([&](SortedMap::Builder& b) { reference_id = b.ReferenceId(reference); });
           break;
         case ScanLineKind::kHit:
-          number.replace(1, 6, line.text.substr(0, 6));
+          number.replace(1, std::string::npos, HitLineDigits(line.text));
           writer.Append(reference);
           writer.Append(number);
           writer.Append(file_trimmed);
@@ -259,7 +247,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
           break;
       }
     }
-    const std::string blank_reference(kMapReferenceWidth, ' ');
+    const std::string blank_reference(mr::kReferenceWidth, ' ');
     writer.Append(blank_reference);
     writer.Append(CountField7(hits));
     writer.EndLine();
@@ -280,15 +268,16 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
   Result<AtomicFile> csv = AtomicFile::Create(dir.File(kMapCsvFile));
   if (!csv.ok()) return csv.error();
 
-  // The three files are written side by side from the one sorted sequence. A writer that runs
-  // out of memory leaves its file uncommitted, and the run fails.
+  // The three files are written side by side from the one sorted sequence. A writer that fails
+  // (out of memory, say) leaves its file uncommitted, and its exception ends the run once all
+  // three have stopped.
   const LinePieces pieces(map);
-  bool failed[3] = {false, false, false};
-  auto guarded = [](bool& flag, const std::function<void()>& write) {
+  std::exception_ptr failed[3];
+  auto guarded = [](std::exception_ptr& failure, const std::function<void()>& write) {
     try {
       write();
-    } catch (const std::exception&) {
-      flag = true;
+    } catch (...) {
+      failure = std::current_exception();
     }
   };
   std::thread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
@@ -297,7 +286,9 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
   guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
   csv_writer.join();
   print_writer.join();
-  if (failed[0] || failed[1] || failed[2]) return Error{std::string(kSortFailed)};
+  for (const std::exception_ptr& failure : failed) {
+    if (failure) std::rethrow_exception(failure);
+  }
 
   if (Status ready = before_commit(); !ready.ok()) return ready.error();
   // sortmap.txt first: when it cannot be put in place, the two reports keep the earlier run's
@@ -330,26 +321,26 @@ Result<uint64_t> XrefStage1(const std::string& data_dir) {
 }
 
 Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& out_path) {
-  Result<SortedMap> map = Error{};
-  try {
-    map = SortedMap::Load(map_path);
-  } catch (const std::bad_alloc&) {
-    return Error{std::string(kSortFailed)};
-  }
-  if (!map.ok()) return map.error();
-  Result<AtomicFile> out = AtomicFile::Create(out_path);
-  if (!out.ok()) return out.error();
-  WriteSortedRecords(*map, LinePieces(*map), *out);
-  Status committed = out->Commit();
-  if (!committed.ok()) return committed.error();
-  return TotalsOf(*map);
+  ReportObserver quiet;
+  return OrSortFailure(quiet, [&]() -> Result<XrefTotals> {
+    Result<SortedMap> map = SortedMap::Load(map_path);
+    if (!map.ok()) return map.error();
+    Result<AtomicFile> out = AtomicFile::Create(out_path);
+    if (!out.ok()) return out.error();
+    WriteSortedRecords(*map, LinePieces(*map), *out);
+    Status committed = out->Commit();
+    if (!committed.ok()) return committed.error();
+    return TotalsOf(*map);
+  });
 }
 
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) {
-  DataDir dir(data_dir);
-  Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
-  if (!map.ok()) return map.error();
-  return WriteXrefFiles(dir, *map, NothingToWait);
+  return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
+    DataDir dir(data_dir);
+    Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
+    if (!map.ok()) return map.error();
+    return WriteXrefFiles(dir, *map, NothingToWait);
+  });
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
@@ -366,10 +357,12 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     Status committed = stage1->map_file.Commit();
     if (!committed.ok()) return committed.error();
     observer.Progress(kXrefAlsoLine);
+    observer.FirstStageEnded(stage1->hits);
     if (observer.Cancelled()) return XrefTotals{};
     return DhMap(data_dir, observer);
   }
   observer.Progress(kXrefAlsoLine);
+  observer.FirstStageEnded(stage1->hits);
   if (observer.Cancelled()) {
     builder.reset();
     Status committed = stage1->map_file.Commit();
@@ -383,14 +376,12 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     commit_map.join();
     return map_committed;
   };
-  try {
+  Result<XrefTotals> written = OrSortFailure(observer, [&]() -> Result<XrefTotals> {
     const SortedMap map = builder->Finish();
     builder.reset();
     return WriteXrefFiles(DataDir(data_dir), map, map_in_place);
-  } catch (const std::bad_alloc&) {
-    observer.Diagnostic(kSortStatus);
-    return Error{std::string(kSortFailed)};
-  }
+  });
+  return written;
 }
 
 }  // namespace datehunt

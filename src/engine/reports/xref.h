@@ -1,6 +1,6 @@
 // The cross-reference run: stage 1 turns scanprt.txt into map.txt (one record per hit and a count
 // record), DHMAP sorts it into sortmap.txt by term, file name and line number and writes the
-// printable mapprt.txt and the comma-delimited mapprt.csv.
+// printable mapprt.txt and the comma-delimited mapprt.csv (layouts in engine/formats).
 #pragma once
 
 #include <cstdint>
@@ -20,22 +20,6 @@ inline constexpr std::string_view kXrefAlsoLine = "XREF report can also be found
 inline constexpr std::string_view kXrefEndLine = "End XREF Processing";
 inline constexpr std::string_view kFileInUse = "File in use. Try later.";
 inline constexpr std::string_view kSortFailed = "Not enough memory for sort. Reboot and retry.";
-
-// Map record layout (map.txt, sortmap.txt): positions counted from 0 here.
-inline constexpr size_t kMapRecordWidth = 256;
-inline constexpr size_t kMapReferenceWidth = 80;  // 1-80; only 1-50 are filled
-inline constexpr size_t kMapReferenceFilled = 50;
-inline constexpr size_t kMapLineOffset = 80;  // 81-87
-inline constexpr size_t kMapLineWidth = 7;
-inline constexpr size_t kMapFileOffset = 87;  // 88-207
-inline constexpr size_t kMapFileWidth = 120;
-inline constexpr size_t kMapFileFilled = 80;
-// Width of a mapprt.txt line.
-inline constexpr size_t kMapPrintWidth = 217;
-
-// A count held in a 7-digit field: the true count, or 9999999 when it has more digits, so that a
-// reader never takes a huge count for a small one.
-std::string CountField7(uint64_t count);
 
 struct XrefTotals {
   uint64_t hits = 0;  // hit records with a reference: those the two reports list

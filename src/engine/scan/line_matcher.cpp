@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -21,10 +22,7 @@ struct LineMatcher::Automaton {
     uint32_t pattern;
     bool negated;
   };
-  struct Phrase {
-    bool never = false;
-    std::vector<std::vector<Literal>> clauses;
-  };
+  using Phrase = BasicPhrase<Literal>;
 
   std::vector<std::string> patterns;
   std::vector<uint32_t> pattern_length;
@@ -148,7 +146,8 @@ void LineMatcher::Automaton::Build() {
   }
 }
 
-LineMatcher::LineMatcher(const TermTable& table, const FuzzyBoxes& boxes) : boxes_(boxes) {
+LineMatcher::LineMatcher(const TermTable& table, const FuzzyBoxes& boxes)
+    : boxes_(boxes), checked_(boxes.constrained || boxes.pct75 || boxes.pct50 || boxes.pct25) {
   auto a = std::make_shared<Automaton>();
   std::unordered_map<std::string, uint32_t> ids;
   a->boolean_mode = table.boolean_mode;
@@ -188,8 +187,13 @@ bool LineMatcher::empty() const {
   return automaton_->patterns.empty();
 }
 
+WordRange LineMatcher::RangeOf(uint32_t pattern) const {
+  return {found_at_[pattern], automaton_->pattern_length[pattern]};
+}
+
 bool LineMatcher::Found(uint32_t pattern, std::string_view line) {
   if (found_stamp_[pattern] != line_stamp_) return false;
+  if (!checked_) return true;
   if (checked_stamp_[pattern] != line_stamp_) {
     checked_stamp_[pattern] = line_stamp_;
     check_passed_[pattern] =
@@ -198,7 +202,7 @@ bool LineMatcher::Found(uint32_t pattern, std::string_view line) {
   return check_passed_[pattern] != 0;
 }
 
-void LineMatcher::Match(std::string_view line, std::vector<uint32_t>& hits) {
+void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
   hits.clear();
   const Automaton& a = *automaton_;
   if (a.patterns.empty()) return;
@@ -232,28 +236,35 @@ void LineMatcher::Match(std::string_view line, std::vector<uint32_t>& hits) {
     size_t contributing = 0;
     for (uint32_t p : found_) {
       if (!Found(p, line)) continue;
-      hits.insert(hits.end(), a.pattern_entries[p].begin(), a.pattern_entries[p].end());
+      for (uint32_t entry : a.pattern_entries[p]) {
+        Hit& hit = hits.emplace_back();
+        hit.entry = entry;
+        hit.word_count = 0;
+        hit.AddWord(RangeOf(p));
+      }
       ++contributing;
     }
-    if (contributing > 1) std::sort(hits.begin(), hits.end());
+    if (contributing > 1) {
+      std::sort(hits.begin(), hits.end(),
+                [](const Hit& x, const Hit& y) { return x.entry < y.entry; });
+    }
     return;
   }
   for (const auto& [entry, phrase] : a.phrases) {
-    bool holds = true;
-    for (const auto& clause : phrase.clauses) {
-      bool clause_holds = false;
-      for (const Automaton::Literal& literal : clause) {
-        if (Found(literal.pattern, line) != literal.negated) {
-          clause_holds = true;
-          break;
-        }
-      }
-      if (!clause_holds) {
-        holds = false;
-        break;
-      }
-    }
-    if (holds) hits.push_back(entry);
+    Hit* hit = nullptr;
+    [[maybe_unused]] const bool holds = EvaluateCompiled(
+        phrase, [&](const Automaton::Literal& literal) { return Found(literal.pattern, line); },
+        [&](const Automaton::Literal& literal) {
+          if (hit == nullptr) {
+            hit = &hits.emplace_back();
+            hit->entry = entry;
+            hit->word_count = 0;
+          }
+          hit->AddWord(RangeOf(literal.pattern));
+        });
+    // The first clause of a phrase holds only through a positive word, so a phrase that
+    // holds has counted at least one word and has its hit.
+    assert(!holds || hit != nullptr);
   }
 }
 

@@ -1,7 +1,7 @@
 // The fast form of the per-line test: one pass of a byte automaton over a line finds the first
 // occurrence of every searched word of the table (plain terms and the words of phrases), then
-// the rules of MatchTerm, ApplyWordChecks and EvaluatePhrase decide which entries hit. Its hits
-// are exactly those of testing every entry on its own.
+// the rules of ApplyWordChecks and EvaluateCompiled decide which entries hit. Its hits, with
+// their word ranges, are exactly those of MatchEntry testing every entry on its own.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/scan_run.h"
+#include "engine/scan/hit.h"
+#include "engine/scan/matcher.h"
 #include "engine/scan/term_table.h"
 
 namespace datehunt {
@@ -19,9 +20,10 @@ class LineMatcher {
   // Built once per run; copies share the automaton and have their own scratch, one per thread.
   LineMatcher(const TermTable& table, const FuzzyBoxes& boxes);
 
-  // Replaces HITS with the indexes of the entries that hit LINE, in table order. LINE is the
-  // source line as read (no line end, at most kMaxSourceLine characters); case is ignored.
-  void Match(std::string_view line, std::vector<uint32_t>& hits);
+  // Replaces HITS with the hits of LINE, in table order. LINE is the source line as read (no
+  // line end, at most kMaxSourceLine characters); case is ignored. Reusing HITS from line to
+  // line allocates nothing once it has grown.
+  void Match(std::string_view line, std::vector<Hit>& hits);
 
   // True when no line can be hit (no searchable word in the table).
   bool empty() const;
@@ -30,9 +32,11 @@ class LineMatcher {
   struct Automaton;
 
   bool Found(uint32_t pattern, std::string_view line);
+  WordRange RangeOf(uint32_t pattern) const;
 
   std::shared_ptr<const Automaton> automaton_;
   FuzzyBoxes boxes_;
+  bool checked_;  // a box is on: a found word must pass ApplyWordChecks
   // Scratch of the current line: a pattern is found in it when its stamp is the line's.
   uint64_t line_stamp_ = 0;
   std::vector<uint64_t> found_stamp_;

@@ -39,13 +39,19 @@ bool ApplyWordChecks(std::string_view line, size_t start, size_t length, const F
   return true;
 }
 
-size_t MatchTerm(std::string_view entry, std::string_view prepared_line, const FuzzyBoxes& boxes) {
+std::optional<WordRange> FindTerm(std::string_view entry, std::string_view prepared_line,
+                                  const FuzzyBoxes& boxes) {
   std::string_view word = SearchWord(entry);
-  if (word.empty()) return 0;
+  if (word.empty()) return std::nullopt;
   size_t start = prepared_line.find(word);
-  if (start == std::string_view::npos) return 0;
-  if (!ApplyWordChecks(prepared_line, start, word.size(), boxes)) return 0;
-  return prepared_line.size() - (start + word.size());
+  if (start == std::string_view::npos) return std::nullopt;
+  if (!ApplyWordChecks(prepared_line, start, word.size(), boxes)) return std::nullopt;
+  return WordRange{static_cast<uint32_t>(start), static_cast<uint32_t>(word.size())};
+}
+
+size_t MatchTerm(std::string_view entry, std::string_view prepared_line, const FuzzyBoxes& boxes) {
+  std::optional<WordRange> found = FindTerm(entry, prepared_line, boxes);
+  return found ? prepared_line.size() - (found->start + found->length) : 0;
 }
 
 }  // namespace datehunt

@@ -10,9 +10,6 @@ namespace datehunt {
 
 namespace {
 
-constexpr size_t kMaxPhraseWords = 10;
-constexpr size_t kEvaluatedWords = 9;
-
 enum class Token { kWord, kAnd, kOr, kNot, kNear };
 
 // The operator test looks at the first four characters of the space-padded word, so any word
@@ -28,16 +25,25 @@ Token Classify(std::string_view word) {
 
 }  // namespace
 
-std::vector<std::string> SplitPhrase(std::string_view phrase) {
-  std::string area = Fit(phrase, kSearchEntryWidth);
-  std::vector<std::string> words;
+size_t CutPhrase(std::string_view area, PhraseWords& words) {
+  words = {};
+  size_t count = 0;
   size_t pos = 0;
-  while (words.size() < kMaxPhraseWords && pos < area.size()) {
+  while (count < kMaxPhraseWords && pos < area.size()) {
     size_t space = area.find(' ', pos);
-    if (space == std::string::npos) space = area.size();
-    words.push_back(area.substr(pos, std::min(space - pos, kMaxSearchWord)));
+    if (space == std::string_view::npos) space = area.size();
+    words[count++] = area.substr(pos, space - pos);
     pos = space + 1;
   }
+  return count;
+}
+
+std::vector<std::string> SplitPhrase(std::string_view phrase) {
+  std::string area = Fit(phrase, kSearchEntryWidth);
+  PhraseWords cut;
+  size_t count = CutPhrase(area, cut);
+  std::vector<std::string> words;
+  for (size_t k = 0; k < count; ++k) words.emplace_back(cut[k].substr(0, kMaxSearchWord));
   return words;
 }
 
@@ -82,9 +88,31 @@ CompiledPhrase CompilePhrase(std::string_view phrase) {
 
 bool EvaluatePhrase(std::string_view phrase, std::string_view prepared_line,
                     const FuzzyBoxes& boxes) {
-  return EvaluateCompiled(CompilePhrase(phrase), [&](const PhraseLiteral& literal) {
-    return MatchTerm(literal.word, prepared_line, boxes) > 0;
-  });
+  return EvaluateCompiled(
+      CompilePhrase(phrase),
+      [&](const PhraseLiteral& literal) {
+        return MatchTerm(literal.word, prepared_line, boxes) > 0;
+      },
+      [](const PhraseLiteral&) {});
+}
+
+bool MatchEntry(std::string_view entry, bool boolean_mode, std::string_view prepared_line,
+                const FuzzyBoxes& boxes, Hit& hit) {
+  hit.word_count = 0;
+  if (!boolean_mode) {
+    std::optional<WordRange> word = FindTerm(entry, prepared_line, boxes);
+    if (word) hit.AddWord(*word);
+    return word.has_value();
+  }
+  if (IsMarkerEntry(entry)) return false;
+  return EvaluateCompiled(
+      CompilePhrase(entry),
+      [&](const PhraseLiteral& literal) {
+        return FindTerm(literal.word, prepared_line, boxes).has_value();
+      },
+      [&](const PhraseLiteral& literal) {
+        hit.AddWord(*FindTerm(literal.word, prepared_line, boxes));
+      });
 }
 
 }  // namespace datehunt

@@ -2,34 +2,21 @@
 
 #include <algorithm>
 
-#include "engine/scan/term_table.h"
+#include "engine/formats/scan_report_layout.h"
+#include "engine/formats/scanstat_layout.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
+namespace sr = scan_report;
+
 namespace {
 
-constexpr size_t kRecordWidth = 256;
-constexpr std::string_view kHeading2 = "Also found in c:\\datehunt\\scanprt.txt";
-
 void AppendLine(std::string& out, std::string_view record) {
-  out.append(TrimRight(record));
-  out.push_back('\n');
-}
-
-// A text field of a comma-delimited row: TEXT without trailing spaces (an all-blank field keeps
-// one space), double quotes turned into apostrophes so that they cannot end the field.
-void AppendCsvText(std::string& out, std::string_view text) {
-  text = TrimRight(text);
-  out.push_back('"');
-  if (text.empty()) {
-    out.push_back(' ');
-  } else {
-    size_t at = out.size();
-    out.append(text);
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '"', '\'');
-  }
-  out.push_back('"');
+  const size_t at = out.size();
+  out.append(record);
+  EndRecord(out, at);
 }
 
 std::string_view Head(std::string_view text, size_t width) {
@@ -40,30 +27,31 @@ std::string_view Head(std::string_view text, size_t width) {
 
 HitEntry MakeHitEntry(std::string_view entry) {
   HitEntry h;
-  std::string found("Found --> ");
-  AppendFit(found, entry, kSearchEntryWidth);
+  std::string found(sr::kFoundPrefix);
+  AppendFit(found, entry, sr::kEntryWidth);
   AppendLine(h.found_line, found);
-  AppendCsvText(h.csv_field, Head(entry, kSearchEntryWidth));
+  AppendCsvField(h.csv_field, Head(entry, sr::kEntryWidth));
   h.csv_field.push_back(',');
   return h;
 }
 
 void WriteFileHeading(FileRecords& out, std::string_view name) {
   std::string& r = out.scratch;
-  r.assign("Report for ");
-  AppendFit(r, name, kReportNameWidth);
+  r.assign(sr::kFileHeadingPrefix);
+  AppendFit(r, name, sr::kFileNameWidth);
   AppendLine(out.report, r);
-  AppendLine(out.report, kHeading2);
-  AppendLine(out.report, std::string(150, '-'));
+  AppendLine(out.report, sr::kAlsoFoundLine);
+  AppendLine(out.report, std::string(sr::kDashedWidth, '-'));
   out.csv_name.clear();
-  AppendCsvText(out.csv_name, Head(name, kReportNameWidth));
+  AppendCsvField(out.csv_name, Head(name, sr::kFileNameWidth));
   out.csv_name.push_back(',');
 }
 
-void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
-              std::string_view source_line) {
+void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
+              uint64_t line_number, std::string_view source_line) {
+  const HitEntry& entry = entries[hit.entry];
   ++out.hits;
-  char number[6];
+  char number[sr::kLineNumberWidth];
   for (size_t i = sizeof number; i > 0; --i) {
     number[i - 1] = static_cast<char>('0' + line_number % 10);
     line_number /= 10;
@@ -74,15 +62,16 @@ void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
   // line (the source line in upper case), without trailing spaces.
   std::string& report = out.report;
   report.append(entry.found_line);
+  const size_t line_at = report.size();
   report.append(number_text);
-  report.append("  ");
+  report.append(sr::kTextGap);
   const size_t text_at = report.size();
-  const std::string_view head = Head(source_line, kReportTextWidth);
+  const std::string_view head = Head(source_line, sr::kTextWidth);
   report.append(head);
   char* text_begin = report.data() + text_at;
   for (size_t i = 0; i < head.size(); ++i) text_begin[i] = AsciiUpper(text_begin[i]);
   const std::string_view text = TrimRight(std::string_view(text_begin, head.size()));
-  report.resize(text.empty() ? text_at - 2 : text_at + text.size());
+  report.resize(text.empty() ? line_at + sr::kLineNumberWidth : text_at + text.size());
 
   std::string& csv = out.csv;
   const size_t row_at = csv.size();
@@ -91,38 +80,41 @@ void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
   csv.push_back('"');
   csv.append(number_text);
   csv.append("\",\"");
-  const std::string_view sequence = Head(source_line, 6);
-  if (sequence.size() == 6 && IsAllDigits(sequence)) csv.append(sequence);
+  const std::string_view sequence = Head(source_line, sr::kSequenceWidth);
+  if (sequence.size() == sr::kSequenceWidth && IsAllDigits(sequence)) csv.append(sequence);
   csv.append("\",");
-  AppendCsvText(csv, std::string_view(report.data() + text_at, text.size()));
-  csv.append(",\"\"");
-  if (csv.size() - row_at > kRecordWidth) {
-    csv.resize(row_at + kRecordWidth);
-    while (csv.size() > row_at && csv.back() == ' ') csv.pop_back();
+  AppendCsvField(csv, std::string_view(report.data() + text_at, text.size()));
+  AppendCsvEnd(csv);
+  if (csv.size() - row_at > sr::kCsvRowWidth) csv.resize(row_at + sr::kCsvRowWidth);
+  EndRecord(csv, row_at);
+  // A text that ends in CR keeps its padding, so that the CR stays part of the line.
+  if (!text.empty() && text.back() == '\r') {
+    EndRecord(report, line_at);
+  } else {
+    report.push_back('\n');
   }
-  csv.push_back('\n');
-  report.append("\n\n");  // the end of the text line, and the separator
+  report.push_back('\n');  // the separator
 }
 
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count) {
   std::string& r = out.scratch;
   r.clear();
-  AppendFit(r, name, kStatsNameWidth);
-  r.append(Digits(line_count, 7));
-  r.append(Digits(out.hits, 7));
+  AppendFit(r, name, scanstat::kNameWidth);
+  r.append(Digits(line_count, scanstat::kCountWidth));
+  r.append(Digits(out.hits, scanstat::kCountWidth));
   AppendLine(out.stats, r);
 }
 
 Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
-  auto report = AtomicFile::Create(dir.File(kOutFile));
+  auto report = AtomicFile::Create(dir.File(kScanReportFile));
   if (!report) return report.error();
-  auto csv = AtomicFile::Create(dir.File(kCommaDelimitedFile));
+  auto csv = AtomicFile::Create(dir.File(kScanCsvFile));
   if (!csv) return csv.error();
-  auto stats = AtomicFile::Create(dir.File(kStatsFile));
+  auto stats = AtomicFile::Create(dir.File(kScanStatsFile));
   if (!stats) return stats.error();
   ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats));
-  outputs.csv_.WriteRecord(kCsvHeading);
-  outputs.report_.WriteRecord(kRunTitle);
+  outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
+  outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
   return outputs;
 }

@@ -6,19 +6,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/scan/hit.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
-
-inline constexpr size_t kReportNameWidth = 120;
-inline constexpr size_t kStatsNameWidth = 50;
-inline constexpr size_t kReportTextWidth = 100;
-inline constexpr std::string_view kRunTitle = "DATEHUNT: RESULTS OF SEARCH";
-inline constexpr std::string_view kCsvHeading =
-    R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
 
 // The parts of every hit record of one search entry, built once per run: the found line of the
 // report and the entry's field of the comma-delimited row.
@@ -29,12 +24,12 @@ struct HitEntry {
 
 HitEntry MakeHitEntry(std::string_view entry);
 
-// The records of one scanned file, appended as lines (without trailing spaces, LF ends).
+// The records of one scanned file, appended as lines ended by EndRecord (LF ends).
 struct FileRecords {
   std::string report;
   std::string csv;
   std::string stats;
-  uint64_t hits = 0;     // WS-FILE-HITS
+  uint64_t hits = 0;     // the hits of the file so far
   std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
 
@@ -54,11 +49,11 @@ struct FileRecords {
 // The three heading lines of file NAME; the hits that follow are NAME's.
 void WriteFileHeading(FileRecords& out, std::string_view name);
 
-// One hit: ENTRY hit SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading.
-// Adds one to the file's hits and writes the found line, the text line, the comma-delimited row
-// and the separator.
-void WriteHit(FileRecords& out, const HitEntry& entry, uint64_t line_number,
-              std::string_view source_line);
+// One hit: HIT of SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading;
+// ENTRIES holds the parts of every entry of the table, by entry index. Adds one to the file's
+// hits and writes the found line, the text line, the comma-delimited row and the separator.
+void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
+              uint64_t line_number, std::string_view source_line);
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/formats/scanfmt_layout.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -28,7 +29,7 @@ struct RunSettings {
   std::vector<HitEntry> hit_entries;  // per table entry
   FuzzyBoxes boxes;
   size_t comment_column = 0;  // 0: no comment test
-  char comment_code[2] = {' ', ' '};
+  std::array<char, 2> comment_code{' ', ' '};
   bool from_environment_division = false;
   SourceOptions source;
   const SourceReading* reading = nullptr;
@@ -43,17 +44,11 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   s.table = &table;
   for (const std::string& entry : table.entries) s.hit_entries.push_back(MakeHitEntry(entry));
   s.boxes = request.fuzzy;
-  std::string_view number = request.comment_number;
-  s.comment_column = 0;
-  if (IsAllDigits(number)) {
-    for (char c : number) s.comment_column = s.comment_column * 10 + static_cast<size_t>(c - '0');
-  }
-  std::string code = Fit(request.comment_value, 2);
-  s.comment_code[0] = code[0];
-  s.comment_code[1] = code[1];
+  s.comment_column = request.comment_column;
+  s.comment_code = request.comment_code;
   // A blank code would make every line with a space at the column a comment line.
-  if (IsBlank(code)) s.comment_column = 0;
-  s.from_environment_division = request.remarks == "Y" || request.remarks == "y";
+  if (s.comment_code[0] == ' ' && s.comment_code[1] == ' ') s.comment_column = 0;
+  s.from_environment_division = request.from_environment_division;
   s.source = request.source;
   s.cancel = request.cancel;
   return s;
@@ -115,7 +110,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   WriteFileHeading(records, name);
   bool environment_seen = false;
   bool division_seen = false;
-  std::vector<uint32_t> hits;
+  std::vector<Hit> hits;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
   while (reader.Next(line, kMaxSourceLine)) {
@@ -138,9 +133,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       text = *program_text;
     }
     matcher.Match(text, hits);
-    for (uint32_t entry : hits) {
-      WriteHit(records, s.hit_entries[entry], line_number, line);
+    if (formatted) {
+      for (Hit& hit : hits) source_lines.ToLineRanges(line, text, hit);
     }
+    for (const Hit& hit : hits) WriteHit(records, s.hit_entries, hit, line_number, line);
     if (records.size() > kFlushBytes) flush(records);
   }
   WriteFileStatistics(records, name, result.lines);
@@ -320,9 +316,9 @@ class Run {
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
     } else {
+      const size_t record_at = formats_.size();
       formats_.append(ScanFormatRecord(name, scan.facts));
-      while (!formats_.empty() && formats_.back() == ' ') formats_.pop_back();
-      formats_.push_back('\n');
+      EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
       if (!started) {
         observer_.FileRead(name, scan.facts);
         observer_.FileStarted(name);
@@ -361,7 +357,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   Run run(observer);
   observer.Progress("Start Processing");
   DataDir dir(request.data_dir);
-  run.totals_.report_path = dir.File(kOutFile);
+  run.totals_.report_path = dir.File(kScanReportFile);
 
   auto files = LoadFileList(request);
   if (!files) return run.ErrorEnd(files.error().message);

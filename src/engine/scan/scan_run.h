@@ -3,6 +3,7 @@
 // this one call and see the run through a ScanObserver.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -11,18 +12,11 @@
 #include <vector>
 
 #include "engine/scan/copybook.h"
+#include "engine/scan/matcher.h"
 #include "engine/scan/source_format.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
-
-// The four fuzzy check boxes of the main window as they stand when the run starts.
-struct FuzzyBoxes {
-  bool constrained = false;  // CHECK1 "Constrained Search"
-  bool pct75 = false;        // CHECK2 "75%"
-  bool pct50 = false;        // CHECK3 "50%"
-  bool pct25 = false;        // CHECK4 "25%"
-};
 
 // Everything a run reads from the windows, taken once at its start.
 struct ScanRequest {
@@ -30,14 +24,19 @@ struct ScanRequest {
   std::string single_file;  // the USER field's text; blank means: scan the files of scan.txt
   // When set, exactly these files are scanned, in this order, instead of USER or scan.txt.
   std::optional<std::vector<std::string>> files;
-  std::string comment_number = "000";  // WS-COMMENT-NUMBER, 3 digits; 000 = no comment test
-  std::string comment_value = "  ";    // WS-COMMENT-VALUE, 2 characters
-  std::string remarks = " ";           // WS-REMARKS; "Y" or "y" = start at ENVIRONMENT DIVISION
+  // The comment test: a line whose character at comment_column (1 to 999) is the code's first
+  // character, and whose next character is the code's second unless that is a space, is
+  // bypassed. Column 0 or a blank code bypasses nothing.
+  size_t comment_column = 0;
+  std::array<char, 2> comment_code{' ', ' '};
+  // Each file's lines are tested from its ENVIRONMENT DIVISION on: from the first line that
+  // holds ENVIRONMENT with DIVISION on it or on an earlier line.
+  bool from_environment_division = false;
   FuzzyBoxes fuzzy;
   SourceOptions source;  // how files are read and which part of a line is matched
   // Where the copybooks of COPY statements are found; with no folder COPY is not followed.
   CopybookOptions copybooks;
-  unsigned jobs = 1;     // files scanned at once; the outputs are the same for every value
+  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
   // Set from another thread to stop the run at the next line; the run then ends as cancelled,
   // its unfinished outputs discarded and the previous outputs left as they were.
   const std::atomic<bool>* cancel = nullptr;

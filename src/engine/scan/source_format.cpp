@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/formats/scanfmt_layout.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -127,6 +128,34 @@ LineText SourceLines::Classify(std::string_view line) {
   return format_ == SourceFormat::kFree ? Free(line) : Fixed(line);
 }
 
+void SourceLines::ToLineRanges(std::string_view line, std::string_view text, Hit& hit) const {
+  const char* at = text.data();
+  if (at >= line.data() && at <= line.data() + line.size()) {
+    const auto shift = static_cast<uint32_t>(at - line.data());
+    for (uint32_t i = 0; i < hit.word_count; ++i) hit.words[i].start += shift;
+    return;
+  }
+  // TEXT stands in the tab-expanded copy: a column of the copy is the byte of LINE that covers
+  // it, a tab covering every column it advances over.
+  const auto shift = static_cast<size_t>(at - expanded_.data());
+  auto byte_of = [&](size_t column) {
+    size_t col = 0;
+    for (size_t b = 0; b < line.size(); ++b) {
+      size_t next = line[b] == '\t' ? col + (tab_width_ - col % tab_width_) : col + 1;
+      if (column < next) return b;
+      col = next;
+    }
+    return line.size();
+  };
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    WordRange& w = hit.words[i];
+    const size_t begin = byte_of(shift + w.start);
+    const size_t end = w.length == 0 ? begin : byte_of(shift + w.start + w.length - 1) + 1;
+    w.start = static_cast<uint32_t>(begin);
+    w.length = static_cast<uint32_t>(end - begin);
+  }
+}
+
 void SourceLines::Directive(std::string_view text) {
   if (auto f = DirectiveFormat(text)) format_ = *f;
 }
@@ -215,11 +244,11 @@ std::string FormatText(const SourceFacts& facts) {
 }  // namespace
 
 std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts) {
-  std::string record = Fit(FormatText(facts), 12);
+  std::string record = Fit(FormatText(facts), scanfmt::kFormatWidth);
   record += ' ';
-  record += Fit(facts.encoding, 20);
+  record += Fit(facts.encoding, scanfmt::kEncodingWidth);
   record += ' ';
-  record += Fit(facts.line_ends, 16);
+  record += Fit(facts.line_ends, scanfmt::kLineEndsWidth);
   record += ' ';
   record += name;
   return record;
@@ -232,16 +261,17 @@ std::string DescribeSource(std::string_view name, const SourceFacts& facts) {
 
 std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
                                                  std::string_view name) {
-  constexpr size_t kEncodingAt = 13;
-  constexpr size_t kLineEndsAt = 34;
-  constexpr size_t kNameAt = 51;
-  for (const std::string& record : scanfmt_lines) {
-    if (record.size() <= kNameAt || std::string_view(record).substr(kNameAt) != name) continue;
+  using namespace scanfmt;
+  for (const std::string& line : scanfmt_lines) {
+    const std::string_view record = line;
+    if (record.size() <= kNameAt || TrimRight(record.substr(kNameAt)) != TrimRight(name)) {
+      continue;
+    }
     ScannedReading r;
-    std::string_view encoding = std::string_view(record).substr(kEncodingAt, 20);
+    std::string_view encoding = record.substr(kEncodingAt, kEncodingWidth);
     encoding = encoding.substr(0, encoding.find(' '));
     if (encoding != "latin1") r.encoding = std::string(encoding);
-    std::string_view ends = TrimRight(std::string_view(record).substr(kLineEndsAt, 16));
+    std::string_view ends = TrimRight(record.substr(kLineEndsAt, kLineEndsWidth));
     constexpr std::string_view kRecords = "records of ";
     if (StartsWith(ends, kRecords) && IsAllDigits(ends.substr(kRecords.size())) &&
         ends.size() > kRecords.size() && ends.size() - kRecords.size() <= 6) {

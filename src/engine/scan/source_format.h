@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scan/hit.h"
+
 namespace datehunt {
 
 enum class SourceFormat {
@@ -64,6 +66,11 @@ class SourceLines {
     if (t.kind == LineKind::kDebug && debug_lines_comment_) return std::nullopt;
     return t.text;
   }
+
+  // Turns the word ranges of HIT, found in TEXT (the MatchedText of LINE, the last line
+  // classified), into byte ranges of LINE: TEXT may stand in a copy of LINE with its tabs
+  // expanded.
+  void ToLineRanges(std::string_view line, std::string_view text, Hit& hit) const;
 
   SourceFormat format() const { return format_; }
 

@@ -8,26 +8,47 @@
 namespace datehunt {
 
 bool IsMarkerEntry(std::string_view entry) {
-  return entry.substr(0, 14) == "BOOLEAN SEARCH";
+  return entry.substr(0, kBooleanMarker.size()) == kBooleanMarker;
 }
+
+namespace {
+
+// Adds LINE (as read, at most 256 characters) to TABLE; false once the table is full and the
+// rest of the list is not read.
+bool AddSearchLine(TermTable& table, std::string_view line) {
+  // The marker is recognised before the limit and before case conversion, so a marker past
+  // the 500th entry still switches boolean mode on and "boolean search" does not.
+  if (IsMarkerEntry(line)) table.boolean_mode = true;
+  if (table.entries.size() >= kMaxSearchEntries) {
+    table.limit_reached = true;
+    return false;
+  }
+  if (IsBlank(line)) return true;
+  std::string entry = AsciiUpper(line.substr(0, std::min(line.size(), kSearchEntryWidth)));
+  entry.resize(TrimRight(entry).size());
+  table.entries.push_back(std::move(entry));
+  return true;
+}
+
+}  // namespace
 
 Result<TermTable> LoadSearchTerms(const std::string& path) {
   LineReader reader(path);
   if (!reader.ok()) return Error{std::string(kInputMissingMessage)};
   TermTable table;
   std::string_view line;
-  while (reader.Next(line, kSearchRecordWidth)) {
-    // The marker is recognised before the limit and before case conversion, so a marker past
-    // the 500th entry still switches boolean mode on and "boolean search" does not.
-    if (IsMarkerEntry(line)) table.boolean_mode = true;
-    if (table.entries.size() >= kMaxSearchEntries) {
-      table.limit_reached = true;
+  while (reader.Next(line, kSearchRecordWidth) && AddSearchLine(table, line)) {
+  }
+  return table;
+}
+
+TermTable TermTableOfLines(const std::vector<std::string>& lines) {
+  TermTable table;
+  for (const std::string& line : lines) {
+    std::string_view record(line);
+    if (!AddSearchLine(table, record.substr(0, std::min(record.size(), kSearchRecordWidth)))) {
       break;
     }
-    if (IsBlank(line)) continue;
-    std::string entry = AsciiUpper(line.substr(0, std::min(line.size(), kSearchEntryWidth)));
-    entry.resize(TrimRight(entry).size());
-    table.entries.push_back(std::move(entry));
   }
   return table;
 }

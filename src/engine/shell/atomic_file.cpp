@@ -1,8 +1,10 @@
 #include "engine/shell/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +36,36 @@ mode_t ModeFor(const std::string& path) {
 Error WriteError(const std::string& path, int err) {
   return Error{"Cannot write " + path + ": " + std::strerror(err)};
 }
+
+std::atomic<AtomicFile::FlushWatcher> flush_watcher{nullptr};
+
+void Flushed(const std::string& path) {
+  if (AtomicFile::FlushWatcher watcher = flush_watcher.load()) watcher(path);
+}
+
+// The directory that holds PATH ("." for a bare name).
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the directory entry of a renamed file to disk; 0 or the error.
+int FlushDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err == 0) Flushed(dir);
+  return err;
+}
 }  // namespace
 
-Result<AtomicFile> AtomicFile::Create(const std::string& path) {
+void AtomicFile::SetFlushWatcher(FlushWatcher watcher) {
+  flush_watcher.store(watcher);
+}
+
+Result<AtomicFile> AtomicFile::Create(const std::string& path, Durability durability) {
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return WriteError(path, errno);
@@ -49,16 +78,21 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path) {
     return WriteError(path, err);
   }
   std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
-  return AtomicFile(path, std::move(temp), file);
+  return AtomicFile(path, std::move(temp), file, durability);
 }
 
-AtomicFile::AtomicFile(std::string path, std::string temp_path, std::FILE* file)
-    : path_(std::move(path)), temp_path_(std::move(temp_path)), file_(file) {}
+AtomicFile::AtomicFile(std::string path, std::string temp_path, std::FILE* file,
+                       Durability durability)
+    : path_(std::move(path)),
+      temp_path_(std::move(temp_path)),
+      file_(file),
+      durability_(durability) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       temp_path_(std::move(other.temp_path_)),
       file_(std::exchange(other.file_, nullptr)),
+      durability_(other.durability_),
       failed_(other.failed_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
@@ -67,6 +101,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     path_ = std::move(other.path_);
     temp_path_ = std::move(other.temp_path_);
     file_ = std::exchange(other.file_, nullptr);
+    durability_ = other.durability_;
     failed_ = other.failed_;
   }
   return *this;
@@ -91,11 +126,26 @@ Status AtomicFile::Commit() {
   int err = 0;
   if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
   if (failed_ && err == 0) err = EIO;
+  const bool flush = durability_ == Durability::kFlushed;
+  if (flush && err == 0) {
+    if (::fsync(fileno(file_)) != 0) {
+      err = errno;
+    } else {
+      Flushed(path_);
+    }
+  }
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno;
   if (err == 0 && std::rename(temp_path_.c_str(), path_.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temp_path_.c_str());
     return WriteError(path_, err);
+  }
+  // The new file is in place; a failed flush of its directory can only mean that a crash now
+  // could bring back the old one, so it is reported.
+  if (flush) {
+    if (int dir_err = FlushDirectory(DirectoryOf(path_)); dir_err != 0) {
+      return WriteError(path_, dir_err);
+    }
   }
   return {};
 }
@@ -106,8 +156,8 @@ void AtomicFile::Discard() {
   unlink(temp_path_.c_str());
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  auto file = AtomicFile::Create(path);
+Status WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+  auto file = AtomicFile::Create(path, durability);
   if (!file) return file.error();
   file->Write(bytes);
   return file->Commit();

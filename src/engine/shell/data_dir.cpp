@@ -1,11 +1,26 @@
 #include "engine/shell/data_dir.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/shipped_files.h"
 
 namespace datehunt {
 
 namespace fs = std::filesystem;
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
 
 fs::path DataDirPath(const std::string& override_dir) {
   if (!override_dir.empty()) return fs::path(override_dir);
@@ -29,16 +44,26 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
                    (ec ? ec.message() : std::string("not a directory"))};
     }
   }
-  if (!shipped_dir.empty()) {
-    for (std::string_view name : kShippedFiles) {
-      fs::path target = path / name;
-      fs::path source = shipped_dir / name;
-      if (!fs::exists(target, ec) && fs::exists(source, ec)) {
-        fs::copy_file(source, target, ec);
-      }
+  DataDir dir(path);
+  if (shipped_dir.empty()) return dir;
+  for (std::string_view name : kShippedFiles) {
+    std::string target = dir.File(name);
+    const bool exists = fs::exists(target, ec);
+    if (exists && !HasShippedVersions(name)) continue;
+    std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
+    if (!shipped) continue;
+    if (!exists) {
+      // A failed copy is not reported: the windows treat a missing list as an empty one.
+      (void)WriteFileAtomically(target, *shipped);
+      continue;
+    }
+    std::optional<std::string> copy = ReadWholeFile(target);
+    if (copy && ClassifyShippedCopy(name, &*copy, &*shipped) == ShippedCopy::kEarlier &&
+        WriteFileAtomically(target, *shipped).ok()) {
+      dir.AddRefreshed(std::string(name));
     }
   }
-  return DataDir(path);
+  return dir;
 }
 
 fs::path FindShippedDir(const fs::path& exe_path) {

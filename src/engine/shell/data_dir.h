@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/shell/result.h"
 
@@ -16,9 +18,9 @@ inline constexpr std::string_view kScanListFile = "scan.txt";
 inline constexpr std::string_view kHelpFile = "dhhelp.txt";
 inline constexpr std::string_view kExportFile = "export.txt";
 inline constexpr std::string_view kEditorFile = "editor.txt";
-inline constexpr std::string_view kOutFile = "scanprt.txt";
-inline constexpr std::string_view kCommaDelimitedFile = "scanprt.csv";
-inline constexpr std::string_view kStatsFile = "scanstat.txt";
+inline constexpr std::string_view kScanReportFile = "scanprt.txt";
+inline constexpr std::string_view kScanCsvFile = "scanprt.csv";
+inline constexpr std::string_view kScanStatsFile = "scanstat.txt";
 inline constexpr std::string_view kScanFormatFile = "scanfmt.txt";
 inline constexpr std::string_view kMapFile = "map.txt";
 inline constexpr std::string_view kSortMapFile = "sortmap.txt";
@@ -42,9 +44,17 @@ class DataDir {
   // The full path of NAME inside the directory.
   std::string File(std::string_view name) const { return (root_ / name).string(); }
 
+  // The shipped files that PrepareDataDir replaced, because they were an earlier release's.
+  const std::vector<std::string>& refreshed() const { return refreshed_; }
+  void AddRefreshed(std::string name) { refreshed_.push_back(std::move(name)); }
+
  private:
   std::filesystem::path root_;
+  std::vector<std::string> refreshed_;
 };
+
+// The bytes of the regular file at PATH, or nothing when it is missing or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Where the data directory is: OVERRIDE_DIR when given, else $DATEHUNT_HOME, else
 // c:\datehunt\ on Windows and $HOME/datehunt elsewhere.
@@ -52,7 +62,8 @@ std::filesystem::path DataDirPath(const std::string& override_dir = {});
 
 // Makes sure the directory at PATH exists and holds the shipped files: a missing directory is
 // created, and each shipped file it lacks is copied from SHIPPED_DIR (when that is not empty).
-// Existing files are never overwritten.
+// A list file that is byte for byte an earlier release's (IsShippedVersion) is replaced by the
+// one in SHIPPED_DIR; any other existing file is never touched. Files are written atomically.
 Result<DataDir> PrepareDataDir(const std::filesystem::path& path,
                                const std::filesystem::path& shipped_dir);
 

@@ -27,6 +27,21 @@ std::string Digits(uint64_t value, size_t width) {
   return out;
 }
 
+std::string CountField7(uint64_t count) {
+  constexpr uint64_t kMax7 = 9'999'999;
+  return Digits(count < kMax7 ? count : kMax7, 7);
+}
+
+void EndRecord(std::string& out, size_t record_start, size_t width) {
+  size_t n = out.size();
+  while (n > record_start && out[n - 1] == ' ') --n;
+  if (n > record_start && out[n - 1] == '\r') {
+    n = record_start + (n - record_start < width ? width : n - record_start + 1);
+  }
+  out.resize(n, ' ');
+  out.push_back('\n');
+}
+
 std::string_view TrimRight(std::string_view text) {
   size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
@@ -43,7 +58,9 @@ void AsciiUpperInPlace(std::string& text) {
   for (char& c : text) c = AsciiUpper(c);
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 bool IsAllDigits(std::string_view text) {
   if (text.empty()) return false;

@@ -7,6 +7,9 @@
 
 namespace datehunt {
 
+// Width of the area every report record is built in; a reader takes each line padded to it.
+inline constexpr size_t kRecordWidth = 256;
+
 // TEXT cut or padded with spaces to exactly WIDTH characters.
 std::string Fit(std::string_view text, size_t width);
 
@@ -16,14 +19,25 @@ void AppendFit(std::string& out, std::string_view text, size_t width);
 // VALUE as WIDTH digits with leading zeros; a value too large keeps its low WIDTH digits.
 std::string Digits(uint64_t value, size_t width);
 
+// COUNT in a 7-digit field: the true count, or 9999999 when it has more digits, so that a reader
+// never takes a huge count for a small one.
+std::string CountField7(uint64_t count);
+
 // TEXT without its trailing spaces.
 std::string_view TrimRight(std::string_view text);
+
+// Ends the record that begins at RECORD_START of OUT with a line end. Records are written without
+// their trailing spaces, except a record whose text ends in CR: it keeps its padding to WIDTH (at
+// least one space), so that no reader takes that CR for the CR of a CR LF line end.
+void EndRecord(std::string& out, size_t record_start, size_t width = kRecordWidth);
 
 // TEXT with ASCII letters a-z in upper case; every other byte unchanged.
 std::string AsciiUpper(std::string_view text);
 void AsciiUpperInPlace(std::string& text);
 
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // True when TEXT is empty or holds nothing but spaces.
 bool IsBlank(std::string_view text);

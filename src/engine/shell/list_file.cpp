@@ -15,7 +15,7 @@ std::vector<std::string> ReadListFile(const std::string& path) {
 }
 
 Status WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
-  auto file = AtomicFile::Create(path);
+  auto file = AtomicFile::Create(path, Durability::kFlushed);
   if (!file) return file.error();
   for (const std::string& line : lines) file->WriteRecord(line);
   return file->Commit();

@@ -14,7 +14,8 @@ namespace datehunt {
 std::vector<std::string> ReadListFile(const std::string& path);
 
 // Replaces the file at PATH with LINES, one per line, without their trailing spaces. The
-// replacement is atomic: on failure the previous file stays whole and the error says why.
+// replacement is atomic and durable (Durability::kFlushed): on failure the previous file stays
+// whole and the error says why; after a crash the file is the old list or the new one, whole.
 Status WriteListFile(const std::string& path, const std::vector<std::string>& lines);
 
 // The first line of a one-line field store (export.txt, editor.txt), or nothing when the file is

@@ -36,7 +36,8 @@ std::string RunDateYYMMDD() {
     localtime_r(&t, &tm);
   }
   return Digits(static_cast<uint64_t>(tm.tm_year % 100), 2) +
-         Digits(static_cast<uint64_t>(tm.tm_mon + 1), 2) + Digits(static_cast<uint64_t>(tm.tm_mday), 2);
+         Digits(static_cast<uint64_t>(tm.tm_mon + 1), 2) +
+         Digits(static_cast<uint64_t>(tm.tm_mday), 2);
 }
 
 }  // namespace datehunt

@@ -24,7 +24,7 @@ struct ExportButton {
 };
 
 constexpr ExportButton kButtons[] = {
-    {"PUSH1", "Export Report", kCommaDelimitedFile, "Scan"},
+    {"PUSH1", "Export Report", kScanCsvFile, "Scan"},
     {"PUSH2", "Export XRef", kMapCsvFile, "Cross Reference"},
     {"PUSH3", "Export Stats", kStatCsvFile, "Statistics"},
     {"PUSH4", "Export Summary", kSummaryCsvFile, "Summarize"},

@@ -17,7 +17,7 @@ class BooleanDialog final : public QDialog {
 
  public:
   // Loads user.txt of the data directory into the list. The marker rule follows the program
-  // run's one WS-HEADER-PENDING in CONTEXT, which must outlive the window.
+  // run's one header-pending flag in CONTEXT, which must outlive the window.
   BooleanDialog(GuiContext& context, QWidget* parent);
 
  private:

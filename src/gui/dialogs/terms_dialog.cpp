@@ -1,5 +1,6 @@
 #include "gui/dialogs/terms_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,9 +8,13 @@
 #include <QVBoxLayout>
 
 #include "engine/dialogs/entry_checks.h"
+#include "engine/reports/scanned_files.h"
+#include "engine/scan/term_noise.h"
+#include "engine/scan/term_table.h"
 #include "engine/shell/data_dir.h"
 #include "gui/dialogs/entry_field.h"
 #include "gui/dialogs/entry_list.h"
+#include "gui/dialogs/term_noise_window.h"
 #include "gui/shell/forms.h"
 #include "gui/shell/gui_context.h"
 
@@ -28,6 +33,8 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   caption->setBuddy(entry_);
   list_ = new EntryList("LIST1", this);
   auto* delete_text = MakeButton("DELETE TEXT", "PUSH2", this);
+  // The product's own text, misspellings included: "chartacters" and "Pres ENTER" are what the
+  // window has always said; they are not to be corrected.
   auto* note = new QLabel(
       "Enter up to 500 single-words (1 - 30 chartacters) for DATEHUNT to match. Pres ENTER at "
       "the end of each line. If you wish to delete a term you've already entered, select it and "
@@ -41,11 +48,16 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       "Adds the default search terms of criteria.txt below the terms shown; press DELETE ALL "
       "first to replace them.");
   auto* delete_all = MakeButton("DELETE ALL", "PUSH4", this);
+  auto* measure = MakeButton("MEASURE", "PUSH5", this);
+  measure->setToolTip(
+      "Shows, for each term shown, its hits on the files of the last scan and how many stand "
+      "inside a longer word.");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(delete_text);
   buttons->addWidget(delete_all);
   buttons->addWidget(load_defaults);
+  buttons->addWidget(measure);
   buttons->addStretch();
   buttons->addWidget(done);
   auto* layout = new QVBoxLayout(this);
@@ -63,6 +75,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       load_defaults, &QPushButton::clicked, this,
       [this, criteria = context_.data_dir.File(kCriteriaFile)] { list_->AppendFile(criteria); });
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
+  connect(measure, &QPushButton::clicked, this, &TermsDialog::Measure);
 
   list_->AppendFile(context_.data_dir.File(kUserFile));
   SetAccessibleNames(this);
@@ -71,6 +84,26 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
 
 void TermsDialog::CheckEntry() {
   ApplyEntryCheck(CheckTerm(TypedEntry(entry_->text())), entry_, list_);
+}
+
+void TermsDialog::Measure() {
+  std::optional<std::vector<std::string>> files =
+      FilesOfScanReport(context_.data_dir.File(kScanReportFile));
+  if (!files || files->empty()) {
+    ShowMessage(this,
+                "MEASURE reads the files of the last scan, and there is none: scan the files "
+                "first, then measure the terms.",
+                "DATEHUNT : Search Term Noise");
+    return;
+  }
+  NoiseRequest request;
+  request.table = TermTableOfLines(list_->Lines());
+  request.files = *files;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  NoiseTable noise = MeasureTermNoise(request);
+  QApplication::restoreOverrideCursor();
+  TermNoiseWindow window(noise, files->size(), this);
+  window.exec();
 }
 
 void TermsDialog::Done() {

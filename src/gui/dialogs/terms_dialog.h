@@ -21,6 +21,8 @@ class TermsDialog final : public QDialog {
  private:
   void CheckEntry();
   void Done();
+  // MEASURE: the noise of the terms shown, on the files of the last scan, in DHNOISE.
+  void Measure();
 
   GuiContext& context_;
   QLineEdit* entry_ = nullptr;  // EDIT1

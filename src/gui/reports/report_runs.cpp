@@ -1,6 +1,8 @@
 #include "gui/reports/report_runs.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
@@ -9,25 +11,33 @@ namespace datehunt {
 namespace {
 
 // Progress lines go to LIST1; the sort-status line goes to standard output; the sink's cancel
-// flag stops a run between its stages.
+// flag stops a run between its stages. Once the first stage has ended, the handler ends with
+// END_LINE, whether the second stage succeeds or not.
 class SinkObserver : public ReportObserver {
  public:
-  explicit SinkObserver(RunSink& sink) : sink_(sink) {}
-  void Progress(std::string_view line) override {
-    if (line == kXrefAlsoLine) stage1_done_ = true;
-    sink_.ListAdd(std::string(line));
-  }
+  // ON_FIRST_STAGE, when given, receives the first stage's record count.
+  SinkObserver(RunSink& sink, ReportRunOutcome& outcome, std::string_view end_line,
+               std::function<void(uint64_t)> on_first_stage = {})
+      : sink_(sink),
+        outcome_(outcome),
+        end_line_(end_line),
+        on_first_stage_(std::move(on_first_stage)) {}
+  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
   void Diagnostic(std::string_view line) override {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
   }
+  void FirstStageEnded(uint64_t records) override {
+    outcome_.end_line = std::string(end_line_);
+    if (on_first_stage_) on_first_stage_(records);
+  }
   bool Cancelled() const override { return sink_.cancel()->load(); }
-  // The cross reference's first stage has ended: from here on the handler ends with its end line.
-  bool stage1_done() const { return stage1_done_; }
 
  private:
   RunSink& sink_;
-  bool stage1_done_ = false;
+  ReportRunOutcome& outcome_;
+  std::string_view end_line_;
+  std::function<void(uint64_t)> on_first_stage_;
 };
 
 RunEnd Fail(RunSink& sink, const Error& error) {
@@ -50,11 +60,9 @@ constexpr std::string_view kSummaryCancelled = "Summary processing cancelled.";
 
 RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
-    SinkObserver observer(sink);
+    SinkObserver observer(sink, *outcome, kXrefEndLine);
     // Both stages in one call: the sort takes stage 1's records in memory, not from map.txt.
     const Result<XrefTotals> mapped = XrefRun(data_dir, observer);
-    // Once stage 1 has ended the handler ends with its end line, whether DHMAP succeeds or not.
-    if (observer.stage1_done()) outcome->end_line = std::string(kXrefEndLine);
     if (!mapped.ok()) return Fail(sink, mapped.error());
     if (Cancelled(sink, kXrefCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
@@ -64,16 +72,13 @@ RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome>
 
 RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
-    SinkObserver observer(sink);
-    observer.Progress(kSummaryStartLine);
-    const Result<SummaryTotals> totals = SummaryStage1(data_dir);
+    // The window's record count is set once the first stage has counted the records, before the
+    // second stage runs.
+    SinkObserver observer(sink, *outcome, kSummaryEndLine, [&outcome](uint64_t records) {
+      outcome->save_count = SaveCountOf(records);
+    });
+    const Result<SummaryTotals> totals = SummaryRun(data_dir, observer);
     if (!totals.ok()) return Fail(sink, totals.error());
-    observer.Progress(kSummaryAlsoLine);
-    outcome->save_count = totals->save_count;
-    outcome->end_line = std::string(kSummaryEndLine);
-    if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
-    const Status written = DhSum(data_dir);
-    if (!written.ok()) return Fail(sink, written.error());
     if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
     outcome->open_window = true;
     return RunEnd::kNormal;

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/reports/scan_report.h"
 #include "engine/shell/result.h"
 #include "gui/shell/forms.h"
 
 namespace datehunt {
-
-struct HitPick {
-  std::string file_name;    // the whole name of the heading above the hit
-  std::string line_number;  // 7 digits: "0" and the hit line's 6-digit number
-};
 
 // Appends every line of the scan report at PATH, blank lines included, to LIST as whole lines;
 // the error "scanprt.txt input file is missing. Ending Run." when it cannot be opened, and then
@@ -23,6 +19,6 @@ Status AppendScanReport(const std::string& path, LineListModel& list);
 
 // The hit of the line at ROW of LINES: nothing unless that line is a hit line with a file heading
 // at or above it. The nearest heading counts, and its whole file name is taken.
-std::optional<HitPick> PickHit(const std::vector<std::string>& lines, size_t row);
+std::optional<HitLocation> PickHit(const std::vector<std::string>& lines, size_t row);
 
 }  // namespace datehunt

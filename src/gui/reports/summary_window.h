@@ -1,5 +1,5 @@
 // DHSUM "Summary Listing": summary.txt as a table of up to 2000 reported lines in scan order,
-// as many as WS-SAVE-COUNT says; a double-click opens the file viewer on a line.
+// as many as the shared record count says; a double-click opens the file viewer on a line.
 #pragma once
 
 #include "gui/reports/hit_table_window.h"
@@ -11,7 +11,7 @@ class SummaryWindow : public HitTableWindow {
 
  public:
   // Reads summary.txt of CONTEXT's data directory into the table, taking the number of rows from
-  // the shared item WS-SAVE-COUNT. A double-click hands the hit to OPEN_VIEWER; by default that
+  // the shared record count. A double-click hands the hit to OPEN_VIEWER; by default that
   // is DHCODE.
   SummaryWindow(GuiContext& context, QWidget* parent, ViewerOpener open_viewer = {});
 };

@@ -29,7 +29,8 @@ struct GuiContext {
   // How the scan reads its files, set in the Options window beside the comment options and,
   // like them, reset whenever that window opens.
   SourceOptions source;
-  // WS-HEADER-PENDING of the advanced search window, kept for the whole program run.
+  // Whether the advanced search window appends the marker line first, kept for the whole
+  // program run.
   HeaderPending header_pending;
   // Tests set this so that a print never reaches a real printer.
   bool print_to_pdf_only = false;

@@ -6,7 +6,6 @@
 #include "gui/shell/forms.h"
 #include "gui/shell/gui_context.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/screenshot_tour.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -22,8 +21,5 @@ int main(int argc, char** argv) {
   datehunt::GuiContext context(std::move(data_dir.value()));
   datehunt::MainWindow window(context);
   window.show();
-  // The documentation's pictures are made by a tour through the windows.
-  const QString tour_dir = qEnvironmentVariable("DATEHUNT_SCREENSHOT_DIR");
-  if (!tour_dir.isEmpty()) (new datehunt::ScreenshotTour(window, tour_dir))->Start();
   return app.exec();
 }

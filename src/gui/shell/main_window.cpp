@@ -338,9 +338,9 @@ ScanRequest MainWindow::BuildScanRequest() const {
   ScanRequest request;
   request.data_dir = context_.data_dir.root().string();
   request.single_file = QFile::encodeName(user_->text()).toStdString();
-  request.comment_number = context_.items.comment_number;
-  request.comment_value = context_.items.comment_value;
-  request.remarks = context_.items.remarks;
+  request.comment_column = context_.items.CommentColumn();
+  request.comment_code = context_.items.CommentCode();
+  request.from_environment_division = context_.items.FromEnvironmentDivision();
   request.source = context_.source;
   request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
                    fuzzy_[3]->isChecked()};
@@ -364,7 +364,7 @@ void MainWindow::OnScan() {
 
 void MainWindow::OnResults() {
   const int first_new = list_->ListCount();
-  const Status read = AppendScanReport(context_.data_dir.File(kOutFile), *list_->lines());
+  const Status read = AppendScanReport(context_.data_dir.File(kScanReportFile), *list_->lines());
   if (!read.ok()) {
     ShowMessage(this, QString::fromStdString(read.error().message));
     return;
@@ -376,7 +376,8 @@ void MainWindow::OnResults() {
 
 void MainWindow::OnListDoubleClick(int row) {
   if (running() || row < 0) return;
-  const std::optional<HitPick> pick = PickHit(list_->lines()->lines(), static_cast<size_t>(row));
+  const std::optional<HitLocation> pick =
+      PickHit(list_->lines()->lines(), static_cast<size_t>(row));
   if (!pick) return;
   StoreHitPick(context_.items, pick->file_name, pick->line_number);
   OpenViewer(context_, this);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/shell/fixed_text.h"
+#include "support/scan_report_builder.h"
 
 namespace datehunt::test {
 
@@ -25,10 +26,9 @@ inline ManyHitsScan MakeManyHitsScan() {
   const std::vector<std::string> terms = {"DATE", "YEAR", "YY", "CENTURY"};
   const std::vector<std::string> files = {"SRC/A.CBL", "SRC/B.CBL", "LIB/COPY/C.CPY"};
   ManyHitsScan scan;
-  scan.scanprt = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  scan.scanprt = kScanReportTitle;
   for (const std::string& name : files) {
-    scan.scanprt += "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
-                    std::string(150, '-') + "\n";
+    scan.scanprt += ScanHeading(name);
     uint64_t line = 0;
     uint64_t file_hits = 0;
     for (int i = 0; i < 700; ++i) {
@@ -41,7 +41,7 @@ inline ManyHitsScan MakeManyHitsScan() {
       if (pick < 2) entries.push_back((term + 1) % terms.size());  // a second term
       if (pick == 2) entries.push_back(term);                      // the same term again
       for (size_t entry : entries) {
-        scan.scanprt += "Found --> " + terms[entry] + "\n" + Digits(line, 6) + "  " + text + "\n\n";
+        scan.scanprt += ScanHitLines(terms[entry], line, text);
         ++file_hits;
       }
       ++scan.lines;

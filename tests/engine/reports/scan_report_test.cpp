@@ -38,7 +38,7 @@ TEST(ScanReportFields, ArePaddedToTheirWidths) {
   EXPECT_EQ(HeadingFileName("Report for A.CBL"), "A.CBL" + std::string(115, ' '));
   EXPECT_EQ(HeadingFileName("Report for"), std::string(120, ' '));
   EXPECT_EQ(FoundEntry("Found --> DATE"), "DATE" + std::string(76, ' '));
-  EXPECT_EQ(HitLineNumber7("000123  X"), "0000123");
+  EXPECT_EQ(HitLineNumber("000123  X"), "0000123");
   EXPECT_EQ(HitText("000123  X"), "X" + std::string(99, ' '));
   EXPECT_EQ(HitText("000123"), std::string(100, ' '));
 }
@@ -72,6 +72,20 @@ TEST(ScanReportReader, ReadsEveryLineCutToItsWidth) {
   EXPECT_EQ(seen, (std::vector<std::pair<K, size_t>>{
                       {K::kFileHeading, 12}, {K::kHit, 256}, {K::kFound, 11}, {K::kHit, 12}}));
   EXPECT_FALSE(ScanReportReader(dir / "missing.txt").ok());
+}
+
+TEST(ScanReportReader, KeepsTheCrOfATextWrittenWithItsPadding) {
+  test::TempDir dir;
+  // As the scan writes a text line that ends in CR, in a report with LF and with CR LF ends.
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end.size());
+    test::WriteFile(dir / "scanprt.txt", "000001  MOVE X.\r" + std::string(240, ' ') + end);
+    ScanReportReader reader(dir / "scanprt.txt");
+    ScanReportLine line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.kind, ScanLineKind::kHit);
+    EXPECT_EQ(HitText(line.text), "MOVE X.\r" + std::string(92, ' '));
+  }
 }
 
 }  // namespace

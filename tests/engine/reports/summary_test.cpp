@@ -10,6 +10,7 @@
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"
+#include "support/scan_report_builder.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -27,14 +28,8 @@ class RecordingObserver : public ReportObserver {
   std::vector<std::string> progress;
 };
 
-std::string Heading(std::string_view name) {
-  return "Report for " + std::string(name) + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
-         std::string(150, '-') + "\n";
-}
-std::string HitLines(std::string_view entry, int line, std::string_view text) {
-  return "Found --> " + std::string(entry) + "\n" + Digits(static_cast<uint64_t>(line), 6) + "  " +
-         std::string(text) + "\n\n";
-}
+constexpr auto Heading = test::ScanHeading;
+constexpr auto HitLines = test::ScanHitLines;
 
 TEST(SummaryRun, WritesEveryFileOfTheFixtureByteForByte) {
   test::FixRunDate();
@@ -136,6 +131,49 @@ TEST(SummaryRun, NoHitsGiveTheCountLineWithZeros) {
   EXPECT_EQ(print[2], std::string(82, ' ') + "0000000");
   EXPECT_EQ(ReadFile(dir / "sumprt.csv"),
             "\"LINE CONTAINS\",\"LINE NUMBER\",\"FILE NAME\",\"\"\n\" \",\"0000000\",\" \",\"\"\n");
+}
+
+// A line text that ends in CR reaches the scan report with its padding (so that the CR is no line
+// end); the summary keeps it in summary.txt, sumprt.txt and sumprt.csv.
+TEST(SummaryRun, KeepsTheCrAtTheEndOfALineText) {
+  TempDir dir;
+  const std::string text = "MOVE X.\r";
+  WriteFile(dir / "scanprt.txt",
+            Heading("A.CBL") + "Found --> X\n000007  " + text + std::string(240, ' ') + "\n\n");
+  RecordingObserver observer;
+  ASSERT_TRUE(SummaryRun(dir.path().string(), observer).ok());
+  const std::vector<std::string> records = SplitLines(ReadFile(dir / "summary.txt"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], Fit(text, 80) + "0000007A.CBL");
+  const std::vector<std::string> print = SplitLines(ReadFile(dir / "sumprt.txt"));
+  ASSERT_EQ(print.size(), 4u);
+  EXPECT_EQ(print[2], " " + Fit(text, 80) + " 0000007 A.CBL");
+  const std::vector<std::string> csv = SplitLines(ReadFile(dir / "sumprt.csv"));
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[1], "\"" + text + "\",\"0000007\",\"A.CBL\",\"\"");
+}
+
+// The cancellation contract of the report runs: a cancel seen after the first stage leaves
+// summary.txt in place, the reports as they were, and the observer told of the first stage's end.
+TEST(SummaryRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
+  class Cancelling : public RecordingObserver {
+   public:
+    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
+    bool Cancelled() const override { return true; }
+    std::vector<uint64_t> records;
+  };
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt",
+            Heading("A") + HitLines("X", 1, "T") + HitLines("Y", 1, "T") + HitLines("X", 2, "U"));
+  WriteFile(dir / "sumprt.txt", "earlier\n");
+  Cancelling observer;
+  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
+  ASSERT_TRUE(totals.ok()) << totals.error().message;
+  EXPECT_EQ(totals->records, 2u);
+  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
+  EXPECT_EQ(SplitLines(ReadFile(dir / "summary.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "sumprt.txt"), "earlier\n");
+  EXPECT_FALSE(fs::exists(dir / "sumprt.csv"));
 }
 
 TEST(SummaryRun, MissingScanReportEndsTheRunAndChangesNothing) {

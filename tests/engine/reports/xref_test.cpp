@@ -14,6 +14,7 @@
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"
+#include "support/scan_report_builder.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -33,24 +34,8 @@ class RecordingObserver : public ReportObserver {
   std::vector<std::string> diagnostics;
 };
 
-// A scan report of the given files, each with its hits as (entry, line number, text).
-struct Hit {
-  std::string entry;
-  int line;
-  std::string text;
-};
-std::string ScanReport(const std::vector<std::pair<std::string, std::vector<Hit>>>& files) {
-  std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
-  for (const auto& [name, hits] : files) {
-    out += "Report for " + name + "\nAlso found in c:\\datehunt\\scanprt.txt\n" +
-           std::string(150, '-') + "\n";
-    for (const Hit& h : hits) {
-      out += "Found --> " + h.entry + "\n" + Digits(static_cast<uint64_t>(h.line), 6) + "  " +
-             h.text + "\n\n";
-    }
-  }
-  return out;
-}
+using Hit = test::ScanHit;
+using test::ScanReport;
 
 TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
   test::FixRunDate();
@@ -67,6 +52,27 @@ TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
     test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
   }
   test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
+}
+
+// A cancel seen after the first stage leaves map.txt in place and the reports as they were; the
+// observer is told of the first stage's end with the number of hit records.
+TEST(XrefRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
+  class Cancelling : public RecordingObserver {
+   public:
+    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
+    bool Cancelled() const override { return true; }
+    std::vector<uint64_t> records;
+  };
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}, {"YY", 1, "X"}}}}));
+  WriteFile(dir / "mapprt.txt", "earlier\n");
+  Cancelling observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
+  EXPECT_EQ(SplitLines(ReadFile(dir / "map.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "mapprt.txt"), "earlier\n");
+  EXPECT_FALSE(fs::exists(dir / "sortmap.txt"));
+  EXPECT_FALSE(fs::exists(dir / "mapprt.csv"));
 }
 
 TEST(XrefRun, CountsHitsPerReferenceMostFirst) {
@@ -248,9 +254,9 @@ TEST(XrefRun, InMemoryAndFromDiskGiveTheSameFilesAsAPlainSort) {
   std::vector<std::pair<std::string, std::vector<Hit>>> files;
   for (int f = 0; f < 40; ++f) {
     std::vector<Hit> hits;
-    int line = 0;
+    uint64_t line = 0;
     for (int h = 0; h < 150; ++h) {
-      line += static_cast<int>(rng() % 4);
+      line += rng() % 4;
       hits.push_back({terms[rng() % terms.size()], line, "TEXT"});
     }
     files.emplace_back("DIR" + std::to_string(rng() % 5) + "/F" + std::to_string(rng() % 30), hits);
@@ -332,7 +338,7 @@ TEST(SortMapFile, UnreadableMapFileIsNamedInTheError) {
 TEST(XrefRun, MoreThan2000HitsAreAllInTheReportsAndTheTableStopsAt2000) {
   TempDir dir;
   std::vector<Hit> hits;
-  for (int i = 1; i <= 2101; ++i) hits.push_back({i % 2 ? "DATE" : "YEAR", i, "X"});
+  for (uint64_t i = 1; i <= 2101; ++i) hits.push_back({i % 2 ? "DATE" : "YEAR", i, "X"});
   WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", hits}}));
   RecordingObserver observer;
   ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
@@ -366,10 +372,21 @@ TEST(XrefRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {
   test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
 }
 
-TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
-  EXPECT_EQ(CountField7(0), "0000000");
-  EXPECT_EQ(CountField7(9'999'999), "9999999");
-  EXPECT_EQ(CountField7(10'000'000), "9999999");
+// A file name that ends in CR stands in the heading with its padding; the cross reference keeps
+// the CR in map.txt, sortmap.txt and mapprt.txt by writing those records with their padding too.
+TEST(XrefRun, KeepsTheCrAtTheEndOfAFileName) {
+  TempDir dir;
+  WriteFile(dir / "scanprt.txt",
+            "Report for A.CBL\r" + std::string(200, ' ') + "\nFound --> DATE\n000003  X\n\n");
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  const std::string record = Fit("DATE", 80) + "0000003" + Fit("A.CBL\r", 169);
+  EXPECT_EQ(SplitLines(ReadFile(dir / "map.txt"))[0], record);
+  EXPECT_EQ(SplitLines(ReadFile(dir / "sortmap.txt"))[1], record);
+  const std::vector<std::string> print = SplitLines(ReadFile(dir / "mapprt.txt"));
+  ASSERT_EQ(print.size(), 4u);
+  EXPECT_EQ(print[3], " " + Fit("DATE", 80) + " 0000003 " + Fit("A.CBL\r", 217 - 90));
+  EXPECT_EQ(SplitLines(ReadFile(dir / "mapprt.csv"))[1], "\"DATE\",\"0000003\",\"A.CBL\r\",\"\"");
 }
 
 }  // namespace

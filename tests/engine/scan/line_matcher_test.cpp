@@ -1,12 +1,14 @@
 // The one-pass matcher against the reference rule: every entry tested on its own with
-// MatchTerm or EvaluatePhrase.
+// MatchEntry, the hits compared with the ranges of their words.
 #include "engine/scan/line_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scan/matcher.h"
@@ -17,21 +19,28 @@
 #include "support/test_support.h"
 
 namespace datehunt {
+
+void PrintTo(const WordRange& range, std::ostream* out) {
+  *out << "{" << range.start << "," << range.length << "}";
+}
+
+void PrintTo(const Hit& hit, std::ostream* out) {
+  *out << "entry " << hit.entry << " words";
+  for (uint32_t i = 0; i < hit.word_count; ++i) PrintTo(hit.words[i], out);
+}
+
 namespace {
 
-std::vector<uint32_t> ReferenceHits(const TermTable& table, std::string_view line,
-                                    const FuzzyBoxes& boxes) {
+std::vector<Hit> ReferenceHits(const TermTable& table, std::string_view line,
+                               const FuzzyBoxes& boxes) {
   std::string prepared = AsciiUpper(line) + " ";
-  std::vector<uint32_t> hits;
+  std::vector<Hit> hits;
   for (uint32_t i = 0; i < table.entries.size(); ++i) {
-    const std::string& entry = table.entries[i];
-    bool hit = false;
-    if (table.boolean_mode) {
-      hit = !IsMarkerEntry(entry) && EvaluatePhrase(entry, prepared, boxes);
-    } else {
-      hit = MatchTerm(entry, prepared, boxes) > 0;
+    Hit hit;
+    hit.entry = i;
+    if (MatchEntry(table.entries[i], table.boolean_mode, prepared, boxes, hit)) {
+      hits.push_back(hit);
     }
-    if (hit) hits.push_back(i);
   }
   return hits;
 }
@@ -48,10 +57,10 @@ std::vector<FuzzyBoxes> AllBoxes() {
 void ExpectSame(const TermTable& table, const std::vector<std::string>& lines) {
   for (const FuzzyBoxes& boxes : AllBoxes()) {
     LineMatcher matcher(table, boxes);
-    std::vector<uint32_t> hits;
+    std::vector<Hit> hits;
     for (const std::string& line : lines) {
       matcher.Match(line, hits);
-      std::vector<uint32_t> expected = ReferenceHits(table, line, boxes);
+      std::vector<Hit> expected = ReferenceHits(table, line, boxes);
       ASSERT_EQ(hits, expected) << "line [" << line << "] boxes " << boxes.constrained
                                 << boxes.pct75 << boxes.pct50 << boxes.pct25;
     }
@@ -150,7 +159,7 @@ TEST(LineMatcher, SameHitsAsTheReferenceWithLargeTables) {
     for (FuzzyBoxes boxes : {FuzzyBoxes{}, FuzzyBoxes{true, false, false, false},
                              FuzzyBoxes{false, false, true, false}}) {
       LineMatcher matcher(*table, boxes);
-      std::vector<uint32_t> hits;
+      std::vector<Hit> hits;
       size_t hit_lines = 0;
       for (const std::string& line : lines) {
         matcher.Match(line, hits);
@@ -191,7 +200,7 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnTheCorpus) {
          {FuzzyBoxes{}, FuzzyBoxes{true, false, false, false},
           FuzzyBoxes{false, true, false, false}, FuzzyBoxes{false, false, false, true}}) {
       LineMatcher matcher(*table, boxes);
-      std::vector<uint32_t> hits;
+      std::vector<Hit> hits;
       for (const std::string& line : lines) {
         matcher.Match(line, hits);
         ASSERT_EQ(hits, ReferenceHits(*table, line, boxes)) << line;
@@ -200,12 +209,59 @@ TEST(LineMatcher, SameHitsAsTheReferenceOnTheCorpus) {
   }
 }
 
+// The words of each hit: the first occurrence of a plain term, and every positive word of a
+// phrase that matches, in the order of the phrase, as byte ranges of the line as read.
+TEST(LineMatcher, HitsNameTheRangesOfTheirWords) {
+  using Ranges = std::vector<WordRange>;
+  struct Case {
+    std::vector<std::string> entries;  // a phrase list when the first is the marker
+    std::string line;
+    FuzzyBoxes boxes;
+    std::vector<std::pair<uint32_t, Ranges>> hits;
+  };
+  const FuzzyBoxes constrained{true, false, false, false};
+  const Case cases[] = {
+      {{"DATE"}, "\tmove ws-date to date", {}, {{0, {{9, 4}}}}},
+      // Only the first occurrence is tried: it fails the check, so the later one is no hit.
+      {{"DATE"}, "updated date", constrained, {}},
+      {{"DATE", "TO", "DATE"},
+       "move date to x",
+       {},
+       {{0, {{5, 4}}}, {1, {{10, 2}}}, {2, {{5, 4}}}}},
+      {{"BOOLEAN SEARCH", "JULIAN OR CENTURY AND DATE NOT TIME"},
+       "century date julian",
+       {},
+       {{1, {{13, 6}, {0, 7}, {8, 4}}}}},
+      // A NOT word is never one of the words, and a word that fails its check does not count.
+      {{"BOOLEAN SEARCH", "DATE NOT TIME", "YEAR OR DATE"},
+       "Date-of-year",
+       constrained,
+       {{1, {{0, 4}}}, {2, {{8, 4}, {0, 4}}}}},
+      {{"BOOLEAN SEARCH", "YY OR DATE"}, "yyyy date", constrained, {{1, {{5, 4}}}}},
+      {{"BOOLEAN SEARCH", "DATE NOT TIME"}, "date time", {}, {}},
+  };
+  for (const Case& c : cases) {
+    TermTable table;
+    table.entries = c.entries;
+    table.boolean_mode = IsMarkerEntry(c.entries.front());
+    LineMatcher matcher(table, c.boxes);
+    std::vector<Hit> hits;
+    matcher.Match(c.line, hits);
+    std::vector<std::pair<uint32_t, Ranges>> got;
+    for (const Hit& hit : hits) {
+      got.emplace_back(hit.entry, Ranges(hit.words.begin(), hit.words.begin() + hit.word_count));
+    }
+    EXPECT_EQ(got, c.hits) << c.line;
+    EXPECT_EQ(hits, ReferenceHits(table, c.line, c.boxes)) << c.line;
+  }
+}
+
 TEST(LineMatcher, TableWithoutSearchableWordsHitsNothing) {
   TermTable table;
   table.entries = {" DATE", std::string(31, 'A')};
   LineMatcher matcher(table, {});
   EXPECT_TRUE(matcher.empty());
-  std::vector<uint32_t> hits{7};
+  std::vector<Hit> hits(1);
   matcher.Match(" DATE " + std::string(31, 'A'), hits);
   EXPECT_TRUE(hits.empty());
 }

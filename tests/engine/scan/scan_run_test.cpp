@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -228,30 +229,32 @@ TEST_F(ScanRunTest, CommentGate) {
                             "000600aDATE SIX\n"
                             "DATE\n");
   struct Case {
-    std::string column;
-    std::string code;
+    size_t column;
+    std::array<char, 2> code;
     std::vector<std::string> tested;  // the numbers of the lines reported
   };
   const Case cases[] = {
-      {"000", "  ", {"1", "2", "3", "4", "5", "6", "7"}},
-      {"007", "* ", {"2", "5", "6", "7"}},
-      {"007", "*>", {"1", "2", "4", "5", "6", "7"}},
-      {"008", "*D", {"1", "3", "4", "5", "6", "7"}},
-      {"007", "A ", {"1", "2", "3", "4", "5", "6", "7"}},  // case-sensitive
-      {"007", "a ", {"1", "2", "3", "4", "5", "7"}},
+      {0, {' ', ' '}, {"1", "2", "3", "4", "5", "6", "7"}},
+      {7, {'*', ' '}, {"2", "5", "6", "7"}},
+      {7, {'*', '>'}, {"1", "2", "4", "5", "6", "7"}},
+      {8, {'*', 'D'}, {"1", "3", "4", "5", "6", "7"}},
+      {7, {' ', '*'}, {"1", "3", "4", "5", "6", "7"}},       // a code that begins with a space
+      {7, {'A', ' '}, {"1", "2", "3", "4", "5", "6", "7"}},  // case-sensitive
+      {7, {'a', ' '}, {"1", "2", "3", "4", "5", "7"}},
       // A blank code bypasses nothing, though most lines have a space in column 7.
-      {"007", "  ", {"1", "2", "3", "4", "5", "6", "7"}},
-      {"999", "* ", {"1", "2", "3", "4", "5", "6", "7"}},
+      {7, {' ', ' '}, {"1", "2", "3", "4", "5", "6", "7"}},
+      {999, {'*', ' '}, {"1", "2", "3", "4", "5", "6", "7"}},
+      {0, {'*', ' '}, {"1", "2", "3", "4", "5", "6", "7"}},  // no column, no comment test
   };
   for (const Case& c : cases) {
-    request.comment_number = c.column;
-    request.comment_value = c.code;
+    request.comment_column = c.column;
+    request.comment_code = c.code;
     ASSERT_EQ(Run({path}), ScanEnd::kNormal);
     std::vector<std::string> numbers;
     for (const std::string& line : SplitLines(Report())) {
       if (line.size() > 6 && line.substr(0, 5) == "00000") numbers.push_back(line.substr(5, 1));
     }
-    EXPECT_EQ(numbers, c.tested) << c.column << " [" << c.code << "]";
+    EXPECT_EQ(numbers, c.tested) << c.column << " [" << c.code[0] << c.code[1] << "]";
   }
 }
 
@@ -267,11 +270,18 @@ TEST_F(ScanRunTest, EnvironmentDivisionGateAppliesToEachFile) {
                          "ENVIRONMENT DIVISION. DATE\n"
                          "DATE AFTER\n");
   std::string c = Source("C.CBL", "DATE ONLY\nDIVISION DATE\n");
-  request.remarks = "y";
-  ASSERT_EQ(Run({a, b, c}), ScanEnd::kNormal);
+  // ENVIRONMENT alone does not open the gate: it opens at the later line with DIVISION.
+  std::string d = Source("D.CBL",
+                         "ENVIRONMENT DATE\n"
+                         "DATE BETWEEN\n"
+                         "DIVISION DATE\n"
+                         "DATE LAST\n");
+  request.from_environment_division = true;
+  ASSERT_EQ(Run({a, b, c, d}), ScanEnd::kNormal);
   EXPECT_EQ(HitTexts(), (std::vector<std::string>{"ENVIRONMENT DATE", "DATE AFTER",
-                                                  "ENVIRONMENT DIVISION. DATE", "DATE AFTER"}));
-  request.remarks = "N";
+                                                  "ENVIRONMENT DIVISION. DATE", "DATE AFTER",
+                                                  "DIVISION DATE", "DATE LAST"}));
+  request.from_environment_division = false;
   ASSERT_EQ(Run({c}), ScanEnd::kNormal);
   EXPECT_EQ(HitTexts().size(), 2u);
 }

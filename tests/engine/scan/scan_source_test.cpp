@@ -123,9 +123,9 @@ TEST_F(ScanSourceTest, TheOtherOptionsStillApplyAndTheReportShowsTheWholeLine) {
                 "\n"
                 "000400+01 SHIP-DATE PIC X.\n");
   request.source.format = SourceFormat::kFixed;
-  request.remarks = "Y";
-  request.comment_number = "007";
-  request.comment_value = "+ ";
+  request.from_environment_division = true;
+  request.comment_column = 7;
+  request.comment_code = {'+', ' '};
   ASSERT_EQ(Run({path}), ScanEnd::kNormal);
   EXPECT_EQ(Hits(), (HitList{"000003 DATE"}));
   std::string upper = due;

@@ -143,6 +143,39 @@ TEST(SourceLines, ATermSplitAcrossAContinuationIsNotJoined) {
   EXPECT_EQ(b->find("DATE"), std::string_view::npos);
 }
 
+// The matcher finds words in a line's program text; the hit names them by the bytes of the line
+// as read, tabs included.
+TEST(SourceLines, HitRangesCountTheBytesOfTheWholeLine) {
+  struct Case {
+    SourceFormat format;
+    unsigned tab_width;
+    std::string line;
+    std::string word;  // found once in the program text
+    WordRange in_line;
+  };
+  const std::vector<Case> cases = {
+      {SourceFormat::kFixed, 8, "000100 MOVE WS-DATE TO X.", "WS-DATE", {12, 7}},
+      {SourceFormat::kFixed, 8, "\tMOVE DATE.", "DATE", {6, 4}},
+      {SourceFormat::kFixed, 8, "0001\tMOVE\tDATE.", "DATE", {10, 4}},
+      {SourceFormat::kFixed, 4, "\t\tMOVE DATE.", "DATE", {7, 4}},
+      {SourceFormat::kFree, 8, "  MOVE DATE. *> DATE", "DATE", {7, 4}},
+  };
+  for (const Case& c : cases) {
+    SourceOptions options;
+    options.tab_width = c.tab_width;
+    SourceLines lines(c.format, options);
+    const std::optional<std::string_view> text = lines.MatchedText(c.line);
+    ASSERT_TRUE(text.has_value()) << c.line;
+    const size_t at = text->find(c.word);
+    ASSERT_NE(at, std::string_view::npos) << c.line;
+    Hit hit;
+    hit.AddWord({static_cast<uint32_t>(at), static_cast<uint32_t>(c.word.size())});
+    lines.ToLineRanges(c.line, *text, hit);
+    EXPECT_EQ(hit.words[0], c.in_line) << c.line;
+    EXPECT_EQ(c.line.substr(hit.words[0].start, hit.words[0].length), c.word) << c.line;
+  }
+}
+
 TEST(DetectSourceFormat, DecidesFromDirectivesAndLineShapes) {
   struct Case {
     std::vector<std::string> head;

@@ -106,5 +106,24 @@ TEST(TermOfEntry, WordBeforeTheFirstSpace) {
   }
 }
 
+// A window's list measured before it is saved reads as the saved file would.
+TEST(TermTableOfLines, IsTheTableOfTheSameLinesInAFile) {
+  const std::string cases[] = {
+      "date\n\n   \nDate\nDATE   \n" + std::string(100, 'x') + "\n" + std::string(300, 'y') + "\n",
+      "JULIAN\nboolean search\n",
+      "DATE\nBOOLEAN SEARCH\nDATE OR YEAR\n",
+      Terms(500) + "\n",
+      Terms(500) + "BOOLEAN SEARCH\n",
+      Terms(499),
+  };
+  for (const std::string& content : cases) {
+    TermTable file = Load(content);
+    TermTable lines = TermTableOfLines(test::SplitLines(content));
+    EXPECT_EQ(lines.entries, file.entries) << content.substr(0, 40);
+    EXPECT_EQ(lines.boolean_mode, file.boolean_mode) << content.substr(0, 40);
+    EXPECT_EQ(lines.limit_reached, file.limit_reached) << content.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace datehunt

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/run_clock.h"
+#include "engine/shell/shared_items.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -35,6 +40,66 @@ TEST(FixedText, FieldsPadCutAndNumber) {
   EXPECT_TRUE(IsAllDigits("001200"));
   EXPECT_FALSE(IsAllDigits("0012 0"));
   EXPECT_FALSE(IsAllDigits(""));
+}
+
+TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
+  EXPECT_EQ(CountField7(0), "0000000");
+  EXPECT_EQ(CountField7(9'999'999), "9999999");
+  EXPECT_EQ(CountField7(10'000'000), "9999999");
+}
+
+TEST(EndRecord, DropsTrailingSpacesUnlessTheTextEndsInCr) {
+  struct Case {
+    std::string before;  // what OUT holds before the record
+    std::string record;
+    size_t width;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "AB  ", 8, "AB\n"},
+      {"", "    ", 8, "\n"},
+      {"", "", 8, "\n"},
+      {"X\n", "AB", 8, "X\nAB\n"},  // only the record's own spaces count
+      {"X ", "", 8, "X \n"},
+      {"", "AB\r", 8, "AB\r     \n"},        // padded to its width
+      {"", "AB\r  ", 8, "AB\r     \n"},      // the same, whatever padding it had
+      {"", "ABCDEFG\r", 8, "ABCDEFG\r \n"},  // a full record keeps one space
+      {"", "A\rB ", 8, "A\rB\n"},            // a CR inside is no line end
+      {"P\n", "\r", 4, "P\n\r   \n"},
+  };
+  for (const Case& c : cases) {
+    std::string out = c.before;
+    const size_t start = out.size();
+    out += c.record;
+    EndRecord(out, start, c.width);
+    EXPECT_EQ(out, c.expected) << "[" << c.record << "]";
+  }
+}
+
+TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
+  struct Case {
+    std::string text;
+    CsvText how;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"PAY.CBL   ", CsvText::kTrimmed, "\"PAY.CBL\""},
+      {"   ", CsvText::kTrimmed, "\" \""},
+      {"", CsvText::kTrimmed, "\" \""},
+      {"  LEAD", CsvText::kTrimmed, "\"  LEAD\""},
+      {"SAY \"HI\"", CsvText::kTrimmed, "\"SAY 'HI'\""},
+      {"A,B", CsvText::kTrimmed, "\"A,B\""},
+      {" hour job. ", CsvText::kVerbatim, "\" hour job. \""},
+      {"", CsvText::kVerbatim, "\"\""},
+      {"\"", CsvText::kVerbatim, "\"'\""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendCsvField(out, c.text, c.how);
+    EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
+  }
+  EXPECT_EQ(CsvRow({"A ", "B"}), "\"A \",\"B\",\"\"");
+  EXPECT_EQ(CsvRow({"A ", "B"}, CsvText::kTrimmed), "\"A\",\"B\",\"\"");
 }
 
 TEST(LineReader, SplitsAtLfAndCrLfKeepingEveryOtherByte) {
@@ -161,6 +226,30 @@ TEST(DataDir, OverrideThenEnvironmentThenHome) {
   unsetenv("DATEHUNT_HOME");
   setenv("HOME", "/home/ann", 1);
   EXPECT_EQ(DataDirPath(), std::filesystem::path("/home/ann/datehunt"));
+}
+
+// The windows hand the scan options of the shared items to a run in the scan's own terms.
+TEST(SharedItems, ScanOptionsInTheScansTerms) {
+  struct Case {
+    std::string number, value, remarks;
+    size_t column;
+    std::array<char, 2> code;
+    bool from_environment_division;
+  };
+  const Case cases[] = {
+      {"000", "  ", " ", 0, {' ', ' '}, false}, {"007", "* ", "Y", 7, {'*', ' '}, true},
+      {"072", " *", "y", 72, {' ', '*'}, true}, {"999", "*>", "N", 999, {'*', '>'}, false},
+      {"0a7", "*", "", 0, {'*', ' '}, false},   {"010", "", "YY", 10, {' ', ' '}, false},
+  };
+  for (const Case& c : cases) {
+    SharedItems items;
+    items.comment_number = c.number;
+    items.comment_value = c.value;
+    items.remarks = c.remarks;
+    EXPECT_EQ(items.CommentColumn(), c.column) << c.number;
+    EXPECT_EQ(items.CommentCode(), c.code) << "[" << c.value << "]";
+    EXPECT_EQ(items.FromEnvironmentDivision(), c.from_environment_division) << c.remarks;
+  }
 }
 
 TEST(RunClock, HonoursSourceDateEpochAsUtc) {

@@ -146,7 +146,7 @@ TEST(StatsWindow, MissingScanStatisticsSaysSoAndWritesNothing) {
   StatsWindow window(home.context, nullptr);
   window.show();
   QString text, title;
-  test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+  test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
     text = static_cast<QMessageBox*>(box)->text();
     title = box->windowTitle();
   });
@@ -171,7 +171,7 @@ TEST(StatsWindow, PrintsToPdfInBothOrientations) {
     GuiHome home;
     StatsWindow window(home.context, nullptr);
     window.show();
-    test::ModalWatcher note("PRINTED", {});
+    test::ModalCloser note("PRINTED", {});
     QCoreApplication::processEvents();
     // Only the other print button is hidden while the image is taken.
     test::PaintCounter other(window.findChild<QToolButton*>(c.other));

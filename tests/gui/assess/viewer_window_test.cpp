@@ -11,7 +11,7 @@
 #include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
-#include "gui/shell/window_test_support.h"
+#include "gui/support/gui_test_support.h"
 
 namespace datehunt {
 namespace {
@@ -27,7 +27,7 @@ class ViewerWindowTest : public ::testing::Test {
   }
   static QComboBox* Lines(ViewerWindow& viewer) { return viewer.findChild<QComboBox*>("COMBO2"); }
 
-  test::WindowHome home_;
+  test::GuiHome home_;
 };
 
 TEST_F(ViewerWindowTest, InitialSharedItemsFindNoFile) {
@@ -39,8 +39,8 @@ TEST_F(ViewerWindowTest, InitialSharedItemsFindNoFile) {
 
   test::ModalCloser closer("MESSAGE");
   viewer.show();
-  ASSERT_TRUE(WaitUntil([&] { return closer.seen == 1; }));
-  EXPECT_EQ(closer.texts, QStringList{"File not found. Restart Scan. Ending Run."});
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
+  EXPECT_EQ(closer.texts(), QStringList{"File not found. Restart Scan. Ending Run."});
 }
 
 TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {
@@ -171,7 +171,7 @@ TEST_F(ViewerWindowTest, EditorThatCannotStartIsReported) {
     test::ModalCloser closer("MESSAGE");
     field->setText(c.field);
     QTest::mouseClick(viewer->findChild<QPushButton*>("PUSH3"), Qt::LeftButton);
-    EXPECT_EQ(closer.texts, QStringList{c.message});
+    EXPECT_EQ(closer.texts(), QStringList{c.message});
   }
 }
 

@@ -13,7 +13,7 @@ namespace datehunt {
 namespace {
 
 using test::Click;
-using test::DialogHome;
+using test::GuiHome;
 using test::Shown;
 using test::TypeAndReturn;
 using Lines = std::vector<std::string>;
@@ -46,8 +46,8 @@ TEST(BooleanDialog, ChecksEachTypedPhrase) {
       {"date" + QString(60, ' ') + "year", "DATE"},
   };
   for (const Case& c : cases) {
-    DialogHome home;
-    BooleanDialog window(home.context(), nullptr);
+    GuiHome home;
+    BooleanDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", c.typed);
     const auto* field = window.findChild<QLineEdit*>("EDIT1");
@@ -63,8 +63,8 @@ TEST(BooleanDialog, ChecksEachTypedPhrase) {
 }
 
 TEST(BooleanDialog, APastedLineEndNeverSplitsAPhrase) {
-  DialogHome home;
-  BooleanDialog window(home.context(), nullptr);
+  GuiHome home;
+  BooleanDialog window(home.context, nullptr);
   window.show();
   auto* field = window.findChild<QLineEdit*>("EDIT1");
   field->setText("julian\nor century\r\n");
@@ -75,9 +75,9 @@ TEST(BooleanDialog, APastedLineEndNeverSplitsAPhrase) {
 }
 
 TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
-  DialogHome home;
+  GuiHome home;
   {
-    BooleanDialog window(home.context(), nullptr);
+    BooleanDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", "julian");
     TypeAndReturn(window, "EDIT1", "century not year");
@@ -87,7 +87,7 @@ TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
   EXPECT_EQ(ReadListFile(home.File(kUserFile)), (Lines{kMarker, "JULIAN", "CENTURY NOT YEAR"}));
   {
     // After DONE the marker is pending again: a second one goes below the saved list.
-    BooleanDialog window(home.context(), nullptr);
+    BooleanDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", "x y");
     EXPECT_EQ(Shown(window), (Lines{kMarker, "JULIAN", "CENTURY NOT YEAR", kMarker}));
@@ -96,7 +96,7 @@ TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
   EXPECT_EQ(ReadListFile(home.File(kUserFile)), (Lines{kMarker, "JULIAN", "CENTURY NOT YEAR"}));
   {
     // Closing without DONE left the marker taken, and DELETE ALL does not bring it back.
-    BooleanDialog window(home.context(), nullptr);
+    BooleanDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", "month");
     Click(window, "PUSH4");
@@ -106,19 +106,19 @@ TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
   }
   EXPECT_EQ(ReadListFile(home.File(kUserFile)), Lines{"DAY"});
   // A separate program run starts with the marker pending.
-  DialogHome next_run;
-  BooleanDialog window(next_run.context(), nullptr);
+  GuiHome next_run;
+  BooleanDialog window(next_run.context, nullptr);
   window.show();
   TypeAndReturn(window, "EDIT1", "day");
   EXPECT_EQ(Shown(window), (Lines{kMarker, "DAY"}));
 }
 
 TEST(BooleanDialog, TurnsATermListIntoPhrasesThatTheScanEvaluates) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "YEAR\nJULIAN\n");
   const std::string source = home.File("A.CBL");
   test::WriteFile(source, "ABC\nABC DEF\nABC GHI\nYEAR\n");
-  BooleanDialog window(home.context(), nullptr);
+  BooleanDialog window(home.context, nullptr);
   window.show();
   EXPECT_EQ(Shown(window), (Lines{"YEAR", "JULIAN"}));
   TypeAndReturn(window, "EDIT1", "abc not def not ghi");
@@ -131,9 +131,9 @@ TEST(BooleanDialog, TurnsATermListIntoPhrasesThatTheScanEvaluates) {
 }
 
 TEST(BooleanDialog, DeletesOnlyWhatIsSelected) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "BOOLEAN SEARCH\nA OR B\nC\n");
-  BooleanDialog window(home.context(), nullptr);
+  BooleanDialog window(home.context, nullptr);
   window.show();
   Click(window, "PUSH1");
   EXPECT_EQ(Shown(window), (Lines{kMarker, "A OR B", "C"}));
@@ -143,9 +143,9 @@ TEST(BooleanDialog, DeletesOnlyWhatIsSelected) {
 }
 
 TEST(BooleanDialog, ExamplesShowsTheSampleRecordsAndLeavesTheList) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "A OR B\n");
-  BooleanDialog window(home.context(), nullptr);
+  BooleanDialog window(home.context, nullptr);
   window.show();
   EXPECT_EQ(window.objectName(), "DHBOOLAN");
   EXPECT_EQ(window.windowTitle(), "Advanced Search");
@@ -156,7 +156,7 @@ TEST(BooleanDialog, ExamplesShowsTheSampleRecordsAndLeavesTheList) {
 
   std::vector<std::pair<std::string, std::string>> labels;
   QString title;
-  test::ModalWatcher watcher("DHSAMPLE", [&](QWidget* examples) {
+  test::ModalCloser watcher("DHSAMPLE", [&](QWidget* examples) {
     title = examples->windowTitle();
     for (const char* name : {"LABEL2", "LABEL3", "LABEL4", "LABEL10", "LABEL5", "LABEL6", "LABEL7",
                              "LABEL8", "LABEL9"}) {

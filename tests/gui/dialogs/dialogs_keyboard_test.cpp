@@ -39,7 +39,7 @@ TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
   const Case cases[] = {
       {"DHENTER",
        [](GuiContext& c) { return std::make_unique<TermsDialog>(c, nullptr); },
-       {"PUSH1", "EDIT1", "LIST1", "PUSH2", "PUSH3", "PUSH4"}},
+       {"PUSH1", "EDIT1", "LIST1", "PUSH2", "PUSH3", "PUSH4", "PUSH5"}},
       {"DHBOOLAN",
        [](GuiContext& c) { return std::make_unique<BooleanDialog>(c, nullptr); },
        {"EDIT1", "LIST1", "PUSH1", "PUSH2", "PUSH3", "PUSH4"}},
@@ -54,9 +54,9 @@ TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
        {"LIST1", "IMBTN1"}},
   };
   for (const Case& c : cases) {
-    test::DialogHome home;
+    test::GuiHome home;
     const QString cwd = QDir::currentPath();
-    std::unique_ptr<QDialog> window = c.make(home.context());
+    std::unique_ptr<QDialog> window = c.make(home.context);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << c.window;
@@ -96,9 +96,9 @@ TEST(SetUpWindows, AccessKeysFocusTheirFields) {
        Qt::Key_S, "PIC1"},
   };
   for (const Case& c : cases) {
-    test::DialogHome home;
+    test::GuiHome home;
     const QString cwd = QDir::currentPath();
-    std::unique_ptr<QDialog> window = c.make(home.context());
+    std::unique_ptr<QDialog> window = c.make(home.context);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << c.window;

@@ -14,12 +14,12 @@
 namespace datehunt {
 namespace {
 
-using test::DialogHome;
+using test::GuiHome;
 using test::Shown;
 using Lines = std::vector<std::string>;
 
 TEST(HelpWindow, ShowsEveryLineOfALongHelpFileInOrder) {
-  DialogHome home;
+  GuiHome home;
   Lines lines;
   std::string file;
   for (int k = 1; k <= 400; ++k) {
@@ -29,7 +29,7 @@ TEST(HelpWindow, ShowsEveryLineOfALongHelpFileInOrder) {
     file += line + (k % 2 ? "\r\n" : "\n");
   }
   test::WriteFile(home.File(kHelpFile), file);
-  HelpWindow window(home.context(), nullptr);
+  HelpWindow window(home.context, nullptr);
   window.show();
   EXPECT_EQ(window.objectName(), "DHHELP");
   EXPECT_EQ(window.windowTitle(), "DATEHUNT Quick Help");
@@ -39,16 +39,16 @@ TEST(HelpWindow, ShowsEveryLineOfALongHelpFileInOrder) {
 }
 
 TEST(HelpWindow, AMissingHelpFileShowsAnEmptyList) {
-  DialogHome home;
-  HelpWindow window(home.context(), nullptr);
+  GuiHome home;
+  HelpWindow window(home.context, nullptr);
   window.show();
   EXPECT_EQ(Shown(window), Lines{});
 }
 
 TEST(HelpWindow, PrintsWithoutThePrintButtonAndShowsItAgain) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kHelpFile), "DATEHUNT Quick Help\n");
-  HelpWindow window(home.context(), nullptr);
+  HelpWindow window(home.context, nullptr);
   window.show();
   auto* print = test::Control<QToolButton>(window, "IMBTN1");
 
@@ -63,7 +63,7 @@ TEST(HelpWindow, PrintsWithoutThePrintButtonAndShowsItAgain) {
   } recorder;
   print->installEventFilter(&recorder);
   QString text;
-  test::ModalWatcher watcher(
+  test::ModalCloser watcher(
       "MESSAGE", [&](QWidget* box) { text = box->findChild<QLabel*>("qt_msgbox_label")->text(); });
   QTest::mouseClick(print, Qt::LeftButton);
   EXPECT_EQ(recorder.events, (Lines{"hide", "show"}));

@@ -17,29 +17,29 @@ class MainWindowMenu : public ::testing::Test {
  protected:
   void TearDown() override { QDir::setCurrent(cwd_); }
 
-  test::DialogHome home_;
+  test::GuiHome home_;
   QString cwd_ = QDir::currentPath();
 };
 
 TEST_F(MainWindowMenu, OpensEachSetUpWindow) {
-  MainWindow main(home_.context());
+  MainWindow main(home_.context);
   main.show();
   const std::pair<const char*, const char*> menu[] = {
       {"MENU10", "DHENTER"}, {"MENU12", "DHBOOLAN"}, {"MENU16", "DHOPT"}, {"MENU11", "DHHELP"}};
   for (const auto& [item, window] : menu) {
     auto* action = main.findChild<QAction*>(item);
     ASSERT_NE(action, nullptr) << item;
-    test::ModalWatcher watcher(window);
+    test::ModalCloser watcher(window);
     action->trigger();
     EXPECT_EQ(watcher.seen(), 1) << item;
   }
-  test::ModalWatcher watcher("DHFILE");
+  test::ModalCloser watcher("DHFILE");
   test::Click(main, "PUSH2");
   EXPECT_EQ(watcher.seen(), 1);
 }
 
 TEST_F(MainWindowMenu, TheMarkerRuleHoldsAcrossOpeningsFromTheMenu) {
-  MainWindow main(home_.context());
+  MainWindow main(home_.context);
   auto* advanced = main.findChild<QAction*>("MENU12");
   const auto type_and_done = [](const QString& phrase) {
     return [phrase](QWidget* window) {
@@ -48,11 +48,11 @@ TEST_F(MainWindowMenu, TheMarkerRuleHoldsAcrossOpeningsFromTheMenu) {
     };
   };
   {
-    test::ModalWatcher watcher("DHBOOLAN", type_and_done("julian"));
+    test::ModalCloser watcher("DHBOOLAN", type_and_done("julian"));
     advanced->trigger();
   }
   {
-    test::ModalWatcher watcher("DHBOOLAN", type_and_done("century"));
+    test::ModalCloser watcher("DHBOOLAN", type_and_done("century"));
     advanced->trigger();
   }
   EXPECT_EQ(ReadListFile(home_.File(kUserFile)),

@@ -15,7 +15,7 @@ namespace datehunt {
 namespace {
 
 using test::Click;
-using test::DialogHome;
+using test::GuiHome;
 using test::Shown;
 using Lines = std::vector<std::string>;
 
@@ -59,13 +59,13 @@ class MultifileTest : public ::testing::Test {
     test::DoubleClickRow(box, RowOf(box, file));
   }
 
-  DialogHome home_;
+  GuiHome home_;
   std::string tree_;
   QString saved_cwd_;
 };
 
 TEST_F(MultifileTest, ADoubleClickedFileIsSavedWithItsFullPathAndScanned) {
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   EXPECT_EQ(window.objectName(), "DHFILE");
   EXPECT_EQ(window.windowTitle(), "Multifile Scan");
@@ -84,7 +84,7 @@ TEST_F(MultifileTest, ADoubleClickedFileIsSavedWithItsFullPathAndScanned) {
 TEST_F(MultifileTest, NamesWithSpacesAreKeptWholeForTheScan) {
   std::filesystem::create_directories(tree_ + "/My Sources");
   test::WriteFile(tree_ + "/My Sources/PAY 03.CBL", "       MOVE CENTURY TO X.\n");
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   Enter(window, "My Sources");
   Pick(window, "PAY 03.CBL");
@@ -110,7 +110,7 @@ TEST_F(MultifileTest, TheWildcardAndArrowAddEveryListedFile) {
       {"*.COB", {}},
   };
   for (const Case& c : cases) {
-    MultifileDialog window(home_.context(), nullptr);
+    MultifileDialog window(home_.context, nullptr);
     window.show();
     QTest::keyClicks(window.findChild<QLineEdit*>("EDIT4"), c.typed);
     Click(window, "PUSH3");
@@ -123,7 +123,7 @@ TEST_F(MultifileTest, TheWildcardAndArrowAddEveryListedFile) {
 }
 
 TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   auto* entered = window.findChild<QLabel*>("LABEL4");
   EXPECT_EQ(entered->text(), "Click dir to refresh");
@@ -159,7 +159,7 @@ TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
 
 TEST_F(MultifileTest, DoneAtOnceWritesAnEmptyScanTxt) {
   test::WriteFile(home_.File(kScanListFile), InTree("PAY01.CBL") + "\n");
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   Click(window, "PUSH1");
   EXPECT_EQ(test::ReadFile(home_.File(kScanListFile)), "");
@@ -172,7 +172,7 @@ TEST_F(MultifileTest, DoneAtOnceWritesAnEmptyScanTxt) {
 TEST_F(MultifileTest, DeleteRemovesOnlyTheSelectedFileAndClosingKeepsScanTxt) {
   test::WriteFile(home_.File(kScanListFile), "OLD\n");
   {
-    MultifileDialog window(home_.context(), nullptr);
+    MultifileDialog window(home_.context, nullptr);
     window.show();
     Pick(window, "PAY01.CBL");
     Pick(window, "PAY01.CBL");
@@ -187,7 +187,7 @@ TEST_F(MultifileTest, DeleteRemovesOnlyTheSelectedFileAndClosingKeepsScanTxt) {
     window.close();
   }
   EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), Lines{"OLD"});
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   Pick(window, "PAY01.CBL");
   Click(window, "PUSH4");
@@ -213,10 +213,10 @@ TEST_F(MultifileTest, ANameWithALineEndIsRefusedAndNeverSplitIntoOtherFiles) {
        }},
   };
   for (const Case& c : cases) {
-    MultifileDialog window(home_.context(), nullptr);
+    MultifileDialog window(home_.context, nullptr);
     window.show();
     QString told;
-    test::ModalWatcher watcher(
+    test::ModalCloser watcher(
         "MESSAGE", [&told](QWidget* box) { told = static_cast<QMessageBox*>(box)->text(); });
     c.add(window);
     EXPECT_EQ(watcher.seen(), 1) << c.how;
@@ -235,7 +235,7 @@ TEST_F(MultifileTest, ANameWithALineEndIsRefusedAndNeverSplitIntoOtherFiles) {
 TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
   const std::string name(200, 'N');
   std::filesystem::create_directories(tree_ + "/" + name);
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   const int width = window.width();
   Enter(window, QString::fromStdString(name));
@@ -251,7 +251,7 @@ TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
 }
 
 TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   const std::pair<const char*, const char*> labels[] = {
       {"LABEL1",
        "Double-click on a file on the left to move it to the \"files to scan\" box on the right "
@@ -279,7 +279,7 @@ TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {
 
 TEST_F(MultifileTest, TheCurrentDirectoryIsBackWhenTheWindowCloses) {
   const QString before = QDir::currentPath();
-  MultifileDialog window(home_.context(), nullptr);
+  MultifileDialog window(home_.context, nullptr);
   window.show();
   Enter(window, "SRC");
   EXPECT_NE(QDir::currentPath(), before);

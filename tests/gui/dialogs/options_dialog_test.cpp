@@ -14,7 +14,7 @@
 namespace datehunt {
 namespace {
 
-using test::DialogHome;
+using test::GuiHome;
 
 void Type(QWidget& window, const char* name, const QString& text) {
   QTest::keyClicks(test::Control<QLineEdit>(window, name), text);
@@ -26,12 +26,12 @@ void ClickCheck(QWidget& window) {
 }
 
 TEST(OptionsDialog, OpeningResetsTheOptions) {
-  DialogHome home;
-  SharedItems& items = home.context().items;
+  GuiHome home;
+  SharedItems& items = home.context.items;
   items.comment_number = "007";
   items.comment_value = "* ";
   items.remarks = "Y";
-  OptionsDialog window(home.context(), nullptr);
+  OptionsDialog window(home.context, nullptr);
   EXPECT_EQ(items.comment_number, "000");
   EXPECT_EQ(items.comment_value, "  ");
   EXPECT_EQ(items.remarks, " ");
@@ -50,25 +50,25 @@ TEST(OptionsDialog, WritesTheFieldsIntoTheSharedItemsAsTheyAreTyped) {
       {"", "", "000", "  "},   {"1234", "/", "123", "/ "}, {"7a", "*", "007", "* "},
   };
   for (const Case& c : cases) {
-    DialogHome home;
-    OptionsDialog window(home.context(), nullptr);
+    GuiHome home;
+    OptionsDialog window(home.context, nullptr);
     window.show();
     Type(window, "PIC1", c.column);
     Type(window, "EDIT1", c.code);
-    EXPECT_EQ(home.context().items.comment_number, c.comment_number) << c.column.toStdString();
-    EXPECT_EQ(home.context().items.comment_value, c.comment_value) << c.code.toStdString();
+    EXPECT_EQ(home.context.items.comment_number, c.comment_number) << c.column.toStdString();
+    EXPECT_EQ(home.context.items.comment_value, c.comment_value) << c.code.toStdString();
     // Deleting the code again leaves no code behind.
     QTest::keyClick(test::Control<QLineEdit>(window, "EDIT1"), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(test::Control<QLineEdit>(window, "EDIT1"), Qt::Key_Delete);
-    EXPECT_EQ(home.context().items.comment_value, "  ");
+    EXPECT_EQ(home.context.items.comment_value, "  ");
   }
 }
 
 TEST(OptionsDialog, TheCheckBoxOnlySwitchesTheStartOn) {
-  DialogHome home;
-  SharedItems& items = home.context().items;
+  GuiHome home;
+  SharedItems& items = home.context.items;
   {
-    OptionsDialog window(home.context(), nullptr);
+    OptionsDialog window(home.context, nullptr);
     window.show();
     auto* box = window.findChild<QCheckBox*>("CHECK1");
     ClickCheck(window);
@@ -81,12 +81,12 @@ TEST(OptionsDialog, TheCheckBoxOnlySwitchesTheStartOn) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
   }
   EXPECT_EQ(items.remarks, "Y");
-  OptionsDialog reopened(home.context(), nullptr);
+  OptionsDialog reopened(home.context, nullptr);
   EXPECT_EQ(items.remarks, " ");
 }
 
 TEST(OptionsDialog, TheScanUsesWhatTheWindowLeft) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "DATE\n");
   const std::string source = home.File("A.CBL");
   test::WriteFile(source,
@@ -111,7 +111,7 @@ TEST(OptionsDialog, TheScanUsesWhatTheWindowLeft) {
   };
   for (const Case& c : cases) {
     {
-      OptionsDialog window(home.context(), nullptr);
+      OptionsDialog window(home.context, nullptr);
       window.show();
       Type(window, "PIC1", c.column);
       Type(window, "EDIT1", c.code);
@@ -121,18 +121,18 @@ TEST(OptionsDialog, TheScanUsesWhatTheWindowLeft) {
     EXPECT_EQ(test::Scan(home, source).hits, c.hits) << c.what;
   }
   // Opening the window again and leaving it at once turns every option off.
-  { OptionsDialog window(home.context(), nullptr); }
+  { OptionsDialog window(home.context, nullptr); }
   EXPECT_EQ(test::Scan(home, source).hits.size(), 4u);
 }
 
 TEST(OptionsDialog, TheSourceFormatGroupSetsHowTheScanReadsFiles) {
-  DialogHome home;
-  SourceOptions& source = home.context().source;
+  GuiHome home;
+  SourceOptions& source = home.context.source;
   source.format = SourceFormat::kFree;
   source.encoding = "ibm037";
   source.record_length = 80;
   {
-    OptionsDialog window(home.context(), nullptr);
+    OptionsDialog window(home.context, nullptr);
     // Opening resets the group like the other options.
     EXPECT_EQ(source.format, SourceFormat::kWhole);
     EXPECT_EQ(source.encoding, "");
@@ -179,7 +179,7 @@ TEST(OptionsDialog, TheSourceFormatGroupSetsHowTheScanReadsFiles) {
   };
   for (const Case& c : cases) {
     {
-      OptionsDialog window(home.context(), nullptr);
+      OptionsDialog window(home.context, nullptr);
       window.show();
       test::Control<QComboBox>(window, "COMBO1")->setCurrentText(c.format);
       if (c.debug_comment) {
@@ -193,8 +193,8 @@ TEST(OptionsDialog, TheSourceFormatGroupSetsHowTheScanReadsFiles) {
 }
 
 TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
-  DialogHome home;
-  OptionsDialog window(home.context(), nullptr);
+  GuiHome home;
+  OptionsDialog window(home.context, nullptr);
   EXPECT_EQ(window.objectName(), "DHOPT");
   EXPECT_EQ(window.windowTitle(), "DH-Options");
   const std::pair<const char*, const char*> labels[] = {

@@ -1,5 +1,6 @@
 // A DONE whose save fails, in each window that saves a list: the user is told, the old file
-// stays whole, the window stays open with its list, and DONE saves once the fault is gone.
+// stays whole, the window stays open with its list, and DONE saves once the fault is gone, the
+// list flushed to disk.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/shell/atomic_file.h"
 #include "gui/dialogs/boolean_dialog.h"
 #include "gui/dialogs/dialogs_support.h"
 #include "gui/dialogs/multifile_dialog.h"
@@ -16,6 +18,8 @@ namespace datehunt {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+std::vector<std::string> flushed;  // what commits flushed to disk, while the watcher is set
 
 // While it lives, a plain file stands where the data directory was, so nothing can be written.
 class BrokenDataDir {
@@ -58,19 +62,19 @@ TEST(SaveFailure, KeepsTheOldFileAndTheOpenList) {
        [](QDialog& w) { test::Click(w, "PUSH4"); }, Lines{}},
   };
   for (const Case& c : cases) {
-    test::DialogHome home;
+    test::GuiHome home;
     // The multifile window opens one level above the current directory: inside the home.
     std::filesystem::create_directories(home.File("a/b"));
     QDir::setCurrent(QString::fromStdString(home.File("a/b")));
     test::WriteFile(home.File(c.file), "OLD\n");
-    std::unique_ptr<QDialog> window = c.open(home.context());
+    std::unique_ptr<QDialog> window = c.open(home.context);
     window->show();
     c.change(*window);
     const Lines shown = test::Shown(*window);
     {
-      BrokenDataDir broken(home.context().data_dir.root());
+      BrokenDataDir broken(home.context.data_dir.root());
       QString text;
-      test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+      test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
         text = box->findChild<QLabel*>("qt_msgbox_label")->text();
       });
       test::Click(*window, c.done);
@@ -82,9 +86,14 @@ TEST(SaveFailure, KeepsTheOldFileAndTheOpenList) {
       EXPECT_EQ(test::Shown(*window), shown) << c.window;
     }
     EXPECT_EQ(ReadListFile(home.File(c.file)), Lines{"OLD"}) << c.window;
+    flushed.clear();
+    AtomicFile::SetFlushWatcher([](const std::string& path) { flushed.push_back(path); });
     test::Click(*window, c.done);
+    AtomicFile::SetFlushWatcher(nullptr);
     EXPECT_EQ(window->result(), QDialog::Accepted) << c.window;
     EXPECT_EQ(ReadListFile(home.File(c.file)), c.saved) << c.window;
+    EXPECT_EQ(flushed, (Lines{home.File(c.file), home.context.data_dir.root().string()}))
+        << c.window;
     window.reset();
     QDir::setCurrent(cwd);
   }

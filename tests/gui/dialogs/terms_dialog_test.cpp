@@ -13,7 +13,7 @@ namespace datehunt {
 namespace {
 
 using test::Click;
-using test::DialogHome;
+using test::GuiHome;
 using test::Shown;
 using test::TypeAndReturn;
 
@@ -40,8 +40,8 @@ TEST(TermsDialog, ChecksEachTypedTerm) {
       {"century" + QString(56, ' ') + "x", ""},
   };
   for (const Case& c : cases) {
-    DialogHome home;
-    TermsDialog window(home.context(), nullptr);
+    GuiHome home;
+    TermsDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", c.typed);
     const auto* field = window.findChild<QLineEdit*>("EDIT1");
@@ -73,8 +73,8 @@ TEST(TermsDialog, APastedLineEndNeverSplitsAnEntry) {
       {"x\nBOOLEAN SEARCH", {}},
   };
   for (const Case& c : cases) {
-    DialogHome home;
-    TermsDialog window(home.context(), nullptr);
+    GuiHome home;
+    TermsDialog window(home.context, nullptr);
     window.show();
     auto* field = window.findChild<QLineEdit*>("EDIT1");
     field->setText(c.pasted);
@@ -89,8 +89,8 @@ TEST(TermsDialog, APastedLineEndNeverSplitsAnEntry) {
 }
 
 TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
-  DialogHome home;
-  TermsDialog window(home.context(), nullptr);
+  GuiHome home;
+  TermsDialog window(home.context, nullptr);
   EXPECT_EQ(window.objectName(), "DHENTER");
   EXPECT_EQ(window.windowTitle(), "Enter Search Terms");
   EXPECT_EQ(window.findChild<QLabel*>("LABEL2")->text().remove(u'&'), "Enter search terms");
@@ -114,12 +114,12 @@ TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
 }
 
 TEST(TermsDialog, DoneSavesTheWholeListWithDuplicatesAndTheScanSearchesIt) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "YEAR\n");
   const std::string source = home.File("PAY.CBL");
   test::WriteFile(source, "       01  WS-YEAR PIC 99.\n       MOVE JULIAN-DAY TO X.\n");
   {
-    TermsDialog window(home.context(), nullptr);
+    TermsDialog window(home.context, nullptr);
     window.show();
     EXPECT_EQ(Shown(window), std::vector<std::string>{"YEAR"});
     TypeAndReturn(window, "EDIT1", "julian");
@@ -135,9 +135,9 @@ TEST(TermsDialog, DoneSavesTheWholeListWithDuplicatesAndTheScanSearchesIt) {
 }
 
 TEST(TermsDialog, DeletesOnlyWhatIsSelected) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "DATE\nYEAR\nMONTH\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   // Nothing selected: DELETE TEXT removes nothing.
   Click(window, "PUSH2");
@@ -151,9 +151,9 @@ TEST(TermsDialog, DeletesOnlyWhatIsSelected) {
 }
 
 TEST(TermsDialog, DeleteAllAndDoneEmptiesUserTxt) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "DATE\nYEAR\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   Click(window, "PUSH4");
   EXPECT_EQ(Shown(window), std::vector<std::string>{});
@@ -162,10 +162,10 @@ TEST(TermsDialog, DeleteAllAndDoneEmptiesUserTxt) {
 }
 
 TEST(TermsDialog, ClosingWithoutDoneKeepsUserTxt) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "DATE\r\nYEAR\r\n");
   {
-    TermsDialog window(home.context(), nullptr);
+    TermsDialog window(home.context, nullptr);
     window.show();
     TypeAndReturn(window, "EDIT1", "century");
     Click(window, "PUSH4");
@@ -176,10 +176,10 @@ TEST(TermsDialog, ClosingWithoutDoneKeepsUserTxt) {
 }
 
 TEST(TermsDialog, LoadDefaultsAddsTheShippedTermsBelowTheList) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "MYDATE\n");
   test::WriteFile(home.File(kCriteriaFile), "DATE\nYEAR\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   Click(window, "PUSH3");
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"MYDATE", "DATE", "YEAR"}));
@@ -189,11 +189,11 @@ TEST(TermsDialog, LoadDefaultsAddsTheShippedTermsBelowTheList) {
 }
 
 TEST(TermsDialog, ShowsAPhraseListAsItIsAndKeepsItAPhraseList) {
-  DialogHome home;
+  GuiHome home;
   test::WriteFile(home.File(kUserFile), "BOOLEAN SEARCH\nJULIAN AND DATE\n");
   const std::string source = home.File("A.CBL");
   test::WriteFile(source, "JULIAN DATE\nJULIAN\nCENTURY\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"BOOLEAN SEARCH", "JULIAN AND DATE"}));
   TypeAndReturn(window, "EDIT1", "century");
@@ -206,10 +206,10 @@ TEST(TermsDialog, ShowsAPhraseListAsItIsAndKeepsItAPhraseList) {
 }
 
 TEST(TermsDialog, KeepsLinesLongerThanAnEntryWhole) {
-  DialogHome home;
+  GuiHome home;
   const std::string long_line = std::string(70, 'A') + " B";
   test::WriteFile(home.File(kUserFile), long_line + "\n");
-  TermsDialog window(home.context(), nullptr);
+  TermsDialog window(home.context, nullptr);
   window.show();
   Click(window, "PUSH1");
   EXPECT_EQ(ReadListFile(home.File(kUserFile)), std::vector<std::string>{long_line});

@@ -45,7 +45,7 @@ TEST(PickHitTest, TakesTheNearestHeadingAboveAHitLine) {
       {99, std::nullopt, ""},      // past the end
   };
   for (const Case& c : cases) {
-    const std::optional<HitPick> pick = PickHit(kList, c.row);
+    const std::optional<HitLocation> pick = PickHit(kList, c.row);
     ASSERT_EQ(pick.has_value(), c.file.has_value()) << c.row;
     if (!pick) continue;
     EXPECT_EQ(pick->file_name, *c.file) << c.row;

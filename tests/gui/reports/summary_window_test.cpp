@@ -94,7 +94,7 @@ TEST(SummaryWindow, MissingSummarySaysSoWithoutWritingToStandardOutput) {
   SummaryWindow window(home.context, nullptr, [](QWidget*) {});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   QString text, title;
-  test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+  test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
     text = static_cast<QMessageBox*>(box)->text();
     title = box->windowTitle();
   });
@@ -115,7 +115,7 @@ TEST(SummaryWindow, PrintsToPdfInBothOrientations) {
     Summarize(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
     SummaryWindow window(home.context, nullptr, [](QWidget*) {});
     window.show();
-    test::ModalWatcher note("PRINTED", {});
+    test::ModalCloser note("PRINTED", {});
     QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
     const std::string pdf = home.File("DHSUM.pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;

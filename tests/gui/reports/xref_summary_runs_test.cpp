@@ -66,7 +66,7 @@ TEST(ReportRuns, OpenTheirWindowFromInsideTheRunAndEndAfterItCloses) {
     int rows = -1;
     std::vector<std::string> lines_while_open;
     std::string save_count_while_open;
-    test::ModalWatcher watcher(c.window, [&](QWidget* window) {
+    test::ModalCloser watcher(c.window, [&](QWidget* window) {
       enabled_while_open = EnabledRunCommands(main);
       rows = window->findChild<QTableWidget*>("TABLE1")->rowCount();
       lines_while_open = ListLines(main);
@@ -96,8 +96,8 @@ TEST(ReportRuns, WithoutAScanReportSayWhyAndEnableTheCommandsAgain) {
     main.show();
     home.context.items.save_count = "00042";
     QString text;
-    test::ModalWatcher watcher(
-        "MESSAGE", [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
+    test::ModalCloser watcher("MESSAGE",
+                              [&](QWidget* box) { text = static_cast<QMessageBox*>(box)->text(); });
     Command(main, c.command)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.seen() == 1 && !main.running(); }, 10000));
     EXPECT_EQ(text, "scanprt.txt is missing. Ending Run.");
@@ -145,7 +145,7 @@ TEST(ReportRuns, StatisticsAndExportOpenTheirWindows) {
     GuiHome home;
     MainWindow main(home.context);
     main.show();
-    test::ModalWatcher watcher(c.window, {});
+    test::ModalCloser watcher(c.window, {});
     Command(main, c.command)->trigger();
     EXPECT_EQ(watcher.seen(), 1) << c.command;
   }

@@ -1,51 +1,20 @@
-// Helpers of the report-window tests: the application object, a data directory of their own,
-// scan reports built line by line, a watcher that inspects and closes modal boxes, and the page
-// shape of a printed PDF.
+// Helpers of the report-window tests over the shared window-test helpers: scan reports built line
+// by line, a sink that records a run, and the rows of a table window.
 #pragma once
 
-#include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTableWidget>
-#include <QTimer>
 #include <QWidget>
-#include <functional>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/shell/fixed_text.h"
 #include "gui/reports/report_runs.h"
-#include "gui/shell/gui_context.h"
-#include "support/test_support.h"
+#include "gui/support/gui_test_support.h"
 
 namespace datehunt::test {
-
-// The one application object of a test program. It is never destroyed: tearing it down among
-// the exit handlers, after Qt's own statics are gone, would crash.
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "gui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// A GuiContext over a fresh data directory, which is also DATEHUNT_HOME while the test runs and
-// is removed afterwards; prints go to PDF files in it.
-struct GuiHome {
-  GuiHome() : context(DataDir(temp.path())) {
-    App();
-    qputenv("DATEHUNT_HOME", QFile::encodeName(QString::fromStdString(temp.path().string())));
-    context.print_to_pdf_only = true;
-  }
-  ~GuiHome() { qunsetenv("DATEHUNT_HOME"); }
-  GuiHome(const GuiHome&) = delete;
-  GuiHome& operator=(const GuiHome&) = delete;
-  std::string File(std::string_view name) const { return context.data_dir.File(name); }
-
-  TempDir temp;
-  GuiContext context;
-};
 
 struct ReportHit {
   std::string term;
@@ -118,32 +87,6 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
-// Watches for a window named NAME to become the active modal window (a message box is named
-// MESSAGE), hands it to INSPECT and closes it. Stops after the first one.
-class ModalWatcher {
- public:
-  ModalWatcher(QString name, std::function<void(QWidget*)> inspect)
-      : name_(std::move(name)), inspect_(std::move(inspect)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || modal->objectName() != name_) return;
-      timer_.stop();
-      ++seen_;
-      if (inspect_) inspect_(modal);
-      modal->close();
-    });
-    timer_.start(10);
-  }
-  int seen() const { return seen_; }
-
- private:
-  QString name_;
-  std::function<void(QWidget*)> inspect_;
-  QTimer timer_;
-  int seen_ = 0;
-};
-
-// Width and height of the first page of the PDF at PATH, from its MediaBox; {0, 0} when none.
 // One row of a table window's TABLE1: found text, line number (a number), file name.
 struct Row {
   std::string text;
@@ -161,17 +104,6 @@ inline std::vector<Row> Rows(QWidget& window) {
                     table->item(r, 2)->text().toStdString()});
   }
   return rows;
-}
-
-inline std::pair<double, double> PdfPageSize(const std::string& path) {
-  const std::string pdf = ReadFile(path);
-  const size_t at = pdf.find("/MediaBox");
-  if (at == std::string::npos) return {0, 0};
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (std::sscanf(pdf.c_str() + at, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &x1, &y1) != 4) {
-    return {0, 0};
-  }
-  return {x1 - x0, y1 - y0};
 }
 
 }  // namespace datehunt::test

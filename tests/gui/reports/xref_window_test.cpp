@@ -147,7 +147,7 @@ TEST(XrefWindow, DoubleClickOnRowTwoOpensTheViewerOnThatFileAndLine) {
   window.show();
 
   QString title, selected;
-  test::ModalWatcher viewer("DHCODE", [&](QWidget* code) {
+  test::ModalCloser viewer("DHCODE", [&](QWidget* code) {
     title = code->windowTitle();
     selected = code->findChild<QComboBox*>("COMBO2")->currentText();
   });
@@ -180,7 +180,7 @@ TEST(XrefWindow, MissingSortMapSaysSoAndLeavesTheTableEmpty) {
   XrefWindow window(home.context, nullptr, [](QWidget*) {});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error is 35\n");
   QString text, title;
-  test::ModalWatcher watcher("MESSAGE", [&](QWidget* box) {
+  test::ModalCloser watcher("MESSAGE", [&](QWidget* box) {
     text = static_cast<QMessageBox*>(box)->text();
     title = box->windowTitle();
   });
@@ -203,7 +203,7 @@ TEST(XrefWindow, PrintsToPdfInBothOrientationsWithTheButtonsBackAfterwards) {
     CrossReference(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
     XrefWindow window(home.context, nullptr, [](QWidget*) {});
     window.show();
-    test::ModalWatcher note("PRINTED", {});
+    test::ModalCloser note("PRINTED", {});
     QCoreApplication::processEvents();
     // Neither print button may be on paper: the other one gets no paint while the image is taken.
     test::PaintCounter other(window.findChild<QToolButton*>(c.other));

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/shell/window_test_support.h"
+#include "gui/support/gui_test_support.h"
 
 namespace datehunt {
 namespace {

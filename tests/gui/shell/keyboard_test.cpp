@@ -22,7 +22,7 @@
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/window_test_support.h"
+#include "gui/support/gui_test_support.h"
 
 namespace datehunt {
 namespace {
@@ -110,7 +110,7 @@ class KeyboardTest : public ::testing::Test {
     return window;
   }
 
-  test::WindowHome home_;
+  test::GuiHome home_;
   QString saved_cwd_;
 };
 
@@ -129,7 +129,7 @@ TEST_F(KeyboardTest, TabWalksTheControlsInFormOrder) {
     expected.push_back(c.tab_order.front());  // and round again
     EXPECT_EQ(walked, expected) << c.name;
   }
-  EXPECT_EQ(messages.texts, QStringList());
+  EXPECT_EQ(messages.texts(), QStringList());
 }
 
 TEST_F(KeyboardTest, AccessKeysAreUniqueAndEveryLabelKeyHasAField) {
@@ -187,7 +187,7 @@ TEST_F(KeyboardTest, MenuAccessKeysRunTheirCommands) {
     std::unique_ptr<QWidget> window = Show(main);
     test::ModalCloser help("DHHELP");
     QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(test::WaitUntil([&] { return help.seen == 1; }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return help.seen() == 1; }, 5000));
   }
   std::unique_ptr<QWidget> window = Show(main);
   QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);

@@ -19,7 +19,8 @@
 #include "engine/shell/fixed_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
-#include "gui/shell/window_test_support.h"
+#include "gui/support/gui_test_support.h"
+#include "support/scan_report_builder.h"
 
 namespace datehunt {
 namespace {
@@ -79,7 +80,7 @@ class MainWindowTest : public ::testing::Test {
     return true;
   }
 
-  test::WindowHome home_;
+  test::GuiHome home_;
   std::filesystem::path work_;
   QString saved_cwd_;
   std::unique_ptr<MainWindow> window_;
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, ScanFillsTheListAndEnablesTheCommandsAgain) {
   EXPECT_TRUE(AllRunCommandsEnabled());
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
   EXPECT_TRUE(Find<QLineEdit>("USER")->isEnabled());
-  EXPECT_NE(test::ReadFile(home_.File(kOutFile)).find(kHitText), std::string::npos);
+  EXPECT_NE(test::ReadFile(home_.File(kScanReportFile)).find(kHitText), std::string::npos);
 }
 
 TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
@@ -202,7 +203,7 @@ TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
   for (int i = 0; i < 300000; ++i) big += "       MOVE WS-DATE TO WS-OUT.\n";
   const std::string source = home_.temp / "BIG.CBL";
   WriteFile(source, big);
-  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+  for (std::string_view output : {kScanReportFile, kScanCsvFile, kScanStatsFile}) {
     WriteFile(home_.File(output), "previous run\n");
   }
   Find<QLineEdit>("USER")->setText(QString::fromStdString(source));
@@ -212,7 +213,7 @@ TEST_F(MainWindowTest, CancelledScanKeepsThePreviousOutputsAndSaysSo) {
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
 
   EXPECT_EQ(ListLines().back(), "Scan cancelled.");
-  for (std::string_view output : {kOutFile, kCommaDelimitedFile, kStatsFile}) {
+  for (std::string_view output : {kScanReportFile, kScanCsvFile, kScanStatsFile}) {
     EXPECT_EQ(test::ReadFile(home_.File(output)), "previous run\n") << output;
   }
   EXPECT_TRUE(AllRunCommandsEnabled());
@@ -224,11 +225,11 @@ TEST_F(MainWindowTest, ScanWithoutFileListShowsTheMessageAndEnablesAllFive) {
   QTest::mouseClick(Find<QCheckBox>("CHECK1"), Qt::LeftButton);
   Trigger("MENU2");
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
-  EXPECT_EQ(closer.texts,
+  EXPECT_EQ(closer.texts(),
             QStringList{"File which contains files to scan is empty or missing. Ending Run."});
   EXPECT_TRUE(AllRunCommandsEnabled());
   EXPECT_FALSE(Find<QCheckBox>("CHECK1")->isChecked());
-  EXPECT_FALSE(std::filesystem::exists(home_.File(kOutFile)));
+  EXPECT_FALSE(std::filesystem::exists(home_.File(kScanReportFile)));
 }
 
 TEST_F(MainWindowTest, WorkerRunBlocksInputKeepsOrderAndStopsOnEscape) {
@@ -288,12 +289,10 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheRunFirst) {
 
 // scanprt.txt with one group per (name, line) pair, laid out as the scan writes it.
 std::string ScanReport(const std::vector<std::pair<std::string, int>>& hits) {
-  std::string out = "DATEHUNT: RESULTS OF SEARCH\n\n";
+  std::string out = test::kScanReportTitle;
   for (const auto& [name, line] : hits) {
-    out += "Report for " + name + "\n";
-    out += "Also found in c:\\datehunt\\scanprt.txt\n" + std::string(150, '-') + "\n";
-    out += "Found --> DATE\n";
-    out += Digits(static_cast<uint64_t>(line), 6) + "  " + kHitText + "\n\n";
+    out +=
+        test::ScanHeading(name) + test::ScanHitLines("DATE", static_cast<uint64_t>(line), kHitText);
   }
   return out;
 }
@@ -303,7 +302,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
   const std::string second = WriteSource("SECOND.CBL");
   const std::string long_name = WriteSource(std::string(56, 'L') + ".CBL");
   ASSERT_GT(long_name.size(), 60u);
-  WriteFile(home_.File(kOutFile), ScanReport({{first, 2}, {second, 1}, {long_name, 2}}));
+  WriteFile(home_.File(kScanReportFile), ScanReport({{first, 2}, {second, 1}, {long_name, 2}}));
   Trigger("MENU17");
   Trigger("MENU17");  // twice: the nearest heading above a hit counts
   const std::vector<std::string> lines = ListLines();
@@ -332,7 +331,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
       selected = viewer->findChild<QComboBox*>("COMBO2")->currentText();
     });
     DoubleClickRow(window_->list(), static_cast<int>(c.row));
-    ASSERT_TRUE(WaitUntil([&] { return closer.seen == 1; })) << c.file;
+    ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; })) << c.file;
     EXPECT_EQ(selected.toStdString(), c.selected) << c.file;
     EXPECT_EQ(ViewedFileName(home_.context.items), c.file);
     EXPECT_EQ(home_.context.items.save_lineno, c.lineno);
@@ -342,7 +341,7 @@ TEST_F(MainWindowTest, ResultsThenDoubleClickOnAHitOpensTheViewerThere) {
 TEST_F(MainWindowTest, ResultsWithoutReportSaysSoAndLeavesTheList) {
   ModalCloser closer("MESSAGE");
   Trigger("MENU17");
-  EXPECT_EQ(closer.texts, QStringList{"scanprt.txt input file is missing. Ending Run."});
+  EXPECT_EQ(closer.texts(), QStringList{"scanprt.txt input file is missing. Ending Run."});
   EXPECT_EQ(window_->list()->ListCount(), 0);
 }
 

@@ -1,6 +1,6 @@
 // A guided tour of the program for its documentation: runs a scan, shows the results, then opens
 // every window that the menu, MULTIFILE SCAN and a hit in LIST1 reach, and saves a picture of each
-// into a folder, named by the window's object name. Started when DATEHUNT_SCREENSHOT_DIR is set.
+// into a folder, named by the window's object name. The datehunt-tour tool runs it.
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "gui/shell/screenshot_tour.h"
+#include "tools/datehunt_tour/screenshot_tour.h"
 
 #include <QAction>
 #include <QApplication>

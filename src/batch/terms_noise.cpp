@@ -1,0 +1,108 @@
+#include "batch/terms_noise.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "batch/batch_support.h"
+#include "engine/scan/term_noise.h"
+#include "engine/scan/term_table.h"
+
+namespace datehunt::batch {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: dhbatch [--data-dir DIR] terms noise [--terms FILE] [--fuzzy KIND] [--include GLOB]\n"
+    "                                            [PATH ...]\n\n"
+    "Measures a search list on the sources named (with no PATH, the files of scan.txt) and\n"
+    "prints, for each entry, its hits as the scan counts them and how many of them stand\n"
+    "inside a longer word (a letter or digit on both sides, as CC in ACCESS), with their\n"
+    "share. A term whose hits mostly stand inside longer words fills the report with noise.\n"
+    "No file is written.\n\n"
+    "Options:\n"
+    "  --terms FILE               measure the list in FILE (one term, or with the line\n"
+    "                             BOOLEAN SEARCH one phrase, a line) instead of user.txt\n"
+    "  --fuzzy KIND               constrained, 75, 50 or 25, as for scan\n"
+    "  --include GLOB             in walked directories, measure only the matching files\n"
+    "  --help                     show this help\n";
+
+}  // namespace
+
+int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& args) {
+  ScanOptions options;
+  std::string terms_file;
+  bool only_paths = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_paths = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (arg == "--terms" || arg.rfind("--terms=", 0) == 0) {
+      if (arg == "--terms") {
+        if (i + 1 >= args.size()) return UsageError("--terms needs a FILE", kUsage);
+        terms_file = args[++i];
+      } else {
+        terms_file = arg.substr(8);
+      }
+      if (terms_file.empty()) return UsageError("--terms needs a FILE", kUsage);
+      continue;
+    }
+    // Only the options that change which lines an entry hits are taken here.
+    std::string name = arg.substr(0, arg.find('='));
+    if (name != "--fuzzy" && name != "--include") {
+      return UsageError("unknown option " + arg, kUsage);
+    }
+    std::string error;
+    if (ParseScanOption(args, i, options, error) != OptionParse::kTaken) {
+      return UsageError(error, kUsage);
+    }
+  }
+  auto dir = OpenDataDir(global);
+  if (!dir) {
+    std::fprintf(stderr, "%s\n", dir.error().message.c_str());
+    return kExitRunError;
+  }
+  auto table = LoadTermsFile(terms_file.empty() ? dir->File(kUserFile) : terms_file);
+  if (!table) {
+    std::fprintf(stderr, "dhbatch: %s\n", table.error().message.c_str());
+    return kExitRunError;
+  }
+  NoiseRequest request;
+  request.table = std::move(*table);
+  request.fuzzy = options.request.fuzzy;
+  if (options.paths.empty()) {
+    options.request.data_dir = dir->root().string();
+    auto files = LoadFileList(options.request);
+    if (!files) {
+      std::fprintf(stderr,
+                   "dhbatch: no files to measure: name them as PATHs, or keep them in %s with "
+                   "`dhbatch files add`\n",
+                   dir->File(kScanListFile).c_str());
+      return kExitRunError;
+    }
+    request.files = std::move(*files);
+  } else {
+    request.files = ExpandPaths(options.paths, options.includes);
+  }
+  NoiseTable noise = MeasureTermNoise(request);
+  for (const std::string& line : FormatNoiseTable(noise)) std::printf("%s\n", line.c_str());
+  std::fprintf(stderr, "Measured %llu lines of %llu files",
+               static_cast<unsigned long long>(noise.lines),
+               static_cast<unsigned long long>(noise.files_read));
+  if (noise.files_missing > 0) {
+    std::fprintf(stderr, "; %llu could not be opened",
+                 static_cast<unsigned long long>(noise.files_missing));
+  }
+  std::fprintf(stderr, ".\n");
+  return noise.files_read == 0 && noise.files_missing > 0 ? kExitRunError : kExitOk;
+}
+
+}  // namespace datehunt::batch

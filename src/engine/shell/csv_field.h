@@ -1,0 +1,35 @@
+// The comma-delimited rows of every report (scanprt.csv, mapprt.csv, sumprt.csv, statprt.csv):
+// each field in double quotes, a comma between fields, and one more, empty field closing the row.
+// A double quote inside a field's text becomes an apostrophe, so a row always splits into its
+// fields; nothing else inside a field is changed.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace datehunt {
+
+// How a field's text is taken.
+enum class CsvText {
+  kTrimmed,   // up to its last non-space character; an all-blank field is one space
+  kVerbatim,  // as it is, trailing spaces and all; an empty field stays empty
+};
+
+// Appends TEXT as one quoted field to OUT.
+void AppendCsvField(std::string& out, std::string_view text, CsvText how = CsvText::kTrimmed);
+
+// Appends the comma and the empty last field that end every row.
+inline void AppendCsvEnd(std::string& out) {
+  out.append(",\"\"");
+}
+
+// A whole row of FIELDS, each taken as HOW says, then the empty last field.
+std::string CsvRow(std::span<const std::string_view> fields, CsvText how = CsvText::kVerbatim);
+inline std::string CsvRow(std::initializer_list<std::string_view> fields,
+                          CsvText how = CsvText::kVerbatim) {
+  return CsvRow(std::span<const std::string_view>(fields.begin(), fields.size()), how);
+}
+
+}  // namespace datehunt

@@ -1,0 +1,91 @@
+// The user's lists are flushed to disk when they are saved; the generated outputs are not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assess/statistics.h"
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+#include "engine/scan/scan_run.h"
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/list_file.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+std::vector<std::string> flushed;
+
+void RecordFlush(const std::string& path) {
+  flushed.push_back(path);
+}
+
+// Records what every commit flushes while it lives.
+class FlushRecorder {
+ public:
+  FlushRecorder() {
+    flushed.clear();
+    AtomicFile::SetFlushWatcher(&RecordFlush);
+  }
+  ~FlushRecorder() { AtomicFile::SetFlushWatcher(nullptr); }
+  FlushRecorder(const FlushRecorder&) = delete;
+  FlushRecorder& operator=(const FlushRecorder&) = delete;
+};
+
+TEST(DurableLists, EveryListIsFlushedAndThenItsDirectory) {
+  test::TempDir dir;
+  FlushRecorder recorder;
+  for (std::string_view list : {kUserFile, kScanListFile, kEditorFile, kExportFile}) {
+    flushed.clear();
+    const std::string path = dir / list;
+    ASSERT_TRUE(WriteListFile(path, {"ONE", "TWO"}).ok()) << list;
+    EXPECT_EQ(flushed, (std::vector<std::string>{path, dir.path().string()})) << list;
+    EXPECT_EQ(test::ReadFile(path), "ONE\nTWO\n") << list;
+  }
+}
+
+TEST(DurableLists, AFileOfTheDefaultKindIsNotFlushed) {
+  test::TempDir dir;
+  FlushRecorder recorder;
+  ASSERT_TRUE(WriteFileAtomically(dir / "out.txt", "bytes\n").ok());
+  EXPECT_EQ(test::ReadFile(dir / "out.txt"), "bytes\n");
+  EXPECT_TRUE(flushed.empty());
+}
+
+// A whole assessment through the engine (scan, cross reference, summary, statistics) writes
+// every generated output and flushes none of them.
+TEST(DurableLists, TheGeneratedOutputsAreNotFlushed) {
+  test::TempDir dir;
+  test::WriteFile(dir / "PAYDATE.cbl",
+                  "       IDENTIFICATION DIVISION.\n       01 WS-DATE PIC 9(6).\n");
+  test::WriteFile(dir / "user.txt", "DATE\n");
+  test::WriteFile(dir / "scan.txt", dir / "PAYDATE.cbl" + "\n");
+  FlushRecorder recorder;
+
+  struct : ScanObserver {
+  } scan_observer;
+  ScanRequest request;
+  request.data_dir = dir.path().string();
+  ASSERT_EQ(ScanRun(request, scan_observer), ScanEnd::kNormal);
+  struct : ReportObserver {
+  } report_observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), report_observer).ok());
+  ASSERT_TRUE(SummaryRun(dir.path().string(), report_observer).ok());
+  struct : StatisticsObserver {
+  } statistics_observer;
+  ASSERT_TRUE(CalculateStatistics({dir.path().string(), {}}, statistics_observer).ok());
+
+  for (const char* output :
+       {"scanprt.txt", "scanprt.csv", "scanstat.txt", "map.txt", "sortmap.txt", "mapprt.txt",
+        "mapprt.csv", "summary.txt", "sumprt.txt", "sumprt.csv", "statprt.txt", "statprt.csv"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / output)) << output;
+  }
+  EXPECT_NE(test::ReadFile(dir / "scanprt.txt").find("WS-DATE"), std::string::npos);
+  EXPECT_TRUE(flushed.empty()) << flushed.front();
+}
+
+}  // namespace
+}  // namespace datehunt
