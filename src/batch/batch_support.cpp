@@ -310,9 +310,12 @@ class BatchObserver : public ScanObserver {
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
-    // A file that could not be opened is told even without --verbose: the summary alone
-    // would hide it.
-    if (!verbose_ && line.rfind(" File not found: ", 0) != 0) return;
+    // A file that could not be opened, or a COPY that could not be followed, is told even
+    // without --verbose: the summary alone would hide it.
+    if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
+        line.rfind(kCopyWarningPrefix, 0) != 0) {
+      return;
+    }
     ClearCounter();
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "engine/formats/scanfmt_layout.h"
+#include "engine/scan/copy_report.h"
+#include "engine/scan/copy_statement.h"
+#include "engine/scan/copybook.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -75,29 +80,62 @@ bool IsCommentLine(std::string_view line, const RunSettings& s) {
   return s.comment_code[1] == ' ' || at(s.comment_column + 1) == s.comment_code[1];
 }
 
+// How a copybook's lines are read: as the lines around the COPY statement that first includes
+// it were, in the same format, with the ENVIRONMENT DIVISION gate where it stood there.
+struct CopyContext {
+  SourceFormat format = SourceFormat::kWhole;
+  bool environment_seen = false;
+  bool division_seen = false;
+};
+
+struct FoundCopy {
+  CopyStatement statement;
+  CopyContext context;
+};
+
+// The REPLACING of one inclusion, under which a copybook's lines are matched once more.
+struct ReplacingWork {
+  size_t inclusion = 0;
+  std::vector<Replacement> replacing;
+};
+
+// What the scan of a file does when copybooks are followed: it finds the file's COPY
+// statements and keeps the lines of its hits; a copybook starts in the context of its first
+// COPY and has its lines matched under the REPLACING of its inclusions too.
+struct CopyWork {
+  bool copybook = false;
+  CopyContext start;
+  std::vector<ReplacingWork> replacing;
+};
+
 struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
   SourceFacts facts;
+  std::vector<FoundCopy> copies;
+  std::vector<CopyHit> hit_lines;
+  std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
 // statistics record), calling STARTED with how it is read once the file is open and handing the
-// records to FLUSH, which takes what it writes out of them, whenever they grow large.
+// records to FLUSH, which takes what it writes out of them, whenever they grow large. WORK, when
+// given, is what the scan does for copybooks.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  FileRecords& records, Started&& started, Flush&& flush) {
+                  const CopyWork* work, FileRecords& records, Started&& started, Flush&& flush) {
   FileScan result;
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
   if (name.find('\n') != std::string::npos) return result;
-  const bool auto_format = s.source.format == SourceFormat::kAuto;
+  const bool copybook = work != nullptr && work->copybook;
+  const bool auto_format = s.source.format == SourceFormat::kAuto && !copybook;
   SourceReader reader(name, *s.reading, auto_format);
   if (!reader.ok()) return result;
   result.opened = true;
   SourceFacts& facts = result.facts;
-  facts.format = s.source.format;
+  facts.format = copybook ? work->start.format : s.source.format;
   if (auto_format) {
     facts.format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), s.source.tab_width);
     facts.format_detected = true;
@@ -108,9 +146,12 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   started(facts);
   SourceLines source_lines(facts.format, s.source);
   WriteFileHeading(records, name);
-  bool environment_seen = false;
-  bool division_seen = false;
+  bool environment_seen = copybook && work->start.environment_seen;
+  bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
+  std::vector<Hit> replaced_hits;
+  std::string replaced_text;
+  CopyParser copies;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
   while (reader.Next(line, kMaxSourceLine)) {
@@ -119,20 +160,47 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       return result;
     }
     uint64_t line_number = ++result.lines;
+    // Lines before the gate are not matched, but a COPY among them is followed.
+    bool gated = false;
     if (s.from_environment_division && !(environment_seen && division_seen)) {
       if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
       if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
-      if (!(environment_seen && division_seen)) continue;
+      if (!(environment_seen && division_seen)) {
+        if (work == nullptr) continue;
+        gated = true;
+      }
     }
     if (s.comment_column > 0 && IsCommentLine(line, s)) continue;
-    if (matcher_empty) continue;
+    if (matcher_empty && work == nullptr) continue;
     std::string_view text = line;
     if (formatted) {
       std::optional<std::string_view> program_text = source_lines.MatchedText(line);
       if (!program_text) continue;
       text = *program_text;
     }
+    if (work != nullptr) {
+      for (const CopyParser::Piece& piece : copies.Feed(line_number, text)) {
+        if (piece.copy == nullptr) continue;
+        result.copies.push_back({*piece.copy,
+                                 {formatted ? source_lines.format() : SourceFormat::kWhole,
+                                  environment_seen, division_seen}});
+      }
+      if (gated || matcher_empty) continue;
+    }
     matcher.Match(text, hits);
+    if (work != nullptr) {
+      for (const Hit& hit : hits) result.hit_lines.push_back({line_number, hit.entry});
+      for (const ReplacingWork& r : work->replacing) {
+        std::string_view replaced = ApplyReplacing(text, r.replacing, replaced_text);
+        if (replaced.data() == text.data()) continue;
+        matcher.Match(replaced, replaced_hits);
+        for (const Hit& h : replaced_hits) {
+          bool before = false;
+          for (const Hit& o : hits) before = before || o.entry == h.entry;
+          if (!before) result.replaced.push_back({r.inclusion, line_number, h.entry});
+        }
+      }
+    }
     if (formatted) {
       for (Hit& hit : hits) source_lines.ToLineRanges(line, text, hit);
     }
@@ -211,9 +279,9 @@ void Trim(std::string& text) {
 
 class ParallelScan {
  public:
-  ParallelScan(const std::vector<std::string>& files, const RunSettings& settings,
-               const LineMatcher& matcher, unsigned workers)
-      : files_(files), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
+  ParallelScan(const std::vector<std::string>& files, const std::vector<CopyWork>* works,
+               const RunSettings& settings, const LineMatcher& matcher, unsigned workers)
+      : files_(files), works_(works), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
     }
@@ -269,7 +337,8 @@ class ParallelScan {
       }
       Slot& slot = slots_[i % slots_.size()];
       slot.scan = ScanFile(
-          files_[i], settings_, matcher, slot.records, [](const SourceFacts&) {},
+          files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i], slot.records,
+          [](const SourceFacts&) {},
           [&](FileRecords& r) {
             if (slot.report_spill.Write(r.report)) r.report.clear();
             if (slot.csv_spill.Write(r.csv)) r.csv.clear();
@@ -285,6 +354,7 @@ class ParallelScan {
   }
 
   const std::vector<std::string>& files_;
+  const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
@@ -338,6 +408,195 @@ class Run {
   std::string formats_;  // the records of scanfmt.txt
 };
 
+// The rounds of a scan that follows COPY statements: first the listed files that no listed file
+// COPYs, then the copybooks they include, then the copybooks those include, and so on; each
+// copybook is scanned once, in the order first included, in the context of its first COPY.
+class CopyRounds {
+ public:
+  CopyRounds(const CopybookOptions& options, const RunSettings& settings, ScanObserver& observer)
+      : finder_(options), settings_(settings), observer_(observer) {}
+
+  // Scans LISTED and the copybooks through SCAN_FILES (the scan of one round's files) into A;
+  // FILES_LISTED grows by the copybooks. Nullopt, or the early end of the run.
+  template <typename ScanFiles>
+  std::optional<ScanEnd> Run(const std::vector<std::string>& listed, CopyAttribution& a,
+                             ScanFiles& scan_files, uint64_t& files_listed) {
+    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
+    std::map<std::string, size_t> listed_at;
+    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(FileIdentity(listed[i]), i);
+    std::vector<bool> is_copybook(listed.size(), false);
+    for (size_t i = 0; i < listed.size(); ++i) {
+      for (const CopyStatement& c : FindCopies(listed[i])) {
+        std::optional<std::string> path = finder_.Find(c, listed[i]);
+        if (!path) continue;
+        auto it = listed_at.find(FileIdentity(*path));
+        if (it != listed_at.end() && it->second != i) is_copybook[it->second] = true;
+      }
+    }
+    for (const auto& [id, i] : listed_at) listed_name_[id] = listed[i];
+    std::vector<std::string> names;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (!is_copybook[i]) names.push_back(listed[i]);
+    }
+    std::vector<CopyWork> works(names.size());
+    std::vector<size_t> index;  // for each name after the first round: its file in A
+    for (size_t round = 1; !names.empty(); ++round) {
+      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
+      auto ended = scan_files(names, &works, [&](size_t i, FileScan& scan, uint64_t hits) {
+        size_t f;
+        if (round == 1) {
+          if (!scan.opened) return;
+          f = a.files.size();
+          a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+          contexts_.push_back({scan.facts.format, false, false});
+          files_of_.emplace(FileIdentity(names[i]), f);
+        } else {
+          f = index[i];
+          if (!scan.opened) return;
+          a.files[f].hits = hits;
+          a.files[f].hit_lines = std::move(scan.hit_lines);
+        }
+        a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+        found.emplace_back(f, std::move(scan.copies));
+      });
+      if (ended) return ended;
+      names.clear();
+      works.clear();
+      index.clear();
+      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
+      for (auto& [f, copies] : found) {
+        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+      }
+      files_listed += names.size();
+    }
+    return std::nullopt;
+  }
+
+  // Matches the copybooks of the inclusions with REPLACING that were found only after their
+  // copybook had been scanned, reading each such copybook once more.
+  void ReplacedLate(CopyAttribution& a, LineMatcher& matcher) {
+    for (ReplacingWork& late : late_) {
+      const size_t book = a.inclusions[late.inclusion].copybook;
+      CopyWork work{true, contexts_[book], {}};
+      work.replacing.push_back(std::move(late));
+      FileRecords scratch;
+      FileScan scan = ScanFile(
+          a.files[book].name, settings_, matcher, &work, scratch, [](const SourceFacts&) {},
+          [](FileRecords& r) { r.ClearText(); });
+      a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+    }
+  }
+
+ private:
+  void Warn(const CopyWarning& w) {
+    observer_.Progress(std::string(kCopyWarningPrefix) + w.Text());
+  }
+
+  // The COPY statement C of file F: a copybook to scan in the next round, an inclusion, or a
+  // warning.
+  void Follow(size_t f, const FoundCopy& c, size_t round, CopyAttribution& a,
+              std::vector<std::string>& names, std::vector<CopyWork>& works,
+              std::vector<size_t>& index, std::map<size_t, size_t>& next_at) {
+    CopyWarning w{CopyWarning::Kind::kNotFound, a.files[f].name, c.statement.line, c.statement.name,
+                  c.statement.library};
+    std::optional<std::string> path = finder_.Find(c.statement, a.files[f].name, &w.kind);
+    if (!path) return Warn(w);
+    const std::string id = FileIdentity(*path);
+    size_t book;
+    if (auto it = files_of_.find(id); it != files_of_.end()) {
+      book = it->second;
+    } else {
+      if (round > kMaxCopyDepth) {
+        w.kind = CopyWarning::Kind::kTooDeep;
+        return Warn(w);
+      }
+      auto listed = listed_name_.find(id);
+      const std::string name = listed != listed_name_.end() ? listed->second : *path;
+      book = a.files.size();
+      a.files.push_back({name, true, 0, {}});
+      contexts_.push_back(c.context);
+      files_of_.emplace(id, book);
+      next_at[book] = names.size();
+      names.push_back(name);
+      works.push_back({true, c.context, {}});
+      index.push_back(book);
+    }
+    if (book == f || Reaches(book, f)) {
+      w.kind = CopyWarning::Kind::kCycle;
+      return Warn(w);
+    }
+    a.files[book].copybook = true;
+    const size_t inclusion = a.inclusions.size();
+    a.inclusions.push_back({f, book, c.statement.line});
+    if (includes_.size() <= f) includes_.resize(f + 1);
+    if (std::find(includes_[f].begin(), includes_[f].end(), book) == includes_[f].end()) {
+      includes_[f].push_back(book);
+    }
+    if (c.statement.replacing.empty()) return;
+    if (auto at = next_at.find(book); at != next_at.end()) {
+      works[at->second].replacing.push_back({inclusion, c.statement.replacing});
+    } else {
+      late_.push_back({inclusion, c.statement.replacing});
+    }
+  }
+
+  // Whether file TO is FROM or is included by it, directly or not.
+  bool Reaches(size_t from, size_t to) const {
+    std::vector<size_t> stack = {from};
+    std::vector<size_t> seen;
+    while (!stack.empty()) {
+      size_t f = stack.back();
+      stack.pop_back();
+      if (f == to) return true;
+      if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+      seen.push_back(f);
+      if (f < includes_.size()) stack.insert(stack.end(), includes_[f].begin(), includes_[f].end());
+    }
+    return false;
+  }
+
+  // The COPY statements of file NAME, read as its own scan reads it.
+  std::vector<CopyStatement> FindCopies(const std::string& name) const {
+    std::vector<CopyStatement> found;
+    if (name.find('\n') != std::string::npos) return found;
+    const bool auto_format = settings_.source.format == SourceFormat::kAuto;
+    SourceReader reader(name, *settings_.reading, auto_format);
+    if (!reader.ok()) return found;
+    SourceFormat format = settings_.source.format;
+    if (auto_format) {
+      format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), settings_.source.tab_width);
+    }
+    const bool formatted = format != SourceFormat::kWhole;
+    SourceLines lines(format, settings_.source);
+    CopyParser parser;
+    std::string_view line;
+    uint64_t n = 0;
+    while (reader.Next(line, kMaxSourceLine)) {
+      ++n;
+      if (settings_.comment_column > 0 && IsCommentLine(line, settings_)) continue;
+      std::string_view text = line;
+      if (formatted) {
+        std::optional<std::string_view> program_text = lines.MatchedText(line);
+        if (!program_text) continue;
+        text = *program_text;
+      }
+      for (const CopyParser::Piece& piece : parser.Feed(n, text)) {
+        if (piece.copy != nullptr) found.push_back(*piece.copy);
+      }
+    }
+    return found;
+  }
+
+  CopybookFinder finder_;
+  const RunSettings& settings_;
+  ScanObserver& observer_;
+  std::map<std::string, std::string> listed_name_;  // listed files by identity
+  std::map<std::string, size_t> files_of_;          // scanned files by identity
+  std::vector<CopyContext> contexts_;               // of each file of the attribution
+  std::vector<ReplacingWork> late_;
+  std::vector<std::vector<size_t>> includes_;  // the copybooks each file includes
+};
+
 }  // namespace
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
@@ -373,50 +632,79 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   RunSettings settings = SettingsOf(request, *table);
   settings.reading = &*reading;
   LineMatcher matcher(*table, settings.boxes);
-  unsigned workers =
-      static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
-  if (workers <= 1) {
-    // The records of consecutive files are gathered and written in pieces of kFlushBytes.
-    FileRecords records;
-    auto flush = [&](FileRecords& r) {
-      outputs->Append(r);
-      r.ClearText();
-    };
-    for (const std::string& name : *files) {
-      FileScan scan = ScanFile(
-          name, settings, matcher, records,
-          [&](const SourceFacts& facts) {
-            observer.FileRead(name, facts);
-            observer.FileStarted(name);
-          },
-          flush);
-      if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
-      run.FileDone(name, scan, records.hits, true);
-      records.hits = 0;
-      if (records.size() > kFlushBytes) flush(records);
+  // The records of consecutive files are gathered and written in pieces of kFlushBytes.
+  FileRecords records;
+  auto flush = [&](FileRecords& r) {
+    outputs->Append(r);
+    r.ClearText();
+  };
+  // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
+  // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
+  using Done = std::function<void(size_t, FileScan&, uint64_t)>;
+  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
+                        const Done& done) -> std::optional<ScanEnd> {
+    unsigned workers =
+        static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), names.size()));
+    if (workers <= 1) {
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        FileScan scan = ScanFile(
+            name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
+            [&](const SourceFacts& facts) {
+              observer.FileRead(name, facts);
+              observer.FileStarted(name);
+            },
+            flush);
+        if (scan.cancelled) return ScanEnd::kCancelled;
+        run.FileDone(name, scan, records.hits, true);
+        done(i, scan, records.hits);
+        records.hits = 0;
+        if (records.size() > kFlushBytes) flush(records);
+      }
+      flush(records);
+      return std::nullopt;
     }
-    flush(records);
-  } else {
-    ParallelScan scan(*files, settings, matcher, workers);
-    for (size_t i = 0; i < files->size(); ++i) {
+    ParallelScan scan(names, works, settings, matcher, workers);
+    for (size_t i = 0; i < names.size(); ++i) {
       Slot& slot = scan.Wait(i);
-      if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+      if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
       slot.report_spill.CopyTo(outputs->report());
       slot.csv_spill.CopyTo(outputs->csv());
       if (slot.report_spill.failed() || slot.csv_spill.failed()) {
-        return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
+        return run.ErrorEnd("Cannot keep the results of " + names[i] +
                             " in a temporary file. Ending Run.");
       }
       outputs->Append(slot.records);
-      run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
+      run.FileDone(names[i], slot.scan, slot.records.hits, false);
+      done(i, slot.scan, slot.records.hits);
       scan.Release(i);
     }
+    return std::nullopt;
+  };
+
+  CopyAttribution attribution;
+  if (!request.copybooks.enabled()) {
+    auto ended = scan_files(*files, nullptr, [&](size_t i, FileScan& scan, uint64_t hits) {
+      if (scan.opened) attribution.files.push_back({(*files)[i], false, hits, {}});
+    });
+    if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+  } else {
+    CopyRounds rounds(request.copybooks, settings, run.observer_);
+    auto ended = rounds.Run(*files, attribution, scan_files, run.totals_.files_listed);
+    if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+    rounds.ReplacedLate(attribution, matcher);
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
   Status closed = outputs->CloseScanOutputs();
   if (!closed) return run.ErrorEnd(closed.error().message);
   Status formats = WriteFileAtomically(dir.File(kScanFormatFile), run.formats_);
   if (!formats) return run.ErrorEnd(formats.error().message);
+  const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
+  for (auto [file, text] :
+       {std::pair{kCopyReportFile, &copy_report.text}, std::pair{kCopyCsvFile, &copy_report.csv}}) {
+    Status written = WriteFileAtomically(dir.File(file), *text);
+    if (!written) return run.ErrorEnd(written.error().message);
+  }
   return run.EndRun(ScanEnd::kNormal);
 }
 

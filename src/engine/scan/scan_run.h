@@ -56,6 +56,10 @@ struct ScanTotals {
   std::string report_path;  // scanprt.txt
 };
 
+// The start of the progress line that tells of a COPY statement that could not be followed
+// (a copybook or library not found, a cycle, too deep a nesting); the run goes on.
+inline constexpr std::string_view kCopyWarningPrefix = "Copybook warning: ";
+
 // The sink of a run's events. They arrive in file order whatever ScanRequest::jobs is, on the
 // thread that called ScanRun.
 class ScanObserver {
