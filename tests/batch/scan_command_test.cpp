@@ -52,7 +52,7 @@ TEST_F(DhbatchTest, HelpDocumentsEveryCommandAndOption) {
   for (const char* option :
        {"--fuzzy", "--comment-column", "--comment-code", "--from-environment-division", "--include",
         "--jobs", "--source-format", "--debug-lines", "--tab-width", "--encoding",
-        "--record-length", "PATH"}) {
+        "--record-length", "--copybook-path", "--copybook-ext", "PATH"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"files", "--help"}).code, 0);
@@ -77,6 +77,9 @@ TEST_F(DhbatchTest, UsageErrorsExitTwo) {
       {"scan", "--encoding", "UTF-16"},
       {"scan", "--record-length", "0"},
       {"scan", "--record-length", "9001"},
+      {"scan", "--copybook-path"},
+      {"scan", "--copybook-path", ""},
+      {"scan", "--copybook-ext", " "},
       {"scan", "--bogus"},
       {"files"},
       {"files", "add"},
@@ -210,6 +213,27 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
 
 // Any one or two characters are a comment code, spaces included, as in the options window;
 // a blank code bypasses nothing.
+// A COPY that cannot be followed is told on stderr without --verbose and fails nothing; the
+// copybook found is scanned and its hits are the including program's in copyprt.txt.
+TEST_F(DhbatchTest, CopybookPathFollowsCopyAndWarnsOnStderr) {
+  std::filesystem::create_directories(data_);
+  WriteFile(std::filesystem::path(data_) / "user.txt", "DATE\n");
+  std::filesystem::create_directory(dir / "books");
+  WriteFile(dir / "books/DATES.CPY", "       05 WS-DATE PIC X(8).\n");
+  const std::string program = dir / "P.cbl";
+  WriteFile(program, "       COPY DATES.\n       COPY NOWHERE.\n");
+  Output o = Run({"scan", "--copybook-path", dir / "books", program});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "Copybook warning: " + program + ":2: COPY NOWHERE: copybook not found\n");
+  const std::string copyprt = ReadFile(std::filesystem::path(data_) / "copyprt.txt");
+  EXPECT_NE(copyprt.find("Included by " + program + "\n"), std::string::npos) << copyprt;
+  EXPECT_NE(copyprt.find("Copybook hits: 0000001"), std::string::npos) << copyprt;
+  // With endings that do not fit, the copybook is not found.
+  o = Run({"scan", "--copybook-path", dir / "books", "--copybook-ext", ".inc", program});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.err.find("COPY DATES: copybook not found"), std::string::npos) << o.err;
+}
+
 TEST_F(DhbatchTest, CommentCodeTakesAnyOneOrTwoCharacters) {
   std::string source = dir / "C.CBL";
   WriteFile(source, "000100*DATE A\n000200 *DATE B\n000300 DATE C\n000400* DATE D\n");

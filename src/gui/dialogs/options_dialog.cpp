@@ -27,7 +27,10 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
-    : QDialog(parent), items_(context.items), source_(context.source) {
+    : QDialog(parent),
+      items_(context.items),
+      source_(context.source),
+      copybooks_(context.copybooks) {
   SetUpWindow(this, "DHOPT", "DH-Options");
 
   auto* ignore = MakeLabel("LABEL1", "Ignore Comments:", this);
@@ -87,6 +90,14 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
       new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), record_length_));
   auto* record_caption = MakeLabel("LABEL11", "&Record length", group);
   record_caption->setBuddy(record_length_);
+  // Folders separated by semicolons; with none, COPY statements are not followed.
+  copybook_folders_ = new QLineEdit(group);
+  copybook_folders_->setObjectName("EDIT2");
+  copybook_folders_->setToolTip(
+      "Folders searched for the copybooks of COPY statements, after the including file's "
+      "folder, separated by semicolons; empty: COPY is not followed");
+  auto* folders_caption = MakeLabel("LABEL12", "C&opybook folders", group);
+  folders_caption->setBuddy(copybook_folders_);
   auto* group_layout = new QGridLayout(group);
   group_layout->addWidget(format_caption, 0, 0);
   group_layout->addWidget(format_, 0, 1);
@@ -97,6 +108,8 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   group_layout->addWidget(encoding_, 3, 1);
   group_layout->addWidget(record_caption, 4, 0);
   group_layout->addWidget(record_length_, 4, 1);
+  group_layout->addWidget(folders_caption, 5, 0);
+  group_layout->addWidget(copybook_folders_, 5, 1);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(ignore, 0, 0, 1, 3);
@@ -117,6 +130,7 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   items_.comment_value = "  ";
   items_.comment_number = "000";
   source_ = SourceOptions{};
+  copybooks_ = CopybookOptions{};
 
   connect(column_, &QLineEdit::textChanged, this, &OptionsDialog::ColumnEdited);
   connect(column_, &QLineEdit::returnPressed, this, &OptionsDialog::ColumnEdited);
@@ -128,6 +142,7 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   connect(tab_width_, &QLineEdit::textChanged, this, &OptionsDialog::SourceEdited);
   connect(encoding_, &QComboBox::currentTextChanged, this, &OptionsDialog::SourceEdited);
   connect(record_length_, &QLineEdit::textChanged, this, &OptionsDialog::SourceEdited);
+  connect(copybook_folders_, &QLineEdit::textChanged, this, &OptionsDialog::SourceEdited);
   SetAccessibleNames(this);
   column_->setFocus();
 }
@@ -155,6 +170,11 @@ void OptionsDialog::SourceEdited() {
   source_.encoding =
       encoding.compare("latin1", Qt::CaseInsensitive) == 0 ? std::string() : encoding.toStdString();
   source_.record_length = record_length_->text().toUInt();
+  copybooks_.folders.clear();
+  for (const QString& folder : copybook_folders_->text().split(';', Qt::SkipEmptyParts)) {
+    const QString trimmed = folder.trimmed();
+    if (!trimmed.isEmpty()) copybooks_.folders.push_back(trimmed.toStdString());
+  }
 }
 
 void OptionsDialog::StartClicked() {

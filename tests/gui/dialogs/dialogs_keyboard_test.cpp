@@ -48,7 +48,7 @@ TEST(SetUpWindows, TabWalksTheControlsInFormOrder) {
        {"DRIVE1", "DIR1", "FILE1", "PUSH1", "LIST1", "PUSH2", "EDIT4", "PUSH3", "PUSH4"}},
       {"DHOPT",
        [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); },
-       {"PIC1", "EDIT1", "PUSH1", "CHECK1", "COMBO1", "CHECK2", "PIC2", "COMBO2", "PIC3"}},
+       {"PIC1", "EDIT1", "PUSH1", "CHECK1", "COMBO1", "CHECK2", "PIC2", "COMBO2", "PIC3", "EDIT2"}},
       {"DHHELP",
        [](GuiContext& c) { return std::make_unique<HelpWindow>(c, nullptr); },
        {"LIST1", "IMBTN1"}},

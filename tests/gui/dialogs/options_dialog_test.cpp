@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <filesystem>
 
 #include "gui/dialogs/dialogs_support.h"
 
@@ -190,6 +191,31 @@ TEST(OptionsDialog, TheSourceFormatGroupSetsHowTheScanReadsFiles) {
     }
     EXPECT_EQ(test::Scan(home, path).hits, c.hits) << c.format;
   }
+}
+
+TEST(OptionsDialog, CopybookFoldersMakeTheScanFollowCopy) {
+  GuiHome home;
+  home.context.copybooks.folders = {"left over"};
+  test::WriteFile(home.File(kUserFile), "DATE\n");
+  const std::string books = home.File("books");
+  std::filesystem::create_directory(books);
+  test::WriteFile(books + "/BOOK.cpy", "       05 WS-DATE PIC X(8).\n");
+  const std::string program = home.File("P.CBL");
+  test::WriteFile(program, "       COPY BOOK.\n");
+  {
+    OptionsDialog window(home.context, nullptr);
+    EXPECT_TRUE(home.context.copybooks.folders.empty());
+    window.show();
+    Type(window, "EDIT2", QString::fromStdString(" nowhere ; " + books + ";"));
+    EXPECT_EQ(home.context.copybooks.folders, (std::vector<std::string>{"nowhere", books}));
+    test::Click(window, "PUSH1");
+  }
+  test::ScanResult scanned = test::Scan(home, program);
+  EXPECT_EQ(scanned.files, (std::vector<std::string>{program, books + "/BOOK.cpy"}));
+  EXPECT_EQ(scanned.hits, (std::vector<test::Hit>{{"DATE", 1}}));
+  // Opened again and left at once: COPY is not followed.
+  { OptionsDialog window(home.context, nullptr); }
+  EXPECT_EQ(test::Scan(home, program).files, (std::vector<std::string>{program}));
 }
 
 TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
