@@ -93,7 +93,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   // as one that cannot be opened.
   if (name.find('\n') != std::string::npos) return result;
   const bool auto_format = s.source.format == SourceFormat::kAuto;
-  SourceReader reader(name, *s.reading, auto_format);
+  SourceReader reader(name, *s.reading);
   if (!reader.ok()) return result;
   result.opened = true;
   SourceFacts& facts = result.facts;

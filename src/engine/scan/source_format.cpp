@@ -1,5 +1,6 @@
 #include "engine/scan/source_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -50,9 +51,11 @@ std::string_view WithoutInlineComment(std::string_view text) {
 }
 
 // LINE with every tab advanced to the next multiple of TAB_WIDTH, into OUT; LINE itself when
-// it holds no tab.
-std::string_view ExpandTabs(std::string_view line, unsigned tab_width, std::string& out) {
-  if (std::memchr(line.data(), '\t', line.size()) == nullptr) return line;
+// its first LOOK bytes hold no tab (a byte further on stands past column LOOK whatever comes
+// before it, so a tab there moves no column up to LOOK).
+std::string_view ExpandTabs(std::string_view line, unsigned tab_width, std::string& out,
+                            size_t look = std::string_view::npos) {
+  if (std::memchr(line.data(), '\t', std::min(line.size(), look)) == nullptr) return line;
   out.clear();
   for (char c : line) {
     if (c == '\t') {
@@ -161,7 +164,7 @@ void SourceLines::Directive(std::string_view text) {
 }
 
 LineText SourceLines::Fixed(std::string_view line) {
-  const std::string_view l = ExpandTabs(line, tab_width_, expanded_);
+  const std::string_view l = ExpandTabs(line, tab_width_, expanded_, kAreaStart + kAreaWidth);
   const char indicator = l.size() > kIndicator ? l[kIndicator] : ' ';
   const std::string_view area =
       l.size() > kAreaStart ? l.substr(kAreaStart, kAreaWidth) : std::string_view();
