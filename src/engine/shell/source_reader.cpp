@@ -88,10 +88,18 @@ bool LooksEbcdic(std::string_view head) {
   if (head.empty()) return false;
   size_t ebcdic_blanks = 0;
   size_t ascii_blanks = 0;
-  for (char c : head) {
-    if (c == '\n') return false;
-    if (c == 0x40) ++ebcdic_blanks;
-    if (c == 0x20) ++ascii_blanks;
+  // Counted a block at a time, so that the loop runs without a branch and a text file is known
+  // by the LF of its first lines.
+  constexpr size_t kBlock = 4096;
+  for (size_t at = 0; at < head.size(); at += kBlock) {
+    const std::string_view block = head.substr(at, kBlock);
+    size_t line_feeds = 0;
+    for (char c : block) {
+      line_feeds += c == '\n';
+      ebcdic_blanks += c == 0x40;
+      ascii_blanks += c == 0x20;
+    }
+    if (line_feeds > 0) return false;
   }
   return ebcdic_blanks > ascii_blanks && ebcdic_blanks * 10 >= head.size();
 }
@@ -214,8 +222,12 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
       encoding_ = reading.ebcdic_.get();
       if (record_length_ == 0) {
         bool line_ends = false;
-        for (char c : head)
-          line_ends = line_ends || encoding_->ends_line[static_cast<unsigned char>(c)];
+        for (char c : head) {
+          if (encoding_->ends_line[static_cast<unsigned char>(c)]) {
+            line_ends = true;
+            break;
+          }
+        }
         if (!line_ends) record_length_ = kCardLength;
       }
     } else if (LooksUtf8(head, end_ > head.size() || !eof_)) {
