@@ -27,13 +27,26 @@ size_t FirstNonBlank(std::string_view s) {
   return std::string_view::npos;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+inline bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Whether TEXT holds "*>" anywhere.
+bool HoldsCommentMark(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const void* star = std::memchr(p, '*', static_cast<size_t>(end - p));
+    if (star == nullptr) return false;
+    p = static_cast<const char*>(star) + 1;
+    if (p < end && *p == '>') return true;
+  }
+  return false;
 }
 
 // TEXT up to an inline "*>" comment that stands outside a literal.
 std::string_view WithoutInlineComment(std::string_view text) {
-  if (std::memchr(text.data(), '*', text.size()) == nullptr) return text;
+  if (!HoldsCommentMark(text)) return text;
   char quote = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
