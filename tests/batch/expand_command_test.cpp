@@ -135,7 +135,7 @@ TEST_F(ExpandTest, GivesWhatCobcGivesOnTheCorpusProgramsThatCopy) {
   size_t copybooks = 0;
   std::vector<std::string> differences;
   for (const fs::path& path : files) {
-    SourceReader reader(path.string(), *reading, true);
+    SourceReader reader(path.string(), *reading);
     ASSERT_TRUE(reader.ok()) << path;
     const SourceFormat format = DetectSourceFormat(reader.HeadLines(200), 8);
     const std::string out = (dir_.path() / "out.i").string();

@@ -162,7 +162,7 @@ class Expander {
 
   // False when PATH cannot be opened.
   bool File(const std::string& path, SourceFormat format) {
-    SourceReader reader(path, reading_, format == SourceFormat::kAuto);
+    SourceReader reader(path, reading_);
     if (!reader.ok()) return false;
     if (format == SourceFormat::kAuto) {
       format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), source_.tab_width);

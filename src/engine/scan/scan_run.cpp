@@ -131,7 +131,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   if (name.find('\n') != std::string::npos) return result;
   const bool copybook = work != nullptr && work->copybook;
   const bool auto_format = s.source.format == SourceFormat::kAuto && !copybook;
-  SourceReader reader(name, *s.reading, auto_format);
+  SourceReader reader(name, *s.reading);
   if (!reader.ok()) return result;
   result.opened = true;
   SourceFacts& facts = result.facts;
@@ -560,7 +560,7 @@ class CopyRounds {
     std::vector<CopyStatement> found;
     if (name.find('\n') != std::string::npos) return found;
     const bool auto_format = settings_.source.format == SourceFormat::kAuto;
-    SourceReader reader(name, *settings_.reading, auto_format);
+    SourceReader reader(name, *settings_.reading);
     if (!reader.ok()) return found;
     SourceFormat format = settings_.source.format;
     if (auto_format) {

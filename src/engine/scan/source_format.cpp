@@ -1,5 +1,6 @@
 #include "engine/scan/source_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -26,13 +27,26 @@ size_t FirstNonBlank(std::string_view s) {
   return std::string_view::npos;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+inline bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Whether TEXT holds "*>" anywhere.
+bool HoldsCommentMark(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const void* star = std::memchr(p, '*', static_cast<size_t>(end - p));
+    if (star == nullptr) return false;
+    p = static_cast<const char*>(star) + 1;
+    if (p < end && *p == '>') return true;
+  }
+  return false;
 }
 
 // TEXT up to an inline "*>" comment that stands outside a literal.
 std::string_view WithoutInlineComment(std::string_view text) {
-  if (std::memchr(text.data(), '*', text.size()) == nullptr) return text;
+  if (!HoldsCommentMark(text)) return text;
   char quote = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -50,9 +64,11 @@ std::string_view WithoutInlineComment(std::string_view text) {
 }
 
 // LINE with every tab advanced to the next multiple of TAB_WIDTH, into OUT; LINE itself when
-// it holds no tab.
-std::string_view ExpandTabs(std::string_view line, unsigned tab_width, std::string& out) {
-  if (std::memchr(line.data(), '\t', line.size()) == nullptr) return line;
+// its first LOOK bytes hold no tab (a byte further on stands past column LOOK whatever comes
+// before it, so a tab there moves no column up to LOOK).
+std::string_view ExpandTabs(std::string_view line, unsigned tab_width, std::string& out,
+                            size_t look = std::string_view::npos) {
+  if (std::memchr(line.data(), '\t', std::min(line.size(), look)) == nullptr) return line;
   out.clear();
   for (char c : line) {
     if (c == '\t') {
@@ -161,7 +177,7 @@ void SourceLines::Directive(std::string_view text) {
 }
 
 LineText SourceLines::Fixed(std::string_view line) {
-  const std::string_view l = ExpandTabs(line, tab_width_, expanded_);
+  const std::string_view l = ExpandTabs(line, tab_width_, expanded_, kAreaStart + kAreaWidth);
   const char indicator = l.size() > kIndicator ? l[kIndicator] : ' ';
   const std::string_view area =
       l.size() > kAreaStart ? l.substr(kAreaStart, kAreaWidth) : std::string_view();

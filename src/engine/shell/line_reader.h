@@ -21,6 +21,9 @@ class LineReader {
   // The next line without its line end, valid until the next call; false at the end of the file.
   // A line longer than MAX_LENGTH is cut to it (the rest of the line is skipped).
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
+  // Up to BYTES of the file from the next line on, without consuming them; fewer only at the end
+  // of the file, and then ends_in_view tells whether the file ends with them.
+  std::string_view Peek(size_t bytes, bool& ends_in_view);
 
  private:
   bool Fill();

@@ -88,10 +88,18 @@ bool LooksEbcdic(std::string_view head) {
   if (head.empty()) return false;
   size_t ebcdic_blanks = 0;
   size_t ascii_blanks = 0;
-  for (char c : head) {
-    if (c == '\n') return false;
-    if (c == 0x40) ++ebcdic_blanks;
-    if (c == 0x20) ++ascii_blanks;
+  // Counted a block at a time, so that the loop runs without a branch and a text file is known
+  // by the LF of its first lines.
+  constexpr size_t kBlock = 4096;
+  for (size_t at = 0; at < head.size(); at += kBlock) {
+    const std::string_view block = head.substr(at, kBlock);
+    size_t line_feeds = 0;
+    for (char c : block) {
+      line_feeds += c == '\n';
+      ebcdic_blanks += c == 0x40;
+      ascii_blanks += c == 0x20;
+    }
+    if (line_feeds > 0) return false;
   }
   return ebcdic_blanks > ascii_blanks && ebcdic_blanks * 10 >= head.size();
 }
@@ -183,9 +191,9 @@ Result<SourceReading> SourceReading::Prepare(std::string_view encoding, size_t r
   return r;
 }
 
-SourceReader::SourceReader(const std::string& path, const SourceReading& reading, bool head_wanted)
+SourceReader::SourceReader(const std::string& path, const SourceReading& reading)
     : record_length_(reading.record_length_) {
-  if (reading.plain() && !head_wanted) {
+  if (reading.plain()) {
     plain_ = true;
     encoding_ = reading.fixed_.get();
     lines_ = std::make_unique<LineReader>(path);
@@ -214,8 +222,12 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
       encoding_ = reading.ebcdic_.get();
       if (record_length_ == 0) {
         bool line_ends = false;
-        for (char c : head)
-          line_ends = line_ends || encoding_->ends_line[static_cast<unsigned char>(c)];
+        for (char c : head) {
+          if (encoding_->ends_line[static_cast<unsigned char>(c)]) {
+            line_ends = true;
+            break;
+          }
+        }
         if (!line_ends) record_length_ = kCardLength;
       }
     } else if (LooksUtf8(head, end_ > head.size() || !eof_)) {
@@ -230,6 +242,50 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     }
     if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
   }
+  carriage_return_ = encoding_->carriage_return;
+  if (encoding_->kind == SourceEncoding::Kind::kTable) {
+    translate_ = true;
+    Translate(0);
+    if (carriage_return_ >= 0) {
+      carriage_return_ =
+          static_cast<unsigned char>(encoding_->to_latin1[static_cast<size_t>(carriage_return_)]);
+    }
+    size_t ends = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (!encoding_->ends_line[b]) continue;
+      const char c = encoding_->to_latin1[b];
+      if (ends == 0 || (ends == 1 && c != line_end_[0])) line_end_[ends++] = c;
+    }
+    if (ends == 1) line_end_[1] = line_end_[0];
+  }
+}
+
+void SourceReader::Translate(size_t from) {
+  const auto& table = encoding_->to_latin1;
+  char* p = buffer_.get();
+  for (size_t i = from; i < end_; ++i) p[i] = table[static_cast<unsigned char>(p[i])];
+}
+
+size_t SourceReader::LineEndFrom(size_t from) {
+  size_t first = std::string_view::npos;
+  const char* data = buffer_.get();
+  for (size_t k = 0; k < (line_end_[1] == line_end_[0] ? 1u : 2u); ++k) {
+    EndSearch& s = end_search_[k];
+    if (s.found == std::string_view::npos || s.found < from) {
+      if (s.found != std::string_view::npos) s.searched_to = from;
+      const size_t start = std::max(from, s.searched_to);
+      const void* at =
+          start < end_ ? std::memchr(data + start, line_end_[k], end_ - start) : nullptr;
+      s.found = at == nullptr ? std::string_view::npos : static_cast<const char*>(at) - data;
+      s.searched_to = end_;
+    }
+    first = std::min(first, s.found);
+  }
+  return first;
+}
+
+void SourceReader::ForgetLineEnds() {
+  for (EndSearch& s : end_search_) s = EndSearch{};
 }
 
 SourceReader::~SourceReader() {
@@ -247,12 +303,16 @@ std::string SourceReader::LinesText() const {
 
 bool SourceReader::Fill() {
   if (eof_ || fd_ < 0) return false;
-  if (begin_ > 0 && begin_ == end_) begin_ = end_ = 0;
+  if (begin_ > 0 && begin_ == end_) {
+    begin_ = end_ = 0;
+    ForgetLineEnds();
+  }
   if (end_ == capacity_) {
     if (begin_ > 0) {
       std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
+      ForgetLineEnds();
     } else {
       std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
       std::memcpy(bigger.get(), buffer_.get(), end_);
@@ -269,52 +329,26 @@ bool SourceReader::Fill() {
     return false;
   }
   end_ += static_cast<size_t>(n);
+  if (translate_) Translate(end_ - static_cast<size_t>(n));
   return true;
 }
 
 namespace {
 
-// The end of the line that starts at FROM in DATA[0, SIZE), npos when no line end follows.
-size_t DelimiterAt(const char* data, size_t from, size_t size, const SourceEncoding& encoding) {
-  if (!encoding.ebcdic) {
-    const void* nl = std::memchr(data + from, '\n', size - from);
-    return nl == nullptr ? std::string_view::npos : static_cast<const char*>(nl) - data;
-  }
-  const auto& ends = encoding.ends_line;
-  for (size_t i = from; i < size; ++i) {
-    if (ends[static_cast<unsigned char>(data[i])]) return i;
-  }
-  return std::string_view::npos;
-}
-
-// The Latin-1 text of the line RAW (without its line end), in OUT when it must be converted.
-std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, bool records,
-                        size_t max_length, std::string& out) {
-  if (!records && !raw.empty() &&
-      static_cast<unsigned char>(raw.back()) == encoding.carriage_return) {
+// The Latin-1 text of the line RAW (without its line end), in OUT when it must be converted;
+// the bytes of a code page were turned into Latin-1 as they were read. CARRIAGE_RETURN, when it
+// ends a line that is no record, is dropped.
+std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, int carriage_return,
+                        bool records, size_t max_length, std::string& out) {
+  if (!records && !raw.empty() && static_cast<unsigned char>(raw.back()) == carriage_return) {
     raw.remove_suffix(1);
   }
-  if (raw.size() > max_length && encoding.kind != SourceEncoding::Kind::kUtf8) {
-    raw = raw.substr(0, max_length);
+  if (encoding.kind != SourceEncoding::Kind::kUtf8) {
+    return raw.size() > max_length ? raw.substr(0, max_length) : raw;
   }
-  std::string_view line;
-  switch (encoding.kind) {
-    case SourceEncoding::Kind::kLatin1:
-      line = raw;
-      break;
-    case SourceEncoding::Kind::kUtf8:
-      out.clear();
-      Utf8ToLatin1(raw, out);
-      line = out;
-      break;
-    case SourceEncoding::Kind::kTable: {
-      out.resize(raw.size());
-      const auto& table = encoding.to_latin1;
-      for (size_t i = 0; i < raw.size(); ++i) out[i] = table[static_cast<unsigned char>(raw[i])];
-      line = out;
-      break;
-    }
-  }
+  out.clear();
+  Utf8ToLatin1(raw, out);
+  std::string_view line = out;
   return line.size() > max_length ? line.substr(0, max_length) : line;
 }
 
@@ -323,7 +357,6 @@ std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, bo
 bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
   if (fd_ < 0) return false;
   const bool records = record_length_ > 0;
-  size_t searched = 0;  // bytes after begin_ that hold no line end
   for (;;) {
     const size_t avail = end_ - begin_;
     size_t end = std::string_view::npos;
@@ -332,23 +365,23 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
       skip = 0;
       if (avail >= record_length_) end = begin_ + record_length_;
     } else {
-      end = DelimiterAt(buffer_.get(), begin_ + searched, end_, *encoding_);
+      end = LineEndFrom(begin_);
     }
     if (end != std::string_view::npos) {
-      line = Decode(std::string_view(buffer_.get() + begin_, end - begin_), *encoding_, records,
-                    max_length, decoded_);
+      line = Decode(std::string_view(buffer_.get() + begin_, end - begin_), *encoding_,
+                    carriage_return_, records, max_length, decoded_);
       begin_ = end + skip;
       return true;
     }
     if (!records && max_length != std::string::npos && avail > max_length + 4) {
       // A line longer than kept: its head is the line, the rest up to its end is dropped.
       std::string_view head = Decode(std::string_view(buffer_.get() + begin_, avail), *encoding_,
-                                     false, max_length, decoded_);
+                                     -1, false, max_length, decoded_);
       cut_line_.assign(head);
       for (;;) {
         begin_ = end_;
         if (!Fill()) break;
-        size_t e = DelimiterAt(buffer_.get(), begin_, end_, *encoding_);
+        size_t e = LineEndFrom(begin_);
         if (e != std::string_view::npos) {
           begin_ = e + 1;
           break;
@@ -357,41 +390,78 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
       line = cut_line_;
       return true;
     }
-    searched = avail;
     if (!Fill()) {
       if (begin_ == end_) return false;
-      line = Decode(std::string_view(buffer_.get() + begin_, end_ - begin_), *encoding_, records,
-                    max_length, decoded_);
+      line = Decode(std::string_view(buffer_.get() + begin_, end_ - begin_), *encoding_,
+                    carriage_return_, records, max_length, decoded_);
       begin_ = end_;
       return true;
     }
   }
 }
 
-std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
-  std::vector<std::string> lines;
-  if (plain_ || fd_ < 0) return lines;
-  while (end_ - begin_ < kProbeBytes && Fill()) {
-  }
-  const char* data = buffer_.get() + begin_;
-  const size_t size = end_ - begin_;
-  const bool records = record_length_ > 0;
-  std::string scratch;
+namespace {
+
+// Appends to LINES the lines of DATA, its last one only when WHOLE_AT_END, up to MAX_LINES
+// lines; END_FROM gives the end of the line that starts at a position, npos when none.
+template <typename EndFrom>
+void SplitHead(std::string_view data, bool whole_at_end, size_t max_lines, EndFrom&& end_from,
+               std::vector<std::string>& lines) {
   size_t at = 0;
-  while (lines.size() < max_lines && at < size) {
-    size_t end = records
-                     ? (size - at >= record_length_ ? at + record_length_ : std::string_view::npos)
-                     : DelimiterAt(data, at, size, *encoding_);
+  while (lines.size() < max_lines && at < data.size()) {
+    const auto [end, skip] = end_from(at);
     if (end == std::string_view::npos) {
-      // The last bytes are a whole line only when the file ends with them.
-      if (eof_)
-        lines.emplace_back(Decode(std::string_view(data + at, size - at), *encoding_, records,
-                                  std::string::npos, scratch));
+      if (whole_at_end) lines.emplace_back(data.substr(at));
       break;
     }
-    lines.emplace_back(Decode(std::string_view(data + at, end - at), *encoding_, records,
-                              std::string::npos, scratch));
-    at = end + (records ? 0 : 1);
+    lines.emplace_back(data.substr(at, end - at));
+    at = end + skip;
+  }
+}
+
+std::string WithoutCr(std::string line, int carriage_return) {
+  if (!line.empty() && static_cast<unsigned char>(line.back()) == carriage_return) line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
+  std::vector<std::string> lines;
+  if (plain_) {
+    bool ends = false;
+    const std::string_view data = lines_->Peek(kProbeBytes, ends);
+    SplitHead(
+        data, ends, max_lines,
+        [&](size_t at) {
+          const size_t e = data.find('\n', at);
+          return std::pair<size_t, size_t>(e, 1);
+        },
+        lines);
+    for (std::string& l : lines) l = WithoutCr(std::move(l), '\r');
+    return lines;
+  }
+  if (fd_ < 0) return lines;
+  while (end_ - begin_ < kProbeBytes && Fill()) {
+  }
+  const std::string_view data(buffer_.get() + begin_, end_ - begin_);
+  const bool records = record_length_ > 0;
+  SplitHead(
+      data, eof_, max_lines,
+      [&](size_t at) {
+        if (records) {
+          return std::pair<size_t, size_t>(
+              data.size() - at >= record_length_ ? at + record_length_ : std::string_view::npos, 0);
+        }
+        const size_t e = LineEndFrom(begin_ + at);
+        return std::pair<size_t, size_t>(e == std::string_view::npos ? e : e - begin_, 1);
+      },
+      lines);
+  // The searches went ahead of the lines that Next reads from the beginning.
+  ForgetLineEnds();
+  std::string scratch;
+  for (std::string& l : lines) {
+    l = std::string(Decode(l, *encoding_, carriage_return_, records, std::string::npos, scratch));
   }
   return lines;
 }

@@ -55,9 +55,8 @@ class SourceReading {
 
 class SourceReader {
  public:
-  // Opens PATH as a regular, readable file; ok() tells whether it did. HEAD_WANTED: HeadLines
-  // will be asked for.
-  SourceReader(const std::string& path, const SourceReading& reading, bool head_wanted = false);
+  // Opens PATH as a regular, readable file; ok() tells whether it did.
+  SourceReader(const std::string& path, const SourceReading& reading);
   ~SourceReader();
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
@@ -82,6 +81,13 @@ class SourceReader {
  private:
   bool NextDecoded(std::string_view& line, size_t max_length);
   bool Fill();
+  // Turns the bytes of a one-byte code page into Latin-1 where they lie, from FROM to the end of
+  // what was read; once the encoding is known every byte read goes through it.
+  void Translate(size_t from);
+  // The position of the first line end at or after FROM in what was read, npos when none. FROM
+  // only grows between calls until ForgetLineEnds.
+  size_t LineEndFrom(size_t from);
+  void ForgetLineEnds();
 
   bool plain_ = false;
   std::unique_ptr<LineReader> lines_;
@@ -96,6 +102,19 @@ class SourceReader {
   bool eof_ = false;
   std::string decoded_;
   std::string cut_line_;
+  bool translate_ = false;  // a code page: the buffer holds Latin-1 from Translate
+  // The line-end characters as they stand in the buffer (EBCDIC NL and LF: two), and the CR
+  // dropped before a line end, or -1.
+  char line_end_[2] = {'\n', '\n'};
+  int carriage_return_ = '\r';
+  // For each line-end character, where it was last found, npos when it was not, and up to where
+  // the buffer holds no other one: so that a line end that a file seldom uses is not searched
+  // for again over the same bytes at every line.
+  struct EndSearch {
+    size_t found = std::string::npos;
+    size_t searched_to = 0;
+  };
+  EndSearch end_search_[2];
 };
 
 }  // namespace datehunt

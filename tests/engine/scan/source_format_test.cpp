@@ -341,7 +341,7 @@ TEST(SourceLinesAgainstCobc, ClassifyTheCorpusAsGnuCobolDoes) {
   auto reading = SourceReading::Prepare("", 0);
   ASSERT_TRUE(reading.ok());
   for (const fs::path& path : files) {
-    SourceReader reader(path.string(), *reading, true);
+    SourceReader reader(path.string(), *reading);
     ASSERT_TRUE(reader.ok()) << path;
     const SourceFormat format = DetectSourceFormat(reader.HeadLines(200), 8);
     const std::string out = (scratch.path() / "out.i").string();

@@ -194,17 +194,54 @@ TEST(SourceReader, CutsLongLinesAndReadsLinesLongerThanItsBuffer) {
   EXPECT_EQ(whole[0], std::string(600000, 'A'));
 }
 
+// EBCDIC lines ended now by NL, now by LF, a few by CR LF, over several buffers: each line end
+// is found whether the file uses it often or once, before and after the buffer moves.
+TEST(SourceReader, FindsEveryEbcdicLineEndOverManyBuffers) {
+  TempDir dir;
+  const std::string path = dir / "mixed";
+  Lines expected;
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) {
+    std::string line = "       MOVE " + std::to_string(i) + " TO WS-DATE.";
+    expected.push_back(line);
+    bytes += Encode(line, "IBM037");
+    // Mostly NL; every 7919th line LF, every 10007th CR LF.
+    bytes += i % 10007 == 3 ? "\x0D\x25" : i % 7919 == 5 ? "\x25" : "\x15";
+  }
+  WriteFile(path, bytes);
+  for (const char* encoding : {"ibm037", "auto"}) {
+    SourceReading reading = Prepared(encoding);
+    SourceReader reader(path, reading);
+    const Lines head = reader.HeadLines(20);
+    EXPECT_EQ(head, Lines(expected.begin(), expected.begin() + 20)) << encoding;
+    Lines lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, expected) << encoding;
+  }
+}
+
 TEST(SourceReader, HeadLinesDoNotConsumeTheFile) {
   TempDir dir;
   const std::string path = dir / "src";
   WriteFile(path, "ONE\nTWO\nTHREE");
   SourceReading reading = Prepared("");
-  SourceReader reader(path, reading, true);
+  SourceReader reader(path, reading);
   EXPECT_EQ(reader.HeadLines(2), (Lines{"ONE", "TWO"}));
   EXPECT_EQ(reader.HeadLines(10), (Lines{"ONE", "TWO", "THREE"}));
   std::string_view line;
   ASSERT_TRUE(reader.Next(line));
   EXPECT_EQ(line, "ONE");
+  // Read through a code page, with CR LF line ends, the same.
+  WriteFile(path, Encode("ONE\r\nTWO\r\nTHREE", "IBM037"));
+  SourceReading ebcdic = Prepared("ibm037");
+  SourceReader decoded(path, ebcdic);
+  EXPECT_EQ(decoded.HeadLines(2), (Lines{"ONE", "TWO"}));
+  EXPECT_EQ(decoded.HeadLines(10), (Lines{"ONE", "TWO", "THREE"}));
+  ASSERT_TRUE(decoded.Next(line));
+  EXPECT_EQ(line, "ONE");
+  ASSERT_TRUE(decoded.Next(line));
+  EXPECT_EQ(line, "TWO");
 }
 
 }  // namespace
