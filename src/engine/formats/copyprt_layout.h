@@ -1,5 +1,5 @@
 // The layout of copyprt.txt and copyprt.csv, the copybook report written with the scan's other
-// outputs when copybooks are followed.
+// outputs (without copybook folders it lists the programs only).
 //
 // copyprt.txt: the title line and a blank line, then a group of lines for each copybook in the
 // order the scan read them, then one for each program (a scanned file that no COPY includes)
