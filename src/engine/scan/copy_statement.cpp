@@ -41,6 +41,17 @@ bool EndsWithWord(std::string_view word, std::string_view part) {
          SameWord(word.substr(word.size() - part.size()), part, false);
 }
 
+// Whether TEXT holds the letters COPY in any case: most lines do not, and need no words.
+bool MayHoldCopy(std::string_view text) {
+  for (size_t i = 0; i + 4 <= text.size(); ++i) {
+    if ((text[i] | 0x20) == 'c' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'p' &&
+        (text[i + 3] | 0x20) == 'y') {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) {
@@ -190,6 +201,10 @@ void CopyParser::Scan(uint64_t line_number, std::string_view text) {
   if (!held_.empty()) {
     held_.push_back({line_number, std::string(text)});
   } else {
+    if (!MayHoldCopy(text)) {
+      if (!text.empty()) pieces_.push_back({line_number, text, nullptr});
+      return;
+    }
     size_t at = std::string_view::npos;
     for (const TextWord& w : TextWords(text)) {
       if (Is(w, "COPY")) {

@@ -423,13 +423,14 @@ class CopyRounds {
                              ScanFiles& scan_files, uint64_t& files_listed) {
     // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
     std::map<std::string, size_t> listed_at;
-    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(FileIdentity(listed[i]), i);
+    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(Identity(listed[i]), i);
     std::vector<bool> is_copybook(listed.size(), false);
     for (size_t i = 0; i < listed.size(); ++i) {
+      if (Cancelled(settings_.cancel)) return ScanEnd::kCancelled;
       for (const CopyStatement& c : FindCopies(listed[i])) {
         std::optional<std::string> path = finder_.Find(c, listed[i]);
         if (!path) continue;
-        auto it = listed_at.find(FileIdentity(*path));
+        auto it = listed_at.find(Identity(*path));
         if (it != listed_at.end() && it->second != i) is_copybook[it->second] = true;
       }
     }
@@ -449,7 +450,7 @@ class CopyRounds {
           f = a.files.size();
           a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
           contexts_.push_back({scan.facts.format, false, false});
-          files_of_.emplace(FileIdentity(names[i]), f);
+          files_of_.emplace(Identity(names[i]), f);
         } else {
           f = index[i];
           if (!scan.opened) return;
@@ -488,6 +489,13 @@ class CopyRounds {
   }
 
  private:
+  // FileIdentity of PATH, looked up once.
+  const std::string& Identity(const std::string& path) {
+    auto it = identities_.find(path);
+    if (it == identities_.end()) it = identities_.emplace(path, FileIdentity(path)).first;
+    return it->second;
+  }
+
   void Warn(const CopyWarning& w) {
     observer_.Progress(std::string(kCopyWarningPrefix) + w.Text());
   }
@@ -501,7 +509,7 @@ class CopyRounds {
                   c.statement.library};
     std::optional<std::string> path = finder_.Find(c.statement, a.files[f].name, &w.kind);
     if (!path) return Warn(w);
-    const std::string id = FileIdentity(*path);
+    const std::string id = Identity(*path);
     size_t book;
     if (auto it = files_of_.find(id); it != files_of_.end()) {
       book = it->second;
@@ -590,6 +598,7 @@ class CopyRounds {
   CopybookFinder finder_;
   const RunSettings& settings_;
   ScanObserver& observer_;
+  std::map<std::string, std::string> identities_;   // of the paths seen
   std::map<std::string, std::string> listed_name_;  // listed files by identity
   std::map<std::string, size_t> files_of_;          // scanned files by identity
   std::vector<CopyContext> contexts_;               // of each file of the attribution
