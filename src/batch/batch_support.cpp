@@ -1,8 +1,5 @@
 #include "batch/batch_support.h"
 
-#include <fnmatch.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,8 +10,10 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/glob_match.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
@@ -173,8 +172,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     if (AsciiUpper(value) != "AUTO") {
       auto encoding = FindSourceEncoding(value);
       if (!encoding) {
-        error = Join(
-            {"--encoding: iconv cannot read '", value, "' as a code page of one byte a character"});
+        error = Join({"--encoding: no code page of one byte a character is named '", value, "'"});
         return OptionParse::kError;
       }
     }
@@ -229,10 +227,7 @@ bool Included(const fs::path& relative, const std::vector<std::string>& includes
   std::string rel = relative.generic_string();
   for (const std::string& glob : includes) {
     bool with_dir = glob.find('/') != std::string::npos;
-    if (fnmatch(glob.c_str(), with_dir ? rel.c_str() : name.c_str(), with_dir ? FNM_PATHNAME : 0) ==
-        0) {
-      return true;
-    }
+    if (GlobMatch(glob, with_dir ? rel : name, with_dir)) return true;
   }
   return false;
 }
@@ -265,8 +260,9 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
-      Walk(p, {}, includes, files);
+    const fs::path path = platform::PathOf(p);
+    if (fs::is_directory(path, ec)) {
+      Walk(path, {}, includes, files);
     } else {
       files.push_back(p);
     }
@@ -288,7 +284,7 @@ class BatchObserver : public ScanObserver {
  public:
   explicit BatchObserver(bool verbose)
       : verbose_(verbose),
-        tty_(isatty(fileno(stderr)) != 0),
+        tty_(platform::IsTerminal(stderr)),
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
@@ -352,12 +348,13 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   const std::string user = dir.File(kUserFile);
   const std::string scan_list = dir.File(kScanListFile);
   if (!request.files && IsBlank(request.single_file) &&
-      (!fs::is_regular_file(scan_list, ec) || fs::file_size(scan_list, ec) == 0)) {
+      (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
+       fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
                  "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
                  "`dhbatch files add`\n",
                  scan_list.c_str());
-  } else if (!fs::is_regular_file(user, ec)) {
+  } else if (!fs::is_regular_file(platform::PathOf(user), ec)) {
     std::fprintf(stderr,
                  "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
                  "loads the shipped ones\n",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ class SourceReader {
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
 
-  bool ok() const { return plain_ ? lines_->ok() : fd_ >= 0; }
+  bool ok() const { return plain_ ? lines_->ok() : file_ != nullptr; }
 
   // The next line in Latin-1 without its line end, valid until the next call; false at the end.
   // A line longer than MAX_LENGTH is cut to it.
@@ -91,7 +92,7 @@ class SourceReader {
 
   bool plain_ = false;
   std::unique_ptr<LineReader> lines_;
-  int fd_ = -1;
+  std::FILE* file_ = nullptr;
   const SourceEncoding* encoding_ = nullptr;
   bool detected_ = false;
   size_t record_length_ = 0;
