@@ -40,8 +40,9 @@ const char kScanOptionsHelp[] =
     "                             debugging lines (D in column 7, >>D)\n"
     "  --tab-width N              columns (1-80) between tab stops in fixed format (default 8)\n"
     "  --encoding NAME            latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
-    "                             ibm1140, ibm500 or ibm273, any one-byte code page iconv\n"
-    "                             knows, or auto (EBCDIC, UTF-8 or Latin-1 for each file)\n"
+    "                             ibm1140, ibm500 or ibm273, any one-byte code page the\n"
+    "                             system knows, or auto (EBCDIC, UTF-8 or Latin-1 for each\n"
+    "                             file)\n"
     "  --record-length N          the files are records of N bytes without line ends\n";
 
 ScanOptions::ScanOptions() {

@@ -29,7 +29,7 @@ struct SourceEncoding {
 };
 
 // "latin1", "utf8" (also "iso-8859-1", "utf-8") or a single-byte code page that iconv knows
-// ("ibm037", "ibm1140", "cp1252" ...); an error names a code page iconv cannot convert.
+// ("ibm037", "ibm1140", "cp1252" ...); an error names a code page the system cannot convert.
 Result<SourceEncoding> FindSourceEncoding(std::string_view name);
 
 // How the files of one run are read; prepared once, shared read-only by every reader.
