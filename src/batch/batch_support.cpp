@@ -1,8 +1,5 @@
 #include "batch/batch_support.h"
 
-#include <fnmatch.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,8 +10,10 @@
 #include <initializer_list>
 #include <thread>
 
+#include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/glob_match.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
@@ -41,8 +40,9 @@ const char kScanOptionsHelp[] =
     "                             debugging lines (D in column 7, >>D)\n"
     "  --tab-width N              columns (1-80) between tab stops in fixed format (default 8)\n"
     "  --encoding NAME            latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
-    "                             ibm1140, ibm500 or ibm273, any one-byte code page iconv\n"
-    "                             knows, or auto (EBCDIC, UTF-8 or Latin-1 for each file)\n"
+    "                             ibm1140, ibm500 or ibm273, any one-byte code page the\n"
+    "                             system knows, or auto (EBCDIC, UTF-8 or Latin-1 for each\n"
+    "                             file)\n"
     "  --record-length N          the files are records of N bytes without line ends\n"
     "  --copybook-path DIR        follow COPY statements: look for copybooks in the including\n"
     "                             file's folder, then in DIR; repeatable, searched in order\n"
@@ -178,8 +178,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     if (AsciiUpper(value) != "AUTO") {
       auto encoding = FindSourceEncoding(value);
       if (!encoding) {
-        error = Join(
-            {"--encoding: iconv cannot read '", value, "' as a code page of one byte a character"});
+        error = Join({"--encoding: no code page of one byte a character is named '", value, "'"});
         return OptionParse::kError;
       }
     }
@@ -247,10 +246,7 @@ bool Included(const fs::path& relative, const std::vector<std::string>& includes
   std::string rel = relative.generic_string();
   for (const std::string& glob : includes) {
     bool with_dir = glob.find('/') != std::string::npos;
-    if (fnmatch(glob.c_str(), with_dir ? rel.c_str() : name.c_str(), with_dir ? FNM_PATHNAME : 0) ==
-        0) {
-      return true;
-    }
+    if (GlobMatch(glob, with_dir ? rel : name, with_dir)) return true;
   }
   return false;
 }
@@ -283,8 +279,9 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
-      Walk(p, {}, includes, files);
+    const fs::path path = platform::PathOf(p);
+    if (fs::is_directory(path, ec)) {
+      Walk(path, {}, includes, files);
     } else {
       files.push_back(p);
     }
@@ -306,7 +303,7 @@ class BatchObserver : public ScanObserver {
  public:
   explicit BatchObserver(bool verbose)
       : verbose_(verbose),
-        tty_(isatty(fileno(stderr)) != 0),
+        tty_(platform::IsTerminal(stderr)),
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
@@ -373,12 +370,13 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   const std::string user = dir.File(kUserFile);
   const std::string scan_list = dir.File(kScanListFile);
   if (!request.files && IsBlank(request.single_file) &&
-      (!fs::is_regular_file(scan_list, ec) || fs::file_size(scan_list, ec) == 0)) {
+      (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
+       fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
                  "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
                  "`dhbatch files add`\n",
                  scan_list.c_str());
-  } else if (!fs::is_regular_file(user, ec)) {
+  } else if (!fs::is_regular_file(platform::PathOf(user), ec)) {
     std::fprintf(stderr,
                  "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
                  "loads the shipped ones\n",

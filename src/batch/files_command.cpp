@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
 
@@ -42,7 +43,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   if (paths.empty()) return UsageError("files add needs a PATH", kUsage);
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (!fs::exists(p, ec)) {
+    if (!fs::exists(platform::PathOf(p), ec)) {
       std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", p.c_str());
       return kExitRunError;
     }
@@ -50,7 +51,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   std::vector<std::string> lines = ReadListFile(dir.File(kScanListFile));
   for (const std::string& file : ExpandPaths(paths, options.includes)) {
     std::error_code ec;
-    fs::path absolute = fs::absolute(file, ec).lexically_normal();
+    fs::path absolute = fs::absolute(platform::PathOf(file), ec).lexically_normal();
     std::string name = absolute.string();
     // One name per line, trailing spaces without meaning: such a name cannot be kept whole.
     if (name.find_first_of("\r\n") != std::string::npos || TrimRight(name).size() != name.size()) {

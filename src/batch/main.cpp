@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 
 namespace datehunt::batch {
 namespace {
@@ -18,7 +19,8 @@ void PrintHelp(std::FILE* out) {
                "Options:\n"
                "  --data-dir DIR  use DIR as the data directory\n"
                "  --verbose       print the run's progress lines on stderr\n"
-               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n\n"
+               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n"
+               "  --version       show the program's name and version\n\n"
                "Commands:\n");
   for (const Command& c : Commands()) {
     std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
@@ -32,6 +34,10 @@ int Main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp(stdout);
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      std::printf("dhbatch %s\n", DH_VERSION);
       return kExitOk;
     }
     if (arg == "--verbose" || arg == "-v") {
@@ -71,8 +77,13 @@ int Main(int argc, char** argv) {
 }  // namespace datehunt::batch
 
 int main(int argc, char** argv) {
+  datehunt::platform::PrepareStandardStreams();
+  std::vector<std::string> arguments = datehunt::platform::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
   try {
-    return datehunt::batch::Main(argc, argv);
+    return datehunt::batch::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dhbatch: %s\n", e.what());
     return datehunt::batch::kExitRunError;

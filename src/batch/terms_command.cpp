@@ -7,6 +7,7 @@
 #include "batch/command_registry.h"
 #include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/shipped_files.h"
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the windowed program over the samples through the screenshot tour tool (scan, results,
-# every window of the menu, a hit opened in the viewer), in a data directory that it has to
-# complete with the shipped files. Checks that it ends cleanly, that the windows were shown, that
-# the window's scan wrote exactly what dhbatch writes for the same list, and that the product
-# itself (datehunt) does not carry the tour.
+# every window of the menu, MEASURE in the search terms window, a hit opened in the viewer), in a
+# data directory that it has to complete with the shipped files. Checks that it ends cleanly,
+# that the windows were shown, that the window's scan wrote exactly what dhbatch writes for the
+# same list, and that the product itself (datehunt) does not carry the tour.
 set -u
 : "${SOURCE_DIR:?}"
 [ -n "${DATEHUNT_TOUR:-}" ] && [ -x "$DATEHUNT_TOUR" ] || { echo "no datehunt-tour"; exit 77; }
@@ -35,7 +35,8 @@ fi
 for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP; do
   [ -f "$work/home/$shipped" ] || fail "$shipped was not copied into the data directory"
 done
-for window in DATEHUNT DHCODE; do
+# DHNOISE is opened by MEASURE in the search terms window.
+for window in DATEHUNT DHCODE DHNOISE; do
   [ -s "$work/shots/$window.png" ] || fail "no picture of $window"
 done
 

@@ -43,21 +43,9 @@ compare() {
 }
 
 cd "$SOURCE_DIR" || exit 1
-run_case default data/criteria.txt --jobs 1 samples
-run_case constrained "$fixtures/terms/fuzzy.txt" --fuzzy constrained samples
-run_case pct75 "$fixtures/terms/fuzzy.txt" --fuzzy 75 samples
-run_case pct50 "$fixtures/terms/fuzzy.txt" --fuzzy 50 samples
-run_case pct25 "$fixtures/terms/fuzzy.txt" --fuzzy 25 samples
-run_case comment "$fixtures/terms/fuzzy.txt" --comment-column 7 --comment-code '*' samples
-run_case comment2 "$fixtures/terms/fuzzy.txt" --comment-column 7 --comment-code '*>' samples
-run_case environment "$fixtures/terms/fuzzy.txt" --from-environment-division \
-  samples/DATECONV.cbl samples/LEAPYR.cbl "$fixtures/src/noenv.cbl" samples/RPTHDR.cbl
-run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
-run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
-  "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
-# Line texts that end in CR (a CR CR LF file, and a CR-only file whose 100th character is a CR):
-# the CR stays in the scan report, and the cross reference and the summary read it back.
-run_case crends "$fixtures/terms/fuzzy.txt" "$fixtures/cr"
+source "$SOURCE_DIR/tests/e2e/scan_cases.sh"
+scan_cases
+# The cross reference and the summary read back the line texts that end in CR.
 "$DHBATCH" --data-dir "$work/crends" xref > /dev/null 2>&1 &&
   "$DHBATCH" --data-dir "$work/crends" summary > /dev/null 2>&1 ||
   { echo "FAIL crends: xref or summary failed"; failures=$((failures + 1)); }
@@ -68,8 +56,6 @@ for f in map.txt sortmap.txt summary.txt sumprt.csv; do
     echo "FAIL crends: $f differs from the expected file"; failures=$((failures + 1))
   fi
 done
-SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
-  run_case scanlist "$fixtures/terms/fuzzy.txt"
 
 # The number of jobs never changes the outputs.
 if [ "${UPDATE_GOLDEN:-}" != 1 ]; then

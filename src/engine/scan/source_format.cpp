@@ -68,7 +68,9 @@ std::string_view WithoutInlineComment(std::string_view text) {
 // before it, so a tab there moves no column up to LOOK).
 std::string_view ExpandTabs(std::string_view line, unsigned tab_width, std::string& out,
                             size_t look = std::string_view::npos) {
-  if (std::memchr(line.data(), '\t', std::min(line.size(), look)) == nullptr) return line;
+  if (line.empty() || std::memchr(line.data(), '\t', std::min(line.size(), look)) == nullptr) {
+    return line;
+  }
   out.clear();
   for (char c : line) {
     if (c == '\t') {

@@ -82,7 +82,7 @@ std::string InsideShare(const EntryNoise& row) {
 }
 
 std::vector<std::string> FormatNoiseTable(const NoiseTable& table) {
-  size_t width = 4;  // "TERM"
+  size_t width = 5;  // "TOTAL"
   for (const EntryNoise& row : table.rows) width = std::max(width, row.entry.size());
   auto line = [&](std::string_view term, const std::string& hits, const std::string& inside,
                   const std::string& share) {

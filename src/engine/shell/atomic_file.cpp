@@ -1,37 +1,18 @@
 #include "engine/shell/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-
-// The process's file-creation mask, read once before any thread starts (umask can only be read
-// by setting it).
-const mode_t kUmask = [] {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}();
-
-// A replaced file keeps its permissions; a new one gets what an ordinary create would give it,
-// not the owner-only mode of a temporary file.
-mode_t ModeFor(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  return static_cast<mode_t>(0666 & ~kUmask);
-}
 
 Error WriteError(const std::string& path, int err) {
   return Error{"Cannot write " + path + ": " + std::strerror(err)};
@@ -50,13 +31,12 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Flushes the directory entry of a renamed file to disk; 0 or the error.
+// Flushes the directory entry of a renamed file to disk; 0 or the error. Where the system has no
+// such flush (Windows), nothing is flushed and nothing reported.
 int FlushDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (err == 0) Flushed(dir);
+  bool flushed = false;
+  int err = platform::FlushDirectoryToDisk(dir, flushed);
+  if (err == 0 && flushed) Flushed(dir);
   return err;
 }
 }  // namespace
@@ -66,17 +46,10 @@ void AtomicFile::SetFlushWatcher(FlushWatcher watcher) {
 }
 
 Result<AtomicFile> AtomicFile::Create(const std::string& path, Durability durability) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return WriteError(path, errno);
-  fchmod(fd, ModeFor(path));
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    int err = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return WriteError(path, err);
-  }
+  std::string temp;
+  int err = 0;
+  std::FILE* file = platform::CreateFileBeside(path, temp, err);
+  if (file == nullptr) return WriteError(path, err);
   std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
   return AtomicFile(path, std::move(temp), file, durability);
 }
@@ -128,16 +101,13 @@ Status AtomicFile::Commit() {
   if (failed_ && err == 0) err = EIO;
   const bool flush = durability_ == Durability::kFlushed;
   if (flush && err == 0) {
-    if (::fsync(fileno(file_)) != 0) {
-      err = errno;
-    } else {
-      Flushed(path_);
-    }
+    err = platform::FlushToDisk(file_);
+    if (err == 0) Flushed(path_);
   }
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(temp_path_.c_str(), path_.c_str()) != 0) err = errno;
+  if (err == 0) err = platform::RenameOver(temp_path_, path_);
   if (err != 0) {
-    unlink(temp_path_.c_str());
+    platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
   // The new file is in place; a failed flush of its directory can only mean that a crash now
@@ -153,7 +123,7 @@ Status AtomicFile::Commit() {
 void AtomicFile::Discard() {
   if (file_ == nullptr) return;
   std::fclose(std::exchange(file_, nullptr));
-  unlink(temp_path_.c_str());
+  platform::RemoveFile(temp_path_);
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/shipped_files.h"
 
@@ -12,10 +13,13 @@ namespace datehunt {
 
 namespace fs = std::filesystem;
 
+DataDir::DataDir(const std::string& root) : root_(platform::PathOf(root)) {}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  const fs::path file = platform::PathOf(path);
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
@@ -23,9 +27,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 fs::path DataDirPath(const std::string& override_dir) {
-  if (!override_dir.empty()) return fs::path(override_dir);
-  if (const char* home = std::getenv("DATEHUNT_HOME"); home != nullptr && *home != '\0') {
-    return fs::path(home);
+  if (!override_dir.empty()) return platform::PathOf(override_dir);
+  if (std::string home = platform::EnvironmentValue("DATEHUNT_HOME"); !home.empty()) {
+    return platform::PathOf(home);
   }
 #ifdef _WIN32
   return fs::path("c:\\datehunt\\");
@@ -48,7 +52,7 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
   if (shipped_dir.empty()) return dir;
   for (std::string_view name : kShippedFiles) {
     std::string target = dir.File(name);
-    const bool exists = fs::exists(target, ec);
+    const bool exists = fs::exists(platform::PathOf(target), ec);
     if (exists && !HasShippedVersions(name)) continue;
     std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
     if (!shipped) continue;
@@ -76,9 +80,7 @@ fs::path FindShippedDir(const fs::path& exe_path) {
 }
 
 fs::path CurrentExecutable() {
-  std::error_code ec;
-  fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+  return platform::ExecutablePath();
 }
 
 }  // namespace datehunt

@@ -41,6 +41,9 @@ inline constexpr std::string_view kShippedFiles[] = {kCriteriaFile, kHelpFile, k
 class DataDir {
  public:
   explicit DataDir(std::filesystem::path root) : root_(std::move(root)) {}
+  // A root named by a string: UTF-8 on Windows, as DataDir::File and path::string() give it.
+  explicit DataDir(const std::string& root);
+  explicit DataDir(const char* root) : DataDir(std::string(root)) {}
 
   const std::filesystem::path& root() const { return root_; }
   // The full path of NAME inside the directory.

@@ -1,10 +1,8 @@
 #include "engine/shell/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
+
+#include "engine/platform/platform.h"
 
 namespace datehunt {
 
@@ -13,20 +11,9 @@ constexpr size_t kChunk = 1 << 18;
 }
 
 LineReader::LineReader(const std::string& path) {
-  // Opened without blocking, so that a FIFO or a device named as a file is refused at once
-  // instead of waiting for a writer.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  std::FILE* f = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
-    f = fdopen(fd, "rb");
-  }
-  if (f == nullptr) {
-    close(fd);
-    return;
-  }
+  // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
+  std::FILE* f = platform::OpenRegularFile(path);
+  if (f == nullptr) return;
   file_ = f;
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -28,13 +29,9 @@ std::time_t RunTime() {
 
 std::string RunDateYYMMDD() {
   std::time_t t = 0;
-  std::tm tm{};
-  if (EpochFromEnvironment(t)) {
-    gmtime_r(&t, &tm);
-  } else {
-    t = std::time(nullptr);
-    localtime_r(&t, &tm);
-  }
+  const bool from_environment = EpochFromEnvironment(t);
+  if (!from_environment) t = std::time(nullptr);
+  const std::tm tm = platform::CalendarTime(t, from_environment);
   return Digits(static_cast<uint64_t>(tm.tm_year % 100), 2) +
          Digits(static_cast<uint64_t>(tm.tm_mon + 1), 2) +
          Digits(static_cast<uint64_t>(tm.tm_mday), 2);

@@ -17,6 +17,7 @@ constexpr ShippedVersion kShippedVersions[] = {
     {"criteria.txt", "0edff4be0fb947e208226e51325698004f6656482283551660583736d4000205"},
     {"criteria.txt", "08dad2c3f12b3dbff6b18b010c5dd5fcee5c089ee8ebe9c2614fc5b2a0e0d736"},
     {"criteria.txt", "f753d942b3a9edcfc21e5d3266a9216b0d827315276ca95ee7504f83390205fa"},
+    {"criteria.txt", "91cb616ff59fede969ad43a45b29829432f9f70dbbcb46bfbebb280e453c6ec7"},
     {"dhhelp.txt", "9e4db5ea50e3e59bd6d74b52e02e3f0cb273cf99dddad7165e5ae0b794d46f1f"},
     {"dhhelp.txt", "48abcc6660da68ae536fc3cf05456f4c330606e500c5659020bd2ce61c1327fb"},
     {"dhhelp.txt", "5ccdbbebdc9ebd3e58adcd4131ef74dc1cfb456354146a0c3e5abb15238d6947"},

@@ -1,13 +1,9 @@
 #include "engine/shell/source_reader.h"
 
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -35,39 +31,23 @@ SourceEncoding Latin1() {
   return e;
 }
 
-// The code point of the one byte B in the code page of CD, or -1 when it stands for none.
-long CodePoint(iconv_t cd, unsigned char b) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char in[1] = {static_cast<char>(b)};
-  unsigned char out[8];
-  char* in_p = in;
-  size_t in_left = 1;
-  char* out_p = reinterpret_cast<char*>(out);
-  size_t out_left = sizeof out;
-  if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1)) return -1;
-  if (sizeof out - out_left != 4) return -1;
-  return static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
-         static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
-}
-
 Result<SourceEncoding> TableEncoding(std::string_view name) {
-  const std::string code_page = AsciiUpper(name);
-  iconv_t cd = iconv_open("UTF-32BE", code_page.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return Error{"The encoding " + std::string(name) + " is not known to iconv. Ending Run."};
+  std::array<long, 256> code_points{};
+  if (!platform::CodePageCharacters(AsciiUpper(name), code_points)) {
+    return Error{"The encoding " + std::string(name) +
+                 " is not a code page known to this system. Ending Run."};
   }
   SourceEncoding e;
   e.kind = SourceEncoding::Kind::kTable;
   e.name = Lower(name);
   size_t known = 0;
   for (unsigned b = 0; b < 256; ++b) {
-    long cp = CodePoint(cd, static_cast<unsigned char>(b));
+    const long cp = code_points[b];
     if (cp >= 0) ++known;
     e.to_latin1[b] = cp >= 0 && cp <= 0xFF ? static_cast<char>(cp) : '?';
     if (cp == 0x0A || cp == 0x85) e.ends_line[b] = true;
     if (cp == 0x0D) e.carriage_return = static_cast<int>(b);
   }
-  iconv_close(cd);
   // A code page of several bytes a character gives too few characters for single bytes.
   if (known < 128) {
     return Error{"The encoding " + std::string(name) +
@@ -199,16 +179,9 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     lines_ = std::make_unique<LineReader>(path);
     return;
   }
-  // Opened without blocking, so that a FIFO or a device named as a file is refused at once.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return;
-  }
-  fd_ = fd;
+  // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
+  file_ = platform::OpenRegularFile(path);
+  if (file_ == nullptr) return;
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;
   if (!reading.auto_) {
@@ -289,7 +262,7 @@ void SourceReader::ForgetLineEnds() {
 }
 
 SourceReader::~SourceReader() {
-  if (fd_ >= 0) close(fd_);
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 std::string SourceReader::EncodingText() const {
@@ -302,7 +275,7 @@ std::string SourceReader::LinesText() const {
 }
 
 bool SourceReader::Fill() {
-  if (eof_ || fd_ < 0) return false;
+  if (eof_ || file_ == nullptr) return false;
   if (begin_ > 0 && begin_ == end_) {
     begin_ = end_ = 0;
     ForgetLineEnds();
@@ -320,16 +293,13 @@ bool SourceReader::Fill() {
       capacity_ *= 2;
     }
   }
-  ssize_t n;
-  do {
-    n = read(fd_, buffer_.get() + end_, capacity_ - end_);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
+  const size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
+  if (n == 0) {
     eof_ = true;
     return false;
   }
-  end_ += static_cast<size_t>(n);
-  if (translate_) Translate(end_ - static_cast<size_t>(n));
+  end_ += n;
+  if (translate_) Translate(end_ - n);
   return true;
 }
 
@@ -355,7 +325,7 @@ std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, in
 }  // namespace
 
 bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
-  if (fd_ < 0) return false;
+  if (file_ == nullptr) return false;
   const bool records = record_length_ > 0;
   for (;;) {
     const size_t avail = end_ - begin_;
@@ -441,7 +411,7 @@ std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
     for (std::string& l : lines) l = WithoutCr(std::move(l), '\r');
     return lines;
   }
-  if (fd_ < 0) return lines;
+  if (file_ == nullptr) return lines;
   while (end_ - begin_ < kProbeBytes && Fill()) {
   }
   const std::string_view data(buffer_.get() + begin_, end_ - begin_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ struct SourceEncoding {
 };
 
 // "latin1", "utf8" (also "iso-8859-1", "utf-8") or a single-byte code page that iconv knows
-// ("ibm037", "ibm1140", "cp1252" ...); an error names a code page iconv cannot convert.
+// ("ibm037", "ibm1140", "cp1252" ...); an error names a code page the system cannot convert.
 Result<SourceEncoding> FindSourceEncoding(std::string_view name);
 
 // How the files of one run are read; prepared once, shared read-only by every reader.
@@ -61,7 +62,7 @@ class SourceReader {
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
 
-  bool ok() const { return plain_ ? lines_->ok() : fd_ >= 0; }
+  bool ok() const { return plain_ ? lines_->ok() : file_ != nullptr; }
 
   // The next line in Latin-1 without its line end, valid until the next call; false at the end.
   // A line longer than MAX_LENGTH is cut to it.
@@ -91,7 +92,7 @@ class SourceReader {
 
   bool plain_ = false;
   std::unique_ptr<LineReader> lines_;
-  int fd_ = -1;
+  std::FILE* file_ = nullptr;
   const SourceEncoding* encoding_ = nullptr;
   bool detected_ = false;
   size_t record_length_ = 0;

@@ -1,5 +1,6 @@
 #include "gui/dialogs/term_noise_window.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +40,9 @@ TermNoiseWindow::TermNoiseWindow(const NoiseTable& noise, size_t files, QWidget*
   table->setFont(FixedFont());
   table->setHorizontalHeaderLabels({"Term", "Hits", "Inside longer words", "Share"});
   table->verticalHeader()->setVisible(false);
+  // One line of text a row, so that most of a default list shows at once.
+  table->verticalHeader()->setDefaultSectionSize(QFontMetrics(table->font()).height() + 6);
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   EntryNoise total{"TOTAL", 0, 0};

@@ -116,7 +116,10 @@ void ScreenshotTour::Poll() {
       return;
     }
     if (modal_clock_.elapsed() < kSettleMs) return;
-    if (qobject_cast<QMessageBox*>(modal) == nullptr) Save(modal, modal->objectName());
+    // A window that opened another is pictured before it did, not again when it comes back.
+    if (qobject_cast<QMessageBox*>(modal) == nullptr && !opened_.contains(modal->objectName())) {
+      Save(modal, modal->objectName());
+    }
     if (OpenExamples(modal)) {
       modal_ = nullptr;
       return;
@@ -132,14 +135,24 @@ void ScreenshotTour::Poll() {
 }
 
 bool ScreenshotTour::OpenExamples(QWidget* modal) {
-  // DHSAMPLE opens only from EXAMPLES in DHBOOLAN; it is pictured once, then DHBOOLAN closes as
-  // every other window does.
-  if (examples_shown_ || modal->objectName() != QLatin1String("DHBOOLAN")) return false;
-  auto* examples = modal->findChild<QPushButton*>(QStringLiteral("PUSH3"));
-  if (examples == nullptr) return false;
-  examples_shown_ = true;
-  QTimer::singleShot(0, examples, &QPushButton::click);
-  return true;
+  // Windows opened only from a button of another: DHSAMPLE from EXAMPLES in DHBOOLAN, DHNOISE
+  // from MEASURE in DHENTER. Each is pictured once, then its parent closes as every other window
+  // does.
+  struct Opener {
+    const char* parent;
+    const char* button;
+  };
+  static constexpr Opener kOpeners[] = {{"DHBOOLAN", "PUSH3"}, {"DHENTER", "PUSH5"}};
+  for (const Opener& opener : kOpeners) {
+    const QString parent = QString::fromLatin1(opener.parent);
+    if (modal->objectName() != parent || opened_.contains(parent)) continue;
+    auto* button = modal->findChild<QPushButton*>(QString::fromLatin1(opener.button));
+    if (button == nullptr) return false;
+    opened_.insert(parent);
+    QTimer::singleShot(0, button, &QPushButton::click);
+    return true;
+  }
+  return false;
 }
 
 void ScreenshotTour::Save(QWidget* window, const QString& name) {

@@ -1,10 +1,12 @@
 // A guided tour of the program for its documentation: runs a scan, shows the results, then opens
-// every window that the menu, MULTIFILE SCAN and a hit in LIST1 reach, and saves a picture of each
-// into a folder, named by the window's object name. The datehunt-tour tool runs it.
+// every window that the menu, MULTIFILE SCAN, a hit in LIST1 and the buttons EXAMPLES and MEASURE
+// reach, and saves a picture of each into a folder, named by the window's object name. The
+// datehunt-tour tool runs it.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -31,8 +33,9 @@ class ScreenshotTour : public QObject {
   void Next();
   void Poll();
   void Save(QWidget* window, const QString& name);
-  // Presses EXAMPLES once when MODAL is DHBOOLAN, so that DHSAMPLE is pictured too; true when it
-  // did, and MODAL stays open until DHSAMPLE closes.
+  // Presses EXAMPLES once when MODAL is DHBOOLAN and MEASURE once when it is DHENTER, so that
+  // DHSAMPLE and DHNOISE are pictured too; true when it did, and MODAL stays open until the window
+  // it opened closes.
   bool OpenExamples(QWidget* modal);
 
   MainWindow& window_;
@@ -44,7 +47,7 @@ class ScreenshotTour : public QObject {
   QElapsedTimer step_clock_;
   QElapsedTimer modal_clock_;
   QWidget* modal_ = nullptr;
-  bool examples_shown_ = false;
+  QSet<QString> opened_;  // the windows whose button OpenExamples pressed
 };
 
 }  // namespace datehunt

@@ -199,6 +199,13 @@ TEST(FormatNoiseTableTest, OneLinePerEntryUnderAHeadingAndATotal) {
                                          "NEVER           0          0       -",
                                          "TOTAL        2887       1953   67.6%",
                                      }));
+  // Entries shorter than the total's name leave it whole.
+  table.rows = {{"-YR", 26, 0}};
+  EXPECT_EQ(FormatNoiseTable(table), (std::vector<std::string>{
+                                         "TERM        HITS     INSIDE   SHARE",
+                                         "-YR           26          0    0.0%",
+                                         "TOTAL         26          0    0.0%",
+                                     }));
 }
 
 }  // namespace

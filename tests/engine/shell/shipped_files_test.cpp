@@ -96,11 +96,9 @@ TEST_F(DataDirUpgradeTest, AnEarlierReleasesCopyGetsThisReleasesFile) {
     const char* name;
     const char* fixture;
   };
-  const Case cases[] = {{"criteria.txt", "criteria-1.txt"},
-                        {"criteria.txt", "criteria-2.txt"},
-                        {"dhhelp.txt", "dhhelp-1.txt"},
-                        {"dhhelp.txt", "dhhelp-2.txt"},
-                        {"dhhelp.txt", "dhhelp-3.txt"}};
+  const Case cases[] = {{"criteria.txt", "criteria-1.txt"}, {"criteria.txt", "criteria-2.txt"},
+                        {"criteria.txt", "criteria-3.txt"}, {"dhhelp.txt", "dhhelp-1.txt"},
+                        {"dhhelp.txt", "dhhelp-2.txt"},     {"dhhelp.txt", "dhhelp-3.txt"}};
   for (const Case& c : cases) {
     const std::string current = ReadFile(shipped / c.name);
     if (ReadFile(ShippedFixture(c.fixture)) == current) continue;  // the fixture is this release

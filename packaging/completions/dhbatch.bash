@@ -1,0 +1,88 @@
+# bash completion for dhbatch
+_dhbatch() {
+  local cur prev words cword
+  _init_completion || return
+
+  local commands="assess scan expand files terms phrases results xref summary stats"
+  local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
+    --copybook-path --copybook-ext"
+  local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --include --jobs
+    $reading_options"
+  local stats_options="--cost-per-line --hourly-rate --hours-per-year"
+
+  case $prev in
+    --data-dir | --copybook-path)
+      _filedir -d
+      return
+      ;;
+    --terms)
+      _filedir
+      return
+      ;;
+    --fuzzy)
+      COMPREPLY=($(compgen -W "constrained 75 50 25" -- "$cur"))
+      return
+      ;;
+    --source-format)
+      COMPREPLY=($(compgen -W "whole fixed free auto" -- "$cur"))
+      return
+      ;;
+    --debug-lines)
+      COMPREPLY=($(compgen -W "code comment" -- "$cur"))
+      return
+      ;;
+    --encoding)
+      COMPREPLY=($(compgen -W "latin1 utf8 ibm037 ibm1140 ibm500 ibm273 auto" -- "$cur"))
+      return
+      ;;
+    --comment-column | --comment-code | --include | --jobs | --cost-per-line | --hourly-rate | \
+      --hours-per-year | --tab-width | --record-length | --copybook-ext)
+      return
+      ;;
+  esac
+
+  local i command=
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      --data-dir) ((i++)) ;;
+      -*) ;;
+      *)
+        command=${words[i]}
+        break
+        ;;
+    esac
+  done
+
+  if [[ -z $command ]]; then
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "--data-dir --verbose --help --version" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    fi
+    return
+  fi
+
+  local subcommands= options="--help"
+  case $command in
+    assess) options+=" $scan_options $stats_options" ;;
+    scan) options+=" $scan_options" ;;
+    expand) options+=" $reading_options" ;;
+    files) subcommands="add list clear" options+=" --include" ;;
+    terms)
+      subcommands="list add defaults clear noise"
+      [[ ${words[i + 1]} == noise ]] && options+=" --terms --fuzzy --include"
+      ;;
+    phrases) subcommands="add" ;;
+    xref) options+=" --sort-only" ;;
+    stats) options+=" $stats_options" ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ -n $subcommands && $((cword - i)) -eq 1 ]]; then
+    COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
+  elif [[ $command == assess || $command == scan || $command == expand || $command == files ||
+    ($command == terms && ${words[i + 1]} == noise) ]]; then
+    _filedir
+  fi
+}
+complete -F _dhbatch dhbatch

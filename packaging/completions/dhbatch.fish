@@ -1,0 +1,54 @@
+# fish completion for dhbatch
+set -l commands assess scan expand files terms phrases results xref summary stats
+
+complete -c dhbatch -f
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l verbose -d 'print the progress lines on stderr'
+complete -c dhbatch -l help -d 'show the help'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l version -d 'show the name and version'
+
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a assess -d 'the whole assessment'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a scan -d 'scan files for the search terms'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a expand -d 'print a source file with its copybooks in place'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a files -d 'keep scan.txt, the list of files to scan'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a terms -d 'keep user.txt, the search terms'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a phrases -d 'append boolean phrases to user.txt'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a results -d 'print the last scan report'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a xref -d 'cross reference of the last scan'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a summary -d 'summary of the last scan'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a stats -d 'statistics and cost estimate of the last scan'
+
+set -l scanning "__fish_seen_subcommand_from assess scan"
+complete -c dhbatch -n $scanning -F
+complete -c dhbatch -n $scanning -l fuzzy -x -a 'constrained 75 50 25' -d 'how loosely a term may match'
+complete -c dhbatch -n $scanning -l comment-column -x -d 'column of the comment code'
+complete -c dhbatch -n $scanning -l comment-code -x -d 'comment code of one or two characters'
+complete -c dhbatch -n $scanning -l from-environment-division -d 'test each file from its ENVIRONMENT DIVISION on'
+complete -c dhbatch -n $scanning -l include -x -d 'scan only the files of walked directories that match'
+complete -c dhbatch -n $scanning -l jobs -x -d 'files scanned at once'
+set -l reading "__fish_seen_subcommand_from assess scan expand"
+complete -c dhbatch -n "__fish_seen_subcommand_from expand" -F
+complete -c dhbatch -n $reading -l source-format -x -a 'whole fixed free auto' -d 'which part of each line is matched'
+complete -c dhbatch -n $reading -l debug-lines -x -a 'code comment' -d 'debugging lines of fixed format'
+complete -c dhbatch -n $reading -l tab-width -x -d 'columns from one tab stop to the next'
+complete -c dhbatch -n $reading -l encoding -x -a 'latin1 utf8 ibm037 ibm1140 ibm500 ibm273 auto' -d 'character set of the sources'
+complete -c dhbatch -n $reading -l record-length -x -d 'bytes of each record of files without line ends'
+complete -c dhbatch -n $reading -l copybook-path -x -a '(__fish_complete_directories)' -d 'follow COPY: a folder of copybooks'
+complete -c dhbatch -n $reading -l copybook-ext -x -d 'endings tried after a copybook name'
+
+set -l costing "__fish_seen_subcommand_from assess stats"
+complete -c dhbatch -n $costing -l cost-per-line -x -d 'cost to fix a line of code'
+complete -c dhbatch -n $costing -l hourly-rate -x -d 'cost of a programmer hour'
+complete -c dhbatch -n $costing -l hours-per-year -x -d 'programmer hours per year'
+
+complete -c dhbatch -n "__fish_seen_subcommand_from files" -F
+complete -c dhbatch -n "__fish_seen_subcommand_from files; and not __fish_seen_subcommand_from add list clear" -a 'add list clear'
+complete -c dhbatch -n "__fish_seen_subcommand_from files" -l include -x -d 'add only the files that match'
+complete -c dhbatch -n "__fish_seen_subcommand_from terms; and not __fish_seen_subcommand_from list add defaults clear noise" -a 'list add defaults clear noise'
+set -l measuring "__fish_seen_subcommand_from terms; and __fish_seen_subcommand_from noise"
+complete -c dhbatch -n $measuring -F
+complete -c dhbatch -n $measuring -l terms -r -F -d 'measure the list in this file'
+complete -c dhbatch -n $measuring -l fuzzy -x -a 'constrained 75 50 25' -d 'how loosely a term may match'
+complete -c dhbatch -n $measuring -l include -x -d 'measure only the files of walked directories that match'
+complete -c dhbatch -n "__fish_seen_subcommand_from phrases; and not __fish_seen_subcommand_from add" -a add
+complete -c dhbatch -n "__fish_seen_subcommand_from xref" -l sort-only -d 'only sort map.txt into sortmap.txt'

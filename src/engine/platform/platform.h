@@ -1,0 +1,72 @@
+// What the engine and dhbatch need from the operating system beyond standard C++. Each call has
+// a POSIX version (platform_posix.cpp) and a Windows version (platform_windows.cpp); the rest of
+// the code calls only these. File names and texts are bytes as the system gives them on POSIX,
+// and UTF-8 on Windows, which is what std::filesystem makes of wide names there.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace datehunt::platform {
+
+// The path named by NAME. On Windows NAME is read as UTF-8, as path::string() writes it; a plain
+// conversion from a std::string would read it in another encoding there.
+std::filesystem::path PathOf(const std::string& name);
+
+// Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
+// device named as a file is refused at once instead of waiting for a writer.
+std::FILE* OpenRegularFile(const std::string& path);
+
+// The character of each byte of the one-byte code page NAME, as a Unicode code point, -1 for a
+// byte that stands for none. NAME is a code page the system converts: on POSIX any name iconv
+// knows ("IBM037", "IBM1140", "CP1252"); on Windows "IBMnnn" or "CPnnn" naming one of its code
+// pages (IBM273 is its 20273, as for the other EBCDIC pages it numbers from 20000). False when
+// the system knows no such code page.
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points);
+
+// Creates a new file beside PATH, named PATH and a unique suffix, open for binary writing, with
+// the permissions PATH has (or an ordinary new file would get). Sets TEMP_PATH; nullptr with
+// ERROR (an errno value) when no file could be made.
+std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error);
+
+// Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
+int RenameOver(const std::string& from, const std::string& to);
+
+// Writes what the system holds of FILE's bytes to disk (its stdio buffer is flushed first), so
+// that they survive a crash. 0, or an errno value.
+int FlushToDisk(std::FILE* file);
+
+// Writes the entries of the directory DIR to disk, so that a rename in it survives a crash. 0, or
+// an errno value. FLUSHED says whether anything was written: Windows has no flush of a directory
+// (its rename writes through instead), and there this only sets FLUSHED false.
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed);
+
+// Removes the file PATH; a missing file is no error.
+void RemoveFile(const std::string& path);
+
+// T as calendar fields, in UTC or in the local time zone.
+std::tm CalendarTime(std::time_t t, bool utc);
+
+// The path of the running program; empty when the system does not tell.
+std::filesystem::path ExecutablePath();
+
+// The program's arguments: ARGV as given on POSIX; on Windows the wide command line in UTF-8,
+// so that a name outside the ANSI code page survives.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The value of the environment variable NAME; empty when it is not set.
+std::string EnvironmentValue(const char* name);
+
+// Whether STREAM is a terminal (a console window on Windows).
+bool IsTerminal(std::FILE* stream);
+
+// Standard output and standard error carry the program's bytes unchanged: no CR is put before
+// an LF, so a report printed to a file is the same file on every system. A console shows the
+// ANSI escape that clears a line as a terminal does.
+void PrepareStandardStreams();
+
+}  // namespace datehunt::platform

@@ -1,0 +1,147 @@
+// The POSIX versions of the platform calls.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/platform/platform.h"
+
+namespace datehunt::platform {
+
+namespace {
+
+// The process's file-creation mask, read once before any thread starts (umask can only be read
+// by setting it).
+const mode_t kUmask = [] {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}();
+
+// A replaced file keeps its permissions; a new one gets what an ordinary create would give it,
+// not the owner-only mode of a temporary file.
+mode_t ModeFor(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return static_cast<mode_t>(0666 & ~kUmask);
+}
+
+}  // namespace
+
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(name);
+}
+
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points) {
+  iconv_t cd = iconv_open("UTF-32BE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (unsigned b = 0; b < 256; ++b) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[1] = {static_cast<char>(b)};
+    unsigned char out[8];
+    char* in_p = in;
+    size_t in_left = 1;
+    char* out_p = reinterpret_cast<char*>(out);
+    size_t out_left = sizeof out;
+    code_points[b] = -1;
+    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1)) continue;
+    if (sizeof out - out_left != 4) continue;
+    code_points[b] = static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
+                     static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
+  }
+  iconv_close(cd);
+  return true;
+}
+
+std::FILE* OpenRegularFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    f = fdopen(fd, "rb");
+  }
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error) {
+  temp_path = path + ".XXXXXX";
+  int fd = mkstemp(temp_path.data());
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  fchmod(fd, ModeFor(path));
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+    unlink(temp_path.c_str());
+  }
+  return file;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+int FlushDirectoryToDisk(const std::string& dir, bool& flushed) {
+  flushed = false;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  flushed = err == 0;
+  return err;
+}
+
+void RemoveFile(const std::string& path) {
+  unlink(path.c_str());
+}
+
+std::tm CalendarTime(std::time_t t, bool utc) {
+  std::tm tm{};
+  if (utc) {
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
+  return tm;
+}
+
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return isatty(fileno(stream)) != 0;
+}
+
+void PrepareStandardStreams() {}
+
+}  // namespace datehunt::platform
+
+#endif  // _WIN32

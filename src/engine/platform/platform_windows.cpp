@@ -1,0 +1,219 @@
+// The Windows versions of the platform calls.
+#ifdef _WIN32
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "engine/platform/platform.h"
+
+namespace datehunt::platform {
+
+namespace {
+
+// The errno value nearest to a Win32 error, so that messages read as they do elsewhere.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    default:
+      return EIO;
+  }
+}
+
+std::atomic<unsigned> temp_counter{0};
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+  utf8.pop_back();  // the terminating null
+  return utf8;
+}
+
+}  // namespace
+
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points) {
+  std::string lower;
+  for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  std::string digits;
+  for (const char* prefix : {"ibm-", "ibm", "cp"}) {
+    const std::string p(prefix);
+    if (lower.compare(0, p.size(), p) == 0) {
+      digits = lower.substr(p.size());
+      break;
+    }
+  }
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  UINT page = static_cast<UINT>(std::stoul(digits));
+  // The EBCDIC pages that Windows numbers from 20000.
+  for (UINT ebcdic : {273u, 277u, 278u, 280u, 284u, 285u, 290u, 297u, 420u, 423u, 424u, 833u, 838u,
+                      871u, 880u, 905u, 924u}) {
+    if (page == ebcdic) page += 20000;
+  }
+  if (IsValidCodePage(page) == 0) return false;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t out[2];
+    const int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &in, 1, out, 2);
+    code_points[b] = n == 1 ? static_cast<long>(out[0]) : -1;
+  }
+  return true;
+}
+
+std::FILE* OpenRegularFile(const std::string& path) {
+  // Names such as CON or NUL are devices in every folder: only a file on disk is read.
+  const std::wstring name = Wide(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return nullptr;
+  }
+  std::FILE* f = _wfopen(name.c_str(), L"rb");
+  if (f == nullptr) return nullptr;
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error) {
+  const unsigned long process = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path =
+        path + "." + std::to_string(process) + "-" + std::to_string(temp_counter++) + ".tmp";
+    int fd =
+        _wopen(Wide(temp_path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = errno;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+      error = errno;
+      _close(fd);
+      DeleteFileW(Wide(temp_path).c_str());
+    }
+    return file;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return ErrnoOf(GetLastError());
+}
+
+int FlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
+}
+
+int FlushDirectoryToDisk(const std::string&, bool& flushed) {
+  flushed = false;
+  return 0;
+}
+
+void RemoveFile(const std::string& path) {
+  DeleteFileW(Wide(path).c_str());
+}
+
+std::tm CalendarTime(std::time_t t, bool utc) {
+  std::tm tm{};
+  if (utc) {
+    gmtime_s(&tm, &t);
+  } else {
+    localtime_s(&tm, &t);
+  }
+  return tm;
+}
+
+std::filesystem::path ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::string EnvironmentValue(const char* name) {
+  const wchar_t* value = _wgetenv(Wide(name).c_str());
+  return value != nullptr ? Utf8(value) : "";
+}
+
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode)) {
+    SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+}
+
+}  // namespace datehunt::platform
+
+#endif  // _WIN32
