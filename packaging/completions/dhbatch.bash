@@ -3,17 +3,18 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan files terms phrases results xref summary stats"
+  local commands="assess scan files terms phrases results xref summary stats report"
   local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --include --jobs
     --source-format --debug-lines --tab-width --encoding --record-length"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
+  local html_options="--html --baseline --html-max-hits"
 
   case $prev in
     --data-dir)
       _filedir -d
       return
       ;;
-    --terms)
+    --terms | --html | --baseline)
       _filedir
       return
       ;;
@@ -34,7 +35,7 @@ _dhbatch() {
       return
       ;;
     --comment-column | --comment-code | --include | --jobs | --cost-per-line | --hourly-rate | \
-      --hours-per-year | --tab-width | --record-length)
+      --hours-per-year | --html-max-hits | --tab-width | --record-length)
       return
       ;;
   esac
@@ -62,7 +63,7 @@ _dhbatch() {
 
   local subcommands= options="--help"
   case $command in
-    assess) options+=" $scan_options $stats_options" ;;
+    assess) options+=" $scan_options $stats_options $html_options" ;;
     scan) options+=" $scan_options" ;;
     files) subcommands="add list clear" options+=" --include" ;;
     terms)
@@ -72,6 +73,7 @@ _dhbatch() {
     phrases) subcommands="add" ;;
     xref) options+=" --sort-only" ;;
     stats) options+=" $stats_options" ;;
+    report) options+=" $html_options" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
