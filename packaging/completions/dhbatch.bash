@@ -3,19 +3,20 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan expand files terms phrases results xref summary stats"
+  local commands="assess scan expand files terms phrases results xref summary stats report"
   local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
     --copybook-path --copybook-ext"
   local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --include --jobs
     $reading_options"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
+  local html_options="--html --baseline --html-max-hits"
 
   case $prev in
     --data-dir | --copybook-path)
       _filedir -d
       return
       ;;
-    --terms)
+    --terms | --html | --baseline)
       _filedir
       return
       ;;
@@ -36,7 +37,7 @@ _dhbatch() {
       return
       ;;
     --comment-column | --comment-code | --include | --jobs | --cost-per-line | --hourly-rate | \
-      --hours-per-year | --tab-width | --record-length | --copybook-ext)
+      --hours-per-year | --html-max-hits | --tab-width | --record-length | --copybook-ext)
       return
       ;;
   esac
@@ -64,7 +65,7 @@ _dhbatch() {
 
   local subcommands= options="--help"
   case $command in
-    assess) options+=" $scan_options $stats_options" ;;
+    assess) options+=" $scan_options $stats_options $html_options" ;;
     scan) options+=" $scan_options" ;;
     expand) options+=" $reading_options" ;;
     files) subcommands="add list clear" options+=" --include" ;;
@@ -75,6 +76,7 @@ _dhbatch() {
     phrases) subcommands="add" ;;
     xref) options+=" --sort-only" ;;
     stats) options+=" $stats_options" ;;
+    report) options+=" $html_options" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

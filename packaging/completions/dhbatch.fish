@@ -1,5 +1,5 @@
 # fish completion for dhbatch
-set -l commands assess scan expand files terms phrases results xref summary stats
+set -l commands assess scan expand files terms phrases results xref summary stats report
 
 complete -c dhbatch -f
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
@@ -17,6 +17,7 @@ complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a results -d
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a xref -d 'cross reference of the last scan'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a summary -d 'summary of the last scan'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a stats -d 'statistics and cost estimate of the last scan'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a report -d 'the assessment of the last scan as one HTML page'
 
 set -l scanning "__fish_seen_subcommand_from assess scan"
 complete -c dhbatch -n $scanning -F
@@ -40,6 +41,11 @@ set -l costing "__fish_seen_subcommand_from assess stats"
 complete -c dhbatch -n $costing -l cost-per-line -x -d 'cost to fix a line of code'
 complete -c dhbatch -n $costing -l hourly-rate -x -d 'cost of a programmer hour'
 complete -c dhbatch -n $costing -l hours-per-year -x -d 'programmer hours per year'
+
+set -l paging "__fish_seen_subcommand_from assess report"
+complete -c dhbatch -n $paging -l html -r -F -d 'write the assessment as one HTML page'
+complete -c dhbatch -n $paging -l baseline -r -F -d 'mark the hits new since this JSON Lines or SARIF output'
+complete -c dhbatch -n $paging -l html-max-hits -x -d 'refuse the page past this many hits'
 
 complete -c dhbatch -n "__fish_seen_subcommand_from files" -F
 complete -c dhbatch -n "__fish_seen_subcommand_from files; and not __fish_seen_subcommand_from add list clear" -a 'add list clear'

@@ -20,9 +20,12 @@ std::string Usage() {
              "Scans the files (the PATHs, or with none the files of scan.txt) for the entries of\n"
              "user.txt, then writes the cross reference, the summary and the statistics with\n"
              "the cost estimate, and prints a digest: files, lines, hits per term, cost, hours,\n"
-             "man-years and the path of every report.\n\n"
+             "man-years and the path of every report. With --html, the assessment is also\n"
+             "written as one HTML page; a page refused over --html-max-hits leaves the other\n"
+             "reports written and exits with 2.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + kCostOptionsHelp + "  --help                     show this help\n";
+         kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
+         "  --help                     show this help\n";
 }
 
 unsigned long long U(uint64_t v) {
@@ -64,6 +67,7 @@ void PrintDigest(const DataDir& dir, const ScanTotals& scan, const XrefTotals& x
 int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args) {
   ScanOptions options;
   CostFactors factors;
+  HtmlOptions html;
   std::vector<std::string> scan_args;
   bool only_paths = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -83,7 +87,10 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     std::string error;
     CostParse parse = ParseCostOption(args, i, factors, error);
     if (parse == CostParse::kError) return UsageError(error, Usage());
-    if (parse == CostParse::kNotMine) scan_args.push_back(args[i]);
+    if (parse == CostParse::kTaken) continue;
+    HtmlParse html_parse = ParseHtmlOption(args, i, html, error);
+    if (html_parse == HtmlParse::kError) return UsageError(error, Usage());
+    if (html_parse == HtmlParse::kNotMine) scan_args.push_back(args[i]);
   }
   std::string error;
   if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
@@ -103,6 +110,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   StatisticsFigures figures;
   if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
   PrintDigest(*dir, scan, xref, summary, figures, factors);
+  if (!html.output.empty()) return RunHtmlStep(*dir, html);
   return kExitOk;
 }
 

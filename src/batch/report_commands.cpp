@@ -17,6 +17,11 @@ const char kCostOptionsHelp[] =
     "  --hourly-rate N            cost of a programmer hour, 0-999 (default 33)\n"
     "  --hours-per-year N         programmer hours per year, 0-99999 (default 2000)\n";
 
+const char kHtmlOptionsHelp[] =
+    "  --html FILE                write the assessment as one HTML page to FILE\n"
+    "  --baseline FILE            mark the hits new since an earlier run (JSON Lines or SARIF)\n"
+    "  --html-max-hits N          refuse the page past N hits (default 250000)\n";
+
 namespace {
 
 void PrintLine(std::FILE* out, std::string_view line) {
@@ -97,6 +102,18 @@ std::string StatsUsage() {
              "change and writes statprt.txt and statprt.csv; prints the statistics trace.\n\n"
              "Options:\n") +
          kCostOptionsHelp;
+}
+
+std::string ReportUsage() {
+  return std::string(
+             "usage: dhbatch [--data-dir DIR] report --html FILE [--baseline FILE]\n"
+             "                                        [--html-max-hits N]\n\n"
+             "Writes the assessment of the last scan (its run record scanrun.txt and\n"
+             "scanprt.txt, the cost factors of the last stats run) as one self-contained HTML\n"
+             "page: header, estimate, charts, program table, the hits of every program with\n"
+             "the source lines around them, the term index and a filter box.\n\n"
+             "Options:\n") +
+         kHtmlOptionsHelp;
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -192,12 +209,31 @@ int RunResults(const GlobalOptions& global, const std::vector<std::string>& args
   });
 }
 
+int RunReport(const GlobalOptions& global, const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(ReportUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  HtmlOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    HtmlParse parse = ParseHtmlOption(args, i, options, error);
+    if (parse == HtmlParse::kError) return UsageError(error, ReportUsage());
+    if (parse == HtmlParse::kNotMine)
+      return UsageError("unknown report argument " + args[i], ReportUsage());
+  }
+  if (options.output.empty()) return UsageError("report needs --html FILE", ReportUsage());
+  return WithDataDir(global, [&](const DataDir& dir) { return RunHtmlStep(dir, options); });
+}
+
 const CommandRegistrar kXref{
     {"xref", "cross reference of the last scan by term, file and line", RunXref, 50}};
 const CommandRegistrar kSummary{
     {"summary", "summary of the last scan, each reported line once", RunSummary, 60}};
 const CommandRegistrar kStats{
     {"stats", "statistics and cost estimate of the last scan", RunStats, 70}};
+const CommandRegistrar kReport{
+    {"report", "the assessment of the last scan as one HTML page", RunReport, 75}};
 const CommandRegistrar kResults{{"results", "print the last scan report", RunResults, 40}};
 
 }  // namespace
@@ -234,6 +270,59 @@ CostParse ParseCostOption(const std::vector<std::string>& args, size_t& i, CostF
     if (!ok) error = "--hours-per-year takes a whole number from 0 to 99999, not " + value;
   }
   return ok ? CostParse::kTaken : CostParse::kError;
+}
+
+HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlOptions& options,
+                          std::string& error) {
+  std::string name = args[i];
+  std::string value;
+  bool has_value = false;
+  if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name = name.substr(0, eq);
+    has_value = true;
+  }
+  if (name != "--html" && name != "--baseline" && name != "--html-max-hits") {
+    return HtmlParse::kNotMine;
+  }
+  if (!has_value) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return HtmlParse::kError;
+    }
+    value = args[++i];
+  }
+  if (value.empty()) {
+    error = name + " needs a value";
+    return HtmlParse::kError;
+  }
+  if (name == "--html") {
+    options.output = value;
+  } else if (name == "--baseline") {
+    options.baseline = value;
+  } else {
+    if (value.size() > 12 || !IsAllDigits(value)) {
+      error = "--html-max-hits takes a whole number, not " + value;
+      return HtmlParse::kError;
+    }
+    options.max_hits = std::stoull(value);
+  }
+  return HtmlParse::kTaken;
+}
+
+int RunHtmlStep(const DataDir& dir, const HtmlOptions& options) {
+  Result<HtmlReportEnd> end =
+      WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.max_hits});
+  if (!end.ok()) return Fail(end.error());
+  if (end->refused) {
+    PrintLine(stderr, end->message);
+    return kExitUsage;
+  }
+  std::printf("HTML page of %llu programs, %llu hits on %llu lines: %s\n",
+              static_cast<unsigned long long>(end->programs),
+              static_cast<unsigned long long>(end->hits),
+              static_cast<unsigned long long>(end->distinct_lines), options.output.c_str());
+  return kExitOk;
 }
 
 int RunXrefStep(const GlobalOptions& global, const DataDir& dir, XrefTotals& totals) {

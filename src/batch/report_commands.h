@@ -7,6 +7,7 @@
 
 #include "batch/command_registry.h"
 #include "engine/assess/statistics.h"
+#include "engine/page/html_report.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
 #include "engine/shell/data_dir.h"
@@ -32,5 +33,25 @@ int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotal
 // stderr.
 int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFactors& factors,
                  bool print_list, StatisticsFigures& figures);
+
+// The options of the HTML page, in the columns of the scan options.
+extern const char kHtmlOptionsHelp[];
+
+struct HtmlOptions {
+  std::string output;    // --html FILE; empty: no page
+  std::string baseline;  // --baseline FILE
+  uint64_t max_hits = kDefaultHtmlMaxHits;
+};
+
+enum class HtmlParse { kNotMine, kTaken, kError };
+
+// Parses the page option at ARGS[I] (--html FILE, --baseline FILE, --html-max-hits N, each
+// also as --name=value) into OPTIONS; I then points at the last argument used.
+HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlOptions& options,
+                          std::string& error);
+
+// Writes the page of the last scan in DIR. A page refused over the hit limit prints the
+// refusal on stderr and returns kExitUsage; on success the page's path goes to stdout.
+int RunHtmlStep(const DataDir& dir, const HtmlOptions& options);
 
 }  // namespace datehunt::batch

@@ -29,7 +29,7 @@ check() {
   fi
 }
 
-check "dhbatch " "assess scan expand files terms phrases results xref summary stats"
+check "dhbatch " "assess scan expand files terms phrases results xref summary stats report"
 check "dhbatch expand --copybook-p" "--copybook-path"
 check "dhbatch expand --copybook-path " "<files-d>"
 check "dhbatch expand " "<files>"
@@ -43,7 +43,7 @@ check "dhbatch scan --fuzzy " "constrained 75 50 25"
 check "dhbatch scan --fuzzy 7" "75"
 check "dhbatch scan --jobs " ""
 check "dhbatch scan " "<files>"
-check "dhbatch assess --h" "--help --hourly-rate --hours-per-year"
+check "dhbatch assess --h" "--help --hourly-rate --hours-per-year --html --html-max-hits"
 check "dhbatch stats --c" "--cost-per-line"
 check "dhbatch files " "add list clear"
 check "dhbatch files add " "<files>"

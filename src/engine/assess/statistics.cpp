@@ -1,6 +1,7 @@
 #include "engine/assess/statistics.h"
 
 #include "engine/assess/pictures.h"
+#include "engine/formats/run_record.h"
 #include "engine/formats/scanstat_layout.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/csv_field.h"
@@ -180,6 +181,13 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   Status committed = print->Commit();
   if (!committed.ok()) return committed.error();
   committed = csv->Commit();
+  if (!committed.ok()) return committed.error();
+  ReportRunRecord run_record;
+  run_record.has_factors = true;
+  run_record.cost_per_line_cents = request.factors.cost_per_line_cents;
+  run_record.hourly_rate = request.factors.hourly_rate;
+  run_record.hours_per_year = request.factors.hours_per_year;
+  committed = WriteReportRunRecord(DataDir(request.data_dir), kStatRunFile, run_record);
   if (!committed.ok()) return committed.error();
   observer.ListLine("End Processing");
   return figures;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/formats/listing_layout.h"
+#include "engine/formats/run_record.h"
 #include "engine/formats/summary_layout.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/scan_report.h"
@@ -129,6 +130,8 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   if (observer.Cancelled()) return totals;
   Status written = DhSum(data_dir);
   if (!written.ok()) return written.error();
+  Status recorded = WriteReportRunRecord(DataDir(data_dir), kSummaryRunFile, {});
+  if (!recorded.ok()) return recorded.error();
   return totals;
 }
 

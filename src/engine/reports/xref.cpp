@@ -9,6 +9,7 @@
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/map_layout.h"
+#include "engine/formats/run_record.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
@@ -343,6 +344,18 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
   });
 }
 
+namespace {
+
+// A finished cross reference records which scan it was made from.
+Result<XrefTotals> Recorded(Result<XrefTotals> written, const std::string& data_dir) {
+  if (!written.ok()) return written;
+  Status recorded = WriteReportRunRecord(DataDir(data_dir), kMapRunFile, {});
+  if (!recorded.ok()) return recorded.error();
+  return written;
+}
+
+}  // namespace
+
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
   std::unique_ptr<SortedMap::Builder> builder;
@@ -359,7 +372,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     observer.Progress(kXrefAlsoLine);
     observer.FirstStageEnded(stage1->hits);
     if (observer.Cancelled()) return XrefTotals{};
-    return DhMap(data_dir, observer);
+    return Recorded(DhMap(data_dir, observer), data_dir);
   }
   observer.Progress(kXrefAlsoLine);
   observer.FirstStageEnded(stage1->hits);
@@ -381,7 +394,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     builder.reset();
     return WriteXrefFiles(DataDir(data_dir), map, map_in_place);
   });
-  return written;
+  return Recorded(std::move(written), data_dir);
 }
 
 }  // namespace datehunt

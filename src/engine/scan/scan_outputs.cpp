@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/formats/run_record.h"
 #include "engine/formats/scan_report_layout.h"
 #include "engine/formats/scanstat_layout.h"
 #include "engine/shell/csv_field.h"
@@ -112,7 +113,16 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!csv) return csv.error();
   auto stats = AtomicFile::Create(dir.File(kScanStatsFile));
   if (!stats) return stats.error();
-  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats));
+  auto formats = AtomicFile::Create(dir.File(kScanFormatFile));
+  if (!formats) return formats.error();
+  auto copy_report = AtomicFile::Create(dir.File(kCopyReportFile));
+  if (!copy_report) return copy_report.error();
+  auto copy_csv = AtomicFile::Create(dir.File(kCopyCsvFile));
+  if (!copy_csv) return copy_csv.error();
+  auto record = AtomicFile::Create(dir.File(kScanRunFile));
+  if (!record) return record.error();
+  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats), std::move(*formats),
+                      std::move(*copy_report), std::move(*copy_csv), std::move(*record));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -127,7 +137,8 @@ void ScanOutputs::Append(const FileRecords& records) {
 
 Status ScanOutputs::CloseScanOutputs() {
   // A file that cannot be put in place stops the rest, which are then discarded.
-  for (AtomicFile* file : {&report_, &csv_, &stats_}) {
+  for (AtomicFile* file :
+       {&report_, &csv_, &stats_, &formats_, &copy_report_, &copy_csv_, &record_}) {
     Status s = file->Commit();
     if (!s) return s;
   }

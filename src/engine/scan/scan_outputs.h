@@ -1,6 +1,6 @@
-// The three outputs of a scan: scanprt.txt (the report), scanprt.csv (its comma-delimited
-// copy) and scanstat.txt (lines and hits per file). The records of one file are built into
-// FileRecords, so that files scanned at once can be written in file order.
+// The outputs of a scan: scanprt.txt (the report), scanprt.csv (its comma-delimited copy),
+// scanstat.txt (lines and hits per file) and scanfmt.txt (how each file was read). The records of
+// one file are built into FileRecords, so that files scanned at once can be written in file order.
 #pragma once
 
 #include <cstdint>
@@ -58,29 +58,45 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 
-// The open outputs of a run. Each is written beside its file and replaces it only when the run
-// closes them; outputs dropped unclosed leave the previous files as they were.
+// The open outputs of a run, and its run record (scanrun.txt). Each is written beside its file
+// and replaces it only when the run closes them; outputs dropped unclosed leave the previous
+// files as they were.
 class ScanOutputs {
  public:
-  // Opens the three outputs in DIR and writes the comma-delimited heading, the run title and
-  // the blank line. The error names the file that could not be opened.
+  // Opens the six outputs and the run record in DIR and writes the comma-delimited heading, the
+  // run title and the blank line. The error names the file that could not be opened.
   static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
 
   void Append(const FileRecords& records);
   AtomicFile& report() { return report_; }
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
+  AtomicFile& formats() { return formats_; }
+  AtomicFile& copy_report() { return copy_report_; }  // copyprt.txt
+  AtomicFile& copy_csv() { return copy_csv_; }        // copyprt.csv
+  AtomicFile& record() { return record_; }
 
-  // Puts the three files in place, scanprt.txt first.
+  // Puts the seven files in place, scanprt.txt first and the run record last.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats)
-      : report_(std::move(report)), csv_(std::move(csv)), stats_(std::move(stats)) {}
+  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile formats,
+              AtomicFile copy_report, AtomicFile copy_csv, AtomicFile record)
+      : report_(std::move(report)),
+        csv_(std::move(csv)),
+        stats_(std::move(stats)),
+        formats_(std::move(formats)),
+        copy_report_(std::move(copy_report)),
+        copy_csv_(std::move(copy_csv)),
+        record_(std::move(record)) {}
 
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;
+  AtomicFile formats_;
+  AtomicFile copy_report_;
+  AtomicFile copy_csv_;
+  AtomicFile record_;
 };
 
 }  // namespace datehunt

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_statement.h"
@@ -19,6 +21,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/run_clock.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt {
@@ -383,9 +386,18 @@ class Run {
   }
   // The events of one file, told when its records are written.
   void FileDone(const std::string& name, const FileScan& scan, uint64_t hits, bool started) {
+    SourceRecord& source = record_.sources.emplace_back();
+    source.name = name;
+    source.opened = scan.opened;
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
     } else {
+      if (std::optional<FileStamp> stamp = StampOf(name)) {
+        source.size = stamp->size;
+        source.modified_ns = stamp->modified_ns;
+      }
+      source.lines = scan.lines;
+      source.hits = hits;
       const size_t record_at = formats_.size();
       formats_.append(ScanFormatRecord(name, scan.facts));
       EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
@@ -404,6 +416,7 @@ class Run {
 
   ScanObserver& observer_;
   ScanTotals totals_;
+  ScanRunRecord record_;
   uint64_t files_done_ = 0;
   std::string formats_;  // the records of scanfmt.txt
 };
@@ -606,6 +619,23 @@ class CopyRounds {
   std::vector<std::vector<size_t>> includes_;  // the copybooks each file includes
 };
 
+// The run record's options and entries; the files are added as they are written.
+void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings& s,
+                 const TermTable& table) {
+  r.run_time = static_cast<int64_t>(RunTime());
+  std::error_code error;
+  r.folder = std::filesystem::current_path(error).string();
+  r.constrained = request.fuzzy.constrained;
+  r.pct75 = request.fuzzy.pct75;
+  r.pct50 = request.fuzzy.pct50;
+  r.pct25 = request.fuzzy.pct25;
+  r.comment_column = s.comment_column;
+  r.comment_code.assign(s.comment_code.begin(), s.comment_code.end());
+  r.from_environment_division = s.from_environment_division;
+  r.boolean_mode = table.boolean_mode;
+  r.entries = table.entries;
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
@@ -640,6 +670,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
 
   RunSettings settings = SettingsOf(request, *table);
   settings.reading = &*reading;
+  StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
   // The records of consecutive files are gathered and written in pieces of kFlushBytes.
   FileRecords records;
@@ -704,16 +735,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     rounds.ReplacedLate(attribution, matcher);
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+  run.record_.lines = run.totals_.lines;
+  run.record_.hits = run.totals_.hits;
+  outputs->formats().Write(run.formats_);
+  const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
+  outputs->copy_report().Write(copy_report.text);
+  outputs->copy_csv().Write(copy_report.csv);
+  outputs->record().Write(FormatScanRunRecord(run.record_));
   Status closed = outputs->CloseScanOutputs();
   if (!closed) return run.ErrorEnd(closed.error().message);
-  Status formats = WriteFileAtomically(dir.File(kScanFormatFile), run.formats_);
-  if (!formats) return run.ErrorEnd(formats.error().message);
-  const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
-  for (auto [file, text] :
-       {std::pair{kCopyReportFile, &copy_report.text}, std::pair{kCopyCsvFile, &copy_report.csv}}) {
-    Status written = WriteFileAtomically(dir.File(file), *text);
-    if (!written) return run.ErrorEnd(written.error().message);
-  }
   return run.EndRun(ScanEnd::kNormal);
 }
 

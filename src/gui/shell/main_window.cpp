@@ -1,6 +1,7 @@
 #include "gui/shell/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -20,8 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
+#include "engine/page/html_report.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/run_clock.h"
 #include "gui/assess/export_dialog.h"
@@ -37,6 +40,7 @@
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/shell/file_boxes.h"
+#include "gui/shell/program_start.h"
 
 namespace datehunt {
 
@@ -139,6 +143,8 @@ void MainWindow::BuildMenu() {
           &MainWindow::OnResults);
   connect(AddMenuAction(report_, QStringLiteral("E&xport"), "MENU18"), &QAction::triggered, this,
           &MainWindow::OnExport);
+  connect(AddMenuAction(report_, QStringLiteral("&Assessment (HTML)"), "MENU19"),
+          &QAction::triggered, this, &MainWindow::OnAssessmentPage);
   statistics_ = AddMenuAction(bar, QStringLiteral("Stat&istics"), "MENU13");
   connect(statistics_, &QAction::triggered, this, &MainWindow::OnStatistics);
   cross_reference_ = AddMenuAction(bar, QStringLiteral("&Cross Reference"), "MENU14");
@@ -291,6 +297,39 @@ void MainWindow::OnOptions() {
 
 void MainWindow::OnExport() {
   ExportDialog(context_, this).exec();
+}
+
+void MainWindow::OnAssessmentPage() {
+  const std::string page = context_.data_dir.File(kAssessmentPageFile);
+  Result<HtmlReportEnd> end = [&] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<HtmlReportEnd> written =
+        WriteHtmlReport({context_.data_dir.root().string(), page, "", kDefaultHtmlMaxHits});
+    QApplication::restoreOverrideCursor();
+    return written;
+  }();
+  if (!end.ok()) {
+    ShowMessage(this, QString::fromStdString(end.error().message));
+    return;
+  }
+  if (end->refused) {
+    ShowMessage(this, QString::fromStdString(HtmlLimitMessage(end->hits, kDefaultHtmlMaxHits,
+                                                              HtmlLimitAdvice::kWindow)));
+    return;
+  }
+  // The page opens in the desktop's browser (or the program DATEHUNT_BROWSER names), started
+  // as a program with the page as its one argument, never through a shell.
+  const char* browser = std::getenv("DATEHUNT_BROWSER");
+  const std::string program = browser != nullptr && *browser != '\0' ? browser : "xdg-open";
+  const std::optional<LaunchCommand> command = LaunchCommandFor(program, page);
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(page));
+  if (!command || !StartProgram(*command)) {
+    ShowMessage(this, QStringLiteral("The assessment page is written to %1, but %2 could not be "
+                                     "started to open it.")
+                          .arg(shown, QFile::decodeName(QByteArray::fromStdString(program))));
+    return;
+  }
+  statusBar()->showMessage(QStringLiteral("Assessment page written to %1").arg(shown));
 }
 
 void MainWindow::OnStatistics() {

@@ -3,9 +3,10 @@
 //
 // One handler per menu item; those that open another window are one or two lines each:
 // OnSearchTerms (MENU10, DHENTER), OnAdvancedSearch (MENU12, DHBOOLAN), OnOptions (MENU16, DHOPT),
-// OnExport (MENU18, DHEXPORT), OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP),
-// OnMultifileScan (PUSH2, DHFILE), OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15,
-// DHSUM). Long runs (Scan, Cross Reference, Summarize) go through RunInWorker.
+// OnExport (MENU18, DHEXPORT), OnAssessmentPage (MENU19, the HTML page in the browser),
+// OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP), OnMultifileScan (PUSH2, DHFILE),
+// OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15, DHSUM). Long runs (Scan, Cross Reference,
+// Summarize) go through RunInWorker.
 #pragma once
 
 #include <QMainWindow>
@@ -75,6 +76,7 @@ class MainWindow : public QMainWindow {
   void OnScan();
   void OnResults();
   void OnExport();
+  void OnAssessmentPage();
   void OnStatistics();
   void OnCrossReference();
   void OnSummarize();

@@ -152,6 +152,23 @@ TEST_F(ScanSourceTest, ScanfmtTellsEachFilesFormatAndEncoding) {
                 "fixed (auto) ibm037 (auto)        nl/lf            " + b + "\n");
 }
 
+// scanfmt.txt is one of the scan's outputs, put in place with them before the run record: when
+// it cannot be, the run ends in an error and the run record of the previous scan stays.
+TEST_F(ScanSourceTest, ScanfmtIsPutInPlaceWithTheOtherOutputs) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string a = dir / "A.CBL";
+  WriteFile(a, "       MOVE DATE TO X.\n");
+  WriteFile(dir / "scanrun.txt", "old run\n");
+  fs::create_directory(dir / "scanfmt.txt");
+  EXPECT_EQ(Run({a}), ScanEnd::kError);
+  EXPECT_EQ(ReadFile(dir / "scanrun.txt"), "old run\n");
+  fs::remove(dir / "scanfmt.txt");
+  ASSERT_EQ(Run({a}), ScanEnd::kNormal);
+  EXPECT_EQ(Hits(), (HitList{"000001 DATE"}));
+  EXPECT_EQ(ReadFile(dir / "scanfmt.txt"),
+            "whole        latin1               lf               " + a + "\n");
+}
+
 TEST_F(ScanSourceTest, AnUnknownEncodingEndsTheRunBeforeTheOutputs) {
   WriteFile(dir / "user.txt", "DATE\n");
   WriteFile(dir / "scanprt.txt", "old\n");

@@ -12,10 +12,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <thread>
 
+#include "engine/page/html_report.h"
+#include "engine/scan/scan_run.h"
 #include "engine/shell/fixed_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
@@ -96,7 +99,7 @@ TEST_F(MainWindowTest, OpensWithItsTitleMenuAndStartValues) {
                          "Stat&istics", "&Cross Reference", "Su&mmarize", "&Exit", "&Help"}));
   QStringList report;
   for (QAction* action : Find<QMenu>("MENU9")->actions()) report << action->text();
-  EXPECT_EQ(report, QStringList({"&Results", "E&xport"}));
+  EXPECT_EQ(report, QStringList({"&Results", "E&xport", "&Assessment (HTML)"}));
   EXPECT_TRUE(Find<QLineEdit>("USER")->text().isEmpty());
 
   const SharedItems& items = home_.context.items;
@@ -352,6 +355,49 @@ TEST_F(MainWindowTest, PrintInLandscapeWritesOneLandscapePage) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_GT(pages[0].width, pages[0].height);
   EXPECT_TRUE(portrait->isVisible());
+}
+
+// The page of the last scan is written beside the reports and handed, whole, to the browser
+// program; every failure is said in a message box.
+TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
+  const std::string page = home_.File(kAssessmentPageFile);
+  {
+    ModalCloser closer("MESSAGE");
+    Trigger("MENU19");
+    ASSERT_EQ(closer.texts().size(), 1);
+    EXPECT_TRUE(closer.texts()[0].contains("Scan again")) << closer.texts()[0].toStdString();
+  }
+  WriteFile(home_.File("user.txt"), "DATE\n");
+  const std::string source = (work_ / "src" / "DATES.CBL").string();
+  WriteFile(source, "       MOVE WS-DATE TO X.\n");
+  ScanRequest request;
+  request.data_dir = home_.context.data_dir.root().string();
+  request.files = std::vector<std::string>{source};
+  ScanObserver quiet;
+  ScanRun(request, quiet);
+
+  const std::filesystem::path browser = home_.temp.path() / "my browser";
+  WriteFile(browser,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+            "mv \"$0.tmp\" \"$0.args\"\n");
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+  ::setenv("DATEHUNT_BROWSER", browser.c_str(), 1);
+  Trigger("MENU19");
+  const std::filesystem::path args = browser.string() + ".args";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(args); }, 10000));
+  EXPECT_EQ(test::SplitLines(test::ReadFile(args)), std::vector<std::string>{page});
+  EXPECT_NE(test::ReadFile(page).find("DATES.CBL"), std::string::npos);
+  EXPECT_TRUE(window_->statusBar()->currentMessage().contains("Assessment page written"));
+
+  ::setenv("DATEHUNT_BROWSER", (home_.temp.path() / "no such browser").c_str(), 1);
+  {
+    ModalCloser closer("MESSAGE");
+    Trigger("MENU19");
+    ASSERT_EQ(closer.texts().size(), 1);
+    EXPECT_TRUE(closer.texts()[0].contains("could not be started"))
+        << closer.texts()[0].toStdString();
+  }
+  ::unsetenv("DATEHUNT_BROWSER");
 }
 
 }  // namespace

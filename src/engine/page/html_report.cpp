@@ -1,0 +1,1345 @@
+#include "engine/page/html_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <unordered_map>
+
+#include "engine/page/html_assets.h"
+#include "engine/platform/platform.h"
+#include "engine/reports/scan_report.h"
+#include "engine/scan/line_matcher.h"
+#include "engine/scan/term_table.h"
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/line_reader.h"
+
+namespace datehunt {
+
+namespace {
+
+// Lines shown before and after a hit line.
+constexpr uint64_t kContextLines = 2;
+// Bars of the two program charts.
+constexpr size_t kChartPrograms = 20;
+// Bars of the entry chart.
+constexpr size_t kChartEntries = 30;
+
+// The length of the valid UTF-8 sequence at TEXT[I], or 0 when the byte there starts none.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  size_t n = 0;
+  uint32_t min = 0;
+  if ((c & 0xE0) == 0xC0) {
+    n = 2;
+    min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  uint32_t cp = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Calls OUT for each character of TEXT: a valid UTF-8 sequence as it stands, any other byte as
+// the UTF-8 of its Latin-1 character.
+template <typename Out>
+void EachCharacter(std::string_view text, Out out) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = Utf8Length(text, i);
+    if (n == 0) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const char latin1[2] = {static_cast<char>(0xC0 | c >> 6),
+                              static_cast<char>(0x80 | (c & 0x3F))};
+      out(std::string_view(latin1, 2));
+      ++i;
+    } else {
+      out(text.substr(i, n));
+      i += n;
+    }
+  }
+}
+
+void AppendHtml(std::string& out, std::string_view text) {
+  EachCharacter(text, [&](std::string_view ch) {
+    switch (ch[0]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x20 && ch[0] != '\t') {
+          out += "&#xFFFD;";
+        } else {
+          out += ch;
+        }
+    }
+  });
+}
+
+// A JSON string that is safe inside a script element: <, > and & are escaped too, so no
+// "</script" can stand in it.
+void AppendJson(std::string& out, std::string_view text) {
+  out.push_back('"');
+  EachCharacter(text, [&](std::string_view ch) {
+    const auto c = static_cast<unsigned char>(ch[0]);
+    char buf[8];
+    if (ch.size() == 1 && (c < 0x20 || c == '<' || c == '>' || c == '&')) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else if (ch.size() == 1 && (c == '"' || c == '\\')) {
+      out.push_back('\\');
+      out.push_back(ch[0]);
+    } else if (ch == "\xE2\x80\xA8" || ch == "\xE2\x80\xA9") {
+      out += ch == "\xE2\x80\xA8" ? "\\u2028" : "\\u2029";
+    } else {
+      out += ch;
+    }
+  });
+  out.push_back('"');
+}
+
+std::string Grouped(uint64_t v) {
+  std::string digits = std::to_string(v);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string Fixed(uint64_t scaled, unsigned decimals) {
+  uint64_t unit = 1;
+  for (unsigned i = 0; i < decimals; ++i) unit *= 10;
+  std::string frac = std::to_string(scaled % unit);
+  frac.insert(0, decimals - frac.size(), '0');
+  return Grouped(scaled / unit) + "." + frac;
+}
+
+std::string Money(uint64_t whole) {
+  return "$" + Grouped(whole);
+}
+
+std::string Percent(uint64_t part, uint64_t whole) {
+  if (whole == 0) return "0.0%";
+  const uint64_t tenths = (part * 1000 + whole / 2) / whole;
+  return Fixed(tenths, 1) + "%";
+}
+
+std::string RunDate(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  const std::tm tm = platform::CalendarTime(t, true);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
+  return buf;
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  AppendHtml(out, text);
+  return out;
+}
+
+// Upper case, runs of blanks as one space, no blanks at the ends: how a hit's line is compared
+// with the baseline's.
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out.push_back(' ');
+    blank = false;
+    out.push_back(AsciiUpper(c));
+  }
+  return out;
+}
+
+bool SamePath(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto ends = [](std::string_view whole, std::string_view tail) {
+    return whole.size() > tail.size() && whole.substr(whole.size() - tail.size()) == tail &&
+           whole[whole.size() - tail.size() - 1] == '/';
+  };
+  if (a.rfind("./", 0) == 0) a.remove_prefix(2);
+  if (b.rfind("./", 0) == 0) b.remove_prefix(2);
+  return a == b || ends(a, b) || ends(b, a);
+}
+
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// ---- A small JSON reader for the baseline's records ----
+
+struct JsonValue {
+  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
+  std::string text;  // string, or a number's digits
+  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonValue> items;
+
+  const JsonValue* Get(std::string_view key) const {
+    for (const auto& [k, v] : members) {
+      if (k == key) return &v;
+    }
+    return nullptr;
+  }
+};
+
+class JsonParser {
+ public:
+  explicit JsonParser(std::string_view text) : s_(text) {}
+  bool Parse(JsonValue& v) {
+    if (!Value(v, 0)) return false;
+    Space();
+    return i_ == s_.size();
+  }
+
+ private:
+  void Space() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
+      ++i_;
+  }
+  bool Literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return false;
+    i_ += word.size();
+    return true;
+  }
+  static void PutUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | cp >> 6));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | cp >> 12));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | cp >> 18));
+      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  bool Hex4(uint32_t& v) {
+    if (i_ + 4 > s_.size()) return false;
+    v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = s_[i_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9') {
+        v |= static_cast<uint32_t>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        v |= static_cast<uint32_t>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        v |= static_cast<uint32_t>(c - 'A' + 10);
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool String(std::string& out) {
+    if (i_ >= s_.size() || s_[i_] != '"') return false;
+    ++i_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_++];
+      if (c == '"') return true;
+      if (c != '\\') {
+        out.push_back(c);
+        continue;
+      }
+      if (i_ >= s_.size()) return false;
+      const char e = s_[i_++];
+      switch (e) {
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'u': {
+          uint32_t cp = 0;
+          if (!Hex4(cp)) return false;
+          if (cp >= 0xD800 && cp < 0xDC00 && Literal("\\u")) {
+            uint32_t low = 0;
+            if (!Hex4(low)) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          PutUtf8(out, cp);
+          break;
+        }
+        default:
+          out.push_back(e);
+      }
+    }
+    return false;
+  }
+  bool Value(JsonValue& v, int depth) {
+    if (depth > 32) return false;
+    Space();
+    if (i_ >= s_.size()) return false;
+    const char c = s_[i_];
+    if (c == '{') {
+      v.kind = JsonValue::kObject;
+      ++i_;
+      Space();
+      if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
+      while (true) {
+        Space();
+        std::string key;
+        if (!String(key)) return false;
+        Space();
+        if (i_ >= s_.size() || s_[i_++] != ':') return false;
+        JsonValue member;
+        if (!Value(member, depth + 1)) return false;
+        v.members.emplace_back(std::move(key), std::move(member));
+        Space();
+        if (i_ < s_.size() && s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        return i_ < s_.size() && s_[i_++] == '}';
+      }
+    }
+    if (c == '[') {
+      v.kind = JsonValue::kArray;
+      ++i_;
+      Space();
+      if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
+      while (true) {
+        JsonValue item;
+        if (!Value(item, depth + 1)) return false;
+        v.items.push_back(std::move(item));
+        Space();
+        if (i_ < s_.size() && s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        return i_ < s_.size() && s_[i_++] == ']';
+      }
+    }
+    if (c == '"') {
+      v.kind = JsonValue::kString;
+      return String(v.text);
+    }
+    if (Literal("true") || Literal("false")) {
+      v.kind = JsonValue::kBool;
+      return true;
+    }
+    if (Literal("null")) return true;
+    const size_t start = i_;
+    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' ||
+                              s_[i_] == '+' || s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
+      ++i_;
+    if (i_ == start) return false;
+    v.kind = JsonValue::kNumber;
+    v.text = std::string(s_.substr(start, i_ - start));
+    return true;
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+};
+
+std::optional<std::string> Base64(std::string_view in) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : in) {
+    int v = -1;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    if (c >= '0' && c <= '9') v = c - '0' + 52;
+    if (c == '+') v = 62;
+    if (c == '/') v = 63;
+    if (c == '=') break;
+    if (v < 0) return std::nullopt;
+    acc = acc << 6 | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>(acc >> bits & 0xFF));
+    }
+  }
+  return out;
+}
+
+// A text field: a string, or an object holding "text" or base64 "bytes".
+std::optional<std::string> TextOf(const JsonValue* v) {
+  if (v == nullptr) return std::nullopt;
+  if (v->kind == JsonValue::kString) return v->text;
+  if (v->kind != JsonValue::kObject) return std::nullopt;
+  if (const JsonValue* t = v->Get("text"); t && t->kind == JsonValue::kString) return t->text;
+  if (const JsonValue* b = v->Get("bytes"); b && b->kind == JsonValue::kString)
+    return Base64(b->text);
+  return std::nullopt;
+}
+
+// ---- The page ----
+
+struct Bar {
+  std::string label;
+  uint64_t value = 0;
+  std::string shown;  // the value as the bar's label says it
+  std::string href;
+};
+
+// A horizontal bar chart: a title, the bars with their labels, the value axis with its label,
+// and a text alternative listing every bar.
+void AppendBarChart(std::string& out, std::string_view id, std::string_view title,
+                    std::string_view axis, const std::vector<Bar>& bars, uint64_t max_value,
+                    std::string_view max_label) {
+  constexpr int kLabelWidth = 190;
+  constexpr int kPlotWidth = 300;
+  constexpr int kBarHeight = 18;
+  constexpr int kGap = 4;
+  const int height = static_cast<int>(bars.size()) * (kBarHeight + kGap) + 44;
+  const int width = kLabelWidth + kPlotWidth + 80;
+  out += "<figure><figcaption id=\"" + std::string(id) + "-t\">";
+  AppendHtml(out, title);
+  out += "</figcaption>\n<svg id=\"" + std::string(id) + "\" role=\"img\" aria-labelledby=\"" +
+         std::string(id) + "-t " + std::string(id) + "-d\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+         " " + std::to_string(height) + "\">";
+  out += "<title>";
+  AppendHtml(out, title);
+  out += "</title><desc id=\"" + std::string(id) + "-d\">";
+  if (bars.empty()) out += "No data.";
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (i > 0) out += "; ";
+    AppendHtml(out, bars[i].label);
+    out += ": ";
+    AppendHtml(out, bars[i].shown);
+  }
+  out += "</desc>";
+  const uint64_t top = std::max<uint64_t>(max_value, 1);
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const int y = static_cast<int>(i) * (kBarHeight + kGap) + 4;
+    const int w = static_cast<int>(bars[i].value * kPlotWidth / top);
+    std::string label = bars[i].label;
+    if (label.size() > 28) label = "\xE2\x80\xA6" + label.substr(label.size() - 27);
+    if (!bars[i].href.empty()) out += "<a href=\"" + bars[i].href + "\" class=\"bar-link\">";
+    out += "<text x=\"" + std::to_string(kLabelWidth - 6) + "\" y=\"" +
+           std::to_string(y + kBarHeight - 5) + "\" text-anchor=\"end\">";
+    AppendHtml(out, label);
+    out += "</text><rect class=\"bar\" x=\"" + std::to_string(kLabelWidth) + "\" y=\"" +
+           std::to_string(y) + "\" width=\"" + std::to_string(std::max(w, 1)) + "\" height=\"" +
+           std::to_string(kBarHeight) + "\"><title>";
+    AppendHtml(out, bars[i].label + ": " + bars[i].shown);
+    out += "</title></rect><text x=\"" + std::to_string(kLabelWidth + std::max(w, 1) + 4) +
+           "\" y=\"" + std::to_string(y + kBarHeight - 5) + "\">";
+    AppendHtml(out, bars[i].shown);
+    out += "</text>";
+    if (!bars[i].href.empty()) out += "</a>";
+  }
+  const int axis_y = static_cast<int>(bars.size()) * (kBarHeight + kGap) + 6;
+  out += "<line class=\"axis\" x1=\"" + std::to_string(kLabelWidth) + "\" y1=\"2\" x2=\"" +
+         std::to_string(kLabelWidth) + "\" y2=\"" + std::to_string(axis_y) + "\"/>";
+  out += "<line class=\"axis\" x1=\"" + std::to_string(kLabelWidth) + "\" y1=\"" +
+         std::to_string(axis_y) + "\" x2=\"" + std::to_string(kLabelWidth + kPlotWidth) +
+         "\" y2=\"" + std::to_string(axis_y) + "\"/>";
+  out += "<text x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(axis_y + 14) +
+         "\">0</text>";
+  out += "<text x=\"" + std::to_string(kLabelWidth + kPlotWidth) + "\" y=\"" +
+         std::to_string(axis_y + 14) + "\" text-anchor=\"end\">";
+  AppendHtml(out, max_label);
+  out += "</text><text x=\"" + std::to_string(kLabelWidth + kPlotWidth / 2) + "\" y=\"" +
+         std::to_string(axis_y + 32) + "\" text-anchor=\"middle\">";
+  AppendHtml(out, axis);
+  out += "</text></svg></figure>\n";
+}
+
+std::string StateNote(SourceState state) {
+  switch (state) {
+    case SourceState::kUnchanged:
+      return "";
+    case SourceState::kChanged:
+      return "This source has changed since the scan: each hit shows the scan report's text "
+             "(upper case, its first 100 characters), without the lines around it.";
+    case SourceState::kMissing:
+      return "This source is no longer there: each hit shows the scan report's text (upper "
+             "case, its first 100 characters), without the lines around it.";
+    case SourceState::kNotFound:
+      return "The scan could not open this file.";
+  }
+  return "";
+}
+
+void AppendFact(std::string& out, std::string_view term, std::string_view value) {
+  out += "<dt>";
+  AppendHtml(out, term);
+  out += "</dt><dd>";
+  AppendHtml(out, value);
+  out += "</dd>\n";
+}
+
+std::string OptionsText(const ScanRunRecord& r) {
+  std::string fuzzy;
+  if (r.constrained) fuzzy += "constrained, ";
+  if (r.pct75) fuzzy += "75%, ";
+  if (r.pct50) fuzzy += "50%, ";
+  if (r.pct25) fuzzy += "25%, ";
+  std::string out =
+      fuzzy.empty() ? "no fuzzy search" : "fuzzy search " + fuzzy.substr(0, fuzzy.size() - 2);
+  if (r.comment_column > 0) {
+    out += "; comment lines bypassed (column " + std::to_string(r.comment_column) + ", code \"" +
+           std::string(TrimRight(r.comment_code)) + "\")";
+  }
+  if (r.from_environment_division) out += "; from the ENVIRONMENT DIVISION on";
+  out += r.boolean_mode ? "; boolean phrases" : "; plain terms";
+  return out;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  return Escaped(text);
+}
+
+std::string HtmlLimitMessage(uint64_t hits, uint64_t limit, HtmlLimitAdvice advice) {
+  const std::string head = "The HTML page was not written: the last scan has " + Grouped(hits) +
+                           " hits, more than the limit of " + Grouped(limit);
+  if (advice == HtmlLimitAdvice::kWindow) {
+    return head +
+           ". Narrow the scan to fewer files or fewer entries, or write the page with "
+           "dhbatch report --html FILE --html-max-hits N.";
+  }
+  return head +
+         " (--html-max-hits). Narrow the scan with --include or fewer entries, or raise "
+         "--html-max-hits.";
+}
+
+Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) {
+  LineReader reader(path);
+  if (!reader.ok()) return Error{"The baseline " + path + " cannot be read."};
+  std::vector<BaselineHit> hits;
+  std::string_view line;
+  uint64_t number = 0;
+  while (reader.Next(line)) {
+    ++number;
+    if (TrimRight(line).empty()) continue;
+    JsonValue v;
+    if (!JsonParser(line).Parse(v) || v.kind != JsonValue::kObject) {
+      return Error{"The baseline " + path + " is not JSON Lines: line " + std::to_string(number) +
+                   " is not a JSON object."};
+    }
+    const JsonValue* type = v.Get("type");
+    if (type == nullptr || type->kind != JsonValue::kString || type->text != "match") continue;
+    // The fields may stand in the record or in its "data" object.
+    const JsonValue* data = v.Get("data");
+    const JsonValue& fields = data != nullptr && data->kind == JsonValue::kObject ? *data : v;
+    std::optional<std::string> p = TextOf(fields.Get("path"));
+    std::optional<std::string> entry = TextOf(fields.Get("entry"));
+    std::optional<std::string> text = TextOf(fields.Get("text"));
+    if (!text) text = TextOf(fields.Get("lines"));
+    if (!p || !entry || !text) {
+      return Error{"The baseline " + path +
+                   " has a match record without its path, entry or "
+                   "text on line " +
+                   std::to_string(number) + "."};
+    }
+    hits.push_back({std::move(*p), std::move(*entry), std::move(*text)});
+  }
+  return hits;
+}
+
+namespace {
+
+std::string PercentDecoded(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+const JsonValue* Path(const JsonValue* v, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
+    if (v == nullptr || v->kind != JsonValue::kObject) return nullptr;
+    v = v->Get(key);
+  }
+  return v;
+}
+
+const JsonValue* First(const JsonValue* v) {
+  return v != nullptr && v->kind == JsonValue::kArray && !v->items.empty() ? &v->items[0] : nullptr;
+}
+
+// The results of a SARIF log: the entry is the rule's name (or short description, or its id),
+// the path the artifact's URI without a file: scheme, the text the region's snippet. Results
+// whose baseline state is "absent" were not hits of that run.
+Result<std::vector<BaselineHit>> SarifHits(const JsonValue& log, const std::string& path) {
+  std::vector<BaselineHit> hits;
+  const JsonValue* runs = log.Get("runs");
+  if (runs == nullptr || runs->kind != JsonValue::kArray) {
+    return Error{"The baseline " + path + " is SARIF without runs."};
+  }
+  for (const JsonValue& run : runs->items) {
+    std::vector<std::pair<std::string, std::string>> rules;  // id, entry
+    if (const JsonValue* list = Path(&run, {"tool", "driver", "rules"});
+        list != nullptr && list->kind == JsonValue::kArray) {
+      for (const JsonValue& rule : list->items) {
+        std::string id = TextOf(rule.Get("id")).value_or("");
+        std::optional<std::string> entry = TextOf(rule.Get("name"));
+        if (!entry) entry = TextOf(Path(&rule, {"shortDescription", "text"}));
+        rules.emplace_back(id, entry.value_or(id));
+      }
+    }
+    const JsonValue* results = run.Get("results");
+    if (results == nullptr || results->kind != JsonValue::kArray) continue;
+    for (const JsonValue& result : results->items) {
+      if (TextOf(result.Get("baselineState")).value_or("") == "absent") continue;
+      std::optional<std::string> entry;
+      const std::string id = TextOf(result.Get("ruleId")).value_or("");
+      if (const JsonValue* index = result.Get("ruleIndex");
+          index != nullptr && index->kind == JsonValue::kNumber) {
+        const size_t k = static_cast<size_t>(std::strtoull(index->text.c_str(), nullptr, 10));
+        if (k < rules.size()) entry = rules[k].second;
+      }
+      for (const auto& [rule_id, rule_entry] : rules) {
+        if (!entry && !id.empty() && rule_id == id) entry = rule_entry;
+      }
+      if (!entry && !id.empty()) entry = id;
+      const JsonValue* location = Path(First(result.Get("locations")), {"physicalLocation"});
+      std::optional<std::string> uri = TextOf(Path(location, {"artifactLocation", "uri"}));
+      std::optional<std::string> text =
+          TextOf(Path(location, {"contextRegion", "snippet", "text"}));
+      if (!text) text = TextOf(Path(location, {"region", "snippet", "text"}));
+      if (!entry || !uri || !text) {
+        return Error{"The baseline " + path +
+                     " has a SARIF result without its rule, artifact URI or snippet."};
+      }
+      std::string_view u = *uri;
+      if (u.rfind("file://", 0) == 0) u.remove_prefix(7);
+      std::string line = *text;
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      hits.push_back({PercentDecoded(u), std::move(*entry), std::move(line)});
+    }
+  }
+  return hits;
+}
+
+}  // namespace
+
+Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
+  std::ifstream in(platform::PathOf(path), std::ios::binary);
+  if (!in) return Error{"The baseline " + path + " cannot be read."};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A SARIF log is one JSON object holding "runs"; anything else is read as JSON Lines.
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && text[first] == '{' &&
+      text.find("\"runs\"") != std::string::npos) {
+    JsonValue log;
+    if (JsonParser(text).Parse(log) && log.kind == JsonValue::kObject &&
+        log.Get("runs") != nullptr) {
+      return SarifHits(log, path);
+    }
+  }
+  return ReadJsonLinesBaseline(path);
+}
+
+Result<Assessment> LoadAssessment(const std::string& data_dir,
+                                  const std::vector<BaselineHit>* baseline) {
+  const DataDir dir(data_dir);
+  std::optional<ScanRunRecord> record = ReadScanRunRecord(dir);
+  if (!record) {
+    return Error{std::string(kScanRunFile) +
+                 " is missing or unreadable: the last scan left no run record. Scan again to "
+                 "make the page."};
+  }
+  ScanReportReader reader(dir.File(kScanReportFile));
+  if (!reader.ok()) return Error{std::string(kScanReportMissing)};
+
+  Assessment a;
+  a.run = std::move(*record);
+  std::vector<size_t> opened;
+  for (const SourceRecord& s : a.run.sources) {
+    ProgramView p;
+    p.name = s.name;
+    p.state = s.opened ? SourceState::kUnchanged : SourceState::kNotFound;
+    p.lines = s.lines;
+    if (s.opened) opened.push_back(a.programs.size());
+    a.programs.push_back(std::move(p));
+  }
+
+  // The entries in table order; an entry the table no longer holds follows them.
+  std::unordered_map<std::string, uint32_t> entry_order;
+  for (const std::string& e : a.run.entries) {
+    entry_order.emplace(std::string(TrimRight(e)), static_cast<uint32_t>(entry_order.size()));
+  }
+  std::unordered_map<std::string, uint32_t> entry_index;  // by text, into raw_entries
+  std::vector<std::string> raw_entries;
+  std::vector<uint64_t> raw_hits;
+
+  size_t headings = 0;
+  ProgramView* current = nullptr;
+  uint32_t entry = 0;
+  bool has_entry = false;
+  ScanReportLine line;
+  while (reader.Next(line)) {
+    switch (line.kind) {
+      case ScanLineKind::kFileHeading: {
+        const std::string name(TrimRight(HeadingFileName(line.text)));
+        if (headings < opened.size()) {
+          current = &a.programs[opened[headings]];
+        } else {
+          ProgramView& p = a.programs.emplace_back();
+          p.name = name;
+          current = &p;
+        }
+        ++headings;
+        has_entry = false;
+        break;
+      }
+      case ScanLineKind::kFound: {
+        const std::string text(TrimRight(FoundEntryView(line.text)));
+        auto [it, added] = entry_index.emplace(text, static_cast<uint32_t>(raw_entries.size()));
+        if (added) {
+          raw_entries.push_back(text);
+          raw_hits.push_back(0);
+        }
+        entry = it->second;
+        has_entry = true;
+        break;
+      }
+      case ScanLineKind::kHit: {
+        if (current == nullptr || !has_entry) break;
+        uint64_t number = 0;
+        for (char c : HitLineDigits(line.text))
+          number = number * 10 + static_cast<uint64_t>(c - '0');
+        if (current->hit_lines.empty() || current->hit_lines.back().number != number) {
+          HitLineView& h = current->hit_lines.emplace_back();
+          h.number = number;
+          h.text = std::string(TrimRight(HitTextView(line.text)));
+        }
+        HitLineView& h = current->hit_lines.back();
+        if (std::find(h.entries.begin(), h.entries.end(), entry) == h.entries.end()) {
+          h.entries.push_back(entry);
+        }
+        ++current->hits;
+        ++raw_hits[entry];
+        ++a.hits;
+        has_entry = false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Renumber the entries into table order.
+  std::vector<uint32_t> by_order(raw_entries.size());
+  for (uint32_t i = 0; i < by_order.size(); ++i) by_order[i] = i;
+  auto rank = [&](uint32_t i) {
+    auto it = entry_order.find(raw_entries[i]);
+    return it == entry_order.end() ? entry_order.size() + i : it->second;
+  };
+  std::stable_sort(by_order.begin(), by_order.end(),
+                   [&](uint32_t x, uint32_t y) { return rank(x) < rank(y); });
+  std::vector<uint32_t> renumber(raw_entries.size());
+  for (uint32_t k = 0; k < by_order.size(); ++k) {
+    renumber[by_order[k]] = k;
+    a.entries.push_back(raw_entries[by_order[k]]);
+    a.entry_hits.push_back(raw_hits[by_order[k]]);
+  }
+
+  // The matcher of the scan, to mark the words in each hit line.
+  TermTable table;
+  table.entries = a.run.entries;
+  table.boolean_mode = a.run.boolean_mode;
+  FuzzyBoxes boxes{a.run.constrained, a.run.pct75, a.run.pct50, a.run.pct25};
+  LineMatcher matcher(table, boxes);
+  std::vector<Hit> found;
+
+  size_t changed = 0;
+  size_t missing = 0;
+  for (size_t pi = 0; pi < a.programs.size(); ++pi) {
+    ProgramView& p = a.programs[pi];
+    for (HitLineView& h : p.hit_lines) {
+      for (uint32_t& e : h.entries) e = renumber[e];
+    }
+    a.distinct_lines += p.hit_lines.size();
+    if (p.state == SourceState::kNotFound) continue;
+    const SourceRecord* source = pi < a.run.sources.size() ? &a.run.sources[pi] : nullptr;
+    const std::string path = SourcePath(a.run, p.name);
+    std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp) {
+      p.state = SourceState::kMissing;
+    } else if (source == nullptr || stamp->size != source->size ||
+               stamp->modified_ns != source->modified_ns) {
+      p.state = SourceState::kChanged;
+    }
+    if (p.state == SourceState::kUnchanged && !p.hit_lines.empty()) {
+      LineReader source_reader(path);
+      if (!source_reader.ok()) {
+        p.state = SourceState::kMissing;
+      } else {
+        std::set<uint64_t> wanted;
+        for (const HitLineView& h : p.hit_lines) {
+          for (uint64_t n = h.number > kContextLines ? h.number - kContextLines : 1;
+               n <= h.number + kContextLines; ++n)
+            wanted.insert(n);
+        }
+        std::string_view text;
+        uint64_t number = 0;
+        auto hit = p.hit_lines.begin();
+        while (!wanted.empty() && source_reader.Next(text, kMaxSourceLine)) {
+          ++number;
+          if (number > *wanted.rbegin()) break;
+          if (!wanted.count(number)) continue;
+          while (hit != p.hit_lines.end() && hit->number < number) ++hit;
+          std::string kept(TrimRight(text));
+          if (hit != p.hit_lines.end() && hit->number == number) {
+            hit->text = std::move(kept);
+          } else {
+            p.context.emplace(number, std::move(kept));
+          }
+        }
+      }
+    }
+    if (p.state == SourceState::kChanged) ++changed;
+    if (p.state == SourceState::kMissing) ++missing;
+    for (HitLineView& h : p.hit_lines) {
+      matcher.Match(h.text, found);
+      std::vector<WordRange> marks;
+      for (const Hit& hit : found) {
+        const std::string_view e = TrimRight(a.run.entries[hit.entry]);
+        bool wanted = false;
+        for (uint32_t k : h.entries) wanted = wanted || a.entries[k] == e;
+        if (!wanted) continue;
+        for (uint32_t w = 0; w < hit.word_count; ++w) marks.push_back(hit.words[w]);
+      }
+      std::sort(marks.begin(), marks.end(),
+                [](WordRange x, WordRange y) { return x.start < y.start; });
+      for (const WordRange& m : marks) {
+        if (m.start + m.length > h.text.size()) continue;
+        if (!h.marks.empty() && m.start < h.marks.back().start + h.marks.back().length) {
+          WordRange& last = h.marks.back();
+          last.length = std::max(last.start + last.length, m.start + m.length) - last.start;
+        } else {
+          h.marks.push_back(m);
+        }
+      }
+    }
+  }
+
+  // The reports made from the scan.
+  const std::string id = a.run.Id();
+  const std::pair<std::string_view, std::string_view> reports[] = {
+      {kMapRunFile, "cross reference"}, {kSummaryRunFile, "summary"}, {kStatRunFile, "statistics"}};
+  for (const auto& [file, label] : reports) {
+    std::optional<ReportRunRecord> r = ReadReportRunRecord(dir, file);
+    if (file == kStatRunFile && r && r->has_factors) {
+      a.factors = {r->cost_per_line_cents, r->hourly_rate, r->hours_per_year};
+      a.factors_from_statistics = true;
+    }
+    const std::string name(label);
+    if (!r) {
+      a.warnings.push_back("No " + name + " has been made from this scan.");
+    } else if (r->scan_id != id) {
+      a.warnings.push_back(r->run_time < a.run.run_time
+                               ? "The " + name +
+                                     " is older than this scan: it was made from an earlier one."
+                               : "The " + name + " was made from another scan than this one.");
+    }
+  }
+  if (changed > 0) {
+    a.warnings.push_back(std::to_string(changed) +
+                         (changed == 1 ? " source has" : " sources have") +
+                         " changed since the scan: their hits are shown as the scan report holds "
+                         "them, without the lines around them.");
+  }
+  if (missing > 0) {
+    a.warnings.push_back(std::to_string(missing) + (missing == 1 ? " source is" : " sources are") +
+                         " no longer there or cannot be read.");
+  }
+  if (a.hits != a.run.hits) {
+    a.warnings.push_back("The scan report holds " + std::to_string(a.hits) +
+                         " hits but the scan's run record " + std::to_string(a.run.hits) +
+                         ": the report was changed after the scan.");
+  }
+
+  if (baseline != nullptr) {
+    a.has_baseline = true;
+    // The baseline's hits by file name, then by (entry, line text) with their counts.
+    std::unordered_map<std::string, std::vector<size_t>> by_base;
+    for (size_t i = 0; i < baseline->size(); ++i) {
+      by_base[std::string(BaseName((*baseline)[i].path))].push_back(i);
+    }
+    std::vector<bool> used(baseline->size(), false);
+    for (ProgramView& p : a.programs) {
+      std::map<std::pair<std::string, std::string>, std::vector<size_t>> pool;
+      auto it = by_base.find(std::string(BaseName(p.name)));
+      if (it != by_base.end()) {
+        for (size_t i : it->second) {
+          const BaselineHit& b = (*baseline)[i];
+          if (!SamePath(p.name, b.path)) continue;
+          pool[{std::string(TrimRight(b.entry)), Collapsed(b.text)}].push_back(i);
+        }
+      }
+      const bool cut = p.state != SourceState::kUnchanged;  // the text is the report's 100
+      for (HitLineView& h : p.hit_lines) {
+        const std::string text = Collapsed(h.text);
+        for (uint32_t e : h.entries) {
+          auto match = pool.end();
+          for (auto q = pool.begin(); q != pool.end(); ++q) {
+            if (q->first.first != a.entries[e] || q->second.empty()) continue;
+            const std::string& old_text = q->first.second;
+            if (old_text == text || (cut && Collapsed(old_text.substr(0, 100)) == text)) {
+              match = q;
+              break;
+            }
+          }
+          if (match != pool.end()) {
+            used[match->second.back()] = true;
+            match->second.pop_back();
+          } else {
+            h.new_entries.push_back(e);
+            ++p.new_hits;
+            ++a.baseline_new;
+          }
+        }
+      }
+      for (const auto& [key, left] : pool) {
+        for (size_t i : left) {
+          used[i] = true;
+          ++p.absent_hits;
+          ++a.baseline_absent;
+        }
+      }
+    }
+    for (size_t i = 0; i < used.size(); ++i) {
+      if (!used[i]) ++a.baseline_absent;
+    }
+  }
+  return a;
+}
+
+std::string RenderAssessmentHtml(const Assessment& a) {
+  std::string out;
+  out.reserve(1 << 20);
+  const ScanRunRecord& r = a.run;
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n";
+  out += "<title>DATEHUNT assessment, " + RunDate(r.run_time) + "</title>\n<style>";
+  out += html_assets::kStyle;
+  out += "</style>\n</head>\n<body>\n<header>\n<h1>DATEHUNT assessment</h1>\n";
+
+  // The header.
+  out += "<dl class=\"facts\" id=\"facts\">\n";
+  AppendFact(out, "Run date", RunDate(r.run_time));
+  out += "<dt>Files scanned</dt><dd><span id=\"files-scanned\">" + Grouped(r.FilesScanned()) +
+         "</span> of <span id=\"files-listed\">" + Grouped(r.sources.size()) + "</span></dd>\n";
+  out += "<dt>Lines</dt><dd id=\"lines\">" + Grouped(r.lines) + "</dd>\n";
+  out += "<dt>Hits</dt><dd id=\"hits\">" + Grouped(a.hits) + "</dd>\n";
+  out += "<dt>Distinct hit lines</dt><dd id=\"distinct-lines\">" + Grouped(a.distinct_lines) +
+         "</dd>\n";
+  AppendFact(out, "Options", OptionsText(r));
+  out += "<dt>Entries used</dt><dd><ul id=\"entries-used\">";
+  size_t shown_entries = 0;
+  for (const std::string& e : r.entries) {
+    if (IsMarkerEntry(e) || TrimRight(e).empty()) continue;
+    out += "<li>";
+    AppendHtml(out, TrimRight(e));
+    out += "</li>";
+    ++shown_entries;
+  }
+  if (shown_entries == 0) out += "<li>none</li>";
+  out += "</ul></dd>\n</dl>\n";
+  if (!a.warnings.empty()) {
+    out +=
+        "<div class=\"warn\" role=\"note\" id=\"warnings\"><strong>Out of step with the "
+        "scan:</strong><ul>";
+    for (const std::string& w : a.warnings) {
+      out += "<li>";
+      AppendHtml(out, w);
+      out += "</li>";
+    }
+    out += "</ul></div>\n";
+  }
+  const std::vector<std::pair<size_t, std::string>> not_found = [&] {
+    std::vector<std::pair<size_t, std::string>> v;
+    for (size_t i = 0; i < a.programs.size(); ++i) {
+      if (a.programs[i].state == SourceState::kNotFound) v.emplace_back(i, a.programs[i].name);
+    }
+    return v;
+  }();
+  if (!not_found.empty()) {
+    out += "<p>Files listed but not found by the scan: ";
+    for (size_t i = 0; i < not_found.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendHtml(out, not_found[i].second);
+    }
+    out += ".</p>\n";
+  }
+  out += "</header>\n<main>\n";
+
+  // The estimate.
+  const StatisticsFigures on_hits = Estimate(r.lines, a.hits, a.factors);
+  const StatisticsFigures on_lines = Estimate(r.lines, a.distinct_lines, a.factors);
+  out +=
+      "<section id=\"estimate\" aria-labelledby=\"estimate-h\">\n<h2 id=\"estimate-h\">"
+      "Estimate</h2>\n";
+  out += "<p class=\"muted\">Cost factors: $" + Fixed(a.factors.cost_per_line_cents, 2) +
+         " a line, $" + Grouped(a.factors.hourly_rate) + " an hour, " +
+         Grouped(a.factors.hours_per_year) + " hours a year (" +
+         (a.factors_from_statistics ? "of the last statistics run"
+                                    : "the defaults: no statistics run") +
+         ").</p>\n";
+  out +=
+      "<table id=\"estimate-table\"><thead><tr><th scope=\"col\">Counted</th><th "
+      "scope=\"col\" class=\"n\">Lines to change</th><th scope=\"col\" class=\"n\">Cost</th>"
+      "<th scope=\"col\" class=\"n\">Hours</th><th scope=\"col\" class=\"n\">Man-years</th>"
+      "</tr></thead><tbody>\n";
+  auto estimate_row = [&](std::string_view label, const StatisticsFigures& f, std::string_view id) {
+    out += "<tr id=\"" + std::string(id) + "\"><th scope=\"row\">" + std::string(label) +
+           "</th><td class=\"n\">" + Grouped(f.date_refs) + "</td><td class=\"n\">" +
+           Money(f.total_cost) + "</td><td class=\"n\">" + Fixed(f.job_hours_hundredths, 2) +
+           "</td><td class=\"n\">" + Fixed(f.man_years_e4, 4) + "</td></tr>\n";
+  };
+  estimate_row("Every hit (the statistics report's figures)", on_hits, "estimate-hits");
+  estimate_row("Each hit line once", on_lines, "estimate-lines");
+  out += "</tbody></table>\n<p id=\"estimate-sentence\">";
+  if (a.hits == a.distinct_lines) {
+    out += "Every hit is on a line of its own, so both ways of counting give the same estimate.";
+  } else {
+    out +=
+        "The statistics report counts each hit, so a line found by several entries is "
+        "costed several times; counting each of the " +
+        Grouped(a.distinct_lines) + " hit lines once gives " + Money(on_lines.total_cost) +
+        " instead of " + Money(on_hits.total_cost) + ", " +
+        Percent(on_hits.total_cost - on_lines.total_cost, on_hits.total_cost) + " less.";
+  }
+  out += "</p>\n</section>\n";
+
+  // The charts.
+  out +=
+      "<section id=\"charts\" aria-labelledby=\"charts-h\">\n<h2 id=\"charts-h\">Charts</h2>\n"
+      "<div class=\"charts\">\n";
+  {
+    std::vector<size_t> order(a.entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return a.entry_hits[x] > a.entry_hits[y]; });
+    std::vector<Bar> bars;
+    uint64_t max = 0;
+    for (size_t k = 0; k < order.size() && k < kChartEntries; ++k) {
+      const size_t i = order[k];
+      bars.push_back(
+          {a.entries[i], a.entry_hits[i], Grouped(a.entry_hits[i]), "#t-" + std::to_string(i)});
+      max = std::max(max, a.entry_hits[i]);
+    }
+    AppendBarChart(out, "chart-entries",
+                   order.size() > kChartEntries
+                       ? "Hits by entry (the " + std::to_string(kChartEntries) + " with most)"
+                       : std::string("Hits by entry"),
+                   "Hits", bars, max, Grouped(max));
+  }
+  std::vector<size_t> with_hits;
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    if (a.programs[i].hits > 0) with_hits.push_back(i);
+  }
+  {
+    std::vector<size_t> order = with_hits;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return a.programs[x].hits > a.programs[y].hits; });
+    std::vector<Bar> bars;
+    uint64_t max = 0;
+    for (size_t k = 0; k < order.size() && k < kChartPrograms; ++k) {
+      const ProgramView& p = a.programs[order[k]];
+      bars.push_back({std::string(BaseName(p.name)), p.hits, Grouped(p.hits),
+                      "#p-" + std::to_string(order[k])});
+      max = std::max(max, p.hits);
+    }
+    AppendBarChart(out, "chart-programs",
+                   "The " + std::to_string(std::min(order.size(), kChartPrograms)) +
+                       " programs with most hits",
+                   "Hits", bars, max, Grouped(max));
+  }
+  {
+    std::vector<size_t> order = with_hits;
+    auto share = [&](size_t i) {
+      const ProgramView& p = a.programs[i];
+      return p.lines == 0 ? 0 : p.distinct_lines() * 10000 / p.lines;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return share(x) > share(y); });
+    std::vector<Bar> bars;
+    uint64_t max = 0;
+    std::string max_label = "0.0%";
+    for (size_t k = 0; k < order.size() && k < kChartPrograms; ++k) {
+      const ProgramView& p = a.programs[order[k]];
+      if (k == 0) max_label = Percent(p.distinct_lines(), p.lines);
+      bars.push_back({std::string(BaseName(p.name)), share(order[k]),
+                      Percent(p.distinct_lines(), p.lines), "#p-" + std::to_string(order[k])});
+      max = std::max(max, share(order[k]));
+    }
+    AppendBarChart(out, "chart-share",
+                   order.size() > kChartPrograms
+                       ? "Hit lines as a share of the program's lines (the " +
+                             std::to_string(kChartPrograms) + " highest; all in the table)"
+                       : std::string("Hit lines as a share of each program's lines"),
+                   "Share of the program's lines that hold a hit", bars, max, max_label);
+  }
+  out += "</div>\n</section>\n";
+
+  // The filter box.
+  out +=
+      "<div class=\"filter noprint\" role=\"search\" id=\"filter\"><label "
+      "for=\"filter-program\">Program</label><input id=\"filter-program\" type=\"search\" "
+      "placeholder=\"part of the file name\"><label for=\"filter-entry\">Entry</label>"
+      "<select id=\"filter-entry\"><option value=\"\">every entry</option>";
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    out += "<option value=\"" + std::to_string(i) + "\">";
+    AppendHtml(out, a.entries[i]);
+    out += "</option>";
+  }
+  out += "</select><span id=\"filter-status\" aria-live=\"polite\"></span></div>\n";
+
+  // The program table.
+  out +=
+      "<section id=\"programs\" aria-labelledby=\"programs-h\">\n<h2 id=\"programs-h\">"
+      "Programs</h2>\n<table id=\"programs-table\"><thead><tr>";
+  const char* const columns[] = {"File", "Lines", "Hits", "Distinct lines", "Share", "Estimate"};
+  for (int k = 0; k < 6; ++k) {
+    out += std::string("<th scope=\"col\" aria-sort=\"none\"") + (k > 0 ? " class=\"n\"" : "") +
+           "><button type=\"button\" data-k=\"" + std::to_string(k) + "\">" + columns[k] +
+           "</button></th>";
+  }
+  out += "</tr></thead><tbody>\n";
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    const ProgramView& p = a.programs[i];
+    if (p.state == SourceState::kNotFound) continue;
+    const uint64_t cost = Estimate(p.lines, p.hits, a.factors).total_cost;
+    const uint64_t share = p.lines == 0 ? 0 : p.distinct_lines() * 1000000 / p.lines;
+    out += "<tr data-p=\"" + std::to_string(i) + "\"><td data-v=\"";
+    AppendHtml(out, p.name);
+    out += "\"><a href=\"#p-" + std::to_string(i) + "\">";
+    AppendHtml(out, p.name);
+    out += "</a></td><td class=\"n\" data-v=\"" + std::to_string(p.lines) + "\">" +
+           Grouped(p.lines) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.hits) + "\">" +
+           Grouped(p.hits) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.distinct_lines()) +
+           "\">" + Grouped(p.distinct_lines()) + "</td><td class=\"n\" data-v=\"" +
+           std::to_string(share) + "\">" + Percent(p.distinct_lines(), p.lines) +
+           "</td><td class=\"n\" data-v=\"" + std::to_string(cost) + "\">" + Money(cost) +
+           "</td></tr>\n";
+  }
+  out += "</tbody></table>\n</section>\n";
+
+  if (a.has_baseline) {
+    out +=
+        "<section id=\"baseline\" aria-labelledby=\"baseline-h\">\n<h2 id=\"baseline-h\">"
+        "Since the baseline</h2>\n<p id=\"baseline-totals\">" +
+        Grouped(a.baseline_new) + " new, " + Grouped(a.hits - std::min(a.hits, a.baseline_new)) +
+        " unchanged, " + Grouped(a.baseline_absent) + " absent.</p>\n";
+    out +=
+        "<table id=\"baseline-table\"><thead><tr><th scope=\"col\">File</th><th "
+        "scope=\"col\" class=\"n\">New hits</th><th scope=\"col\" class=\"n\">Absent hits</th>"
+        "</tr></thead><tbody>\n";
+    for (size_t i = 0; i < a.programs.size(); ++i) {
+      const ProgramView& p = a.programs[i];
+      if (p.new_hits == 0 && p.absent_hits == 0) continue;
+      out += "<tr data-p=\"" + std::to_string(i) + "\"><td>";
+      if (p.state != SourceState::kNotFound) out += "<a href=\"#p-" + std::to_string(i) + "\">";
+      AppendHtml(out, p.name);
+      if (p.state != SourceState::kNotFound) out += "</a>";
+      out += "</td><td class=\"n\">" + Grouped(p.new_hits) + "</td><td class=\"n\">" +
+             Grouped(p.absent_hits) + "</td></tr>\n";
+    }
+    out += "</tbody></table>\n</section>\n";
+  }
+
+  // The sections, rendered by the script as they come into view.
+  out +=
+      "<section id=\"sections\" aria-labelledby=\"sections-h\">\n<h2 id=\"sections-h\">Hits "
+      "by program</h2>\n";
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    const ProgramView& p = a.programs[i];
+    if (p.state == SourceState::kNotFound) continue;
+    out += "<section class=\"prog\" id=\"p-" + std::to_string(i) + "\" data-p=\"" +
+           std::to_string(i) + "\" aria-labelledby=\"p-" + std::to_string(i) + "-h\"><h3 id=\"p-" +
+           std::to_string(i) + "-h\">";
+    AppendHtml(out, p.name);
+    out += "</h3><p class=\"muted\">" + Grouped(p.hits) + (p.hits == 1 ? " hit" : " hits") +
+           " on " + Grouped(p.distinct_lines()) + " of " + Grouped(p.lines) + " lines";
+    if (a.has_baseline) out += "; " + Grouped(p.new_hits) + " new";
+    out += ".</p>";
+    if (const std::string note = StateNote(p.state); !note.empty()) {
+      out += "<p class=\"warn\">" + note + "</p>";
+    }
+    out += "<div class=\"hits\">";
+    if (p.hits == 0) out += "<p>No hits.</p>";
+    out += "</div></section>\n";
+  }
+  out += "</section>\n";
+
+  // The term index.
+  out +=
+      "<section id=\"terms\" aria-labelledby=\"terms-h\">\n<h2 id=\"terms-h\">Term index</h2>\n"
+      "<table><thead><tr><th scope=\"col\">Entry and its lines</th><th scope=\"col\" "
+      "class=\"n\">Hits</th></tr></thead><tbody>\n";
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    out += "<tr id=\"t-" + std::to_string(i) + "\" data-e=\"" + std::to_string(i) +
+           "\"><td><details data-e=\"" + std::to_string(i) + "\"><summary>";
+    AppendHtml(out, a.entries[i]);
+    out += "</summary><ul class=\"refs\"></ul></details></td><td class=\"n\">" +
+           Grouped(a.entry_hits[i]) + "</td></tr>\n";
+  }
+  out += "</tbody></table>\n</section>\n</main>\n";
+
+  // The data of the sections and of the term index.
+  out += "<script type=\"application/json\" id=\"dh-data\">{\"entries\":[";
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendJson(out, a.entries[i]);
+  }
+  out += "],\"programs\":[";
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    const ProgramView& p = a.programs[i];
+    if (i > 0) out.push_back(',');
+    out += "{\"n\":";
+    AppendJson(out, p.name);
+    out += ",\"l\":[";
+    bool first = true;
+    auto line = [&](uint64_t n, const std::string& text) {
+      if (!first) out.push_back(',');
+      first = false;
+      out += "[" + std::to_string(n) + ",";
+      AppendJson(out, text);
+      out += "]";
+    };
+    auto ctx = p.context.begin();
+    for (const HitLineView& h : p.hit_lines) {
+      while (ctx != p.context.end() && ctx->first < h.number) {
+        line(ctx->first, ctx->second);
+        ++ctx;
+      }
+      line(h.number, h.text);
+    }
+    for (; ctx != p.context.end(); ++ctx) line(ctx->first, ctx->second);
+    out += "],\"h\":[";
+    for (size_t k = 0; k < p.hit_lines.size(); ++k) {
+      const HitLineView& h = p.hit_lines[k];
+      if (k > 0) out.push_back(',');
+      out += "[" + std::to_string(h.number) + ",[";
+      for (size_t e = 0; e < h.entries.size(); ++e) {
+        out += (e > 0 ? "," : "") + std::to_string(h.entries[e]);
+      }
+      out += "],[";
+      // The marks in UTF-16 units of the text as the page holds it.
+      for (size_t m = 0; m < h.marks.size(); ++m) {
+        auto units = [&](size_t bytes) {
+          size_t n = 0;
+          EachCharacter(std::string_view(h.text).substr(0, bytes),
+                        [&](std::string_view ch) { n += ch.size() == 4 ? 2 : 1; });
+          return n;
+        };
+        const size_t s = units(h.marks[m].start);
+        const size_t e = units(h.marks[m].start + h.marks[m].length);
+        out += (m > 0 ? "," : "") + std::to_string(s) + "," + std::to_string(e - s);
+      }
+      out += "],[";
+      for (size_t e = 0; e < h.new_entries.size(); ++e) {
+        out += (e > 0 ? "," : "") + std::to_string(h.new_entries[e]);
+      }
+      out += "]]";
+    }
+    out += "]}";
+  }
+  out += "]}</script>\n<script>";
+  out += html_assets::kScript;
+  out += "</script>\n</body>\n</html>\n";
+  return out;
+}
+
+Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
+  std::vector<BaselineHit> baseline;
+  if (!request.baseline_path.empty()) {
+    Result<std::vector<BaselineHit>> read = ReadBaseline(request.baseline_path);
+    if (!read.ok()) return read.error();
+    baseline = std::move(*read);
+  }
+  // The hit count of the run record decides before anything else is read.
+  if (std::optional<ScanRunRecord> record = ReadScanRunRecord(DataDir(request.data_dir));
+      record && record->hits > request.max_hits) {
+    HtmlReportEnd end;
+    end.refused = true;
+    end.hits = record->hits;
+    end.message = HtmlLimitMessage(record->hits, request.max_hits);
+    return end;
+  }
+  Result<Assessment> a =
+      LoadAssessment(request.data_dir, request.baseline_path.empty() ? nullptr : &baseline);
+  if (!a.ok()) return a.error();
+  HtmlReportEnd end;
+  end.hits = a->hits;
+  end.distinct_lines = a->distinct_lines;
+  for (const ProgramView& p : a->programs) end.programs += p.state != SourceState::kNotFound;
+  if (a->hits > request.max_hits) {
+    end.refused = true;
+    end.message = HtmlLimitMessage(a->hits, request.max_hits);
+    return end;
+  }
+  Status written = WriteFileAtomically(request.output_path, RenderAssessmentHtml(*a));
+  if (!written.ok()) return written.error();
+  return end;
+}
+
+}  // namespace datehunt

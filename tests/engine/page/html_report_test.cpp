@@ -1,0 +1,349 @@
+// The run record of a scan and the assessment page made from it: what the page says against
+// what the engine found, the escaping of every outside byte, the lines around the hits, the
+// warnings when a source or a report is out of step with the scan, the baseline and the limit.
+#include "engine/page/html_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assess/statistics.h"
+#include "engine/formats/run_record.h"
+#include "engine/reports/report_observer.h"
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+#include "engine/scan/scan_run.h"
+#include "engine/shell/data_dir.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class Totals : public ScanObserver {
+ public:
+  void Finished(ScanEnd e, const ScanTotals& t) override {
+    end = e;
+    totals = t;
+  }
+  ScanEnd end = ScanEnd::kError;
+  ScanTotals totals;
+};
+
+class HtmlReportTest : public ::testing::Test {
+ protected:
+  HtmlReportTest() { WriteFile(dir / "user.txt", "DATE\nYEAR\nDAYS\n"); }
+
+  std::string Source(const std::string& name, const std::string& content) {
+    const fs::path path = dir.path() / "src" / name;
+    fs::create_directories(path.parent_path());
+    WriteFile(path, content);
+    return path.string();
+  }
+
+  ScanTotals Scan(const std::vector<std::string>& files) {
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.files = files;
+    Totals observer;
+    ScanRun(request, observer);
+    EXPECT_EQ(observer.end, ScanEnd::kNormal);
+    return observer.totals;
+  }
+
+  Assessment Load(const std::vector<BaselineHit>* baseline = nullptr) {
+    Result<Assessment> a = LoadAssessment(dir.path().string(), baseline);
+    EXPECT_TRUE(a.ok()) << (a.ok() ? "" : a.error().message);
+    return a.ok() ? *a : Assessment{};
+  }
+
+  TempDir dir;
+};
+
+TEST(RunRecordTest, RoundTripsNamesAndEntriesWithAnyBytes) {
+  ScanRunRecord r;
+  r.run_time = 1700000000;
+  r.folder = "/srv/100% here";
+  r.pct50 = true;
+  r.comment_column = 7;
+  r.comment_code = "* ";
+  r.boolean_mode = true;
+  r.entries = {"BOOLEAN SEARCH", "DATE AND YEAR", "100%\rX\nY"};
+  r.lines = 12;
+  r.hits = 3;
+  r.sources = {{
+                   "/a b/%0A odd name.cbl",
+                   true,
+                   10,
+                   1234567890123,
+                   12,
+                   3,
+               },
+               {"gone\nname.cbl", false, 0, 0, 0, 0}};
+  const std::string text = FormatScanRunRecord(r);
+  std::optional<ScanRunRecord> back = ParseScanRunRecord(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, r);
+  EXPECT_EQ(back->Id(), r.Id());
+  EXPECT_EQ(back->FilesScanned(), 1u);
+  // One line a field: the odd names do not break lines.
+  EXPECT_EQ(Count(text, "\n"), 11u + 3u + 2u + 2u);
+  EXPECT_EQ(SourcePath(r, "a.cbl"), "/srv/100% here/a.cbl");
+  EXPECT_EQ(SourcePath(r, "/abs/a.cbl"), "/abs/a.cbl");
+
+  for (const std::string& bad :
+       {std::string("DATEHUNT SCAN RUN 9\n"), text + "lines x\n", text + "file 1 2 3 name\n"}) {
+    EXPECT_FALSE(ParseScanRunRecord(bad).has_value()) << bad;
+  }
+}
+
+TEST_F(HtmlReportTest, RecordsTheScanAndTheReportsMadeFromIt) {
+  const std::string a = Source("A.CBL", "       DATE-FIELD.\n       OTHER.\n       YEAR DAYS.\n");
+  const std::string missing = (dir.path() / "src" / "NONE.CBL").string();
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  const ScanTotals totals = Scan({a, missing});
+  const DataDir data(dir.path());
+  std::optional<ScanRunRecord> record = ReadScanRunRecord(data);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->entries, (std::vector<std::string>{"DATE", "YEAR", "DAYS"}));
+  ASSERT_EQ(record->sources.size(), 2u);
+  EXPECT_TRUE(record->sources[0].opened);
+  EXPECT_EQ(record->sources[0].size, fs::file_size(a));
+  EXPECT_EQ(record->sources[0].lines, 3u);
+  EXPECT_EQ(record->sources[0].hits, 3u);
+  EXPECT_FALSE(record->sources[1].opened);
+  EXPECT_EQ(record->hits, totals.hits);
+  EXPECT_EQ(record->lines, totals.lines);
+
+  ReportObserver quiet;
+  ASSERT_TRUE(XrefRun(dir.path().string(), quiet).ok());
+  ASSERT_TRUE(SummaryRun(dir.path().string(), quiet).ok());
+  StatisticsObserver list;
+  ASSERT_TRUE(CalculateStatistics({dir.path().string(), CostFactors{250, 40, 1800}}, list).ok());
+  for (std::string_view file : {kMapRunFile, kSummaryRunFile, kStatRunFile}) {
+    std::optional<ReportRunRecord> r = ReadReportRunRecord(data, file);
+    ASSERT_TRUE(r.has_value()) << file;
+    EXPECT_EQ(r->scan_id, record->Id()) << file;
+    EXPECT_EQ(r->has_factors, file == kStatRunFile) << file;
+  }
+  EXPECT_EQ(ReadReportRunRecord(data, kStatRunFile)->cost_per_line_cents, 250u);
+
+  // The page takes the statistics' factors and says nothing is out of step.
+  Assessment page = Load();
+  EXPECT_TRUE(page.factors_from_statistics);
+  EXPECT_EQ(page.factors.hourly_rate, 40u);
+  EXPECT_TRUE(page.warnings.empty()) << page.warnings[0];
+
+  // A later scan leaves the three reports behind it; a scan of the same second, another.
+  WriteFile(dir / "user.txt", "DATE\n");
+  ::setenv("SOURCE_DATE_EPOCH", "1700000100", 1);
+  Scan({a});
+  page = Load();
+  ASSERT_EQ(page.warnings.size(), 3u);
+  for (const std::string& w : page.warnings)
+    EXPECT_NE(w.find("older than this scan"), std::string::npos) << w;
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  Scan({a});
+  page = Load();
+  ASSERT_EQ(page.warnings.size(), 3u);
+  for (const std::string& w : page.warnings)
+    EXPECT_NE(w.find("another scan"), std::string::npos) << w;
+  ::unsetenv("SOURCE_DATE_EPOCH");
+}
+
+TEST_F(HtmlReportTest, PageCountsEqualTheEngineAndEveryProgramHasItsSection) {
+  std::vector<std::string> files;
+  files.push_back(Source("ONE.CBL", "       DATE YEAR.\n       NOTHING.\n       DAYS.\n"));
+  files.push_back(Source("TWO.CBL", "       NOTHING.\n"));
+  files.push_back(Source("THREE.CBL", "       MOVE DATE TO X.\n"));
+  const ScanTotals totals = Scan(files);
+  const Assessment a = Load();
+  EXPECT_EQ(a.hits, totals.hits);
+  EXPECT_EQ(a.hits, 4u);
+  EXPECT_EQ(a.distinct_lines, 3u);
+  EXPECT_EQ(a.run.lines, totals.lines);
+  ASSERT_EQ(a.programs.size(), 3u);
+  EXPECT_EQ(a.programs[0].hit_lines.size(), 2u);
+  EXPECT_EQ(a.programs[0].hit_lines[0].entries.size(), 2u);
+  const std::string page = RenderAssessmentHtml(a);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(page.find("<section class=\"prog\" id=\"p-" + std::to_string(i) + "\""),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr data-p=\"" + std::to_string(i) + "\">"), std::string::npos);
+  }
+  EXPECT_NE(page.find("<dd id=\"hits\">4</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<dd id=\"distinct-lines\">3</dd>"), std::string::npos);
+  // Self-contained: nothing is fetched.
+  for (const char* outside : {"http://", "https://", "src=", "@import", "url("}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+}
+
+TEST_F(HtmlReportTest, MarksTheWordsAndKeepsTwoLinesOfContext) {
+  const std::string a =
+      Source("CTX.CBL",
+             "L1\nL2\nL3 before\nL4 before\n  MOVE THE-DATE TO X. YEAR\nL6 after\n"
+             "L7 after\nL8\n");
+  Scan({a});
+  const Assessment page = Load();
+  const ProgramView& p = page.programs[0];
+  ASSERT_EQ(p.hit_lines.size(), 1u);
+  const HitLineView& h = p.hit_lines[0];
+  EXPECT_EQ(h.number, 5u);
+  EXPECT_EQ(h.text, "  MOVE THE-DATE TO X. YEAR");  // the source's own case
+  ASSERT_EQ(h.marks.size(), 2u);
+  EXPECT_EQ(h.text.substr(h.marks[0].start, h.marks[0].length), "DATE");
+  EXPECT_EQ(h.text.substr(h.marks[1].start, h.marks[1].length), "YEAR");
+  std::vector<uint64_t> context;
+  for (const auto& [n, text] : p.context) context.push_back(n);
+  EXPECT_EQ(context, (std::vector<uint64_t>{3, 4, 6, 7}));
+  EXPECT_EQ(p.state, SourceState::kUnchanged);
+
+  // Changed since the scan: no context, the report's text, and the page says so.
+  WriteFile(a, "changed\n");
+  const Assessment changed = Load();
+  EXPECT_EQ(changed.programs[0].state, SourceState::kChanged);
+  EXPECT_TRUE(changed.programs[0].context.empty());
+  EXPECT_EQ(changed.programs[0].hit_lines[0].text, "  MOVE THE-DATE TO X. YEAR");
+  ASSERT_EQ(changed.warnings.size(), 4u);  // three reports never made, one source changed
+  EXPECT_NE(RenderAssessmentHtml(changed).find("This source has changed since the scan"),
+            std::string::npos);
+  fs::remove(a);
+  EXPECT_EQ(Load().programs[0].state, SourceState::kMissing);
+}
+
+TEST_F(HtmlReportTest, RelativeNamesAreReadFromTheScansFolder) {
+  Source("REL.CBL", "L1\n  DATE\nL3\n");
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path() / "src");
+  Scan({"REL.CBL"});
+  fs::current_path(dir.path());  // the page is made from another folder
+  const Assessment page = Load();
+  fs::current_path(saved);
+  ASSERT_EQ(page.programs.size(), 1u);
+  EXPECT_EQ(page.programs[0].name, "REL.CBL");
+  EXPECT_EQ(page.programs[0].state, SourceState::kUnchanged);
+  EXPECT_EQ(page.programs[0].context.size(), 2u);
+}
+
+TEST_F(HtmlReportTest, EveryOutsideByteIsEscaped) {
+  // A file name and source lines that would be markup if written as they are.
+  const std::string a =
+      Source("</script><script>window.bad=1<!--/x<img src=y onerror=alert(1)>.cbl",
+             "       DATE </script><script>window.bad=1</script>\n"
+             "       DATE <img src=x onerror=alert(1)> & \"'\n"
+             "       DATE \xff\xfe latin bytes \xe2\x80\xa8 separator\n");
+  WriteFile(dir / "user.txt", "DATE\n<B>YEAR</B>\n");
+  Scan({a});
+  const std::string page = RenderAssessmentHtml(Load());
+  EXPECT_EQ(Count(page, "<script"), 2u);  // the data block and the page's script
+  EXPECT_EQ(Count(page, "</script"), 2u);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_EQ(page.find("<B>"), std::string::npos);
+  EXPECT_EQ(page.find("<!--"), std::string::npos);
+  EXPECT_NE(page.find("&lt;/script&gt;&lt;script&gt;"), std::string::npos);  // the heading
+  EXPECT_NE(page.find("\\u003c/script\\u003e"), std::string::npos);          // the data
+  EXPECT_EQ(page.find("\xe2\x80\xa8"), std::string::npos);
+  // Valid UTF-8 throughout: the stray bytes became Latin-1 characters.
+  EXPECT_NE(page.find("\xc3\xbf\xc3\xbe latin"), std::string::npos);
+  EXPECT_EQ(HtmlEscape("a<b>&\"'\x01"), "a&lt;b&gt;&amp;&quot;&#39;&#xFFFD;");
+}
+
+TEST_F(HtmlReportTest, BaselineMarksNewAndCountsAbsentHits) {
+  const std::string a = Source("B.CBL", "       DATE ONE.\n       YEAR TWO.\n       DAYS THREE.\n");
+  Scan({a});
+  const std::string baseline = dir / "old.jsonl";
+  WriteFile(baseline,
+            "{\"type\":\"begin\",\"path\":\"x\"}\n"
+            "{\"type\":\"match\",\"path\":\"src/B.CBL\",\"line\":1,\"entry\":\"DATE\","
+            "\"text\":\"       DATE   ONE.\"}\n"
+            "{\"type\":\"match\",\"path\":\"src/B.CBL\",\"line\":9,\"entry\":\"DATE\","
+            "\"text\":\"       DATE GONE.\"}\n"
+            "{\"type\":\"match\",\"path\":\"OTHER.CBL\",\"line\":1,\"entry\":\"DATE\","
+            "\"text\":{\"bytes\":\"REFURQ==\"}}\n"
+            "{\"type\":\"summary\",\"files\":1}\n");
+  Result<std::vector<BaselineHit>> hits = ReadJsonLinesBaseline(baseline);
+  ASSERT_TRUE(hits.ok()) << hits.error().message;
+  ASSERT_EQ(hits->size(), 3u);
+  EXPECT_EQ((*hits)[2].text, "DATE");
+  const Assessment page = Load(&*hits);
+  EXPECT_EQ(page.baseline_new, 2u);     // YEAR and DAYS
+  EXPECT_EQ(page.baseline_absent, 2u);  // DATE GONE and the other file's
+  EXPECT_EQ(page.programs[0].new_hits, 2u);
+  EXPECT_EQ(page.programs[0].absent_hits, 1u);
+  EXPECT_TRUE(page.programs[0].hit_lines[0].new_entries.empty());
+  EXPECT_EQ(page.programs[0].hit_lines[1].new_entries.size(), 1u);
+  EXPECT_NE(RenderAssessmentHtml(page).find("2 new, 1 unchanged, 2 absent."), std::string::npos);
+
+  // The same hits as SARIF: the rule names the entry, a result marked absent is none.
+  const std::string sarif = dir / "old.sarif";
+  WriteFile(
+      sarif,
+      "{\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"dhbatch\","
+      "\"rules\":[{\"id\":\"E1\",\"name\":\"DATE\"}]}},\"results\":["
+      "{\"ruleId\":\"E1\",\"ruleIndex\":0,\"locations\":[{\"physicalLocation\":{"
+      "\"artifactLocation\":{\"uri\":\"src/B.CBL\",\"uriBaseId\":\"%SRCROOT%\"},"
+      "\"region\":{\"startLine\":1,\"snippet\":{\"text\":\"       DATE ONE.\\n\"}}}}]},"
+      "{\"ruleId\":\"E1\",\"baselineState\":\"absent\",\"locations\":[{\"physicalLocation\":{"
+      "\"artifactLocation\":{\"uri\":\"src/B.CBL\"},\"region\":{\"snippet\":{\"text\":\"X\"}}}}]},"
+      "{\"ruleId\":\"E1\",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":"
+      "{\"uri\":\"file:///elsewhere/B%20C.CBL\"},\"region\":{\"snippet\":{\"text\":\"DATE\"}}}}]}"
+      "]}]}\n");
+  Result<std::vector<BaselineHit>> from_sarif = ReadBaseline(sarif);
+  ASSERT_TRUE(from_sarif.ok()) << from_sarif.error().message;
+  ASSERT_EQ(from_sarif->size(), 2u);
+  EXPECT_EQ((*from_sarif)[0].entry, "DATE");
+  EXPECT_EQ((*from_sarif)[0].text, "       DATE ONE.");
+  EXPECT_EQ((*from_sarif)[1].path, "/elsewhere/B C.CBL");
+  const Assessment against_sarif = Load(&*from_sarif);
+  EXPECT_EQ(against_sarif.baseline_new, 2u);
+  EXPECT_EQ(against_sarif.baseline_absent, 1u);
+  ASSERT_TRUE(ReadBaseline(baseline).ok());  // JSON Lines still read as such
+
+  WriteFile(baseline, "{\"type\":\"match\",\"path\":\"a\"}\nnot json\n");
+  Result<std::vector<BaselineHit>> bad = ReadJsonLinesBaseline(baseline);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message.find("line 1"), std::string::npos);
+}
+
+TEST_F(HtmlReportTest, RefusesAPageOverTheLimitAndWritesNothing) {
+  const std::string a = Source("L.CBL", "       DATE.\n       DATE YEAR.\n");
+  Scan({a});
+  const std::string out = dir / "page.html";
+  Result<HtmlReportEnd> end = WriteHtmlReport({dir.path().string(), out, "", 2});
+  ASSERT_TRUE(end.ok());
+  EXPECT_TRUE(end->refused);
+  EXPECT_FALSE(fs::exists(out));
+  for (const char* part :
+       {"3 hits", "limit of 2", "--html-max-hits", "--include", "fewer entries"}) {
+    EXPECT_NE(end->message.find(part), std::string::npos) << part;
+  }
+  end = WriteHtmlReport({dir.path().string(), out, "", 3});
+  ASSERT_TRUE(end.ok());
+  EXPECT_FALSE(end->refused);
+  EXPECT_EQ(end->hits, 3u);
+  EXPECT_NE(ReadFile(out).find("<!DOCTYPE html>"), std::string::npos);
+
+  // No run record (a scan of an older version): the page says to scan again.
+  fs::remove(dir / "scanrun.txt");
+  end = WriteHtmlReport({dir.path().string(), out, "", 3});
+  ASSERT_FALSE(end.ok());
+  EXPECT_NE(end.error().message.find("Scan again"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace datehunt
