@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -36,6 +38,8 @@ struct RunSettings {
   bool from_environment_division = false;
   SourceOptions source;
   const SourceReading* reading = nullptr;
+  bool reports = true;
+  HitStream* stream = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -53,6 +57,8 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   if (s.comment_code[0] == ' ' && s.comment_code[1] == ' ') s.comment_column = 0;
   s.from_environment_division = request.from_environment_division;
   s.source = request.source;
+  s.reports = request.reports;
+  s.stream = request.hit_stream;
   s.cancel = request.cancel;
   return s;
 }
@@ -86,42 +92,50 @@ struct FileScan {
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record), calling STARTED with how it is read once the file is open and handing the
-// records to FLUSH, which takes what it writes out of them, whenever they grow large.
+// statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
+// the file is open and handing the records to FLUSH, which takes what it writes out of them,
+// whenever they grow large.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  FileRecords& records, Started&& started, Flush&& flush) {
+                  FileRecords& records, StreamFileRecords& stream, Started&& started,
+                  Flush&& flush) {
   FileScan result;
+  std::optional<HitStream::FileHits> file_hits;
+  if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
-  if (name.find('\n') != std::string::npos) return result;
-  const bool auto_format = s.source.format == SourceFormat::kAuto;
-  SourceReader reader(name, *s.reading);
-  if (!reader.ok()) return result;
+  std::optional<SourceReader> reader;
+  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading);
+  if (!reader || !reader->ok()) {
+    if (file_hits) file_hits->Unreadable();
+    return result;
+  }
   result.opened = true;
   SourceFacts& facts = result.facts;
   facts.format = s.source.format;
-  if (auto_format) {
-    facts.format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), s.source.tab_width);
+  if (s.source.format == SourceFormat::kAuto) {
+    facts.format = DetectSourceFormat(reader->HeadLines(kFormatHeadLines), s.source.tab_width);
     facts.format_detected = true;
   }
-  facts.encoding = reader.EncodingText();
-  facts.line_ends = reader.LinesText();
+  facts.encoding = reader->EncodingText();
+  facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
   started(facts);
+  if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
   SourceLines source_lines(facts.format, s.source);
-  WriteFileHeading(records, name);
+  if (s.reports) WriteFileHeading(records, name);
   bool environment_seen = false;
   bool division_seen = false;
   std::vector<Hit> hits;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
-  while (reader.Next(line, kMaxSourceLine)) {
+  while (reader->Next(line, kMaxSourceLine)) {
     if (Cancelled(s.cancel)) {
       result.cancelled = true;
       return result;
     }
     uint64_t line_number = ++result.lines;
+    if (file_hits) file_hits->Line(line);
     if (s.from_environment_division && !(environment_seen && division_seen)) {
       if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
       if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
@@ -136,13 +150,19 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       text = *program_text;
     }
     matcher.Match(text, hits);
-    if (formatted) {
-      for (Hit& hit : hits) source_lines.ToLineRanges(line, text, hit);
+    for (Hit& hit : hits) {
+      if (formatted) source_lines.ToLineRanges(line, text, hit);
+      if (s.reports) {
+        WriteHit(records, s.hit_entries, hit, line_number, line);
+      } else {
+        ++records.hits;
+      }
+      if (file_hits) file_hits->AddHit(line_number, hit, line);
     }
-    for (const Hit& hit : hits) WriteHit(records, s.hit_entries, hit, line_number, line);
-    if (records.size() > kFlushBytes) flush(records);
+    if (records.size() + stream.text.size() > kFlushBytes) flush(records, stream);
   }
-  WriteFileStatistics(records, name, result.lines);
+  if (s.reports) WriteFileStatistics(records, name, result.lines);
+  if (file_hits) file_hits->End(result.lines);
   return result;
 }
 
@@ -168,13 +188,15 @@ class Spill {
   }
   bool empty() const { return file_ == nullptr; }
   bool failed() const { return failed_; }
-  void CopyTo(AtomicFile& out) {
+  // Hands the bytes kept, in pieces, to WRITE.
+  template <typename Write>
+  void CopyTo(Write&& write) {
     if (file_ == nullptr) return;
     std::rewind(file_);
     std::string buffer(1 << 16, '\0');
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
-      out.Write(std::string_view(buffer.data(), n));
+      write(std::string_view(buffer.data(), n));
     }
     if (std::ferror(file_)) failed_ = true;
   }
@@ -200,8 +222,10 @@ constexpr size_t kWindowBytes = 64 << 20;
 // One file in flight between a worker and the writer.
 struct Slot {
   FileRecords records;
+  StreamFileRecords stream;
   Spill report_spill;
   Spill csv_spill;
+  Spill stream_spill;
   FileScan scan;
   size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
@@ -243,8 +267,10 @@ class ParallelScan {
     slot.records.Clear();
     Trim(slot.records.report);
     Trim(slot.records.csv);
+    slot.stream.Clear();
     slot.report_spill.Reset();
     slot.csv_spill.Reset();
+    slot.stream_spill.Reset();
     slot.scan = {};
     {
       std::lock_guard lock(mutex_);
@@ -272,14 +298,15 @@ class ParallelScan {
       }
       Slot& slot = slots_[i % slots_.size()];
       slot.scan = ScanFile(
-          files_[i], settings_, matcher, slot.records, [](const SourceFacts&) {},
-          [&](FileRecords& r) {
+          files_[i], settings_, matcher, slot.records, slot.stream, [](const SourceFacts&) {},
+          [&](FileRecords& r, StreamFileRecords& stream) {
             if (slot.report_spill.Write(r.report)) r.report.clear();
             if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+            if (slot.stream_spill.Write(stream.text)) stream.text.clear();
           });
       {
         std::lock_guard lock(mutex_);
-        slot.held = slot.records.size();
+        slot.held = slot.records.size() + slot.stream.text.size();
         held_ += slot.held;
         slot.done.store(true, std::memory_order_release);
       }
@@ -392,13 +419,20 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto files = LoadFileList(request);
   if (!files) return run.ErrorEnd(files.error().message);
   run.totals_.files_listed = files->size();
-  auto table = LoadSearchTerms(dir.File(kUserFile));
+  auto table =
+      LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
   if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
   auto reading = SourceReading::Prepare(request.source.encoding, request.source.record_length);
   if (!reading) return run.ErrorEnd(reading.error().message);
-  auto outputs = ScanOutputs::OpenScanOutputs(dir);
-  if (!outputs) return run.ErrorEnd(outputs.error().message);
+  std::optional<ScanOutputs> outputs;
+  if (request.reports) {
+    auto opened = ScanOutputs::OpenScanOutputs(dir);
+    if (!opened) return run.ErrorEnd(opened.error().message);
+    outputs.emplace(std::move(*opened));
+  }
+  HitStream* stream = request.hit_stream;
+  if (stream != nullptr) stream->Begin(*table);
 
   RunSettings settings = SettingsOf(request, *table);
   settings.reading = &*reading;
@@ -409,47 +443,65 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (workers <= 1) {
     // The records of consecutive files are gathered and written in pieces of kFlushBytes.
     FileRecords records;
-    auto flush = [&](FileRecords& r) {
-      outputs->Append(r);
+    StreamFileRecords stream_records;
+    auto flush = [&](FileRecords& r, StreamFileRecords& st) {
+      if (outputs) outputs->Append(r);
       r.ClearText();
+      if (stream != nullptr) stream->Write(st.text);
+      st.text.clear();
     };
     for (const std::string& name : *files) {
       FileScan scan = ScanFile(
-          name, settings, matcher, records,
+          name, settings, matcher, records, stream_records,
           [&](const SourceFacts& facts) {
             observer.FileRead(name, facts);
             observer.FileStarted(name);
           },
           flush);
       if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
+      if (stream != nullptr) {
+        stream->Write(stream_records.text);
+        stream->FileDone(stream_records);
+        stream_records.Clear();
+      }
       run.FileDone(name, scan, records.hits, true);
       records.hits = 0;
-      if (records.size() > kFlushBytes) flush(records);
+      if (records.size() > kFlushBytes) flush(records, stream_records);
     }
-    flush(records);
+    flush(records, stream_records);
   } else {
     ParallelScan scan(*files, settings, matcher, workers);
     for (size_t i = 0; i < files->size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
-      slot.report_spill.CopyTo(outputs->report());
-      slot.csv_spill.CopyTo(outputs->csv());
-      if (slot.report_spill.failed() || slot.csv_spill.failed()) {
+      if (outputs) {
+        slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+        slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+      }
+      if (stream != nullptr)
+        slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
+      if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
         return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
                             " in a temporary file. Ending Run.");
       }
-      outputs->Append(slot.records);
+      if (outputs) outputs->Append(slot.records);
+      if (stream != nullptr) {
+        stream->Write(slot.stream.text);
+        stream->FileDone(slot.stream);
+      }
       run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
       scan.Release(i);
     }
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
-  run.record_.lines = run.totals_.lines;
-  run.record_.hits = run.totals_.hits;
-  outputs->formats().Write(run.formats_);
-  outputs->record().Write(FormatScanRunRecord(run.record_));
-  Status closed = outputs->CloseScanOutputs();
-  if (!closed) return run.ErrorEnd(closed.error().message);
+  if (outputs) {
+    run.record_.lines = run.totals_.lines;
+    run.record_.hits = run.totals_.hits;
+    outputs->formats().Write(run.formats_);
+    outputs->record().Write(FormatScanRunRecord(run.record_));
+    Status closed = outputs->CloseScanOutputs();
+    if (!closed) return run.ErrorEnd(closed.error().message);
+  }
   return run.EndRun(ScanEnd::kNormal);
 }
 
