@@ -211,7 +211,7 @@ int RunResults(const GlobalOptions& global, const std::vector<std::string>& args
 
 int RunReport(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(ReportUsage().c_str(), stdout);
+    PrintCommandHelp(ReportUsage());
     return kExitOk;
   }
   HtmlOptions options;

@@ -119,7 +119,7 @@ TEST_F(MachineOutputTest, ExitStatusIsGrepsForEveryCommand) {
   }
   Output o = Run({"--version"});
   EXPECT_EQ(o.out, "dhbatch 1.0.0\n");
-  for (const char* command : {"scan", "terms", "files", "results", "assess"}) {
+  for (const char* command : {"scan", "terms", "files", "results", "assess", "report"}) {
     o = Run({command, "--help"});
     EXPECT_EQ(o.code, 0) << command;
     EXPECT_TRUE(Has(o.out, "Exit status: 0 done; 1 only when --fail-on")) << command;
@@ -470,6 +470,29 @@ TEST_F(MachineOutputTest, BaselineFingerprintsSurviveMovesAndMarkOnlyTheNewLine)
       for (size_t at = now.find(key); at != std::string::npos; at = now.find(key, at + 1)) ++news;
       EXPECT_EQ(news, one_new ? 1u : 0u) << c.what << " " << format;
     }
+  }
+}
+
+// The assessment page reads the JSON Lines and the SARIF of a scan as its baseline.
+TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
+  Put(dir.path() / "src/A.cbl",
+      "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n000300 ADD 1 TO Y.\n");
+  for (const char* format : {"jsonl", "sarif"}) {
+    const std::string base = std::string("base.") + format;
+    ASSERT_EQ(
+        Run({"scan", "--terms", "terms.txt", "--format", format, "--output", base, "src"}).code, 0);
+    Output o = Run({"report", "--html", "page.html", "--baseline", base});
+    ASSERT_EQ(o.code, 0) << format << "\n" << o.err;
+    EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "0 new, 2 unchanged, 0 absent.")) << format;
+  }
+  // One date line more: the page counts it as new against either baseline.
+  Put(dir.path() / "src/A.cbl",
+      "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n000250 ACCEPT DATE.\n");
+  ASSERT_EQ(Run({"scan", "--terms", "terms.txt", "src"}).code, 0);
+  for (const char* base : {"base.jsonl", "base.sarif"}) {
+    Output o = Run({"report", "--html", "page.html", "--baseline", base});
+    ASSERT_EQ(o.code, 0) << base << "\n" << o.err;
+    EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "1 new, 2 unchanged, 0 absent.")) << base;
   }
 }
 

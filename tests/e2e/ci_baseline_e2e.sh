@@ -23,16 +23,18 @@ cd "$repo" || exit 1
 git init -q -b main .
 cp "$SOURCE_DIR/samples/DATECONV.cbl" "$SOURCE_DIR/samples/LEAPYR.cbl" src/
 printf '       01  WS-RUN-DATE PIC 9(8).\n' > src/copy/DATES.cpy
+printf '000100     MOVE WS-OLD-DATE TO OUT-DATE.\n' > src/OLD.cbl   # deleted by the change
 printf '000100 MOVE WS-DATE TO OUT-DATE.\n' > build/GENERATED.cbl   # ignored below
 printf 'build/\n' > .gitignore
 printf -- '--type cobol\n' > .datehunt
 git add -A && git commit -q -m "first"
 
-# The change: a line at the top of one program, one date line in another.
+# The change: a line at the top of one program, one date line in another, one program deleted.
 { printf '      * REVISED\n'; cat src/DATECONV.cbl; } > src/DATECONV.new
 mv src/DATECONV.new src/DATECONV.cbl
 awk 'NR == 3 { print "           MOVE FUNCTION CURRENT-DATE TO WS-TODAY-STAMP." } { print }' \
   src/LEAPYR.cbl > src/LEAPYR.new && mv src/LEAPYR.new src/LEAPYR.cbl
+git rm -q src/OLD.cbl
 git add -A && git commit -q -m "second"
 
 # The baseline, from a worktree of the default branch's first commit.
@@ -50,7 +52,7 @@ for format in sarif jsonl; do
     --fail-on new src/ 2> "$work/err.$format"
   status=$?
   [ "$status" -eq 1 ] || fail "$format: --fail-on new exited $status, not 1"
-  tail -1 "$work/err.$format" | grep -Eq '^[1-9][0-9]* new, [0-9]+ unchanged, 0 absent$' \
+  tail -1 "$work/err.$format" | grep -Eq '^[1-9][0-9]* new, [0-9]+ unchanged, 1 absent$' \
     || fail "$format: closing line: $(tail -1 "$work/err.$format")"
   grep -q 'GENERATED' "$work/head.$format" && fail "$format: the git-ignored build/ was scanned"
   grep -q 'DATES.cpy' "$work/head.$format" || fail "$format: the copybook was not scanned"
@@ -75,6 +77,15 @@ git diff --name-only -z --diff-filter=d HEAD~1 -- src/ \
   || fail "--files-from - --null exited $?"
 [ "$(grep -c '"type":"begin"' "$work/changed.jsonl")" -eq 2 ] \
   || fail "--files-from: $(grep '"type":"begin"' "$work/changed.jsonl")"
+# Without --diff-filter=d the deleted program is named too, and a file that cannot be read is an
+# error: the run writes its hits and exits 2.
+git diff --name-only -z HEAD~1 -- src/ \
+  | "$DHBATCH" --data-dir "$(mktemp -d -p "$work")" scan --default-terms --format jsonl \
+      --no-reports --files-from - --null > "$work/deleted.jsonl" 2> /dev/null
+status=$?
+[ "$status" -eq 2 ] || fail "a deleted file in --files-from exited $status, not 2"
+grep -q '"path":{"text":"src/OLD.cbl"},"error":' "$work/deleted.jsonl" \
+  || fail "the deleted file has no end record with its error"
 
 # The hits come in file order whatever --jobs is.
 cd "$SOURCE_DIR" || exit 1

@@ -250,6 +250,15 @@ bool ValueAfterKey(std::string_view text, size_t at, std::string& value) {
 
 }  // namespace
 
+std::string FileUri(std::string_view absolute_path) {
+  // A Windows path starts with its drive, C:/...: the URI path is /C:/..., the colon kept.
+  const bool drive = absolute_path.size() >= 2 && absolute_path[1] == ':' &&
+                     ((absolute_path[0] >= 'A' && absolute_path[0] <= 'Z') ||
+                      (absolute_path[0] >= 'a' && absolute_path[0] <= 'z'));
+  if (!drive) return "file://" + UriPath(absolute_path);
+  return "file:///" + std::string(absolute_path.substr(0, 2)) + UriPath(absolute_path.substr(2));
+}
+
 bool FixedFormatLine(std::string_view line) {
   if (line.size() < 7) return true;
   for (size_t i = 0; i < 6; ++i) {
@@ -374,12 +383,14 @@ void HitStream::Begin(const TermTable& table) {
       if (it->second > 0) head.push_back(',');
       head.append("\n{\"id\":");
       AppendJsonString(head, e, true);
+      head.append(",\"name\":");  // the entry again, as readers of the rules take it
+      AppendJsonString(head, e, true);
       head.append(",\"shortDescription\":{\"text\":");
       AppendJsonString(head, "Lines that hold the search entry " + e, true);
       head.append("}}");
     }
     head.append("]}},\"originalUriBaseIds\":{\"%SRCROOT%\":{\"uri\":");
-    AppendJsonString(head, "file://" + UriPath(root_), true);
+    AppendJsonString(head, FileUri(root_), true);
     head.append("}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
   }
   Write(head);
@@ -398,7 +409,7 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
     uri_relative_ = true;
   } else {
     relative_ = whole;
-    uri_ = "file://" + UriPath(whole);
+    uri_ = FileUri(whole);
   }
   if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
 }

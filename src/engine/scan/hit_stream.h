@@ -47,6 +47,10 @@ void FingerprintText(std::string_view line, bool fixed_format, std::string& text
 std::string Fingerprint(std::string_view relative_path, std::string_view entry,
                         std::string_view text, uint64_t occurrence);
 
+// The file: URI of ABSOLUTE_PATH ('/'-separated; a Windows path with its drive letter first),
+// percent-encoded but for unreserved characters and '/'.
+std::string FileUri(std::string_view absolute_path);
+
 // Whether LINE keeps a file fixed-format: shorter than 7 characters, or only digits and blanks
 // in columns 1 to 6.
 bool FixedFormatLine(std::string_view line);

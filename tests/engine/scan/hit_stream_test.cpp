@@ -113,6 +113,13 @@ TEST(HitStream, FingerprintTextLeavesOutTheSequenceAreasOfFixedFormat) {
   }
 }
 
+TEST(HitStream, FileUrisOfPosixAndWindowsPaths) {
+  EXPECT_EQ(FileUri("/src/a b/\xc3\xa9.cbl"), "file:///src/a%20b/%C3%A9.cbl");
+  EXPECT_EQ(FileUri("/"), "file:///");
+  EXPECT_EQ(FileUri("C:/dh/src/A.cbl"), "file:///C:/dh/src/A.cbl");
+  EXPECT_EQ(FileUri("d:/x:y/"), "file:///d:/x%3Ay/");
+}
+
 TEST(HitStream, FingerprintsDifferInEachOfTheirParts) {
   const std::string base = Fingerprint("src/A.cbl", "DATE", "MOVE WS-DATE TO X.", 0);
   EXPECT_EQ(base.size(), 32u);
