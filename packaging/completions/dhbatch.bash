@@ -4,10 +4,13 @@ _dhbatch() {
   _init_completion || return
 
   local commands="assess scan expand files terms phrases results xref summary stats report"
+  local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
   local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
     --copybook-path --copybook-ext"
-  local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --include --jobs
+  local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --terms
+    --default-terms --jobs $selection --files-from --null --config --source-root
     $reading_options"
+  local output_options="--format --output --no-reports --baseline --fail-on"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
   local html_options="--html --baseline --html-max-hits"
 
@@ -16,8 +19,24 @@ _dhbatch() {
       _filedir -d
       return
       ;;
-    --terms | --html | --baseline)
+    --terms | --files-from | --config | --output | --baseline | --html)
       _filedir
+      return
+      ;;
+    --source-root)
+      _filedir -d
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "jsonl sarif csv" -- "$cur"))
+      return
+      ;;
+    --fail-on)
+      COMPREPLY=($(compgen -W "new any" -- "$cur"))
+      return
+      ;;
+    --type)
+      COMPREPLY=($(compgen -W "cobol" -- "$cur"))
       return
       ;;
     --fuzzy)
@@ -36,8 +55,9 @@ _dhbatch() {
       COMPREPLY=($(compgen -W "latin1 utf8 ibm037 ibm1140 ibm500 ibm273 auto" -- "$cur"))
       return
       ;;
-    --comment-column | --comment-code | --include | --jobs | --cost-per-line | --hourly-rate | \
-      --hours-per-year | --html-max-hits | --tab-width | --record-length | --copybook-ext)
+    --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
+      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --tab-width | \
+      --record-length | --copybook-ext)
       return
       ;;
   esac
@@ -66,9 +86,9 @@ _dhbatch() {
   local subcommands= options="--help"
   case $command in
     assess) options+=" $scan_options $stats_options $html_options" ;;
-    scan) options+=" $scan_options" ;;
+    scan) options+=" $scan_options $output_options" ;;
     expand) options+=" $reading_options" ;;
-    files) subcommands="add list clear" options+=" --include" ;;
+    files) subcommands="add list clear" options+=" $selection" ;;
     terms)
       subcommands="list add defaults clear noise"
       [[ ${words[i + 1]} == noise ]] && options+=" --terms --fuzzy --include"

@@ -36,6 +36,25 @@ complete -c dhbatch -n $reading -l encoding -x -a 'latin1 utf8 ibm037 ibm1140 ib
 complete -c dhbatch -n $reading -l record-length -x -d 'bytes of each record of files without line ends'
 complete -c dhbatch -n $reading -l copybook-path -x -a '(__fish_complete_directories)' -d 'follow COPY: a folder of copybooks'
 complete -c dhbatch -n $reading -l copybook-ext -x -d 'endings tried after a copybook name'
+complete -c dhbatch -n $scanning -l terms -r -F -d 'search for the entries of this file'
+complete -c dhbatch -n $scanning -l default-terms -d 'search for the shipped default terms'
+complete -c dhbatch -n $scanning -l files-from -r -F -d 'scan the names listed in this file'
+complete -c dhbatch -n $scanning -l null -d 'the --files-from names end at NUL bytes'
+complete -c dhbatch -n $scanning -l config -r -F -d 'read default options from this file'
+complete -c dhbatch -n $scanning -l source-root -x -a '(__fish_complete_directories)' -d 'the top of the repository'
+set -l selecting "__fish_seen_subcommand_from assess scan files"
+complete -c dhbatch -n $selecting -l iinclude -x -d 'as --include, letters in either case'
+complete -c dhbatch -n $selecting -l exclude -x -d 'leave out the files and directories that match'
+complete -c dhbatch -n $selecting -l type -x -a cobol -d 'only COBOL sources and copybooks'
+complete -c dhbatch -n $selecting -l no-ignore -d 'do not honour .gitignore, .ignore and .git/info/exclude'
+complete -c dhbatch -n $selecting -l hidden -d 'walk hidden files and directories too'
+complete -c dhbatch -n $selecting -l binary -d 'keep files with a NUL byte in their first 8 KiB'
+set -l writing "__fish_seen_subcommand_from scan"
+complete -c dhbatch -n $writing -l format -x -a 'jsonl sarif csv' -d 'also write every hit in this format'
+complete -c dhbatch -n $writing -l output -r -F -d 'where --format writes'
+complete -c dhbatch -n $writing -l no-reports -d 'do not write scanprt.txt, scanprt.csv and scanstat.txt'
+complete -c dhbatch -n $writing -l baseline -r -F -d 'an earlier run to mark each hit new or unchanged against'
+complete -c dhbatch -n $writing -l fail-on -x -a 'new any' -d 'exit status 1 when there are such hits'
 
 set -l costing "__fish_seen_subcommand_from assess stats"
 complete -c dhbatch -n $costing -l cost-per-line -x -d 'cost to fix a line of code'

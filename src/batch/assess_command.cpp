@@ -81,7 +81,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
       continue;
     }
     if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(Usage().c_str(), stdout);
+      PrintCommandHelp(Usage().c_str());
       return kExitOk;
     }
     std::string error;
@@ -93,11 +93,18 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     if (html_parse == HtmlParse::kNotMine) scan_args.push_back(args[i]);
   }
   std::string error;
+  options.defaults_without_scan_only = true;
   if (!ParseScanOptions(scan_args, options, error)) return UsageError(error, Usage());
+  if (!options.scan_only.empty()) {
+    return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
+  }
 
   ScanTotals scan;
-  int rc = RunScanForBatch(global, options, false, &scan);
-  if (rc != kExitOk) return rc;
+  bool completed = false;
+  // A file that could not be read leaves the assessment to go on; its status stays.
+  const int scan_rc = RunScanForBatch(global, options, false, &scan, &completed);
+  if (!completed) return scan_rc;
+  int rc;
   Result<DataDir> dir = OpenDataDir(global);
   if (!dir.ok()) {
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
@@ -110,8 +117,11 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   StatisticsFigures figures;
   if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
   PrintDigest(*dir, scan, xref, summary, figures, factors);
-  if (!html.output.empty()) return RunHtmlStep(*dir, html);
-  return kExitOk;
+  if (!html.output.empty()) {
+    rc = RunHtmlStep(*dir, html);
+    if (rc != kExitOk) return rc;
+  }
+  return scan_rc;
 }
 
 const CommandRegistrar kAssess{

@@ -6,14 +6,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <thread>
 
 #include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
+#include "engine/shell/atomic_file.h"
 #include "engine/shell/fixed_text.h"
-#include "engine/shell/glob_match.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
@@ -29,8 +30,9 @@ const char kScanOptionsHelp[] =
     "  --comment-code CODE        the comment code, one or two characters, spaces included\n"
     "                             (e.g. '*'); a blank code bypasses nothing\n"
     "  --from-environment-division  test each file's lines from its ENVIRONMENT DIVISION on\n"
-    "  --include GLOB             in walked directories, scan only the files whose name (or,\n"
-    "                             for a GLOB with '/', relative path) matches; repeatable\n"
+    "  --terms FILE               search for the entries of FILE (as user.txt holds them,\n"
+    "                             boolean marker included) instead of user.txt\n"
+    "  --default-terms            search for the shipped default terms instead of user.txt\n"
     "  --jobs N                   files scanned at once (default: all cores); the outputs\n"
     "                             are the same for every N\n"
     "  --source-format FORMAT     whole (default: every line whole), fixed (columns 8-72,\n"
@@ -47,7 +49,43 @@ const char kScanOptionsHelp[] =
     "  --copybook-path DIR        follow COPY statements: look for copybooks in the including\n"
     "                             file's folder, then in DIR; repeatable, searched in order\n"
     "  --copybook-ext LIST        the endings tried after a copybook's name, each as given\n"
-    "                             and in upper case (default: none,.cpy,.cbl,.cob)\n";
+    "                             and in upper case (default: none,.cpy,.cbl,.cob)\n"
+    "\n"
+    "File selection in walked directories (files named as PATHs or in scan.txt are always\n"
+    "scanned):\n"
+    "  --include GLOB             scan only the files that match a GLOB; repeatable. A GLOB\n"
+    "                             with '/' matches the path below the walked directory, any\n"
+    "                             other the file name; '*', '?', '[a-z]', '[!x]', '{a,b}',\n"
+    "                             and '**/' for any number of directories; a GLOB that\n"
+    "                             starts with '!' leaves out what it matches\n"
+    "  --iinclude GLOB            as --include, letters in either case\n"
+    "  --exclude GLOB             leave out the files and directories that match; repeatable\n"
+    "  --type cobol               only COBOL sources and copybooks (.cbl .cob .cobol .cpy\n"
+    "                             .copy .cbk .pco .sqb, in any case)\n"
+    "  --no-ignore                do not honour .gitignore, .ignore and .git/info/exclude\n"
+    "  --hidden                   walk hidden files and directories too (.git never)\n"
+    "  --binary                   keep files with a NUL byte in their first 8 KiB\n"
+    "  --files-from FILE          scan the names listed in FILE, one a line ('-': standard\n"
+    "                             input), as if given as PATHs\n"
+    "  --null                     the --files-from names end at NUL bytes (git -z)\n"
+    "\n"
+    "Repository defaults:\n"
+    "  --config FILE              read default options from FILE instead of .datehunt in the\n"
+    "                             source root: one option a line, as on the command line\n"
+    "                             ('--jobs 4' or '--jobs=4'); '#' starts a comment line\n"
+    "  --source-root DIR          the repository's top (default: the current directory)\n";
+
+const char kScanOutputHelp[] =
+    "Machine-readable hits (scan only):\n"
+    "  --format jsonl|sarif|csv   also write every hit as JSON Lines, SARIF 2.1.0 or CSV\n"
+    "                             (RFC 4180), in file order, to standard output or FILE\n"
+    "  --output FILE              where --format writes (replaced when the run ends)\n"
+    "  --no-reports               do not write scanprt.txt, scanprt.csv and scanstat.txt\n"
+    "  --baseline FILE            the JSON Lines or SARIF output of an earlier run: each hit\n"
+    "                             is marked new or unchanged, and the closing line on stderr\n"
+    "                             says \"N new, N unchanged, N absent\" (also without --format)\n"
+    "  --fail-on new|any          exit status 1 when there are new (needs --baseline) or any\n"
+    "                             hits\n";
 
 ScanOptions::ScanOptions() {
   request.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -86,6 +124,20 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long& valu
 
 }  // namespace
 
+namespace {
+
+// The file extensions of --type cobol.
+constexpr char kCobolGlob[] = "*.{cbl,cob,cobol,cpy,copy,cbk,pco,sqb}";
+
+bool AddGlob(std::vector<Glob>& to, const std::string& pattern, bool fold, std::string& error) {
+  auto glob = Glob::Compile(pattern, GlobSyntax{.braces = true, .case_insensitive = fold}, &error);
+  if (!glob) return false;
+  to.push_back(std::move(*glob));
+  return true;
+}
+
+}  // namespace
+
 OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, ScanOptions& options,
                             std::string& error) {
   std::string name = args[i];
@@ -96,17 +148,36 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     name = name.substr(0, eq);
     inline_value = true;
   }
-  static const char* const kWithValue[] = {"--fuzzy",         "--comment-column", "--comment-code",
-                                           "--include",       "--jobs",           "--source-format",
-                                           "--debug-lines",   "--tab-width",      "--encoding",
-                                           "--record-length", "--copybook-path",  "--copybook-ext"};
-  bool takes_value = std::any_of(std::begin(kWithValue), std::end(kWithValue),
-                                 [&](const char* n) { return name == n; });
-  if (name == "--from-environment-division" && !inline_value) {
-    options.request.from_environment_division = true;
+  static const char* const kWithValue[] = {
+      "--fuzzy",         "--comment-column", "--comment-code", "--include",   "--iinclude",
+      "--exclude",       "--type",           "--jobs",         "--terms",     "--files-from",
+      "--format",        "--output",         "--source-root",  "--baseline",  "--fail-on",
+      "--config",        "--source-format",  "--debug-lines",  "--tab-width", "--encoding",
+      "--record-length", "--copybook-path",  "--copybook-ext"};
+  static const char* const kScanOnly[] = {"--format", "--output", "--no-reports", "--baseline",
+                                          "--fail-on"};
+  static const char* const kFlags[] = {"--from-environment-division",
+                                       "--default-terms",
+                                       "--no-ignore",
+                                       "--hidden",
+                                       "--binary",
+                                       "--null",
+                                       "--no-reports"};
+  auto is = [&](const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* n) { return name == n; });
+  };
+  if (is(kScanOnly)) options.scan_only.push_back(name);
+  if (is(kFlags) && !inline_value) {
+    if (name == "--from-environment-division") options.request.from_environment_division = true;
+    if (name == "--default-terms") options.default_terms = true;
+    if (name == "--no-ignore") options.walk.ignore_files = false;
+    if (name == "--hidden") options.walk.hidden = true;
+    if (name == "--binary") options.walk.binary = true;
+    if (name == "--null") options.null_separated = true;
+    if (name == "--no-reports") options.request.reports = false;
     return OptionParse::kTaken;
   }
-  if (!takes_value) return OptionParse::kNotMine;
+  if (!is(kWithValue)) return OptionParse::kNotMine;
   if (!inline_value) {
     if (i + 1 >= args.size()) {
       error = Join({name, " needs a value"});
@@ -116,6 +187,11 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
   }
   ScanRequest& r = options.request;
   unsigned long number = 0;
+  auto needs_value = [&]() {
+    if (!value.empty()) return false;
+    error = Join({name, " needs a value"});
+    return true;
+  };
   if (name == "--fuzzy") {
     std::string kind = AsciiUpper(value);
     if (kind == "CONSTRAINED") {
@@ -143,12 +219,29 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       return OptionParse::kError;
     }
     r.comment_code = {value[0], value.size() > 1 ? value[1] : ' '};
-  } else if (name == "--include") {
+  } else if (name == "--include" || name == "--iinclude" || name == "--exclude") {
     if (value.empty()) {
-      error = "--include needs a pattern";
+      error = Join({name, " needs a pattern"});
       return OptionParse::kError;
     }
-    options.includes.push_back(value);
+    // As in ripgrep's globs, an --include that starts with '!' leaves out what it matches.
+    const bool negated = name != "--exclude" && value[0] == '!';
+    if (negated) value.erase(0, 1);
+    if (value.empty()) {
+      error = Join({name, " needs a pattern after '!'"});
+      return OptionParse::kError;
+    }
+    const bool excludes = name == "--exclude" || negated;
+    if (!AddGlob(excludes ? options.walk.excludes : options.walk.includes, value,
+                 name == "--iinclude", error)) {
+      return OptionParse::kError;
+    }
+  } else if (name == "--type") {
+    if (AsciiUpper(value) != "COBOL") {
+      error = Join({"--type takes cobol, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    if (!AddGlob(options.walk.includes, kCobolGlob, true, error)) return OptionParse::kError;
   } else if (name == "--jobs") {
     if (!ParseNumber(value, 1024, number)) {
       error = Join({"--jobs takes a number from 1 to 1024, not '", value, "'"});
@@ -203,16 +296,106 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       return OptionParse::kError;
     }
     r.copybooks.extensions = *endings;
+  } else if (name == "--format") {
+    if (value == "jsonl") {
+      options.format = HitFormat::kJsonLines;
+    } else if (value == "sarif") {
+      options.format = HitFormat::kSarif;
+    } else if (value == "csv") {
+      options.format = HitFormat::kCsv;
+    } else {
+      error = Join({"--format takes jsonl, sarif or csv, not '", value, "'"});
+      return OptionParse::kError;
+    }
+  } else if (name == "--fail-on") {
+    if (value == "new") {
+      options.fail_on = ScanOptions::FailOn::kNew;
+    } else if (value == "any") {
+      options.fail_on = ScanOptions::FailOn::kAny;
+    } else {
+      error = Join({"--fail-on takes new or any, not '", value, "'"});
+      return OptionParse::kError;
+    }
+  } else {
+    if (needs_value()) return OptionParse::kError;
+    if (name == "--terms") r.terms_file = value;
+    if (name == "--files-from") options.files_from.push_back(value);
+    if (name == "--output") options.output = value;
+    if (name == "--source-root") options.source_root = value;
+    if (name == "--baseline") options.baseline = value;
+    // --config was read before the other options; it is only checked for a value here.
   }
   return OptionParse::kTaken;
 }
 
-bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
-                      std::string& error) {
+namespace {
+
+// The options of a --config file or .datehunt: one option a line, "--name value" split at its
+// first blank; blank lines and lines starting with '#' are left out.
+bool ReadConfig(const std::string& path, bool must_exist, std::vector<std::string>& args,
+                std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(platform::PathOf(path), ec)) {
+    if (!must_exist) return true;
+    error = Join({"cannot read the configuration file ", path});
+    return false;
+  }
+  std::string text;
+  if (std::FILE* f = platform::OpenRegularFile(path)) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  } else {
+    error = Join({"cannot read the configuration file ", path});
+    return false;
+  }
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = std::string(TrimRight(line.substr(first)));
+    if (line.rfind("--", 0) != 0 || line.rfind("--config", 0) == 0) {
+      error = Join({path, ": each line must be one option other than --config, not '", line, "'"});
+      return false;
+    }
+    size_t blank = line.find_first_of(" \t");
+    if (blank != std::string::npos && line.find('=') > blank) {
+      args.push_back(line.substr(0, blank));
+      args.push_back(line.substr(line.find_first_not_of(" \t", blank)));
+    } else {
+      args.push_back(line);
+    }
+  }
+  return true;
+}
+
+// The value of option NAME in ARGS (before any "--"), or empty.
+std::string OptionValue(const std::vector<std::string>& args, std::string_view name) {
+  std::string value;
+  const std::string with_eq = Join({name, "="});
+  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == name && i + 1 < args.size()) value = args[i + 1];
+    if (args[i].rfind(with_eq, 0) == 0) value = args[i].substr(with_eq.size());
+  }
+  return value;
+}
+
+bool ParseArgs(const std::vector<std::string>& args, ScanOptions& options, std::string& error,
+               bool paths_allowed) {
   bool only_paths = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (!paths_allowed) {
+        error = Join({"a configuration file holds options only, not '", arg, "'"});
+        return false;
+      }
       options.paths.push_back(arg);
       continue;
     }
@@ -230,58 +413,84 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
         return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
+                      std::string& error) {
+  std::string config = OptionValue(args, "--config");
+  const bool named = !config.empty();
+  if (!named) {
+    std::string root = OptionValue(args, "--source-root");
+    config = (fs::path(root.empty() ? "." : root) / ".datehunt").string();
+  }
+  std::vector<std::string> defaults;
+  if (!ReadConfig(config, named, defaults, error)) return false;
+  if (!ParseArgs(defaults, options, error, false)) {
+    error = Join({config, ": ", error});
+    return false;
+  }
+  if (options.defaults_without_scan_only) {
+    options.scan_only.clear();
+    options.format.reset();
+    options.output.clear();
+    options.baseline.clear();
+    options.fail_on = ScanOptions::FailOn::kNever;
+    options.request.reports = true;
+  }
+  if (!ParseArgs(args, options, error, true)) return false;
   const std::array<char, 2>& code = options.request.comment_code;
   if (options.request.comment_column == 0 && (code[0] != ' ' || code[1] != ' ')) {
     error = "--comment-code needs --comment-column";
     return false;
   }
+  if (options.default_terms && !options.request.terms_file.empty()) {
+    error = "--terms and --default-terms exclude each other";
+    return false;
+  }
+  if (options.fail_on == ScanOptions::FailOn::kNew && options.baseline.empty()) {
+    error = "--fail-on new needs --baseline";
+    return false;
+  }
+  if (!options.output.empty() && !options.format) {
+    error = "--output needs --format";
+    return false;
+  }
   return true;
 }
 
-namespace {
-
-bool Included(const fs::path& relative, const std::vector<std::string>& includes) {
-  if (includes.empty()) return true;
-  std::string name = relative.filename().string();
-  std::string rel = relative.generic_string();
-  for (const std::string& glob : includes) {
-    bool with_dir = glob.find('/') != std::string::npos;
-    if (GlobMatch(glob, with_dir ? rel : name, with_dir)) return true;
+bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std::string>& names) {
+  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool ok = !std::ferror(f);
+  if (f != stdin) std::fclose(f);
+  const char end = null_separated ? '\0' : '\n';
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t stop = text.find(end, pos);
+    if (stop == std::string::npos) stop = text.size();
+    std::string name = text.substr(pos, stop - pos);
+    pos = stop + 1;
+    if (!null_separated && !name.empty() && name.back() == '\r') name.pop_back();
+    if (!name.empty()) names.push_back(std::move(name));
   }
-  return false;
+  return ok;
 }
-
-// Appends the regular files below DIR in sorted order. Links to directories are not followed,
-// so a link cycle cannot make the walk endless.
-void Walk(const fs::path& dir, const fs::path& relative, const std::vector<std::string>& includes,
-          std::vector<std::string>& out) {
-  std::error_code ec;
-  std::vector<fs::directory_entry> entries;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    entries.push_back(*it);
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-  for (const fs::directory_entry& e : entries) {
-    fs::path rel = relative / e.path().filename();
-    if (e.is_directory(ec) && !e.is_symlink(ec)) {
-      Walk(e.path(), rel, includes, out);
-    } else if (e.is_regular_file(ec) && Included(rel, includes)) {
-      out.push_back(e.path().string());
-    }
-  }
-}
-
-}  // namespace
 
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& includes) {
+                                     const WalkOptions& walk) {
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
     const fs::path path = platform::PathOf(p);
     if (fs::is_directory(path, ec)) {
-      Walk(path, {}, includes, files);
+      WalkDirectory(p, walk, files);
     } else {
       files.push_back(p);
     }
@@ -367,7 +576,7 @@ class BatchObserver : public ScanObserver {
 // The run's message names neither list; on a terminal it helps to say which one is missing.
 void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   std::error_code ec;
-  const std::string user = dir.File(kUserFile);
+  const std::string user = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
   const std::string scan_list = dir.File(kScanListFile);
   if (!request.files && IsBlank(request.single_file) &&
       (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
@@ -377,25 +586,98 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
                  "`dhbatch files add`\n",
                  scan_list.c_str());
   } else if (!fs::is_regular_file(platform::PathOf(user), ec)) {
-    std::fprintf(stderr,
-                 "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
-                 "loads the shipped ones\n",
-                 user.c_str());
+    if (request.terms_file.empty()) {
+      std::fprintf(stderr,
+                   "dhbatch: no search terms: %s is missing; `dhbatch terms defaults` "
+                   "loads the shipped ones\n",
+                   user.c_str());
+    } else {
+      std::fprintf(stderr, "dhbatch: no search terms: %s is missing\n", user.c_str());
+    }
   }
+}
+
+// Where a hit stream's bytes go: standard output, or a file put in place when the run ends.
+struct StreamSink {
+  std::optional<AtomicFile> file;
+  bool discard = false;
+  bool Write(std::string_view bytes) {
+    if (discard) return true;
+    if (file) {
+      file->Write(bytes);
+      return true;
+    }
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  }
+};
+
+unsigned long long U(uint64_t v) {
+  return static_cast<unsigned long long>(v);
 }
 
 }  // namespace
 
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary,
-                    ScanTotals* totals) {
+                    ScanTotals* totals, bool* completed) {
+  if (completed != nullptr) *completed = false;
+  const auto start = std::chrono::steady_clock::now();
   auto dir = OpenDataDir(global);
   if (!dir) {
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
-    return kExitRunError;
+    return kExitError;
   }
   ScanRequest& request = options.request;
   request.data_dir = dir->root().string();
-  if (!options.paths.empty()) request.files = ExpandPaths(options.paths, options.includes);
+  if (options.default_terms) request.terms_file = dir->File(kCriteriaFile);
+  std::vector<std::string> paths = options.paths;
+  for (const std::string& list : options.files_from) {
+    if (!ReadFilesFrom(list, options.null_separated, paths)) {
+      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
+      return kExitError;
+    }
+  }
+  // EBCDIC sources and fixed-length records may hold X'00' bytes: the binary-file skip would
+  // leave them out of the walk.
+  if (request.source.record_length > 0) options.walk.binary = true;
+  if (AsciiUpper(request.source.encoding) != "AUTO" && !request.source.encoding.empty()) {
+    auto encoding = FindSourceEncoding(request.source.encoding);
+    if (encoding && encoding->ebcdic) options.walk.binary = true;
+  }
+  if (!paths.empty() || !options.files_from.empty())
+    request.files = ExpandPaths(paths, options.walk);
+
+  // The machine-readable copy of the hits.
+  std::optional<Baseline> baseline;
+  if (!options.baseline.empty()) {
+    Status loaded = baseline.emplace().Load(options.baseline);
+    if (!loaded) {
+      std::fprintf(stderr, "dhbatch: %s\n", loaded.error().message.c_str());
+      return kExitError;
+    }
+  }
+  StreamSink sink;
+  std::optional<HitStream> stream;
+  // A baseline without --format still needs the hits' fingerprints; their output is dropped.
+  sink.discard = !options.format.has_value();
+  if (options.format || baseline) {
+    if (!options.output.empty()) {
+      auto file = AtomicFile::Create(options.output);
+      if (!file) {
+        std::fprintf(stderr, "%s\n", file.error().message.c_str());
+        return kExitError;
+      }
+      sink.file.emplace(std::move(*file));
+    }
+    HitStreamSettings settings;
+    settings.format = options.format.value_or(HitFormat::kJsonLines);
+    settings.source_root = options.source_root;
+    settings.tool_version = DH_VERSION;
+    settings.elapsed = std::getenv("SOURCE_DATE_EPOCH") == nullptr;
+    settings.baseline = baseline ? &*baseline : nullptr;
+    stream.emplace(std::move(settings), [&sink](std::string_view b) { return sink.Write(b); });
+    request.hit_stream = &*stream;
+  }
+
   g_interrupted.store(false);
   request.cancel = &g_interrupted;
   auto previous = std::signal(SIGINT, OnInterrupt);
@@ -403,24 +685,58 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   ScanEnd end = ScanRun(request, observer);
   std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   request.cancel = nullptr;
+  request.hit_stream = nullptr;
   if (totals != nullptr) *totals = observer.totals();
   if (end == ScanEnd::kCancelled) {
     std::fprintf(stderr, "Scan cancelled; the previous outputs are kept.\n");
-    return kExitRunError;
+    return kExitError;
   }
   if (end == ScanEnd::kError) {
     PrintInputHint(*dir, request);
-    return kExitRunError;
+    return kExitError;
   }
+  const ScanTotals& t = observer.totals();
+  int code = kExitOk;
+  if (stream) {
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stream->Finish(t, elapsed);
+    if (sink.file) {
+      Status committed = sink.file->Commit();
+      if (!committed) {
+        std::fprintf(stderr, "%s\n", committed.error().message.c_str());
+        return kExitError;
+      }
+    }
+    if (!stream->ok()) {
+      std::fprintf(stderr, "dhbatch: cannot write the hits to standard output\n");
+      return kExitError;
+    }
+  }
+  if (completed != nullptr) *completed = true;
   if (print_summary) {
-    const ScanTotals& t = observer.totals();
-    std::printf("Scanned %llu of %llu files, %llu lines, %llu hits; report in %s\n",
-                static_cast<unsigned long long>(t.files_scanned),
-                static_cast<unsigned long long>(t.files_listed),
-                static_cast<unsigned long long>(t.lines), static_cast<unsigned long long>(t.hits),
-                t.report_path.c_str());
+    // With the hits on standard output the summary must not mix into them.
+    std::FILE* out = options.format && options.output.empty() ? stderr : stdout;
+    std::fprintf(out, "Scanned %llu of %llu files, %llu lines, %llu hits", U(t.files_scanned),
+                 U(t.files_listed), U(t.lines), U(t.hits));
+    if (request.reports) {
+      std::fprintf(out, "; report in %s\n", t.report_path.c_str());
+    } else {
+      std::fprintf(out, "\n");
+    }
   }
-  return kExitOk;
+  if (stream && baseline) {
+    const HitStreamTotals& s = stream->totals();
+    std::fprintf(stderr, "%llu new, %llu unchanged, %llu absent\n", U(s.new_hits), U(s.unchanged),
+                 U(s.absent));
+  }
+  if (options.fail_on == ScanOptions::FailOn::kAny && t.hits > 0) code = kExitFound;
+  if (options.fail_on == ScanOptions::FailOn::kNew && stream && stream->totals().new_hits > 0) {
+    code = kExitFound;
+  }
+  // A file that could not be read is an error, which wins over --fail-on.
+  if (t.files_scanned < t.files_listed) code = kExitError;
+  return code;
 }
 
 }  // namespace datehunt::batch

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/data_dir.h"
+#include "engine/shell/file_walk.h"
 #include "engine/shell/result.h"
 
 namespace datehunt::batch {
@@ -27,13 +30,28 @@ Result<TermTable> LoadTermsFile(const std::string& path);
 struct ScanOptions {
   ScanOptions();  // request.jobs starts at the number of cores
 
-  ScanRequest request;                // data_dir is filled in by RunScanForBatch
-  std::vector<std::string> paths;     // PATH arguments; none: the files of scan.txt
-  std::vector<std::string> includes;  // --include globs for the files of a walked directory
+  ScanRequest request;                  // data_dir is filled in by RunScanForBatch
+  std::vector<std::string> paths;       // PATH arguments; none: the files of scan.txt
+  WalkOptions walk;                     // the selection of the files of a walked directory
+  std::vector<std::string> files_from;  // --files-from lists ("-": standard input)
+  bool null_separated = false;          // --null: their names end at NUL bytes
+  bool default_terms = false;           // --default-terms: the shipped list
+  std::optional<HitFormat> format;      // --format
+  std::string output;                   // --output FILE; empty: standard output
+  std::string source_root;              // --source-root DIR; empty: the current directory
+  std::string baseline;                 // --baseline FILE
+  enum class FailOn { kNever, kNew, kAny } fail_on = FailOn::kNever;
+  // Options given that only `scan` takes, for a command that does not ("--format", ...).
+  std::vector<std::string> scan_only;
+  // Set by a command other than scan before parsing: the repository defaults that only scan
+  // takes are left out for it.
+  bool defaults_without_scan_only = false;
 };
 
 // The option lines of `--help` for the options ParseScanOption understands.
 extern const char kScanOptionsHelp[];
+// The option lines of `scan --help` for the options that only `scan` takes.
+extern const char kScanOutputHelp[];
 
 enum class OptionParse {
   kNotMine,  // ARGS[I] is not a scan option; nothing consumed
@@ -46,21 +64,27 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
                             std::string& error);
 
 // Parses ARGS as scan options and PATHs (every argument not starting with "-"; after "--"
-// every argument). False with ERROR set on an unknown option or a bad value.
+// every argument), after the default options of the repository: those of --config FILE, else
+// of the file .datehunt in the source root when there is one. False with ERROR set on an
+// unknown option or a bad value.
 bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
                       std::string& error);
 
-// The files named by PATHS in order: a file as given, a directory walked recursively in sorted
-// order keeping the regular files that match one of INCLUDES (all when INCLUDES is empty), a
-// name that does not exist as given (the scan lists it as not found).
+// The files named by PATHS in order: a file as given, a directory walked as WALK selects, a name
+// that does not exist as given (the scan lists it as not found).
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
-                                     const std::vector<std::string>& includes);
+                                     const WalkOptions& walk);
+
+// The lines of the --files-from list at PATH ("-": standard input), or its NUL-separated names;
+// false when it cannot be read.
+bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std::string>& names);
 
 // Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
 // opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout
-// when PRINT_SUMMARY. Ctrl-C cancels the run and leaves the previous outputs. Returns the exit
-// code; TOTALS, when given, receives the run's counts.
+// when PRINT_SUMMARY (on stderr when the hits go to standard output). Ctrl-C cancels the run and
+// leaves the previous outputs. Returns the exit status; COMPLETED tells whether the run ended
+// normally (it may still have met unreadable files); TOTALS receives the run's counts.
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary = true,
-                    ScanTotals* totals = nullptr);
+                    ScanTotals* totals = nullptr, bool* completed = nullptr);
 
 }  // namespace datehunt::batch

@@ -5,6 +5,12 @@
 
 namespace datehunt::batch {
 
+const char kExitStatusHelp[] =
+    "Exit status: 0 done; 1 only when --fail-on finds new (or any) hits; 2 an error: a usage\n"
+    "error, a rejected entry, a run that ended with a message, a file that could not be read\n"
+    "(the run still writes its outputs), a failed write to standard output. An error wins\n"
+    "over --fail-on.\n";
+
 namespace {
 std::vector<Command>& Registry() {
   static std::vector<Command> commands;
@@ -21,6 +27,11 @@ void RegisterCommand(Command command) {
 
 const std::vector<Command>& Commands() {
   return Registry();
+}
+
+void PrintCommandHelp(std::string_view usage) {
+  std::fwrite(usage.data(), 1, usage.size(), stdout);
+  std::fprintf(stdout, "\n%s", kExitStatusHelp);
 }
 
 int UsageError(std::string_view message, std::string_view usage) {

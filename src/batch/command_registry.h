@@ -8,10 +8,16 @@
 
 namespace datehunt::batch {
 
-// Exit codes of dhbatch.
+// Exit status of dhbatch, as grep's: an error wins over what --fail-on found.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRunError = 1;  // a run ended with one of the system's messages
-inline constexpr int kExitUsage = 2;     // the command line is wrong
+inline constexpr int kExitFound = 1;  // --fail-on found what it names
+inline constexpr int kExitError = 2;  // a run ended with a message, a rejected entry, an
+                                      // unreadable file, a failed write to standard output
+inline constexpr int kExitRunError = kExitError;
+inline constexpr int kExitUsage = kExitError;  // the command line is wrong
+
+// The exit status paragraph of every `--help`.
+extern const char kExitStatusHelp[];
 
 // Options that stand before the sub-command.
 struct GlobalOptions {
@@ -35,6 +41,9 @@ const std::vector<Command>& Commands();
 struct CommandRegistrar {
   explicit CommandRegistrar(Command command) { RegisterCommand(std::move(command)); }
 };
+
+// Prints a command's `--help`: USAGE, then the exit status paragraph.
+void PrintCommandHelp(std::string_view usage);
 
 // A usage error: prints MESSAGE and USAGE on stderr and returns kExitUsage.
 int UsageError(std::string_view message, std::string_view usage);

@@ -14,13 +14,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: dhbatch [--data-dir DIR] files add [--include GLOB] PATH ...\n"
+    "usage: dhbatch [--data-dir DIR] files add [SELECTION OPTIONS] PATH ...\n"
     "       dhbatch [--data-dir DIR] files list\n"
     "       dhbatch [--data-dir DIR] files clear\n\n"
     "Keeps scan.txt, the files that `dhbatch scan` without PATHs and the main window's\n"
     "multifile scan read: native absolute paths, one per line.\n"
     "  add    appends the files named; a directory adds its regular files, walked\n"
-    "         recursively in sorted order and filtered by --include (repeatable)\n"
+    "         recursively in sorted order and selected as by `dhbatch scan` (--include,\n"
+    "         --iinclude, --exclude, --type, --no-ignore, --hidden, --binary)\n"
     "  list   prints the list\n"
     "  clear  empties the list\n";
 
@@ -29,12 +30,13 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--include") {
-      if (i + 1 >= args.size()) return UsageError("--include needs a pattern", kUsage);
-      options.includes.push_back(args[++i]);
-    } else if (a.rfind("--include=", 0) == 0) {
-      options.includes.push_back(a.substr(10));
-    } else if (!a.empty() && a[0] == '-') {
+    if (a.rfind("--", 0) == 0) {
+      std::string error;
+      OptionParse parse = ParseScanOption(args, i, options, error);
+      if (parse == OptionParse::kError) return UsageError(error, kUsage);
+      if (parse == OptionParse::kTaken) continue;
+    }
+    if (!a.empty() && a[0] == '-') {
       return UsageError("unknown option " + a, kUsage);
     } else {
       paths.push_back(a);
@@ -49,7 +51,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     }
   }
   std::vector<std::string> lines = ReadListFile(dir.File(kScanListFile));
-  for (const std::string& file : ExpandPaths(paths, options.includes)) {
+  for (const std::string& file : ExpandPaths(paths, options.walk)) {
     std::error_code ec;
     fs::path absolute = fs::absolute(platform::PathOf(file), ec).lexically_normal();
     std::string name = absolute.string();
@@ -72,7 +74,7 @@ int RunFiles(const GlobalOptions& global, const std::vector<std::string>& args) 
   if (args.empty()) return UsageError("files needs add, list or clear", kUsage);
   const std::string& action = args[0];
   if (action == "--help" || action == "-h") {
-    std::fputs(kUsage, stdout);
+    PrintCommandHelp(kUsage);
     return kExitOk;
   }
   if (action != "add" && action != "list" && action != "clear") {

@@ -18,7 +18,7 @@ constexpr char kUsage[] =
 
 int RunPhrases(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
+    PrintCommandHelp(kUsage);
     return kExitOk;
   }
   if (args.empty() || args[0] != "add") return UsageError("phrases needs add", kUsage);

@@ -131,7 +131,7 @@ int WithDataDir(const GlobalOptions& global, const std::function<int(const DataD
 
 int RunXref(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(kXrefUsage, stdout);
+    PrintCommandHelp(kXrefUsage);
     return kExitOk;
   }
   const bool sort_only = args.size() == 1 && args[0] == "--sort-only";
@@ -156,7 +156,7 @@ int RunXref(const GlobalOptions& global, const std::vector<std::string>& args) {
 
 int RunSummary(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(kSummaryUsage, stdout);
+    PrintCommandHelp(kSummaryUsage);
     return kExitOk;
   }
   if (!args.empty()) return UsageError("summary takes no arguments", kSummaryUsage);
@@ -173,7 +173,7 @@ int RunSummary(const GlobalOptions& global, const std::vector<std::string>& args
 
 int RunStats(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(StatsUsage().c_str(), stdout);
+    PrintCommandHelp(StatsUsage().c_str());
     return kExitOk;
   }
   CostFactors factors;
@@ -196,7 +196,7 @@ int RunStats(const GlobalOptions& global, const std::vector<std::string>& args) 
 
 int RunResults(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(kResultsUsage, stdout);
+    PrintCommandHelp(kResultsUsage);
     return kExitOk;
   }
   if (!args.empty()) return UsageError("results takes no arguments", kResultsUsage);
@@ -211,7 +211,7 @@ int RunResults(const GlobalOptions& global, const std::vector<std::string>& args
 
 int RunReport(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
-    std::fputs(ReportUsage().c_str(), stdout);
+    PrintCommandHelp(ReportUsage());
     return kExitOk;
   }
   HtmlOptions options;

@@ -14,16 +14,18 @@ std::string Usage() {
              "scanprt.csv and scanstat.txt in the data directory. With no PATH the files of\n"
              "scan.txt are scanned; otherwise exactly the PATHs, in the order given, each\n"
              "directory walked recursively in sorted order (links to directories are not\n"
-             "followed). Ctrl-C stops the scan and keeps the previous outputs.\n\n"
+             "followed) as git sees it: ignored, hidden and binary files are left out.\n"
+             "Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + "  --help                     show this help\n";
+         kScanOptionsHelp + "\n" + kScanOutputHelp +
+         "\n  --help                     show this help\n";
 }
 
 int RunScan(const GlobalOptions& global, const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--") break;
     if (a == "--help" || a == "-h") {
-      std::fputs(Usage().c_str(), stdout);
+      PrintCommandHelp(Usage().c_str());
       return kExitOk;
     }
   }

@@ -84,7 +84,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   if (args.empty()) return UsageError("terms needs list, add, defaults, clear or noise", kUsage);
   const std::string& action = args[0];
   if (action == "--help" || action == "-h") {
-    std::fputs(kUsage, stdout);
+    PrintCommandHelp(kUsage);
     return kExitOk;
   }
   if (action == "noise") return RunTermsNoise(global, {args.begin() + 1, args.end()});

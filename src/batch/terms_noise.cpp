@@ -42,7 +42,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      PrintCommandHelp(kUsage);
       return kExitOk;
     }
     if (arg == "--terms" || arg.rfind("--terms=", 0) == 0) {
@@ -90,7 +90,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     }
     request.files = std::move(*files);
   } else {
-    request.files = ExpandPaths(options.paths, options.includes);
+    request.files = ExpandPaths(options.paths, options.walk);
   }
   NoiseTable noise = MeasureTermNoise(request);
   for (const std::string& line : FormatNoiseTable(noise)) std::printf("%s\n", line.c_str());
@@ -102,7 +102,8 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
                  static_cast<unsigned long long>(noise.files_missing));
   }
   std::fprintf(stderr, ".\n");
-  return noise.files_read == 0 && noise.files_missing > 0 ? kExitRunError : kExitOk;
+  // As for a scan, a file that could not be opened is an error once the others are measured.
+  return noise.files_missing > 0 ? kExitError : kExitOk;
 }
 
 }  // namespace datehunt::batch

@@ -83,7 +83,7 @@ TEST_F(ReportCommandsTest, CostFactorsOutsideTheWindowsFieldsAreUsageErrors) {
   EXPECT_TRUE(Has(o.out, " divided by  $40 is an ")) << o.out;
 }
 
-TEST_F(ReportCommandsTest, MissingInputsGiveTheRunsMessageAndExitOne) {
+TEST_F(ReportCommandsTest, MissingInputsGiveTheRunsMessageAndExitTwo) {
   fs::create_directories(data_);
   struct Case {
     std::string command;
@@ -94,7 +94,7 @@ TEST_F(ReportCommandsTest, MissingInputsGiveTheRunsMessageAndExitOne) {
                                          {"results", kResultsInputMissing},
                                          {"stats", kStatsInputMissing}}) {
     Output o = Run({c.command});
-    EXPECT_EQ(o.code, 1) << c.command;
+    EXPECT_EQ(o.code, 2) << c.command;
     EXPECT_EQ(o.err, std::string(c.message) + "\n") << c.command;
     EXPECT_EQ(o.out.find("Report"), std::string::npos) << c.command;
   }
@@ -129,7 +129,7 @@ TEST_F(ReportCommandsTest, ReportCommandsKeepStdoutForTheDigest) {
   EXPECT_EQ(SplitLines(ReadFile(Data("sortmap.txt"))).size(), 2u);
   fs::remove(Data("map.txt"));
   o = Run({"xref", "--sort-only"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_TRUE(Has(o.err, Data("map.txt"))) << o.err;
   EXPECT_EQ(Run({"xref", "--bogus"}).code, 2);
   EXPECT_EQ(Run({"summary", "extra"}).code, 2);
@@ -146,7 +146,7 @@ TEST_F(ReportCommandsTest, PhrasesAddPutsTheMarkerFirstOncePerRun) {
   const std::string before = ReadFile(Data("user.txt"));
   for (const char* refused : {"date xor year", "julian\ndate", "date or year\r\n"}) {
     o = Run({"phrases", "add", refused});
-    EXPECT_EQ(o.code, 1) << refused;
+    EXPECT_EQ(o.code, 2) << refused;
     EXPECT_TRUE(Has(o.err, "Re-enter.")) << o.err;
     EXPECT_EQ(ReadFile(Data("user.txt")), before) << refused;
   }

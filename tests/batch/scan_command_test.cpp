@@ -100,13 +100,13 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
 
   Output o = Run({"scan"});  // no scan.txt yet
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no files to scan"), std::string::npos) << o.err;
 
   std::filesystem::rename(std::filesystem::path(data_) / "user.txt", dir / "user.txt");
   o = Run({"scan", source});  // no user.txt
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no search terms"), std::string::npos) << o.err;
   std::filesystem::rename(dir / "user.txt", std::filesystem::path(data_) / "user.txt");
@@ -121,8 +121,9 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_NE(ReadFile(std::filesystem::path(data_) / "scanprt.txt").find("Found --> DATE"),
             std::string::npos);
 
+  // A file that cannot be read is told, the run writes its outputs, and the status is 2.
   o = Run({"scan", source, dir / "missing.cbl"});
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.err, " File not found: " + (dir / "missing.cbl") + "\n");
   EXPECT_EQ(o.out.substr(0, 38), "Scanned 1 of 2 files, 2 lines, 1 hits;");
 
@@ -139,7 +140,38 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_EQ(o.out.substr(0, 38), "Scanned 3 of 3 files, 4 lines, 3 hits;");
   ASSERT_EQ(Run({"files", "clear"}).code, 0);
   EXPECT_EQ(Run({"files", "list"}).out, "");
-  EXPECT_EQ(Run({"scan"}).code, 1);
+  EXPECT_EQ(Run({"scan"}).code, 2);
+}
+
+// A walked EBCDIC file of records may hold X'00' (a packed or binary field): with an EBCDIC
+// encoding or a record length it is scanned, where the binary-file skip would leave it out.
+TEST_F(DhbatchTest, EbcdicEncodingsAndRecordsTurnTheBinarySkipOff) {
+  const std::filesystem::path tree = dir.path() / "tree";
+  std::filesystem::create_directory(tree);
+  // IBM037 "MOVE DATE." then X'00' X'0C' (a packed zero), padded with X'40' to 20 bytes.
+  std::string record("\xD4\xD6\xE5\xC5\x40\xC4\xC1\xE3\xC5\x4B\x00\x0C", 12);
+  record.resize(20, '\x40');
+  WriteFile(tree / "EBC.CBL", record + record);
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{}, "Scanned 0 of 0 files"},
+      {{"--encoding", "auto"}, "Scanned 0 of 0 files"},
+      {{"--encoding", "ibm037"}, "Scanned 1 of 1 files, 1 lines, 1 hits"},
+      {{"--encoding", "IBM500", "--record-length", "20"}, "Scanned 1 of 1 files, 2 lines, 2 hits"},
+      {{"--record-length", "20"}, "Scanned 1 of 1 files, 2 lines, 0 hits"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(tree.string());
+    Output o = Run(args);
+    EXPECT_NE(o.out.find(c.summary), std::string::npos)
+        << (c.options.empty() ? "" : c.options[0]) << ": " << o.out << o.err;
+  }
 }
 
 TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
@@ -204,6 +236,18 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
       EXPECT_NE(o.err.find(line + "\n"), std::string::npos) << o.err;
     }
   }
+  // The JSON Lines begin record of each file tells the same.
+  Output json = Run({"scan", "--format", "jsonl", "--source-format", "auto", "--encoding", "auto",
+                     nl_lines, fixed});
+  EXPECT_NE(json.out.find("{\"type\":\"begin\",\"data\":{\"path\":{\"text\":\"" + nl_lines +
+                          "\"},\"format\":\"fixed (auto)\",\"encoding\":\"ibm037 (auto)\","
+                          "\"line_ends\":\"nl/lf\"}}\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"},\"format\":\"fixed (auto)\",\"encoding\":\"latin1 (auto)\","
+                          "\"line_ends\":\"lf\"}}\n"),
+            std::string::npos)
+      << json.out;
   // Without --verbose the run tells nothing of formats.
   Output o = Run({"scan", "--source-format", "auto", fixed});
   EXPECT_EQ(o.err, "");
@@ -285,7 +329,7 @@ TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
   WriteFile(dir / "b.cbl", "");
   ASSERT_EQ(Run({"files", "add", dir / "a.cbl"}).code, 0);
   Output o = Run({"files", "add", dir / "b.cbl", dir / "missing.cbl"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("missing.cbl"), std::string::npos);
   EXPECT_EQ(Run({"files", "list"}).out, (dir / "a.cbl") + "\n");
 }
@@ -293,11 +337,11 @@ TEST_F(DhbatchTest, FilesAddOfAMissingPathSavesNothing) {
 TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
   ASSERT_EQ(Run({"terms", "add", "julian", "Date-Field"}).code, 0);
   Output o = Run({"terms", "add", "year", "two words"});
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kTermReenterText), std::string::npos) << o.err;
   for (const std::string& word : {std::string(31, 'x'), std::string("YEAR\nMONTH")}) {
     o = Run({"terms", "add", word});
-    EXPECT_EQ(o.code, 1) << word;
+    EXPECT_EQ(o.code, 2) << word;
   }
   EXPECT_EQ(Run({"terms", "list"}).out, "JULIAN\nDATE-FIELD\n");
 
@@ -322,7 +366,7 @@ TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"scan"}, {"terms", "list"}, {"files", "list"}}) {
     Output o = Run(args);
-    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_EQ(o.code, 2) << args[0];
     EXPECT_NE(o.err.find("data directory"), std::string::npos) << o.err;
   }
 }

@@ -91,10 +91,12 @@ TEST_F(TermsNoiseTest, ExitCodes) {
       {{"--fuzzy", "90", "--terms", list, "x"}, 2, "--fuzzy takes constrained, 75, 50 or 25"},
       {{"--jobs", "2", "--terms", list, "x"}, 2, "unknown option --jobs"},
       {{"--comment-column", "7"}, 2, "unknown option --comment-column"},
-      {{"--terms", dir / "none.txt", dir / "src"}, 1, "none.txt is missing"},
-      {{dir / "src"}, 1, "user.txt is missing"},
-      {{"--terms", list}, 1, "no files to measure"},
-      {{"--terms", list, dir / "src/none.cbl"}, 1, "1 could not be opened"},
+      {{"--terms", dir / "none.txt", dir / "src"}, 2, "none.txt is missing"},
+      {{dir / "src"}, 2, "user.txt is missing"},
+      {{"--terms", list}, 2, "no files to measure"},
+      {{"--terms", list, dir / "src/none.cbl"}, 2, "1 could not be opened"},
+      // The others are measured all the same; the missing one makes it an error.
+      {{"--terms", list, dir / "src", dir / "src/none.cbl"}, 2, "; 1 could not be opened"},
   };
   for (const Case& c : cases) {
     test::CommandOutput o = Run(c.args);

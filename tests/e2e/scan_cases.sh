@@ -1,6 +1,7 @@
 # The cases of the scan's golden runs, shared by the run of dhbatch and the run of dhbatch.exe:
 # `scan_cases` calls run_case NAME TERMS_FILE [SCAN ARGS ...] for each, with paths relative to the
-# source tree; the case scanlist names its files in SCAN_LIST, the text of scan.txt. The expected
+# source tree; the case scanlist names its files in SCAN_LIST, the text of scan.txt, and
+# EXPECT_STATUS is the exit status a case must have when it is not 0. The expected
 # outputs are in tests/fixtures/scan/expected/NAME/.
 scan_cases() {
   local fixtures=tests/fixtures/scan
@@ -14,11 +15,14 @@ scan_cases() {
   run_case environment "$fixtures/terms/fuzzy.txt" --from-environment-division \
     samples/DATECONV.cbl samples/LEAPYR.cbl "$fixtures/src/noenv.cbl" samples/RPTHDR.cbl
   run_case boolean "$fixtures/terms/boolean.txt" samples "$fixtures/src/noenv.cbl"
-  run_case awkward "$fixtures/terms/fuzzy.txt" --include '*.cbl' "$fixtures/src" \
+  # A named file that cannot be read makes the run exit 2 (EXPECT_STATUS); the fixtures hold a
+  # binary file, which a walk skips unless --binary.
+  EXPECT_STATUS=2 run_case awkward "$fixtures/terms/fuzzy.txt" --binary --include '*.cbl' \
+    "$fixtures/src" \
     "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
   # Line texts that end in CR (a CR CR LF file, and a CR-only file whose 100th character is a
   # CR): the CR stays in the scan report.
   run_case crends "$fixtures/terms/fuzzy.txt" "$fixtures/cr"
   SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
-    run_case scanlist "$fixtures/terms/fuzzy.txt"
+    EXPECT_STATUS=2 run_case scanlist "$fixtures/terms/fuzzy.txt"
 }

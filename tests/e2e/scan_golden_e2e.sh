@@ -15,28 +15,33 @@ fixtures=tests/fixtures/scan
 failures=0
 
 # run_case NAME TERMS_FILE [SCAN ARGS ...]: a fresh data directory with TERMS_FILE as user.txt.
+# The scan must exit with EXPECT_STATUS (default 0; 2 when a named file cannot be read).
 run_case() {
-  local name=$1 terms=$2
+  local name=$1 terms=$2 status
   shift 2
   local data="$work/$name"
   mkdir -p "$data"
   cp "$terms" "$data/user.txt"
   [ -n "${SCAN_LIST:-}" ] && printf '%s' "$SCAN_LIST" > "$data/scan.txt"
-  if ! "$DHBATCH" --data-dir "$data" scan "$@" > "$data/stdout" 2> "$data/stderr"; then
-    echo "FAIL $name: dhbatch exited $?"; cat "$data/stderr"; failures=$((failures + 1)); return
+  "$DHBATCH" --data-dir "$data" scan "$@" > "$data/stdout" 2> "$data/stderr"
+  status=$?
+  if [ "$status" -ne "${EXPECT_STATUS:-0}" ]; then
+    echo "FAIL $name: dhbatch exited $status"; cat "$data/stderr"; failures=$((failures + 1)); return
   fi
   compare "$name" "$data"
 }
 
+# compare NAME DATA: the three outputs in DATA against the expected files of case GOLDEN
+# (default: NAME).
 compare() {
-  local name=$1 data=$2 f
+  local name=$1 data=$2 f golden=${GOLDEN:-$1}
   for f in scanprt.txt scanprt.csv scanstat.txt; do
     if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-      mkdir -p "$expected_root/$name"
-      cp "$data/$f" "$expected_root/$name/$f"
-    elif ! cmp -s "$data/$f" "$expected_root/$name/$f"; then
+      mkdir -p "$expected_root/$golden"
+      cp "$data/$f" "$expected_root/$golden/$f"
+    elif ! cmp -s "$data/$f" "$expected_root/$golden/$f"; then
       echo "FAIL $name: $f differs from the expected file"
-      diff "$expected_root/$name/$f" "$data/$f" | head -20
+      diff "$expected_root/$golden/$f" "$data/$f" | head -20
       failures=$((failures + 1))
     fi
   done
@@ -59,6 +64,16 @@ done
 
 # The number of jobs never changes the outputs.
 if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
+  # Nor do the machine-readable hits written beside them.
+  for format in jsonl sarif csv; do
+    GOLDEN=default run_case "default-$format" data/criteria.txt --jobs 3 --format "$format" \
+      --output "$work/hits.$format" samples
+    GOLDEN=boolean run_case "boolean-$format" "$fixtures/terms/boolean.txt" --format "$format" \
+      --output "$work/hits.$format" samples "$fixtures/src/noenv.cbl"
+    GOLDEN=awkward EXPECT_STATUS=2 run_case "awkward-$format" "$fixtures/terms/fuzzy.txt" \
+      --format "$format" --binary --include '*.cbl' "$fixtures/src" "$fixtures/src/missing.cbl" \
+      "$fixtures/src/notes.txt"
+  done
   for jobs in 2 7; do
     data="$work/jobs$jobs"
     mkdir -p "$data" && cp data/criteria.txt "$data/user.txt"

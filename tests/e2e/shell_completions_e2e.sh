@@ -41,6 +41,11 @@ if command -v fish > /dev/null; then
   check "dhbatch terms add --" "--help"
   check "dhbatch phrases " "add"
   check "dhbatch xref --" "--help --sort-only"
+  check "dhbatch scan --format " "csv jsonl sarif"
+  check "dhbatch scan --fail-on " "any new"
+  check "dhbatch scan --no-" "--no-ignore --no-reports"
+  check "dhbatch assess --no-" "--no-ignore"
+  check "dhbatch files add --ii" "--iinclude"
 else
   missing+=(fish)
 fi

@@ -64,8 +64,10 @@ run_case() {
   cp "$terms" "$data/user.txt"
   # scan.txt as Notepad writes it: backslashes and CR LF.
   [ -n "${SCAN_LIST:-}" ] && win "$SCAN_LIST" | sed 's/$/\r/' > "$data/scan.txt"
-  if ! dhbatch --data-dir "c:\\dh\\$name" scan "${args[@]}" > "$work/$name.out" 2> "$work/$name.err"; then
-    fail "$name: dhbatch.exe exited $?"
+  dhbatch --data-dir "c:\\dh\\$name" scan "${args[@]}" > "$work/$name.out" 2> "$work/$name.err"
+  local status=$?
+  if [ "$status" -ne "${EXPECT_STATUS:-0}" ]; then
+    fail "$name: dhbatch.exe exited $status"
     cat "$work/$name.err"
     return
   fi

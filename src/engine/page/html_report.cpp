@@ -579,6 +579,8 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) 
     std::optional<std::string> entry = TextOf(fields.Get("entry"));
     std::optional<std::string> text = TextOf(fields.Get("text"));
     if (!text) text = TextOf(fields.Get("lines"));
+    // dhbatch scan --format jsonl gives the line's text as "line" (its number is line_number).
+    if (!text) text = TextOf(fields.Get("line"));
     if (!p || !entry || !text) {
       return Error{"The baseline " + path +
                    " has a match record without its path, entry or "

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/formats/run_record.h"
@@ -14,6 +15,7 @@
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_statement.h"
 #include "engine/scan/copybook.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/scan_outputs.h"
@@ -41,6 +43,8 @@ struct RunSettings {
   bool from_environment_division = false;
   SourceOptions source;
   const SourceReading* reading = nullptr;
+  bool reports = true;
+  HitStream* stream = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -58,6 +62,8 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   if (s.comment_code[0] == ' ' && s.comment_code[1] == ' ') s.comment_column = 0;
   s.from_environment_division = request.from_environment_division;
   s.source = request.source;
+  s.reports = request.reports;
+  s.stream = request.hit_stream;
   s.cancel = request.cancel;
   return s;
 }
@@ -122,33 +128,39 @@ struct FileScan {
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record), calling STARTED with how it is read once the file is open and handing the
-// records to FLUSH, which takes what it writes out of them, whenever they grow large. WORK, when
-// given, is what the scan does for copybooks.
+// statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
+// the file is open and handing the records to FLUSH, which takes what it writes out of them,
+// whenever they grow large. WORK, when given, is what the scan does for copybooks.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  const CopyWork* work, FileRecords& records, Started&& started, Flush&& flush) {
+                  const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
+                  Started&& started, Flush&& flush) {
   FileScan result;
+  std::optional<HitStream::FileHits> file_hits;
+  if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
-  if (name.find('\n') != std::string::npos) return result;
   const bool copybook = work != nullptr && work->copybook;
-  const bool auto_format = s.source.format == SourceFormat::kAuto && !copybook;
-  SourceReader reader(name, *s.reading);
-  if (!reader.ok()) return result;
+  std::optional<SourceReader> reader;
+  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading);
+  if (!reader || !reader->ok()) {
+    if (file_hits) file_hits->Unreadable();
+    return result;
+  }
   result.opened = true;
   SourceFacts& facts = result.facts;
   facts.format = copybook ? work->start.format : s.source.format;
-  if (auto_format) {
-    facts.format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), s.source.tab_width);
+  if (s.source.format == SourceFormat::kAuto && !copybook) {
+    facts.format = DetectSourceFormat(reader->HeadLines(kFormatHeadLines), s.source.tab_width);
     facts.format_detected = true;
   }
-  facts.encoding = reader.EncodingText();
-  facts.line_ends = reader.LinesText();
+  facts.encoding = reader->EncodingText();
+  facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
   started(facts);
+  if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
   SourceLines source_lines(facts.format, s.source);
-  WriteFileHeading(records, name);
+  if (s.reports) WriteFileHeading(records, name);
   bool environment_seen = copybook && work->start.environment_seen;
   bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
@@ -157,12 +169,13 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   CopyParser copies;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
-  while (reader.Next(line, kMaxSourceLine)) {
+  while (reader->Next(line, kMaxSourceLine)) {
     if (Cancelled(s.cancel)) {
       result.cancelled = true;
       return result;
     }
     uint64_t line_number = ++result.lines;
+    if (file_hits) file_hits->Line(line);
     // Lines before the gate are not matched, but a COPY among them is followed.
     bool gated = false;
     if (s.from_environment_division && !(environment_seen && division_seen)) {
@@ -204,13 +217,19 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         }
       }
     }
-    if (formatted) {
-      for (Hit& hit : hits) source_lines.ToLineRanges(line, text, hit);
+    for (Hit& hit : hits) {
+      if (formatted) source_lines.ToLineRanges(line, text, hit);
+      if (s.reports) {
+        WriteHit(records, s.hit_entries, hit, line_number, line);
+      } else {
+        ++records.hits;
+      }
+      if (file_hits) file_hits->AddHit(line_number, hit, line);
     }
-    for (const Hit& hit : hits) WriteHit(records, s.hit_entries, hit, line_number, line);
-    if (records.size() > kFlushBytes) flush(records);
+    if (records.size() + stream.text.size() > kFlushBytes) flush(records, stream);
   }
-  WriteFileStatistics(records, name, result.lines);
+  if (s.reports) WriteFileStatistics(records, name, result.lines);
+  if (file_hits) file_hits->End(result.lines);
   return result;
 }
 
@@ -236,13 +255,15 @@ class Spill {
   }
   bool empty() const { return file_ == nullptr; }
   bool failed() const { return failed_; }
-  void CopyTo(AtomicFile& out) {
+  // Hands the bytes kept, in pieces, to WRITE.
+  template <typename Write>
+  void CopyTo(Write&& write) {
     if (file_ == nullptr) return;
     std::rewind(file_);
     std::string buffer(1 << 16, '\0');
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
-      out.Write(std::string_view(buffer.data(), n));
+      write(std::string_view(buffer.data(), n));
     }
     if (std::ferror(file_)) failed_ = true;
   }
@@ -268,8 +289,10 @@ constexpr size_t kWindowBytes = 64 << 20;
 // One file in flight between a worker and the writer.
 struct Slot {
   FileRecords records;
+  StreamFileRecords stream;
   Spill report_spill;
   Spill csv_spill;
+  Spill stream_spill;
   FileScan scan;
   size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
@@ -311,8 +334,10 @@ class ParallelScan {
     slot.records.Clear();
     Trim(slot.records.report);
     Trim(slot.records.csv);
+    slot.stream.Clear();
     slot.report_spill.Reset();
     slot.csv_spill.Reset();
+    slot.stream_spill.Reset();
     slot.scan = {};
     {
       std::lock_guard lock(mutex_);
@@ -341,14 +366,15 @@ class ParallelScan {
       Slot& slot = slots_[i % slots_.size()];
       slot.scan = ScanFile(
           files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i], slot.records,
-          [](const SourceFacts&) {},
-          [&](FileRecords& r) {
+          slot.stream, [](const SourceFacts&) {},
+          [&](FileRecords& r, StreamFileRecords& stream) {
             if (slot.report_spill.Write(r.report)) r.report.clear();
             if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+            if (slot.stream_spill.Write(stream.text)) stream.text.clear();
           });
       {
         std::lock_guard lock(mutex_);
-        slot.held = slot.records.size();
+        slot.held = slot.records.size() + slot.stream.text.size();
         held_ += slot.held;
         slot.done.store(true, std::memory_order_release);
       }
@@ -489,14 +515,22 @@ class CopyRounds {
   // Matches the copybooks of the inclusions with REPLACING that were found only after their
   // copybook had been scanned, reading each such copybook once more.
   void ReplacedLate(CopyAttribution& a, LineMatcher& matcher) {
+    // The copybook's hits are told already: this reading writes no hit anywhere.
+    RunSettings quiet = settings_;
+    quiet.stream = nullptr;
+    quiet.reports = false;
     for (ReplacingWork& late : late_) {
       const size_t book = a.inclusions[late.inclusion].copybook;
       CopyWork work{true, contexts_[book], {}};
       work.replacing.push_back(std::move(late));
       FileRecords scratch;
+      StreamFileRecords no_stream;
       FileScan scan = ScanFile(
-          a.files[book].name, settings_, matcher, &work, scratch, [](const SourceFacts&) {},
-          [](FileRecords& r) { r.ClearText(); });
+          a.files[book].name, quiet, matcher, &work, scratch, no_stream, [](const SourceFacts&) {},
+          [](FileRecords& r, StreamFileRecords& st) {
+            r.ClearText();
+            st.text.clear();
+          });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
     }
   }
@@ -660,13 +694,20 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto files = LoadFileList(request);
   if (!files) return run.ErrorEnd(files.error().message);
   run.totals_.files_listed = files->size();
-  auto table = LoadSearchTerms(dir.File(kUserFile));
+  auto table =
+      LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
   if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
   auto reading = SourceReading::Prepare(request.source.encoding, request.source.record_length);
   if (!reading) return run.ErrorEnd(reading.error().message);
-  auto outputs = ScanOutputs::OpenScanOutputs(dir);
-  if (!outputs) return run.ErrorEnd(outputs.error().message);
+  std::optional<ScanOutputs> outputs;
+  if (request.reports) {
+    auto opened = ScanOutputs::OpenScanOutputs(dir);
+    if (!opened) return run.ErrorEnd(opened.error().message);
+    outputs.emplace(std::move(*opened));
+  }
+  HitStream* stream = request.hit_stream;
+  if (stream != nullptr) stream->Begin(*table);
 
   RunSettings settings = SettingsOf(request, *table);
   settings.reading = &*reading;
@@ -674,9 +715,12 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   LineMatcher matcher(*table, settings.boxes);
   // The records of consecutive files are gathered and written in pieces of kFlushBytes.
   FileRecords records;
-  auto flush = [&](FileRecords& r) {
-    outputs->Append(r);
+  StreamFileRecords stream_records;
+  auto flush = [&](FileRecords& r, StreamFileRecords& st) {
+    if (outputs) outputs->Append(r);
     r.ClearText();
+    if (stream != nullptr) stream->Write(st.text);
+    st.text.clear();
   };
   // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
   // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
@@ -690,31 +734,46 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         const std::string& name = names[i];
         FileScan scan = ScanFile(
             name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
+            stream_records,
             [&](const SourceFacts& facts) {
               observer.FileRead(name, facts);
               observer.FileStarted(name);
             },
             flush);
         if (scan.cancelled) return ScanEnd::kCancelled;
+        if (stream != nullptr) {
+          stream->Write(stream_records.text);
+          stream->FileDone(stream_records);
+          stream_records.Clear();
+        }
         run.FileDone(name, scan, records.hits, true);
         done(i, scan, records.hits);
         records.hits = 0;
-        if (records.size() > kFlushBytes) flush(records);
+        if (records.size() > kFlushBytes) flush(records, stream_records);
       }
-      flush(records);
+      flush(records, stream_records);
       return std::nullopt;
     }
     ParallelScan scan(names, works, settings, matcher, workers);
     for (size_t i = 0; i < names.size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
-      slot.report_spill.CopyTo(outputs->report());
-      slot.csv_spill.CopyTo(outputs->csv());
-      if (slot.report_spill.failed() || slot.csv_spill.failed()) {
+      if (outputs) {
+        slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+        slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+      }
+      if (stream != nullptr) {
+        slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
+      }
+      if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
         return run.ErrorEnd("Cannot keep the results of " + names[i] +
                             " in a temporary file. Ending Run.");
       }
-      outputs->Append(slot.records);
+      if (outputs) outputs->Append(slot.records);
+      if (stream != nullptr) {
+        stream->Write(slot.stream.text);
+        stream->FileDone(slot.stream);
+      }
       run.FileDone(names[i], slot.scan, slot.records.hits, false);
       done(i, slot.scan, slot.records.hits);
       scan.Release(i);
@@ -735,15 +794,17 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     rounds.ReplacedLate(attribution, matcher);
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
-  run.record_.lines = run.totals_.lines;
-  run.record_.hits = run.totals_.hits;
-  outputs->formats().Write(run.formats_);
-  const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
-  outputs->copy_report().Write(copy_report.text);
-  outputs->copy_csv().Write(copy_report.csv);
-  outputs->record().Write(FormatScanRunRecord(run.record_));
-  Status closed = outputs->CloseScanOutputs();
-  if (!closed) return run.ErrorEnd(closed.error().message);
+  if (outputs) {
+    run.record_.lines = run.totals_.lines;
+    run.record_.hits = run.totals_.hits;
+    outputs->formats().Write(run.formats_);
+    const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
+    outputs->copy_report().Write(copy_report.text);
+    outputs->copy_csv().Write(copy_report.csv);
+    outputs->record().Write(FormatScanRunRecord(run.record_));
+    Status closed = outputs->CloseScanOutputs();
+    if (!closed) return run.ErrorEnd(closed.error().message);
+  }
   return run.EndRun(ScanEnd::kNormal);
 }
 

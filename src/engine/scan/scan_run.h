@@ -18,6 +18,8 @@
 
 namespace datehunt {
 
+class HitStream;
+
 // Everything a run reads from the windows, taken once at its start.
 struct ScanRequest {
   std::string data_dir;     // folder of user.txt, scan.txt and the outputs
@@ -36,7 +38,12 @@ struct ScanRequest {
   SourceOptions source;  // how files are read and which part of a line is matched
   // Where the copybooks of COPY statements are found; with no folder COPY is not followed.
   CopybookOptions copybooks;
-  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
+  unsigned jobs = 1;       // files scanned at once; the outputs are the same for every value
+  std::string terms_file;  // the search list to load; empty: user.txt in data_dir
+  bool reports = true;     // write scanprt.txt, scanprt.csv, scanstat.txt and scanfmt.txt
+  // When set, every hit is also written there, file by file in file order; the run calls its
+  // Begin once the search list is loaded, and the caller its Finish after a normal end.
+  HitStream* hit_stream = nullptr;
   // Set from another thread to stop the run at the next line; the run then ends as cancelled,
   // its unfinished outputs discarded and the previous outputs left as they were.
   const std::atomic<bool>* cancel = nullptr;

@@ -253,13 +253,9 @@ LineText SourceLines::Free(std::string_view line) {
   return t;
 }
 
-namespace {
-
 std::string FormatText(const SourceFacts& facts) {
   return std::string(NameOf(facts.format)) + (facts.format_detected ? " (auto)" : "");
 }
-
-}  // namespace
 
 std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts) {
   std::string record = Fit(FormatText(facts), scanfmt::kFormatWidth);

@@ -94,6 +94,9 @@ struct SourceFacts {
   std::string line_ends = "lf";     // "lf", "nl/lf" or "records of N"
 };
 
+// The format as told: "fixed", "fixed (auto)" when auto detection chose it.
+std::string FormatText(const SourceFacts& facts);
+
 // The scanfmt.txt record of file NAME: the format (12 columns), the encoding (20), the line
 // ends (16), then the whole name.
 std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts);

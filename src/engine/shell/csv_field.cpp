@@ -31,4 +31,13 @@ std::string CsvRow(std::span<const std::string_view> fields, CsvText how) {
   return row;
 }
 
+void AppendRfc4180Field(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
 }  // namespace datehunt

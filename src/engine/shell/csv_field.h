@@ -32,4 +32,8 @@ inline std::string CsvRow(std::initializer_list<std::string_view> fields,
   return CsvRow(std::span<const std::string_view>(fields.begin(), fields.size()), how);
 }
 
+// Appends TEXT as one field of an RFC 4180 record, as the machine-readable hits are written:
+// always quoted, a double quote inside doubled, nothing else changed.
+void AppendRfc4180Field(std::string& out, std::string_view text);
+
 }  // namespace datehunt

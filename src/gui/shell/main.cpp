@@ -40,7 +40,10 @@ bool AnswerInformationOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerInformationOption(argc, argv)) return 0;
+  // A failed write of the answer (a full disk, a closed pipe) is an error, as for dhbatch.
+  if (AnswerInformationOption(argc, argv)) {
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("DATEHUNT"));
   QApplication::setWindowIcon(datehunt::WindowIcon());

@@ -1,0 +1,669 @@
+#include "engine/scan/hit_stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/platform/platform.h"
+#include "engine/scan/term_table.h"
+#include "engine/shell/csv_field.h"
+#include "engine/shell/line_reader.h"
+
+namespace datehunt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSarifFingerprintKey = "datehunt/v1";
+constexpr std::string_view kJsonFingerprintKey = "fingerprint";
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The length of the valid UTF-8 sequence at TEXT[I], or 0.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (n == 0 || c > 0xF4 || i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  }
+  if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) > 0x9F))) return 0;
+  if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) > 0x8F))) return 0;
+  return n;
+}
+
+bool ValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = Utf8Length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// TEXT as the body of a JSON string; with REPLACE, bytes that are not UTF-8 become U+FFFD.
+void AppendJsonEscaped(std::string& out, std::string_view text, bool replace = false) {
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < text.size();) {
+    // Runs of printable ASCII other than '"' and '\\' go in whole.
+    size_t run = i;
+    while (run < text.size()) {
+      const unsigned char r = static_cast<unsigned char>(text[run]);
+      if (r < 0x20 || r >= 0x7F || r == '"' || r == '\\') break;
+      ++run;
+    }
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      size_t n = Utf8Length(text, i);
+      if (n == 0) {
+        if (replace) out.append("\xEF\xBF\xBD");
+        ++i;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out.append("\\u00");
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 15]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+    ++i;
+  }
+}
+
+void AppendJsonString(std::string& out, std::string_view text, bool replace = false) {
+  out.push_back('"');
+  AppendJsonEscaped(out, text, replace);
+  out.push_back('"');
+}
+
+void AppendBase64(std::string& out, std::string_view bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  size_t i = 0;
+  const auto b = [&](size_t k) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k]));
+  };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t v = b(i) << 16 | b(i + 1) << 8 | b(i + 2);
+    for (int s = 18; s >= 0; s -= 6) out.push_back(kDigits[(v >> s) & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    uint32_t v = b(i) << 16;
+    out.push_back(kDigits[(v >> 18) & 63]);
+    out.push_back(kDigits[(v >> 12) & 63]);
+    out.append("==");
+  } else if (i + 2 == bytes.size()) {
+    uint32_t v = b(i) << 16 | b(i + 1) << 8;
+    out.push_back(kDigits[(v >> 18) & 63]);
+    out.push_back(kDigits[(v >> 12) & 63]);
+    out.push_back(kDigits[(v >> 6) & 63]);
+    out.push_back('=');
+  }
+}
+
+// {"text":...} for UTF-8, else {"bytes":base64}, as ripgrep's JSON gives data.
+void AppendJsonData(std::string& out, std::string_view bytes) {
+  if (ValidUtf8(bytes)) {
+    out.append("{\"text\":");
+    AppendJsonString(out, bytes);
+  } else {
+    out.append("{\"bytes\":\"");
+    AppendBase64(out, bytes);
+    out.push_back('"');
+  }
+  out.push_back('}');
+}
+
+void AppendNumber(std::string& out, uint64_t n) {
+  char digits[24];
+  int len = std::snprintf(digits, sizeof digits, "%" PRIu64, n);
+  out.append(digits, static_cast<size_t>(len));
+}
+
+// A hit's word ranges as byte offsets [begin, end) of the line, in line order, each range once.
+struct LineRange {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+};
+struct LineWords {
+  std::array<LineRange, kEvaluatedWords> ranges{};
+  size_t count = 0;
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const LineRange& operator[](size_t i) const { return ranges[i]; }
+  const LineRange& front() const { return ranges[0]; }
+  const LineRange* begin() const { return ranges.data(); }
+  const LineRange* end() const { return ranges.data() + count; }
+};
+
+LineWords InLineOrder(const Hit& hit, size_t line_size) {
+  LineWords words;
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    // The matcher reads the line with one space added; a range stays within the line as read.
+    const size_t start = std::min<size_t>(hit.words[i].start, line_size);
+    const size_t end =
+        std::min<size_t>(size_t{hit.words[i].start} + hit.words[i].length, line_size);
+    words.ranges[words.count++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
+  }
+  LineRange* first = words.ranges.data();
+  std::sort(first, first + words.count, [](const LineRange& a, const LineRange& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+  });
+  auto same = [](const LineRange& a, const LineRange& b) {
+    return a.begin == b.begin && a.end == b.end;
+  };
+  words.count = static_cast<size_t>(std::unique(first, first + words.count, same) - first);
+  return words;
+}
+
+// The code points of LINE before byte OFFSET, plus one: a SARIF column.
+uint64_t Column(std::string_view line, size_t offset) {
+  uint64_t column = 1;
+  for (size_t i = 0; i < offset && i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+// PATH percent-encoded as a URI path: unreserved characters and '/' as they are.
+std::string UriPath(std::string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : path) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Reads the fingerprint value that follows KEY at TEXT[AT] (just after the key's closing
+// quote): blanks, ':', blanks and a quoted run of hexadecimal digits.
+bool ValueAfterKey(std::string_view text, size_t at, std::string& value) {
+  while (at < text.size() && IsBlankByte(text[at])) ++at;
+  if (at >= text.size() || text[at] != ':') return false;
+  ++at;
+  while (at < text.size() && IsBlankByte(text[at])) ++at;
+  if (at >= text.size() || text[at] != '"') return false;
+  size_t end = text.find('"', at + 1);
+  if (end == std::string_view::npos) return false;
+  value = std::string(text.substr(at + 1, end - at - 1));
+  if (value.empty()) return false;
+  for (char c : value) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FileUri(std::string_view absolute_path) {
+  // A Windows path starts with its drive, C:/...: the URI path is /C:/..., the colon kept.
+  const bool drive = absolute_path.size() >= 2 && absolute_path[1] == ':' &&
+                     ((absolute_path[0] >= 'A' && absolute_path[0] <= 'Z') ||
+                      (absolute_path[0] >= 'a' && absolute_path[0] <= 'z'));
+  if (!drive) return "file://" + UriPath(absolute_path);
+  return "file:///" + std::string(absolute_path.substr(0, 2)) + UriPath(absolute_path.substr(2));
+}
+
+bool FixedFormatLine(std::string_view line) {
+  if (line.size() < 7) return true;
+  for (size_t i = 0; i < 6; ++i) {
+    if (!(line[i] == ' ' || (line[i] >= '0' && line[i] <= '9'))) return false;
+  }
+  return true;
+}
+
+std::string FingerprintText(std::string_view line, bool fixed_format) {
+  std::string text;
+  FingerprintText(line, fixed_format, text);
+  return text;
+}
+
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text) {
+  if (fixed_format) line = line.size() > 6 ? line.substr(6, 66) : std::string_view();
+  text.clear();
+  bool blank = false;
+  for (char c : line) {
+    if (IsBlankByte(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !text.empty()) text.push_back(' ');
+    blank = false;
+    text.push_back(c);
+  }
+}
+
+std::string Fingerprint(std::string_view relative_path, std::string_view entry,
+                        std::string_view text, uint64_t occurrence) {
+  // Two FNV-1a hashes with different offsets, each mixed at the end: 128 bits.
+  uint64_t a = 0xcbf29ce484222325ULL;
+  uint64_t b = 0x84222325cbf29ce4ULL;
+  auto feed = [&](std::string_view part) {
+    for (char c : part) {
+      a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      b = (b ^ static_cast<unsigned char>(c)) * 0x1000193ULL * 0x100000001b3ULL;
+    }
+    a = (a ^ 0xFF) * 0x100000001b3ULL;  // a separator no byte of a part can forge
+    b = (b ^ 0xFE) * 0x1000193ULL * 0x100000001b3ULL;
+  };
+  feed(relative_path);
+  feed(entry);
+  feed(text);
+  std::string number;
+  AppendNumber(number, occurrence);
+  feed(number);
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64 "%016" PRIx64, Mix(a), Mix(b ^ (a >> 7)));
+  return std::string(hex, 32);
+}
+
+Status Baseline::Load(const std::string& path) {
+  LineReader reader(path);
+  if (!reader.ok()) return Error{"Cannot read the baseline " + path + "."};
+  std::vector<std::string> fingerprints;
+  std::string_view line;
+  std::string value;
+  while (reader.Next(line)) {
+    for (std::string_view key : {kJsonFingerprintKey, kSarifFingerprintKey}) {
+      std::string quoted = "\"" + std::string(key) + "\"";
+      for (size_t at = line.find(quoted); at != std::string_view::npos;
+           at = line.find(quoted, at + 1)) {
+        if (ValueAfterKey(line, at + quoted.size(), value)) fingerprints.push_back(value);
+      }
+    }
+  }
+  for (const std::string& f : fingerprints) {
+    index_.emplace(f, static_cast<uint32_t>(index_.size()));
+  }
+  return {};
+}
+
+Baseline Baseline::FromFingerprints(const std::vector<std::string>& fingerprints) {
+  Baseline b;
+  for (const std::string& f : fingerprints) {
+    b.index_.emplace(f, static_cast<uint32_t>(b.index_.size()));
+  }
+  return b;
+}
+
+int64_t Baseline::Find(std::string_view fingerprint) const {
+  auto it = index_.find(std::string(fingerprint));
+  return it == index_.end() ? -1 : static_cast<int64_t>(it->second);
+}
+
+HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write)
+    : settings_(std::move(settings)), write_(std::move(write)) {
+  std::error_code ec;
+  fs::path root = settings_.source_root.empty()
+                      ? fs::current_path(ec)
+                      : fs::absolute(platform::PathOf(settings_.source_root), ec);
+  root_ = root.lexically_normal().generic_string();
+  if (root_.empty() || root_.back() != '/') root_.push_back('/');
+  if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
+}
+
+void HitStream::Begin(const TermTable& table) {
+  table_ = &table;
+  std::string head;
+  if (settings_.format == HitFormat::kCsv) {
+    head = "path,line,entry,column,text,fingerprint";
+    if (settings_.baseline != nullptr) head += ",baseline_state";
+    head += "\r\n";
+  } else if (settings_.format == HitFormat::kSarif) {
+    head =
+        "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
+        "\"runs\":[{\"tool\":{\"driver\":{\"name\":";
+    AppendJsonString(head, settings_.tool_name);
+    head.append(",\"version\":");
+    AppendJsonString(head, settings_.tool_version);
+    head.append(",\"rules\":[");
+    // One rule per distinct entry; an entry listed twice shares its rule.
+    std::unordered_map<std::string, uint32_t> rules;
+    rule_of_entry_.assign(table.entries.size(), 0);
+    for (size_t i = 0; i < table.entries.size(); ++i) {
+      const std::string& e = table.entries[i];
+      auto [it, added] = rules.emplace(e, static_cast<uint32_t>(rules.size()));
+      rule_of_entry_[i] = it->second;
+      if (!added) continue;
+      if (it->second > 0) head.push_back(',');
+      head.append("\n{\"id\":");
+      AppendJsonString(head, e, true);
+      head.append(",\"name\":");  // the entry again, as readers of the rules take it
+      AppendJsonString(head, e, true);
+      head.append(",\"shortDescription\":{\"text\":");
+      AppendJsonString(head, "Lines that hold the search entry " + e, true);
+      head.append("}}");
+    }
+    head.append("]}},\"originalUriBaseIds\":{\"%SRCROOT%\":{\"uri\":");
+    AppendJsonString(head, FileUri(root_), true);
+    head.append("}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
+  }
+  Write(head);
+}
+
+HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
+                              StreamFileRecords& out)
+    : stream_(stream), name_(name), out_(out) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(platform::PathOf(std::string(name)), ec).lexically_normal();
+  const std::string whole = absolute.generic_string();
+  const std::string& root = stream.root_;
+  if (whole.size() > root.size() && whole.compare(0, root.size(), root) == 0) {
+    relative_ = whole.substr(root.size());
+    uri_ = UriPath(relative_);
+    uri_relative_ = true;
+  } else {
+    relative_ = whole;
+    uri_ = FileUri(whole);
+  }
+  if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
+}
+
+void HitStream::FileHits::Opened(std::string_view format, std::string_view encoding,
+                                 std::string_view line_ends) {
+  if (stream_.settings_.format != HitFormat::kJsonLines) return;
+  std::string& o = out_.text;
+  o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+  o.append(path_json_);
+  o.append(",\"format\":");
+  AppendJsonString(o, format);
+  o.append(",\"encoding\":");
+  AppendJsonString(o, encoding);
+  o.append(",\"line_ends\":");
+  AppendJsonString(o, line_ends);
+  o.append("}}\n");
+}
+
+void HitStream::FileHits::Decide(bool fixed) {
+  fixed_ = fixed;
+  decided_ = true;
+  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line);
+  pending_.clear();
+  pending_.shrink_to_fit();
+}
+
+void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
+                                 std::string_view line) {
+  ++out_.hits;
+  if (line_number != last_line_) ++out_.distinct_lines;
+  last_line_ = line_number;
+  // A fixed-format file is known only at its end; its hits wait until then.
+  if (!decided_) {
+    pending_.push_back({line_number, hit, std::string(line)});
+  } else {
+    Format(line_number, hit, line);
+  }
+}
+
+void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
+                                 std::string_view line) {
+  const HitStreamSettings& settings = stream_.settings_;
+  const uint32_t entry = hit.entry;
+  const std::string& entry_text = stream_.table_->entries[entry];
+  FingerprintText(line, fixed_, text_);
+  key_.assign(entry_text);
+  key_.push_back('\0');
+  key_.append(text_);
+  uint64_t occurrence = occurrences_[key_]++;
+  const std::string fingerprint = Fingerprint(relative_, entry_text, text_, occurrence);
+  std::string_view state;
+  if (settings.baseline != nullptr) {
+    int64_t found = settings.baseline->Find(fingerprint);
+    if (found >= 0) {
+      ++out_.unchanged;
+      out_.matched.push_back(static_cast<uint32_t>(found));
+      state = "unchanged";
+    } else {
+      ++out_.new_hits;
+      state = "new";
+    }
+  }
+  const LineWords words = InLineOrder(hit, line.size());
+  std::string& o = out_.text;
+  switch (settings.format) {
+    case HitFormat::kJsonLines:
+      o.append("{\"type\":\"match\",\"data\":{\"path\":");
+      o.append(path_json_);
+      o.append(",\"line_number\":");
+      AppendNumber(o, line_number);
+      o.append(",\"entry\":");
+      AppendJsonData(o, entry_text);
+      o.append(",\"submatches\":[");
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) o.push_back(',');
+        o.append("{\"match\":");
+        AppendJsonData(o, line.substr(words[i].begin, words[i].end - words[i].begin));
+        o.append(",\"start\":");
+        AppendNumber(o, words[i].begin);
+        o.append(",\"end\":");
+        AppendNumber(o, words[i].end);
+        o.push_back('}');
+      }
+      o.append("],\"line\":");
+      AppendJsonData(o, line);
+      o.append(",\"fingerprint\":\"");
+      o.append(fingerprint);
+      o.push_back('"');
+      if (!state.empty()) {
+        o.append(",\"baseline_state\":\"");
+        o.append(state);
+        o.push_back('"');
+      }
+      o.append("}}\n");
+      break;
+    case HitFormat::kSarif: {
+      o.append(",\n{\"ruleId\":");
+      AppendJsonString(o, entry_text, true);
+      o.append(",\"ruleIndex\":");
+      AppendNumber(o, stream_.rule_of_entry_[entry]);
+      o.append(",\"level\":\"note\",\"message\":{\"text\":");
+      AppendJsonString(o, "Found --> " + entry_text, true);
+      o.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
+      AppendJsonString(o, uri_);
+      if (uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
+      o.append("},\"region\":{\"startLine\":");
+      AppendNumber(o, line_number);
+      if (!words.empty()) {
+        o.append(",\"startColumn\":");
+        AppendNumber(o, Column(line, words.front().begin));
+        o.append(",\"endColumn\":");
+        uint32_t end = 0;
+        for (const LineRange& w : words) end = std::max(end, w.end);
+        AppendNumber(o, Column(line, end));
+      }
+      o.append(",\"snippet\":{\"text\":");
+      AppendJsonString(o, line, true);
+      o.append("}}}}],\"partialFingerprints\":{\"");
+      o.append(kSarifFingerprintKey);
+      o.append("\":\"");
+      o.append(fingerprint);
+      o.append("\"}");
+      if (!state.empty()) {
+        o.append(",\"baselineState\":\"");
+        o.append(state);
+        o.push_back('"');
+      }
+      o.push_back('}');
+      break;
+    }
+    case HitFormat::kCsv:
+      AppendRfc4180Field(o, name_);
+      o.push_back(',');
+      AppendNumber(o, line_number);
+      o.push_back(',');
+      AppendRfc4180Field(o, entry_text);
+      o.push_back(',');
+      if (!words.empty()) AppendNumber(o, Column(line, words.front().begin));
+      o.push_back(',');
+      AppendRfc4180Field(o, line);
+      o.push_back(',');
+      o.append(fingerprint);
+      if (!state.empty()) {
+        o.push_back(',');
+        o.append(state);
+      }
+      o.append("\r\n");
+      break;
+  }
+}
+
+void HitStream::FileHits::End(uint64_t lines) {
+  if (!decided_) Decide(fixed_);
+  if (stream_.settings_.format == HitFormat::kJsonLines) {
+    std::string& o = out_.text;
+    o.append("{\"type\":\"end\",\"data\":{\"path\":");
+    AppendJsonData(o, name_);
+    o.append(",\"lines\":");
+    AppendNumber(o, lines);
+    o.append(",\"hits\":");
+    AppendNumber(o, out_.hits);
+    o.append("}}\n");
+  }
+}
+
+void HitStream::FileHits::Unreadable() {
+  out_.unreadable = true;
+  out_.unreadable_name = std::string(name_);
+  if (stream_.settings_.format == HitFormat::kJsonLines) {
+    std::string& o = out_.text;
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    o.append(path_json_);
+    o.append("}}\n");
+    o.append("{\"type\":\"end\",\"data\":{\"path\":");
+    AppendJsonData(o, name_);
+    o.append(",\"error\":\"cannot be opened\"}}\n");
+  }
+}
+
+void HitStream::Write(std::string_view bytes) {
+  if (bytes.empty() || !ok_) return;
+  // Every SARIF result follows a comma; the first of the run has none to follow.
+  if (settings_.format == HitFormat::kSarif && first_result_ && bytes[0] == ',') {
+    bytes.remove_prefix(1);
+    first_result_ = false;
+  }
+  if (!write_(bytes)) ok_ = false;
+}
+
+void HitStream::FileDone(const StreamFileRecords& records) {
+  ++totals_.files_listed;
+  totals_.hits += records.hits;
+  totals_.distinct_lines += records.distinct_lines;
+  totals_.new_hits += records.new_hits;
+  if (records.unreadable) {
+    ++totals_.files_unreadable;
+    if (settings_.format == HitFormat::kSarif) unreadable_.push_back(records.unreadable_name);
+  }
+  for (uint32_t i : records.matched) {
+    if (!matched_[i]) {
+      matched_[i] = true;
+      ++totals_.unchanged;
+    }
+  }
+}
+
+void HitStream::Finish(const ScanTotals& totals, double elapsed) {
+  if (settings_.baseline != nullptr)
+    totals_.absent = settings_.baseline->size() - totals_.unchanged;
+  std::string tail;
+  if (settings_.format == HitFormat::kJsonLines) {
+    tail.append("{\"type\":\"summary\",\"data\":{\"files\":");
+    AppendNumber(tail, totals.files_listed);
+    tail.append(",\"files_scanned\":");
+    AppendNumber(tail, totals.files_scanned);
+    tail.append(",\"lines\":");
+    AppendNumber(tail, totals.lines);
+    tail.append(",\"hits\":");
+    AppendNumber(tail, totals_.hits);
+    tail.append(",\"distinct_lines\":");
+    AppendNumber(tail, totals_.distinct_lines);
+    if (settings_.baseline != nullptr) {
+      tail.append(",\"new\":");
+      AppendNumber(tail, totals_.new_hits);
+      tail.append(",\"unchanged\":");
+      AppendNumber(tail, totals_.unchanged);
+      tail.append(",\"absent\":");
+      AppendNumber(tail, totals_.absent);
+    }
+    if (settings_.elapsed) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", elapsed);
+      tail.append(",\"elapsed_seconds\":");
+      tail.append(seconds);
+    }
+    tail.append("}}\n");
+  } else if (settings_.format == HitFormat::kSarif) {
+    tail.append("\n],\"invocations\":[{\"executionSuccessful\":");
+    tail.append(unreadable_.empty() ? "true" : "false");
+    if (!unreadable_.empty()) {
+      tail.append(",\"toolExecutionNotifications\":[");
+      for (size_t i = 0; i < unreadable_.size(); ++i) {
+        if (i > 0) tail.push_back(',');
+        tail.append("{\"level\":\"error\",\"message\":{\"text\":");
+        AppendJsonString(tail, "File not found: " + unreadable_[i], true);
+        tail.append("}}");
+      }
+      tail.push_back(']');
+    }
+    tail.append("}]}]}\n");
+    first_result_ = false;
+  }
+  Write(tail);
+}
+
+}  // namespace datehunt

@@ -1,0 +1,167 @@
+// The machine-readable copy of a run's hits: JSON Lines, SARIF 2.1.0 or RFC 4180 CSV, written as
+// the run goes, file by file in file order, each hit with its fingerprint and, against a
+// baseline, whether it is new.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scan/hit.h"
+#include "engine/scan/scan_run.h"
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+struct TermTable;
+
+enum class HitFormat { kJsonLines, kSarif, kCsv };
+
+// The fingerprints of an earlier run's hits, read from its JSON Lines or SARIF output.
+class Baseline {
+ public:
+  // Adds the fingerprints of the output at PATH; the error says why it cannot be read.
+  Status Load(const std::string& path);
+  static Baseline FromFingerprints(const std::vector<std::string>& fingerprints);
+
+  // The index of FINGERPRINT, or -1 when the baseline does not hold it.
+  int64_t Find(std::string_view fingerprint) const;
+  size_t size() const { return index_.size(); }
+
+ private:
+  std::unordered_map<std::string, uint32_t> index_;
+};
+
+// The text of LINE that a fingerprint is made of: for a fixed-format file columns 7 to 72 only,
+// then runs of blanks (spaces, tabs) made one space, without leading or trailing blanks.
+std::string FingerprintText(std::string_view line, bool fixed_format);
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text);
+
+// The fingerprint of a hit: 32 hexadecimal digits of RELATIVE_PATH, ENTRY, TEXT (as
+// FingerprintText gives it) and OCCURRENCE, the hit's index among the file's hits with the same
+// entry and text.
+std::string Fingerprint(std::string_view relative_path, std::string_view entry,
+                        std::string_view text, uint64_t occurrence);
+
+// The file: URI of ABSOLUTE_PATH ('/'-separated; a Windows path with its drive letter first),
+// percent-encoded but for unreserved characters and '/'.
+std::string FileUri(std::string_view absolute_path);
+
+// Whether LINE keeps a file fixed-format: shorter than 7 characters, or only digits and blanks
+// in columns 1 to 6.
+bool FixedFormatLine(std::string_view line);
+
+struct HitStreamSettings {
+  HitFormat format = HitFormat::kJsonLines;
+  std::string source_root;  // fingerprints and SARIF URIs are relative to it; empty: current
+  std::string tool_name = "DATEHUNT";
+  std::string tool_version;
+  bool elapsed = true;                 // the summary gives the run's elapsed time
+  const Baseline* baseline = nullptr;  // marks each hit new or unchanged
+};
+
+// What a stream counted over the run.
+struct HitStreamTotals {
+  uint64_t files_listed = 0;
+  uint64_t files_unreadable = 0;
+  uint64_t hits = 0;
+  uint64_t distinct_lines = 0;  // lines with at least one hit
+  uint64_t new_hits = 0;
+  uint64_t unchanged = 0;
+  uint64_t absent = 0;  // baseline hits that this run did not find
+};
+
+// The bytes and counts of one file, built on the thread that scans it.
+struct StreamFileRecords {
+  std::string text;
+  uint64_t hits = 0;
+  uint64_t distinct_lines = 0;
+  uint64_t new_hits = 0;
+  uint64_t unchanged = 0;
+  bool unreadable = false;
+  std::string unreadable_name;    // the name of a file that could not be opened
+  std::vector<uint32_t> matched;  // baseline indexes this file's hits were found under
+
+  void Clear() { *this = StreamFileRecords(); }
+};
+
+class HitStream {
+ public:
+  // WRITE takes the stream's bytes in order and says whether they were written.
+  HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write);
+
+  // The run's search table; writes the head of the output.
+  void Begin(const TermTable& table);
+
+  // The records of one file, built by a worker; every call but the constructor appends to OUT.
+  class FileHits {
+   public:
+    FileHits(const HitStream& stream, std::string_view name, StreamFileRecords& out);
+    // The file is open and read in FORMAT and ENCODING with LINE_ENDS (as scanfmt.txt names
+    // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
+    // only, from Unreadable.
+    void Opened(std::string_view format, std::string_view encoding, std::string_view line_ends);
+    // Every line read, before it is tested; a line that is not fixed-format decides the file.
+    void Line(std::string_view line) {
+      if (fixed_ && !FixedFormatLine(line)) Decide(false);
+    }
+    // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
+    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
+    void End(uint64_t lines);
+    void Unreadable();
+
+   private:
+    struct Pending {
+      uint64_t line_number;
+      datehunt::Hit hit;
+      std::string line;
+    };
+    void Decide(bool fixed);
+    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line);
+
+    const HitStream& stream_;
+    std::string_view name_;
+    std::string relative_;
+    std::string uri_;
+    bool uri_relative_ = false;
+    StreamFileRecords& out_;
+    bool fixed_ = true;
+    bool decided_ = false;
+    std::vector<Pending> pending_;
+    std::unordered_map<std::string, uint64_t> occurrences_;
+    uint64_t last_line_ = 0;
+    // Scratch kept from hit to hit: the fingerprint text and key.
+    std::string path_json_;  // the name as JSON data
+    std::string text_;
+    std::string key_;
+  };
+
+  // In file order, on the run's thread: the bytes of a file and then its counts.
+  void Write(std::string_view bytes);
+  void FileDone(const StreamFileRecords& records);
+  // The tail of the output with the run's totals; ELAPSED in seconds.
+  void Finish(const ScanTotals& totals, double elapsed);
+
+  // False once a write failed.
+  bool ok() const { return ok_; }
+  const HitStreamTotals& totals() const { return totals_; }
+  const HitStreamSettings& settings() const { return settings_; }
+
+ private:
+  HitStreamSettings settings_;
+  std::function<bool(std::string_view)> write_;
+  bool ok_ = true;
+  const TermTable* table_ = nullptr;
+  std::vector<uint32_t> rule_of_entry_;  // SARIF: the rule of each table entry
+  std::string root_;                     // absolute source root, ending in '/'
+  HitStreamTotals totals_;
+  std::vector<bool> matched_;  // baseline indexes found so far
+  std::vector<std::string> unreadable_;
+  bool first_result_ = true;
+};
+
+}  // namespace datehunt

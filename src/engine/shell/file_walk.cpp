@@ -1,0 +1,168 @@
+#include "engine/shell/file_walk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "engine/platform/platform.h"
+#include "engine/shell/ignore_rules.h"
+
+namespace datehunt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadSmallFile(const fs::path& path) {
+  std::string text;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path.string()),
+                                                    std::fclose);
+  if (!f) return text;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
+  return text;
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The ignore files in force while walking: per folder level, .ignore before .gitignore (the
+// first decides), the deepest level first; the repository's info/exclude after them all.
+class IgnoreStack {
+ public:
+  // ROOT: the folder paths are relative to; GIT: whether ROOT is a git work tree.
+  IgnoreStack(const fs::path& root, bool git) : root_(root), git_(git) {
+    if (git_ && fs::is_directory(root / ".git")) {
+      exclude_ = ParseIgnoreFile(ReadSmallFile(root / ".git/info/exclude"), "");
+    }
+  }
+
+  // Reads the ignore files of the folder at REL (relative to the root) onto the stack.
+  void Push(const std::string& rel) {
+    fs::path dir = rel.empty() ? root_ : root_ / rel;
+    Level level;
+    level.ignore = ParseIgnoreFile(ReadSmallFile(dir / ".ignore"), rel);
+    if (git_) level.gitignore = ParseIgnoreFile(ReadSmallFile(dir / ".gitignore"), rel);
+    levels_.push_back(std::move(level));
+  }
+  void Pop() { levels_.pop_back(); }
+
+  bool Ignored(const std::string& rel, bool is_dir) const {
+    for (size_t i = levels_.size(); i > 0; --i) {
+      for (const IgnoreFile* f : {&levels_[i - 1].ignore, &levels_[i - 1].gitignore}) {
+        IgnoreVerdict v = MatchIgnoreFile(*f, rel, is_dir);
+        if (v != IgnoreVerdict::kNone) return v == IgnoreVerdict::kIgnored;
+      }
+    }
+    return MatchIgnoreFile(exclude_, rel, is_dir) == IgnoreVerdict::kIgnored;
+  }
+
+ private:
+  struct Level {
+    IgnoreFile ignore;
+    IgnoreFile gitignore;
+  };
+  fs::path root_;
+  bool git_;
+  IgnoreFile exclude_;
+  std::vector<Level> levels_;
+};
+
+bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const std::string& name) {
+  return std::any_of(globs.begin(), globs.end(), [&](const Glob& g) {
+    return g.Matches(g.pattern().find('/') != std::string::npos ? below : name);
+  });
+}
+
+struct Walker {
+  const WalkOptions& options;
+  IgnoreStack* ignores;  // null with ignore files off
+  std::vector<std::string>& out;
+
+  // DIR is the folder on disk; REL its path relative to the ignore root, BELOW relative to the
+  // walked folder.
+  void Walk(const fs::path& dir, const std::string& rel, const std::string& below) {
+    if (ignores != nullptr) ignores->Push(rel);
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      return a.path().filename() < b.path().filename();
+    });
+    for (const fs::directory_entry& e : entries) {
+      const std::string name = e.path().filename().string();
+      const std::string child_rel = rel.empty() ? name : rel + "/" + name;
+      const std::string child_below = below.empty() ? name : below + "/" + name;
+      const bool is_dir = e.is_directory(ec) && !e.is_symlink(ec);
+      if (name == ".git") continue;
+      if (!options.hidden && name[0] == '.') continue;
+      if (is_dir) {
+        if (ignores != nullptr && ignores->Ignored(child_rel, true)) continue;
+        if (AnyMatches(options.excludes, child_below, name)) continue;
+        Walk(e.path(), child_rel, child_below);
+      } else if (e.is_regular_file(ec)) {
+        if (ignores != nullptr && ignores->Ignored(child_rel, false)) continue;
+        if (AnyMatches(options.excludes, child_below, name)) continue;
+        if (!options.includes.empty() && !AnyMatches(options.includes, child_below, name)) {
+          continue;
+        }
+        if (!options.binary && LooksBinary(e.path().string())) continue;
+        out.push_back(e.path().string());
+      }
+    }
+    if (ignores != nullptr) ignores->Pop();
+  }
+};
+
+}  // namespace
+
+bool LooksBinary(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path), std::fclose);
+  if (!f) return false;  // the scan reports it as a file it cannot open
+  char buffer[kBinaryProbeBytes];
+  size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
+  return std::memchr(buffer, '\0', n) != nullptr;
+}
+
+void WalkDirectory(const std::string& dir, const WalkOptions& options,
+                   std::vector<std::string>& out) {
+  if (!options.ignore_files) {
+    Walker{options, nullptr, out}.Walk(platform::PathOf(dir), "", "");
+    return;
+  }
+  // Inside a git work tree the ignore files count from its top, as git reads them.
+  std::error_code ec;
+  fs::path absolute = fs::absolute(platform::PathOf(dir), ec).lexically_normal();
+  if (!absolute.has_filename()) absolute = absolute.parent_path();
+  fs::path top;
+  for (fs::path p = absolute;; p = p.parent_path()) {
+    if (Exists(p / ".git")) {
+      top = p;
+      break;
+    }
+    if (p == p.parent_path()) break;
+  }
+  const bool git = !top.empty();
+  const fs::path root = git ? top : absolute;
+  IgnoreStack stack(root, git);
+  std::string rel;
+  // The folders from the top down to DIR's parent lend their ignore files too.
+  fs::path below_top = absolute.lexically_relative(root);
+  std::vector<std::string> parents;
+  for (const fs::path& part : below_top) {
+    if (part == ".") break;
+    parents.push_back(rel);
+    rel = rel.empty() ? part.string() : rel + "/" + part.string();
+  }
+  for (const std::string& p : parents) stack.Push(p);
+  Walker{options, &stack, out}.Walk(platform::PathOf(dir), rel, "");
+}
+
+}  // namespace datehunt

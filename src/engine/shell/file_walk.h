@@ -1,0 +1,37 @@
+// The walk of a folder named for a scan: its regular files in sorted order, without those that
+// its ignore files (.gitignore and .git/info/exclude inside a git work tree, .ignore anywhere)
+// leave out, without hidden files and folders, binary files and the files that the globs of
+// the selection leave out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/shell/glob.h"
+
+namespace datehunt {
+
+// Bytes read from the start of a file to tell a binary file (one with a NUL byte in them).
+inline constexpr size_t kBinaryProbeBytes = 8192;
+
+struct WalkOptions {
+  bool ignore_files = true;  // honour .gitignore, .ignore and .git/info/exclude
+  bool hidden = false;       // walk hidden files and folders (names starting with '.') too
+  bool binary = false;       // keep files with a NUL byte in their first kBinaryProbeBytes
+  // A file is kept when one of these matches (every file when there are none). A glob with a
+  // '/' is matched against the path below the walked folder, any other against the name.
+  std::vector<Glob> includes = {};
+  // A file or folder is left out when one of these matches, by the same rule.
+  std::vector<Glob> excludes = {};
+};
+
+// Appends the files below DIR that OPTIONS keep, each as DIR joined with its relative path, in
+// sorted order of the names at each level. Links to folders are not followed, so a link cycle
+// cannot make the walk endless; a folder named .git is never walked.
+void WalkDirectory(const std::string& dir, const WalkOptions& options,
+                   std::vector<std::string>& out);
+
+// Whether PATH starts with a NUL byte within its first kBinaryProbeBytes.
+bool LooksBinary(const std::string& path);
+
+}  // namespace datehunt

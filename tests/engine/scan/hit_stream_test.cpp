@@ -1,0 +1,159 @@
+// The machine-readable hits: the matched words a hit gives, the text a fingerprint is made of,
+// the fixed-format test, and the fingerprints read back from JSON Lines and from SARIF as other
+// tools write it again.
+#include "engine/scan/hit_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scan/line_matcher.h"
+#include "engine/scan/term_table.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+// The "start"/"end" pairs of the submatches of the first match record of a JSON Lines text.
+std::vector<std::pair<uint32_t, uint32_t>> Submatches(const std::string& jsonl) {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  size_t match = jsonl.find("\"type\":\"match\"");
+  if (match == std::string::npos) return pairs;
+  const size_t stop = jsonl.find("],\"line\":", match);
+  for (size_t at = jsonl.find("\"start\":", match); at < stop;
+       at = jsonl.find("\"start\":", at + 1)) {
+    size_t end_at = jsonl.find("\"end\":", at);
+    pairs.emplace_back(std::stoul(jsonl.substr(at + 8)), std::stoul(jsonl.substr(end_at + 6)));
+  }
+  return pairs;
+}
+
+// One entry matched against one line by the scan's matcher, written as JSON Lines: the
+// submatches are the found words, in line order, within the line.
+TEST(HitStream, SubmatchesAreTheFoundWordsInLineOrder) {
+  struct Case {
+    const char* entry;
+    bool boolean;
+    const char* line;
+    FuzzyBoxes boxes;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // empty: no hit
+  };
+  const FuzzyBoxes none;
+  const FuzzyBoxes constrained{.constrained = true};
+  const FuzzyBoxes pct75{.pct75 = true};
+  const std::vector<Case> cases = {
+      {"DATE", false, "000100 MOVE WS-DATE TO X.", none, {{15, 19}}},
+      {"DATE", false, "move ws-date to x", none, {{8, 12}}},
+      {"DATE", false, "MOVE X TO Y", none, {}},
+      // The first occurrence decides: it fails the constrained check, so no hit at all.
+      {"DATE", false, "UPDATED DATE", constrained, {}},
+      {"DATE", false, "DATE UPDATED", constrained, {{0, 4}}},
+      {"DATE", false, "DATEX", pct75, {{0, 4}}},
+      {"DATE", false, "DATEFIELD", pct75, {}},
+      // An entry's words past the first are not searched.
+      {"DATE FIELD", false, "A DATE", none, {{2, 6}}},
+      // A phrase gives its found words in the order of the line, never a NOT word.
+      {"JULIAN OR CENTURY NOT MILLENIUM", true, "IF CENTURY > JULIAN", none, {{3, 10}, {13, 19}}},
+      {"JULIAN OR CENTURY NOT MILLENIUM", true, "CENTURY MILLENIUM", none, {}},
+      {"DATE AND YEAR", true, "YEAR = DATE", none, {{0, 4}, {7, 11}}},
+      {"DATE NOT YEAR", true, "DATE ONLY", none, {{0, 4}}},
+      // A word found twice is given once.
+      {"DATE OR DATE", true, "A DATE", none, {{2, 6}}},
+  };
+  for (const Case& c : cases) {
+    TermTable table;
+    if (c.boolean) table.entries.emplace_back(kBooleanMarker);
+    table.entries.emplace_back(c.entry);
+    table.boolean_mode = c.boolean;
+    LineMatcher matcher(table, c.boxes);
+    std::vector<Hit> hits;
+    matcher.Match(c.line, hits);
+    std::string out;
+    HitStream stream({}, [&](std::string_view bytes) {
+      out.append(bytes);
+      return true;
+    });
+    stream.Begin(table);
+    StreamFileRecords records;
+    {
+      HitStream::FileHits file(stream, "A.cbl", records);
+      for (const Hit& hit : hits) file.AddHit(1, hit, c.line);
+      file.End(1);
+    }
+    EXPECT_EQ(Submatches(records.text), c.ranges) << c.entry << " in " << c.line;
+    EXPECT_EQ(records.hits, c.ranges.empty() ? 0u : 1u) << c.entry << " in " << c.line;
+  }
+}
+
+TEST(HitStream, FingerprintTextLeavesOutTheSequenceAreasOfFixedFormat) {
+  struct Case {
+    const char* line;
+    bool fixed;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"000100 MOVE  WS-DATE\tTO X.                                               PAYROLL1", true,
+       "MOVE WS-DATE TO X."},
+      {"000100", true, ""},
+      {"       MOVE   A", true, "MOVE A"},
+      {"MOVE   WS-DATE  TO X.  ", false, "MOVE WS-DATE TO X."},
+      {"  \t ", false, ""},
+      {"123456789012345678901234567890123456789012345678901234567890123456789012XYZ", true,
+       "789012345678901234567890123456789012345678901234567890123456789012"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FingerprintText(c.line, c.fixed), c.text) << c.line;
+  for (const char* fixed : {"", "SHORT", "000100 MOVE", "       MOVE", "12 34 X"}) {
+    EXPECT_TRUE(FixedFormatLine(fixed)) << fixed;
+  }
+  for (const char* free : {"MOVE X TO Y", "00010A MOVE", "   *> X", "\t     X"}) {
+    EXPECT_FALSE(FixedFormatLine(free)) << free;
+  }
+}
+
+TEST(HitStream, FileUrisOfPosixAndWindowsPaths) {
+  EXPECT_EQ(FileUri("/src/a b/\xc3\xa9.cbl"), "file:///src/a%20b/%C3%A9.cbl");
+  EXPECT_EQ(FileUri("/"), "file:///");
+  EXPECT_EQ(FileUri("C:/dh/src/A.cbl"), "file:///C:/dh/src/A.cbl");
+  EXPECT_EQ(FileUri("d:/x:y/"), "file:///d:/x%3Ay/");
+}
+
+TEST(HitStream, FingerprintsDifferInEachOfTheirParts) {
+  const std::string base = Fingerprint("src/A.cbl", "DATE", "MOVE WS-DATE TO X.", 0);
+  EXPECT_EQ(base.size(), 32u);
+  EXPECT_EQ(base, Fingerprint("src/A.cbl", "DATE", "MOVE WS-DATE TO X.", 0));
+  std::set<std::string> all = {base};
+  for (const std::string& f : {Fingerprint("src/B.cbl", "DATE", "MOVE WS-DATE TO X.", 0),
+                               Fingerprint("src/A.cbl", "YEAR", "MOVE WS-DATE TO X.", 0),
+                               Fingerprint("src/A.cbl", "DATE", "MOVE WS-DATE TO Y.", 0),
+                               Fingerprint("src/A.cbl", "DATE", "MOVE WS-DATE TO X.", 1),
+                               // The parts are kept apart: moving a byte across makes another.
+                               Fingerprint("src/A.cblD", "ATE", "MOVE WS-DATE TO X.", 0)}) {
+    EXPECT_TRUE(all.insert(f).second) << f;
+  }
+}
+
+TEST(HitStream, BaselinesReadJsonLinesAndRewrittenSarif) {
+  test::TempDir dir;
+  const std::string a(32, 'a');
+  const std::string b = "0123456789abcdef0123456789abcdef";
+  test::WriteFile(dir / "base.jsonl",
+                  R"({"type":"match","data":{"line":{"text":"\"fingerprint\":\"ffff\""},)"
+                  R"("fingerprint":")" +
+                      a + "\"}}\n");
+  test::WriteFile(dir / "base.sarif", "{\n  \"partialFingerprints\": {\n    \"datehunt/v1\" : \"" +
+                                          b + "\"\n  },\n  \"datehunt/v1\": \"not-hex\"\n}\n");
+  Baseline baseline;
+  ASSERT_TRUE(baseline.Load(dir / "base.jsonl").ok());
+  ASSERT_TRUE(baseline.Load(dir / "base.sarif").ok());
+  EXPECT_EQ(baseline.size(), 2u);
+  EXPECT_GE(baseline.Find(a), 0);
+  EXPECT_GE(baseline.Find(b), 0);
+  EXPECT_EQ(baseline.Find("ffff"), -1);  // inside a line's text, escaped
+  EXPECT_FALSE(Baseline().Load(dir / "missing.jsonl").ok());
+}
+
+}  // namespace
+}  // namespace datehunt
