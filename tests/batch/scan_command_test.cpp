@@ -276,6 +276,19 @@ TEST_F(DhbatchTest, CopybookPathFollowsCopyAndWarnsOnStderr) {
   o = Run({"scan", "--copybook-path", dir / "books", "--copybook-ext", ".inc", program});
   EXPECT_EQ(o.code, 0);
   EXPECT_NE(o.err.find("COPY DATES: copybook not found"), std::string::npos) << o.err;
+  // The JSON Lines match records of a copybook name the programs that include it.
+  o = Run({"scan", "--copybook-path", dir / "books", "--format", "jsonl", "--no-reports", program});
+  EXPECT_EQ(o.code, 0) << o.err;
+  size_t copybook_matches = 0;
+  for (const std::string& l : SplitLines(o.out)) {
+    if (l.find("\"type\":\"match\"") == std::string::npos) continue;
+    const bool in_copybook = l.find("DATES.CPY") != std::string::npos;
+    EXPECT_EQ(l.find("\"included_by\":[{\"text\":\"" + program + "\"}]") != std::string::npos,
+              in_copybook)
+        << l;
+    copybook_matches += in_copybook ? 1 : 0;
+  }
+  EXPECT_EQ(copybook_matches, 1u) << o.out;
 }
 
 TEST_F(DhbatchTest, CommentCodeTakesAnyOneOrTwoCharacters) {

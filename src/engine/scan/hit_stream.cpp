@@ -450,6 +450,17 @@ void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
   }
 }
 
+void HitStream::FileHits::IncludedBy(const std::vector<std::string>& programs) {
+  included_by_.clear();
+  if (programs.empty()) return;
+  included_by_.append(",\"included_by\":[");
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (i > 0) included_by_.push_back(',');
+    AppendJsonData(included_by_, programs[i]);
+  }
+  included_by_.push_back(']');
+}
+
 void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
                                  std::string_view line) {
   const HitStreamSettings& settings = stream_.settings_;
@@ -499,6 +510,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
       o.push_back('"');
+      o.append(included_by_);
       if (!state.empty()) {
         o.append(",\"baseline_state\":\"");
         o.append(state);

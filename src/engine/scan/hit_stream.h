@@ -111,6 +111,9 @@ class HitStream {
     }
     // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
     void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
+    // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
+    // JSON Lines match record names them in "included_by".
+    void IncludedBy(const std::vector<std::string>& programs);
     void End(uint64_t lines);
     void Unreadable();
 
@@ -135,7 +138,8 @@ class HitStream {
     std::unordered_map<std::string, uint64_t> occurrences_;
     uint64_t last_line_ = 0;
     // Scratch kept from hit to hit: the fingerprint text and key.
-    std::string path_json_;  // the name as JSON data
+    std::string path_json_;    // the name as JSON data
+    std::string included_by_;  // the "included_by" member of the match records, or empty
     std::string text_;
     std::string key_;
   };

@@ -115,6 +115,7 @@ struct CopyWork {
   bool copybook = false;
   CopyContext start;
   std::vector<ReplacingWork> replacing;
+  std::vector<std::string> included_by;  // the programs known to include the copybook
 };
 
 struct FileScan {
@@ -159,6 +160,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   const bool formatted = facts.format != SourceFormat::kWhole;
   started(facts);
   if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+  if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
   SourceLines source_lines(facts.format, s.source);
   if (s.reports) WriteFileHeading(records, name);
   bool environment_seen = copybook && work->start.environment_seen;
@@ -507,6 +509,7 @@ class CopyRounds {
       for (auto& [f, copies] : found) {
         for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
       }
+      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
       files_listed += names.size();
     }
     return std::nullopt;
@@ -521,7 +524,7 @@ class CopyRounds {
     quiet.reports = false;
     for (ReplacingWork& late : late_) {
       const size_t book = a.inclusions[late.inclusion].copybook;
-      CopyWork work{true, contexts_[book], {}};
+      CopyWork work{true, contexts_[book], {}, {}};
       work.replacing.push_back(std::move(late));
       FileRecords scratch;
       StreamFileRecords no_stream;
@@ -573,7 +576,7 @@ class CopyRounds {
       files_of_.emplace(id, book);
       next_at[book] = names.size();
       names.push_back(name);
-      works.push_back({true, c.context, {}});
+      works.push_back({true, c.context, {}, {}});
       index.push_back(book);
     }
     if (book == f || Reaches(book, f)) {
@@ -593,6 +596,32 @@ class CopyRounds {
     } else {
       late_.push_back({inclusion, c.statement.replacing});
     }
+  }
+
+  // The programs that include copybook BOOK through the inclusions known so far, in the order
+  // of the scan.
+  std::vector<std::string> ProgramsOf(size_t book, const CopyAttribution& a) const {
+    std::vector<bool> seen(a.files.size(), false);
+    std::vector<size_t> stack = {book};
+    seen[book] = true;
+    std::vector<size_t> programs;
+    while (!stack.empty()) {
+      const size_t f = stack.back();
+      stack.pop_back();
+      for (const Inclusion& inc : a.inclusions) {
+        if (inc.copybook != f || seen[inc.includer]) continue;
+        seen[inc.includer] = true;
+        if (a.files[inc.includer].copybook) {
+          stack.push_back(inc.includer);
+        } else {
+          programs.push_back(inc.includer);
+        }
+      }
+    }
+    std::sort(programs.begin(), programs.end());
+    std::vector<std::string> names;
+    for (size_t p : programs) names.push_back(a.files[p].name);
+    return names;
   }
 
   // Whether file TO is FROM or is included by it, directly or not.
