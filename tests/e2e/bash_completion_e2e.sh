@@ -31,7 +31,7 @@ check() {
 
 check "dhbatch " "assess scan files terms phrases results xref summary stats report"
 check "dhbatch s" "scan summary stats"
-check "dhbatch --" "--data-dir --verbose --help --version"
+check "dhbatch --" "--data-dir --verbose --lock-wait --help --version"
 check "dhbatch --data-dir " "<files-d>"
 check "dhbatch --data-dir home x" "xref"
 check "dhbatch --verbose te" "terms"

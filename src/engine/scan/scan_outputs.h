@@ -74,18 +74,20 @@ class ScanOutputs {
   AtomicFile& formats() { return formats_; }
   AtomicFile& record() { return record_; }
 
-  // Puts the five files in place, scanprt.txt first and the run record last.
+  // Puts the five files in place as one set, scanfmt.txt and the run record with them.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile formats,
-              AtomicFile record)
-      : report_(std::move(report)),
+  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
+              AtomicFile formats, AtomicFile record)
+      : dir_(std::move(dir)),
+        report_(std::move(report)),
         csv_(std::move(csv)),
         stats_(std::move(stats)),
         formats_(std::move(formats)),
         record_(std::move(record)) {}
 
+  std::string dir_;
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;
