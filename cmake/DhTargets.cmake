@@ -22,6 +22,19 @@ if(DH_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# The fuzz build: every library instrumented for libFuzzer's coverage, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the fuzz targets themselves link libFuzzer (fuzz/CMakeLists.txt).
+if(DH_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "DH_FUZZ needs clang (CXX=clang++); scripts/fuzz configures it")
+  endif()
+  if(DH_SANITIZE OR DH_TSAN)
+    message(FATAL_ERROR "DH_FUZZ brings its own sanitizers: configure it without DH_SANITIZE/DH_TSAN")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # dh_engine_layer(NAME DIR DEPS): one engine layer as a static library of the .cpp files in DIR.
 # A layer with no sources yet is an interface library, so the tree builds while it grows.

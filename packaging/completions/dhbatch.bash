@@ -56,8 +56,8 @@ _dhbatch() {
       return
       ;;
     --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
-      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --tab-width | \
-      --record-length | --copybook-ext)
+      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --lock-wait | \
+      --tab-width | --record-length | --copybook-ext)
       return
       ;;
   esac
@@ -65,7 +65,7 @@ _dhbatch() {
   local i command=
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --data-dir) ((i++)) ;;
+      --data-dir | --lock-wait) ((i++)) ;;
       -*) ;;
       *)
         command=${words[i]}
@@ -76,7 +76,7 @@ _dhbatch() {
 
   if [[ -z $command ]]; then
     if [[ $cur == -* ]]; then
-      COMPREPLY=($(compgen -W "--data-dir --verbose --help --version" -- "$cur"))
+      COMPREPLY=($(compgen -W "--data-dir --verbose --lock-wait --help --version" -- "$cur"))
     else
       COMPREPLY=($(compgen -W "$commands" -- "$cur"))
     fi

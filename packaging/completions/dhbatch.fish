@@ -4,6 +4,7 @@ set -l commands assess scan expand files terms phrases results xref summary stat
 complete -c dhbatch -f
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l verbose -d 'print the progress lines on stderr'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l lock-wait -x -d 'seconds to wait while another run uses the data directory'
 complete -c dhbatch -l help -d 'show the help'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l version -d 'show the name and version'
 

@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <thread>
 
 #include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/signals.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
@@ -91,8 +92,21 @@ ScanOptions::ScanOptions() {
   request.jobs = std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+// The data directory's lock, held from the first OpenDataDir to the end of the program.
+std::optional<DirLock> g_lock;
+}  // namespace
+
 Result<DataDir> OpenDataDir(const GlobalOptions& global) {
-  return PrepareDataDir(DataDirPath(global.data_dir), FindShippedDir(CurrentExecutable()));
+  const fs::path path = DataDirPath(global.data_dir);
+  if (!g_lock) {
+    Result<DataDir> made = PrepareDataDir(path, {});
+    if (!made.ok()) return made;
+    Result<DirLock> lock = LockDataDir(path, global.lock_wait);
+    if (!lock.ok()) return lock.error();
+    g_lock.emplace(std::move(*lock));
+  }
+  return PrepareDataDir(path, FindShippedDir(CurrentExecutable()));
 }
 
 Result<TermTable> LoadTermsFile(const std::string& path) {
@@ -500,12 +514,6 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) {
-  g_interrupted.store(true);
-}
-
 // The run seen from a terminal: messages and, with --verbose, progress lines on stderr; a
 // counter that rewrites its own line when stderr is a terminal.
 class BatchObserver : public ScanObserver {
@@ -516,10 +524,11 @@ class BatchObserver : public ScanObserver {
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
-    // A file that could not be opened, or a COPY that could not be followed, is told even
-    // without --verbose: the summary alone would hide it.
+    // A file that could not be opened or read, or a COPY that could not be followed, is told
+    // even without --verbose: the summary alone would hide it.
     if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
-        line.rfind(kCopyWarningPrefix, 0) != 0) {
+        line.rfind(" Cannot read ", 0) != 0 && line.rfind(" Cannot scan ", 0) != 0 &&
+        line.rfind(" Warning: ", 0) != 0 && line.rfind(kCopyWarningPrefix, 0) != 0) {
       return;
     }
     ClearCounter();
@@ -678,12 +687,9 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     request.hit_stream = &*stream;
   }
 
-  g_interrupted.store(false);
-  request.cancel = &g_interrupted;
-  auto previous = std::signal(SIGINT, OnInterrupt);
+  request.cancel = CancelSignals::flag();
   BatchObserver observer(global.verbose);
   ScanEnd end = ScanRun(request, observer);
-  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   request.cancel = nullptr;
   request.hit_stream = nullptr;
   if (totals != nullptr) *totals = observer.totals();
@@ -735,6 +741,12 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     code = kExitFound;
   }
   // A file that could not be read is an error, which wins over --fail-on.
+  if (t.files_unreadable > 0) {
+    std::fprintf(stderr,
+                 "dhbatch: %llu of the files could not be read or scanned; the report leaves "
+                 "them out\n",
+                 U(t.files_unreadable));
+  }
   if (t.files_scanned < t.files_listed) code = kExitError;
   return code;
 }

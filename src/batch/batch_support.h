@@ -18,7 +18,9 @@
 namespace datehunt::batch {
 
 // The data directory of GLOBAL (--data-dir, DATEHUNT_HOME or the default), created and given
-// the shipped files when it is new.
+// the shipped files when it is new. The first call takes the directory's lock, waiting up to
+// GLOBAL.lock_wait for another run, and holds it until the program ends; a commit left part-way by
+// an earlier run is finished and the temporary files of ended runs removed.
 Result<DataDir> OpenDataDir(const GlobalOptions& global);
 
 // The search list in the file at PATH, loaded as the scan loads user.txt (a list past 500
@@ -81,9 +83,10 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
 
 // Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
 // opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout
-// when PRINT_SUMMARY (on stderr when the hits go to standard output). Ctrl-C cancels the run and
-// leaves the previous outputs. Returns the exit status; COMPLETED tells whether the run ended
-// normally (it may still have met unreadable files); TOTALS receives the run's counts.
+// when PRINT_SUMMARY (on stderr when the hits go to standard output). Ctrl-C, SIGTERM or SIGHUP
+// (see CancelSignals) cancels the run and leaves the previous outputs. Returns the exit status;
+// COMPLETED tells whether the run ended normally (it may still have met unreadable files); TOTALS
+// receives the run's counts.
 int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool print_summary = true,
                     ScanTotals* totals = nullptr, bool* completed = nullptr);
 

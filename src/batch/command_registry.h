@@ -1,6 +1,7 @@
 // dhbatch's sub-commands register themselves here; main() looks them up by name.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ extern const char kExitStatusHelp[];
 struct GlobalOptions {
   std::string data_dir;  // --data-dir; empty: DATEHUNT_HOME or the platform default
   bool verbose = false;  // --verbose: the run's progress lines on stderr
+  // --lock-wait: how long to wait for another run to release the data directory
+  std::chrono::milliseconds lock_wait{10000};
 };
 
 using CommandFn = std::function<int(const GlobalOptions&, const std::vector<std::string>& args)>;

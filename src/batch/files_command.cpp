@@ -50,11 +50,23 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
       return kExitRunError;
     }
   }
-  std::vector<std::string> lines = ReadListFile(dir.File(kScanListFile));
+  // Read and written back under the data directory's lock, so that no other run's entry is lost.
+  Result<std::vector<std::string>> loaded = LoadListFile(dir.File(kScanListFile));
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "%s. Nothing saved.\n", loaded.error().message.c_str());
+    return kExitRunError;
+  }
+  std::vector<std::string> lines = std::move(*loaded);
   for (const std::string& file : ExpandPaths(paths, options.walk)) {
+    // The path the system resolves: LINK/../NAME names NAME beside the link's target, which
+    // the lexically normal form would take for NAME beside the link.
     std::error_code ec;
-    fs::path absolute = fs::absolute(platform::PathOf(file), ec).lexically_normal();
-    std::string name = absolute.string();
+    fs::path resolved = fs::weakly_canonical(fs::absolute(platform::PathOf(file), ec), ec);
+    if (ec || !fs::exists(resolved, ec)) {
+      std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", file.c_str());
+      return kExitRunError;
+    }
+    std::string name = resolved.string();
     // One name per line, trailing spaces without meaning: such a name cannot be kept whole.
     if (name.find_first_of("\r\n") != std::string::npos || TrimRight(name).size() != name.size()) {
       std::fprintf(stderr, "Cannot keep this name in scan.txt: %s. Nothing added.\n", name.c_str());

@@ -1,11 +1,17 @@
 // dhbatch: every DATEHUNT job from the command line, over the same engine calls as the windows.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch/command_registry.h"
 #include "engine/platform/platform.h"
+#include "engine/shell/signals.h"
 
 namespace datehunt::batch {
 namespace {
@@ -19,6 +25,8 @@ void PrintHelp(std::FILE* out) {
                "Options:\n"
                "  --data-dir DIR  use DIR as the data directory\n"
                "  --verbose       print the run's progress lines on stderr\n"
+               "  --lock-wait SECONDS  wait up to SECONDS (default 10) while another run uses\n"
+               "                  the data directory, then give up\n"
                "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n"
                "  --version       show the program's name and version\n\n"
                "Commands:\n");
@@ -43,6 +51,20 @@ int TakeGlobalOption(const std::vector<std::string>& args, size_t& i, GlobalOpti
     options.data_dir = args[++i];
   } else if (arg.rfind("--data-dir=", 0) == 0) {
     options.data_dir = arg.substr(11);
+  } else if (arg == "--lock-wait" || arg.rfind("--lock-wait=", 0) == 0) {
+    std::string value;
+    if (arg == "--lock-wait") {
+      if (i + 1 < args.size()) value = args[++i];
+    } else {
+      value = arg.substr(12);
+    }
+    char* end = nullptr;
+    const double seconds = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+    if (end == nullptr || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
+      std::fprintf(stderr, "dhbatch: --lock-wait takes seconds from 0 to 3600\n");
+      return -1;
+    }
+    options.lock_wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
   } else {
     return 0;
   }
@@ -90,6 +112,10 @@ int Main(int argc, char** argv) {
     if (taken < 0) return kExitUsage;
     if (taken == 0) rest.push_back(args[i]);
   }
+  // The long runs stop on Ctrl-C, SIGTERM and SIGHUP between lines or stages, keeping the previous
+  // outputs; the other commands end at once, as they always have.
+  std::optional<CancelSignals> signals;
+  if (name == "scan" || name == "xref" || name == "summary" || name == "assess") signals.emplace();
   for (const Command& c : Commands()) {
     if (c.name == name) return c.run(options, rest);
   }
@@ -110,6 +136,18 @@ int main(int argc, char** argv) {
   int code;
   try {
     code = datehunt::batch::Main(static_cast<int>(arguments.size()), pointers.data());
+  } catch (const std::bad_alloc&) {
+    // The files being written were dropped on the way out: the previous outputs stay.
+    std::fprintf(stderr,
+                 "dhbatch: out of memory; the outputs of the run that ran out keep their previous "
+                 "content\n");
+    code = datehunt::batch::kExitError;
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr,
+                 "dhbatch: cannot start a thread (%s); the outputs of the run keep their previous "
+                 "content\n",
+                 e.what());
+    code = datehunt::batch::kExitError;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dhbatch: %s\n", e.what());
     code = datehunt::batch::kExitError;

@@ -28,7 +28,13 @@ int RunPhrases(const GlobalOptions& global, const std::vector<std::string>& args
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
     return kExitRunError;
   }
-  std::vector<std::string> lines = ReadListFile(dir->File(kUserFile));
+  // Read and written back under the data directory's lock, so that no other run's entry is lost.
+  Result<std::vector<std::string>> loaded = LoadListFile(dir->File(kUserFile));
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "%s. Nothing saved.\n", loaded.error().message.c_str());
+    return kExitRunError;
+  }
+  std::vector<std::string> lines = std::move(*loaded);
   // One dhbatch run is one program run: its first phrase appends the marker first.
   HeaderPending header;
   for (size_t i = 1; i < args.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "batch/batch_support.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/signals.h"
 
 namespace datehunt::batch {
 
@@ -42,6 +43,7 @@ class BatchReportObserver : public ReportObserver {
     if (verbose_) PrintLine(stderr, line);
   }
   void Diagnostic(std::string_view line) override { PrintLine(stderr, line); }
+  bool Cancelled() const override { return CancelSignals::cancelled(); }
 
  private:
   bool verbose_;
@@ -329,6 +331,7 @@ int RunXrefStep(const GlobalOptions& global, const DataDir& dir, XrefTotals& tot
   BatchReportObserver observer(global.verbose);
   Result<XrefTotals> run = XrefRun(dir.root().string(), observer);
   if (!run.ok()) return Fail(run.error());
+  if (CancelSignals::cancelled()) return Fail(Error{std::string(kCancelledMessage)});
   observer.Progress(kXrefEndLine);
   totals = std::move(*run);
   return kExitOk;
@@ -338,6 +341,7 @@ int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotal
   BatchReportObserver observer(global.verbose);
   Result<SummaryTotals> run = SummaryRun(dir.root().string(), observer);
   if (!run.ok()) return Fail(run.error());
+  if (CancelSignals::cancelled()) return Fail(Error{std::string(kCancelledMessage)});
   observer.Progress(kSummaryEndLine);
   totals = std::move(*run);
   return kExitOk;
@@ -345,6 +349,7 @@ int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotal
 
 int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFactors& factors,
                  bool print_list, StatisticsFigures& figures) {
+  if (CancelSignals::cancelled()) return Fail(Error{std::string(kCancelledMessage)});
   BatchList2 list(print_list ? stdout : (global.verbose ? stderr : nullptr));
   Result<StatisticsFigures> run = CalculateStatistics({dir.root().string(), factors}, list);
   if (!run.ok()) return Fail(run.error());

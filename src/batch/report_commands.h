@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/command_registry.h"
@@ -13,6 +14,10 @@
 #include "engine/shell/data_dir.h"
 
 namespace datehunt::batch {
+
+// Told when Ctrl-C, SIGTERM or SIGHUP stopped a report run.
+inline constexpr std::string_view kCancelledMessage =
+    "Run cancelled; the reports it had not finished keep their previous content.";
 
 // The option lines of `--help` for the three cost factors, in the columns of the scan options.
 extern const char kCostOptionsHelp[];

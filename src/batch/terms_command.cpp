@@ -108,7 +108,13 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   }
   if (action == "clear") return Save(*dir, {});
   if (action == "defaults") return LoadDefaults(*dir);
-  std::vector<std::string> lines = ReadListFile(dir->File(kUserFile));
+  // Read and written back under the data directory's lock, so that no other run's entry is lost.
+  Result<std::vector<std::string>> loaded = LoadListFile(dir->File(kUserFile));
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "%s. Nothing saved.\n", loaded.error().message.c_str());
+    return kExitRunError;
+  }
+  std::vector<std::string> lines = std::move(*loaded);
   for (size_t i = 1; i < args.size(); ++i) {
     EntryCheck check = CheckTerm(args[i]);
     // A line end inside a word would store it as two lines of user.txt.

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -74,6 +75,12 @@ std::optional<std::string> PosixSystem::FindDirectory(const std::string& path) {
 
 bool PosixSystem::CreateDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+std::optional<std::string> PosixSystem::MakePrivateDirectory() {
+  std::string path = "/tmp/setup-XXXXXX";
+  if (mkdtemp(path.data()) == nullptr) return std::nullopt;
+  return path;
 }
 
 std::optional<std::string> PosixSystem::Environment(std::string_view name) {

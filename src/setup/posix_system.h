@@ -24,6 +24,7 @@ class PosixSystem : public SetupSystem {
   PosixSystem(std::string module, QWidget* owner) : module_(std::move(module)), owner_(owner) {}
 
   PathStyle Style() const override { return PathStyle::kPosix; }
+  std::optional<std::string> MakePrivateDirectory() override;
   std::string ModuleFileName() override { return module_; }
   std::optional<std::string> FindFile(const std::string& path) override;
   std::optional<std::string> FindDirectory(const std::string& path) override;

@@ -55,7 +55,15 @@ std::string TemporaryDirectory(SetupSystem& system) {
   if (!value) value = NonEmptyVariable(system, "TMP");
   std::string directory = value ? *value : DriveTempDirectory(drive, style);
   if (!FindDirectory(system, directory) && !system.CreateDirectory(TrimPath(directory))) {
-    directory = DriveRoot(drive, style);
+    if (style == PathStyle::kPosix) {
+      // Everyone may write into the root of a POSIX system's temporary area, and a file put
+      // there could be swapped before the installer starts.
+      std::optional<std::string> made = system.MakePrivateDirectory();
+      if (!made) return {};
+      directory = *made;
+    } else {
+      directory = DriveRoot(drive, style);
+    }
   }
   if (std::optional<std::string> full = FindDirectory(system, directory)) directory = *full;
   return WithTrailingSeparator(directory, style);
@@ -92,6 +100,10 @@ StarterOutcome RunStarter(SetupSystem& system, TextSink& console) {
   std::string help = JoinPath(source_directory, kHelpName, style);
 
   const std::string temporary = TemporaryDirectory(system);
+  if (temporary.empty()) {
+    system.ShowError(std::string(SetupString(kCannotStartString)), SetupString(kErrorTitleString));
+    return StarterOutcome::kStartFailed;
+  }
   struct Item {
     std::string* path;
     bool executable;

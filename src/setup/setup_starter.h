@@ -26,6 +26,9 @@ class SetupSystem {
   // The full form of PATH when it names an existing directory.
   virtual std::optional<std::string> FindDirectory(const std::string& path) = 0;
   virtual bool CreateDirectory(const std::string& path) = 0;
+  // A new directory that only this user can use, for a POSIX system whose temporary directory
+  // cannot be had (mkdtemp under /tmp); nothing when it cannot be made or the system has none.
+  virtual std::optional<std::string> MakePrivateDirectory() { return std::nullopt; }
   // The value of environment variable NAME, the name compared without regard to case.
   virtual std::optional<std::string> Environment(std::string_view name) = 0;
   // The drive for temporary files, SUGGESTED when the system has no preference; '\0' for none.
@@ -59,7 +62,8 @@ std::vector<std::string> InstallerCandidates(std::string_view own_name);
 std::optional<std::string> FindDirectory(SetupSystem& system, std::string_view path);
 
 // Where the copies go, with a trailing separator: TEMP, else TMP, else the temporary drive's
-// TEMP directory (created when missing), else the drive's root.
+// TEMP directory (created when missing), else the drive's root on a drive system and a new
+// private directory on POSIX, never the root there; empty when that cannot be made either.
 std::string TemporaryDirectory(SetupSystem& system);
 
 // Writes the progress line to CONSOLE and does the whole run: choose, copy, start. Errors are

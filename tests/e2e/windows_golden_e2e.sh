@@ -115,7 +115,9 @@ dhbatch scan --jobs 3 samples > /dev/null 2>&1 || fail "a second scan in c:\\dat
 for f in scanprt.txt scanprt.csv scanstat.txt; do
   same "c:\\datehunt\\$f replaced" "$drive_c/datehunt/$f" "$expected_root/default/$f"
 done
-ls "$drive_c/datehunt" | grep -v -x -E '[a-z]+\.(txt|csv)|DATEHUNT\.BMP' | sed 's/^/left behind: /' > "$work/stray"
+# The lock file datehunt.lck stays: it is the data directory's, not a run's.
+ls "$drive_c/datehunt" | grep -v -x -E '[a-z]+\.(txt|csv)|DATEHUNT\.BMP|datehunt\.lck' |
+  sed 's/^/left behind: /' > "$work/stray"
 [ -s "$work/stray" ] && fail "$(cat "$work/stray")"
 
 linux=$work/linux

@@ -354,6 +354,46 @@ TEST(TemporaryDirectory, ChoosesFromEnvironmentDriveAndRoot) {
   }
 }
 
+// On POSIX the root is never the fallback: a new private directory is, and when none can be made
+// nothing is copied or started.
+TEST(TemporaryDirectory, PosixFallsBackToANewPrivateDirectoryNeverTheRoot) {
+  struct PosixFake : FakeSystem {
+    PathStyle Style() const override { return PathStyle::kPosix; }
+    std::optional<std::string> MakePrivateDirectory() override {
+      ++made;
+      if (made_dir) directories.insert(*made_dir);
+      return made_dir;
+    }
+    std::optional<std::string> made_dir;
+    int made = 0;
+  };
+  for (bool can_make : {true, false}) {
+    PosixFake system;
+    system.module = "/dist/setup";
+    system.files = {"/dist/INSTALL.EXE", "/dist/DORNEVAL.INF"};
+    system.directories = {"/"};
+    system.environment = {{"TEMP", "/nope"}};
+    if (can_make) system.made_dir = "/tmp/setup-a1B2c3";
+    EXPECT_EQ(TemporaryDirectory(system), can_make ? "/tmp/setup-a1B2c3/" : "");
+    EXPECT_EQ(system.made, 1);
+    const StarterOutcome outcome = RunQuietly(system);
+    if (can_make) {
+      EXPECT_EQ(outcome, StarterOutcome::kStarted);
+      ASSERT_EQ(system.started.size(), 1u);
+      EXPECT_EQ(system.started[0].rfind("/tmp/setup-a1B2c3/INSTALL.EXE ", 0), 0u)
+          << system.started[0];
+    } else {
+      EXPECT_EQ(outcome, StarterOutcome::kStartFailed);
+      EXPECT_TRUE(system.copies.empty());
+      EXPECT_TRUE(system.started.empty());
+      EXPECT_EQ(system.messages.size(), 1u);
+    }
+    for (const std::string& copy : system.copies) {
+      EXPECT_EQ(copy.find(" -> /INSTALL"), std::string::npos) << copy;
+    }
+  }
+}
+
 TEST(TemporaryDirectory, UsesTheFullFormOfARelativeDirectory) {
   FakeSystem system;
   system.environment = {{"TEMP", "SCRATCH"}};

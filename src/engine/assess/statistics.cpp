@@ -2,8 +2,10 @@
 
 #include "engine/assess/pictures.h"
 #include "engine/formats/run_record.h"
+#include "engine/formats/scanstat_counts.h"
 #include "engine/formats/scanstat_layout.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
@@ -13,13 +15,6 @@
 namespace datehunt {
 
 namespace {
-
-// A display number of the statistics record; a byte that is not a digit counts as 0.
-uint64_t DisplayValue(std::string_view field) {
-  uint64_t value = 0;
-  for (char c : field) value = value * 10 + ((c >= '0' && c <= '9') ? uint64_t(c - '0') : 0);
-  return value;
-}
 
 // VALUE as at least WIDTH digits with leading zeros: a larger value keeps all its digits.
 std::string AtLeastDigits(uint64_t value, size_t width) {
@@ -121,6 +116,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   observer.ListLine("Start Processing");
   observer.ListLine("Output also in statprt.txt");
   observer.ListLine("");
+  if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   DataDir dir(request.data_dir);
   LineReader reader(dir.File(kScanStatsFile));
@@ -147,8 +143,9 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     const std::string_view r = record;
     const std::string_view name = r.substr(0, scanstat::kNameWidth);
     if (IsBlank(name) || IsAllZeroDigits(name)) continue;
-    const uint64_t lines = DisplayValue(r.substr(scanstat::kLinesAt, scanstat::kCountWidth));
-    const uint64_t hits = DisplayValue(r.substr(scanstat::kHitsAt, scanstat::kCountWidth));
+    const StatsCounts counts = ReadStatsCounts(r.substr(scanstat::kLinesAt));
+    const uint64_t lines = counts.lines;
+    const uint64_t hits = counts.hits;
     print->WriteRecord(FigureLine(name, lines, true, hits));
     observer.ListLine(ListLine(lines, hits, name));
     std::string_view trimmed = TrimRight(name);
@@ -157,6 +154,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     total_lines += lines;
     total_hits += hits;
   }
+  if (reader.error() != 0) return Error{reader.ErrorText(kScanStatsFile) + ". Ending Run."};
 
   StatisticsFigures figures = Estimate(total_lines, total_hits, request.factors);
   figures.files = files;
@@ -178,9 +176,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     observer.ListLine(line);
     csv->WriteRecord(CsvLine({label, line}));
   }
-  Status committed = print->Commit();
-  if (!committed.ok()) return committed.error();
-  committed = csv->Commit();
+  Status committed = CommitFiles(dir.root().string(), {&*print, &*csv});
   if (!committed.ok()) return committed.error();
   ReportRunRecord run_record;
   run_record.has_factors = true;

@@ -3,6 +3,7 @@
 //   0-49   the file name, cut or padded to 50 characters
 //   50-56  the file's line count, 7 digits
 //   57-63  the file's hit count, 7 digits
+// A count past 9,999,999 makes both counts wide from position 50 on (scanstat_counts.h).
 #pragma once
 
 #include <cstddef>

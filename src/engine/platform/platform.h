@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -28,10 +29,15 @@ std::FILE* OpenRegularFile(const std::string& path);
 // the system knows no such code page.
 bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points);
 
-// Creates a new file beside PATH, named PATH and a unique suffix, open for binary writing, with
-// the permissions PATH has (or an ordinary new file would get). Sets TEMP_PATH; nullptr with
-// ERROR (an errno value) when no file could be made.
-std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error);
+// The size that the regular file FILE has now, in bytes; 0 when the system gives none (the files
+// of /proc).
+std::uint64_t FileSize(std::FILE* file);
+
+// Creates a new file beside PATH, named PATH, MARK and six characters that make it unique, open
+// for binary writing, with the permissions PATH has (or an ordinary new file would get). Sets
+// TEMP_PATH; nullptr with ERROR (an errno value) when no file could be made.
+std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
+                            std::string& temp_path, int& error);
 
 // Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
 int RenameOver(const std::string& from, const std::string& to);
@@ -47,6 +53,24 @@ int FlushDirectoryToDisk(const std::string& dir, bool& flushed);
 
 // Removes the file PATH; a missing file is no error.
 void RemoveFile(const std::string& path);
+
+// The number of the running process, and whether the process numbered PID is running now.
+long ProcessId();
+bool ProcessExists(long pid);
+
+// Takes an exclusive lock on the file PATH (created when missing) without waiting: 0 with HANDLE
+// set, EWOULDBLOCK while another process holds it, or another errno value. The lock is advisory
+// on POSIX (flock); it ends with UnlockFile or with the process, however that ends.
+int TryLockFile(const std::string& path, std::intptr_t& handle);
+void UnlockFile(std::intptr_t handle);
+
+// The signals that cancel a run: Ctrl-C, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and SIGTERM on
+// Windows). CatchCancelSignals installs HANDLER for each that the process was not started with
+// ignored (nohup); RestoreCancelSignals puts back what was there before.
+void CatchCancelSignals(void (*handler)(int));
+void RestoreCancelSignals();
+// From within a cancel handler: ends the program as the signal SIG ends it.
+void EndBySignal(int sig);
 
 // T as calendar fields, in UTC or in the local time zone.
 std::tm CalendarTime(std::time_t t, bool utc);

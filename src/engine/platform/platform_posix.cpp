@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,9 +73,16 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
-std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error) {
-  temp_path = path + ".XXXXXX";
-  int fd = mkstemp(temp_path.data());
+std::uint64_t FileSize(std::FILE* file) {
+  struct stat st {};
+  if (fstat(fileno(file), &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
+                            std::string& temp_path, int& error) {
+  temp_path = path + mark + "XXXXXX";
+  int fd = mkostemp(temp_path.data(), O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return nullptr;
@@ -109,6 +118,65 @@ int FlushDirectoryToDisk(const std::string& dir, bool& flushed) {
 
 void RemoveFile(const std::string& path) {
   unlink(path.c_str());
+}
+
+long ProcessId() {
+  return static_cast<long>(getpid());
+}
+
+bool ProcessExists(long pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int TryLockFile(const std::string& path, std::intptr_t& handle) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno == EAGAIN ? EWOULDBLOCK : errno;
+    close(fd);
+    return err;
+  }
+  handle = fd;
+  return 0;
+}
+
+void UnlockFile(std::intptr_t handle) {
+  close(static_cast<int>(handle));  // the lock goes with the descriptor
+}
+
+namespace {
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3];
+bool g_installed[3] = {false, false, false};
+}  // namespace
+
+void CatchCancelSignals(void (*handler)(int)) {
+  for (size_t i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    if (sigaction(kCancelSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls restart: a write cut short by a signal would read as a failure.
+    action.sa_flags = SA_RESTART;
+    g_installed[i] = sigaction(kCancelSignals[i], &action, &g_previous[i]) == 0;
+  }
+}
+
+void RestoreCancelSignals() {
+  for (size_t i = 0; i < 3; ++i) {
+    if (g_installed[i]) sigaction(kCancelSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
+}
+
+void EndBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -112,11 +113,18 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
-std::FILE* CreateFileBeside(const std::string& path, std::string& temp_path, int& error) {
-  const unsigned long process = GetCurrentProcessId();
+std::uint64_t FileSize(std::FILE* file) {
+  struct _stat64 st {};
+  if (_fstat64(_fileno(file), &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
+                            std::string& temp_path, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path =
-        path + "." + std::to_string(process) + "-" + std::to_string(temp_counter++) + ".tmp";
+    // Six digits, as many characters as mkstemp's on POSIX.
+    const std::string count = std::to_string(1000000 + temp_counter++ % 1000000).substr(1);
+    temp_path = path + mark + count;
     int fd =
         _wopen(Wide(temp_path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
@@ -159,6 +167,72 @@ int FlushDirectoryToDisk(const std::string&, bool& flushed) {
 
 void RemoveFile(const std::string& path) {
   DeleteFileW(Wide(path).c_str());
+}
+
+long ProcessId() {
+  return static_cast<long>(GetCurrentProcessId());
+}
+
+bool ProcessExists(long pid) {
+  if (pid <= 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+int TryLockFile(const std::string& path, std::intptr_t& handle) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                  &whole)) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                      : ErrnoOf(error);
+  }
+  handle = reinterpret_cast<std::intptr_t>(file);
+  return 0;
+}
+
+void UnlockFile(std::intptr_t handle) {
+  CloseHandle(reinterpret_cast<HANDLE>(handle));  // the lock goes with the handle
+}
+
+namespace {
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+void (*g_previous[3])(int) = {nullptr, nullptr, nullptr};
+bool g_installed[3] = {false, false, false};
+}  // namespace
+
+void CatchCancelSignals(void (*handler)(int)) {
+  for (size_t i = 0; i < 3; ++i) {
+    void (*previous)(int) = std::signal(kCancelSignals[i], handler);
+    if (previous == SIG_ERR) continue;
+    if (previous == SIG_IGN) {
+      std::signal(kCancelSignals[i], SIG_IGN);
+      continue;
+    }
+    g_previous[i] = previous;
+    g_installed[i] = true;
+  }
+}
+
+void RestoreCancelSignals() {
+  for (size_t i = 0; i < 3; ++i) {
+    if (g_installed[i]) std::signal(kCancelSignals[i], g_previous[i]);
+    g_installed[i] = false;
+  }
+}
+
+void EndBySignal(int sig) {
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {

@@ -3,8 +3,10 @@
 // and ten million records cost a few thousand writes instead of twenty million.
 #pragma once
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,16 +20,23 @@ namespace datehunt {
 class ChunkedWriter {
  public:
   // Every write to FILE, a file of records of RECORD_WIDTH, goes through this writer until it is
-  // destroyed.
+  // destroyed. The buffer is had before the thread starts: memory that runs out here leaves no
+  // thread behind to end the program.
   explicit ChunkedWriter(AtomicFile& file, size_t record_width = kRecordWidth)
-      : file_(file), record_width_(record_width), thread_([this] { WriteLoop(); }) {
+      : file_(file), record_width_(record_width) {
     buffer_.reserve(kChunk + 1024);
+    thread_ = std::thread([this] { WriteLoop(); });
   }
   ChunkedWriter(const ChunkedWriter&) = delete;
   ChunkedWriter& operator=(const ChunkedWriter&) = delete;
   // Writes what is left and waits until all of it is in the file.
   ~ChunkedWriter() {
-    Flush();
+    try {
+      Flush();
+    } catch (const std::bad_alloc&) {
+      // The lines not handed over are lost: the file must not be taken for complete.
+      file_.SetFailed(ENOMEM);
+    }
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !pending_; });
@@ -93,7 +102,7 @@ class ChunkedWriter {
   std::string outgoing_;  // guarded by mutex_ while pending_ is false
   bool pending_ = false;  // guarded by mutex_
   bool done_ = false;     // guarded by mutex_
-  std::thread thread_;    // last: starts once everything above is built
+  std::thread thread_;    // started once everything above is built
 };
 
 }  // namespace datehunt

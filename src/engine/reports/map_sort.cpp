@@ -215,6 +215,7 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
     pending.assign(line);
     have_pending = true;
   }
+  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
   if (have_pending) {
     const std::string_view last = pending;
     if (IsBlank(PaddedField(last, 0, map_record::kReferenceWidth, s1)) &&

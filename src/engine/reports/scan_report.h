@@ -90,6 +90,9 @@ class ScanReportReader {
   // False when the report could not be opened (the "missing" case of every run).
   bool ok() const { return reader_.ok(); }
   bool Next(ScanReportLine& line);
+  // The errno of a failed read, after which Next returned false; 0 when the report was read whole.
+  int error() const { return reader_.error(); }
+  std::string ErrorText(std::string_view path) const { return reader_.ErrorText(path); }
 
  private:
   LineReader reader_;

@@ -1,6 +1,7 @@
 #include "engine/reports/summary.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/run_record.h"
@@ -8,6 +9,7 @@
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
@@ -25,9 +27,8 @@ constexpr char kSpaces[] =
     "                                                                                ";
 static_assert(sizeof kSpaces - 1 == sum::kTextWidth);
 
-}  // namespace
-
-Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
+// Stage 1 into OUT, summary.txt written whole but not yet in place.
+Result<SummaryTotals> Stage1(const std::string& data_dir, std::optional<AtomicFile>& out_file) {
   DataDir dir(data_dir);
   ScanReportReader reader(dir.File(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
@@ -63,23 +64,34 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
         ++records;
       }
     }
+    if (reader.error() != 0) return Error{reader.ErrorText(kScanReportFile) + ". Ending Run."};
     writer.Append(std::string_view(kSpaces).substr(0, sum::kTextWidth));
     writer.Append(CountField7(records));
     writer.EndLine();
   }
-  Status committed = out->Commit();
-  if (!committed.ok()) return committed.error();
+  if (Status finished = out->Finish(); !finished.ok()) return finished.error();
+  out_file.emplace(std::move(*out));
   return SummaryTotals{records, SaveCountOf(records)};
 }
+
+}  // namespace
 
 std::string SaveCountOf(uint64_t records) {
   return Digits(std::min(records, kMaxSaveCount), sum::kSaveCountWidth);
 }
 
-Status DhSum(const std::string& data_dir) {
-  DataDir dir(data_dir);
-  LineReader reader(dir.File(kSummaryFile));
-  if (!reader.ok()) return Error{"summary.txt is missing. Ending Run."};
+namespace {
+
+// DHSUM from the summary records at SUMMARY_PATH; the two reports are put in place as one set
+// with SUMMARY_FILE, when it is given.
+Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
+                           AtomicFile* summary_file) {
+  // Closed before the commit: Windows renames no file that is open, and the temporary
+  // summary.txt read here is one of the set.
+  std::optional<LineReader> reader;
+  reader.emplace(summary_path);
+  if (!reader->ok()) return Error{"summary.txt is missing. Ending Run."};
+  if (Status date = CheckRunDate(); !date.ok()) return date;
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kSummaryPrintFile));
   if (!print.ok()) return print.error();
@@ -94,7 +106,7 @@ Status DhSum(const std::string& data_dir) {
     csv_out.Line(CsvRow(sum::kCsvHeadings));
     std::string_view text;
     std::string record;
-    while (reader.Next(text, kRecordWidth)) {
+    while (reader->Next(text, kRecordWidth)) {
       record.assign(text);
       record.resize(kRecordWidth, ' ');
       const std::string_view r = record;
@@ -115,20 +127,39 @@ Status DhSum(const std::string& data_dir) {
       print_out.Append(r.substr(sum::kFileAt, sum::kFileWidth));
       print_out.EndLine();
     }
+    if (reader->error() != 0) return Error{reader->ErrorText(kSummaryFile) + ". Ending Run."};
   }
-  Status committed = print->Commit();
-  if (!committed.ok()) return committed;
-  return csv->Commit();
+  reader.reset();
+  if (summary_file != nullptr)
+    return CommitFiles(dir.root().string(), {summary_file, &*print, &*csv});
+  return CommitFiles(dir.root().string(), {&*print, &*csv});
+}
+
+}  // namespace
+
+Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
+  std::optional<AtomicFile> out;
+  Result<SummaryTotals> totals = Stage1(data_dir, out);
+  if (!totals.ok()) return totals;
+  if (Status committed = out->Commit(); !committed.ok()) return committed.error();
+  return totals;
+}
+
+Status DhSum(const std::string& data_dir) {
+  DataDir dir(data_dir);
+  return WriteSummaryReports(dir, dir.File(kSummaryFile), nullptr);
 }
 
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kSummaryStartLine);
-  Result<SummaryTotals> totals = SummaryStage1(data_dir);
+  std::optional<AtomicFile> out;
+  Result<SummaryTotals> totals = Stage1(data_dir, out);
   if (!totals.ok()) return totals;
   observer.Progress(kSummaryAlsoLine);
   observer.FirstStageEnded(totals->records);
+  // A cancel here leaves the earlier run's three files.
   if (observer.Cancelled()) return totals;
-  Status written = DhSum(data_dir);
+  Status written = WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out);
   if (!written.ok()) return written.error();
   Status recorded = WriteReportRunRecord(DataDir(data_dir), kSummaryRunFile, {});
   if (!recorded.ok()) return recorded.error();

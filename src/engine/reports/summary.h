@@ -36,8 +36,9 @@ Status DhSum(const std::string& data_dir);
 std::string SaveCountOf(uint64_t records);
 
 // Both stages, with the run's progress lines (all but kSummaryEndLine) and the observer's end of
-// the first stage. When the observer is Cancelled() after stage 1, summary.txt stands and the run
-// returns its totals without touching sumprt.txt and sumprt.csv, as XrefRun does.
+// the first stage; the three files are put in place as one set. When the observer is Cancelled()
+// after stage 1, the run returns its totals with the earlier run's three files left as they were,
+// as XrefRun does.
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

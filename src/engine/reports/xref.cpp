@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/formats/listing_layout.h"
@@ -14,6 +15,7 @@
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
@@ -41,6 +43,10 @@ auto OrSortFailure(ReportObserver& observer, F&& run) -> decltype(run()) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
+    return SortFailure(observer);
+  } catch (const std::system_error& e) {
+    // A writer's thread that cannot be had is memory that ran out too.
+    if (e.code() != std::errc::resource_unavailable_try_again) throw;
     return SortFailure(observer);
   }
 }
@@ -248,6 +254,7 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
           break;
       }
     }
+    if (reader.error() != 0) return Error{reader.ErrorText(kScanReportFile) + ". Ending Run."};
     const std::string blank_reference(mr::kReferenceWidth, ' ');
     writer.Append(blank_reference);
     writer.Append(CountField7(hits));
@@ -257,10 +264,10 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   return Stage1Output{hits, std::move(*out)};
 }
 
-// DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv.
-// BEFORE_COMMIT runs once the files are written; when it fails, they are dropped.
-Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
-                                  const std::function<Status()>& before_commit) {
+// DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
+// with MAP_FILE (stage 1's map.txt) when it is given.
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file) {
+  if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
   if (!sorted.ok()) return Error{std::string(kFileInUse)};
@@ -281,34 +288,23 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map,
       failure = std::current_exception();
     }
   };
-  std::thread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
-  std::thread print_writer(guarded, std::ref(failed[1]),
-                           [&] { WriteMapPrint(map, pieces, run_date, *print); });
-  guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
-  csv_writer.join();
-  print_writer.join();
+  {
+    // Joined at the end of the block, also when the second cannot be started.
+    std::jthread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
+    std::jthread print_writer(guarded, std::ref(failed[1]),
+                              [&] { WriteMapPrint(map, pieces, run_date, *print); });
+    guarded(failed[2], [&] { WriteSortedRecords(map, pieces, *sorted); });
+  }
   for (const std::exception_ptr& failure : failed) {
     if (failure) std::rethrow_exception(failure);
   }
 
-  if (Status ready = before_commit(); !ready.ok()) return ready.error();
-  // sortmap.txt first: when it cannot be put in place, the two reports keep the earlier run's
-  // content too, so the window's table and the reports never come from different runs.
-  if (Status committed = sorted->Commit(); !committed.ok()) return committed.error();
-  // Replacing a large file costs the release of the old one's blocks: done side by side.
-  Status committed[2];
-  {
-    std::jthread commit_csv([&] { committed[0] = csv->Commit(); });
-    committed[1] = print->Commit();
-  }
-  for (const Status& c : committed) {
-    if (!c.ok()) return c.error();
-  }
+  // The window's table and the reports never come from different runs.
+  const Status committed =
+      map_file != nullptr ? CommitFiles(dir.root().string(), {map_file, &*sorted, &*print, &*csv})
+                          : CommitFiles(dir.root().string(), {&*sorted, &*print, &*csv});
+  if (!committed.ok()) return committed.error();
   return TotalsOf(map);
-}
-
-Status NothingToWait() {
-  return {};
 }
 
 }  // namespace
@@ -340,7 +336,7 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
     DataDir dir(data_dir);
     Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
     if (!map.ok()) return map.error();
-    return WriteXrefFiles(dir, *map, NothingToWait);
+    return WriteXrefFiles(dir, *map, nullptr);
   });
 }
 
@@ -366,33 +362,22 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
   }
   Result<Stage1Output> stage1 = Stage1(data_dir, &builder);
   if (!stage1.ok()) return stage1.error();
-  if (builder == nullptr) {
-    Status committed = stage1->map_file.Commit();
-    if (!committed.ok()) return committed.error();
-    observer.Progress(kXrefAlsoLine);
-    observer.FirstStageEnded(stage1->hits);
-    if (observer.Cancelled()) return XrefTotals{};
-    return Recorded(DhMap(data_dir, observer), data_dir);
-  }
+  // map.txt stays beside its target until the whole set is written: a cancel or a failure from
+  // here on leaves the earlier run's four files.
+  if (Status finished = stage1->map_file.Finish(); !finished.ok()) return finished.error();
   observer.Progress(kXrefAlsoLine);
   observer.FirstStageEnded(stage1->hits);
-  if (observer.Cancelled()) {
-    builder.reset();
-    Status committed = stage1->map_file.Commit();
-    if (!committed.ok()) return committed.error();
-    return XrefTotals{};
-  }
-  // map.txt goes into place while the sort runs; the other files follow only once it is there.
-  Status map_committed;
-  std::jthread commit_map([&] { map_committed = stage1->map_file.Commit(); });
-  auto map_in_place = [&] {
-    commit_map.join();
-    return map_committed;
-  };
+  if (observer.Cancelled()) return XrefTotals{};
   Result<XrefTotals> written = OrSortFailure(observer, [&]() -> Result<XrefTotals> {
+    if (builder == nullptr) {
+      // Memory ran out for the records: the sort reads them back from the finished map.txt.
+      Result<SortedMap> map = LoadSorted(stage1->map_file.temp_path(), observer);
+      if (!map.ok()) return map.error();
+      return WriteXrefFiles(DataDir(data_dir), *map, &stage1->map_file);
+    }
     const SortedMap map = builder->Finish();
     builder.reset();
-    return WriteXrefFiles(DataDir(data_dir), map, map_in_place);
+    return WriteXrefFiles(DataDir(data_dir), map, &stage1->map_file);
   });
   return Recorded(std::move(written), data_dir);
 }

@@ -250,7 +250,10 @@ void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
     }
     return;
   }
-  for (const auto& [entry, phrase] : a.phrases) {
+  for (const auto& entry_phrase : a.phrases) {
+    // Not a structured binding: clang before 16 cannot capture one in the lambda below.
+    const auto& phrase = entry_phrase.second;
+    const auto entry = entry_phrase.first;
     Hit* hit = nullptr;
     [[maybe_unused]] const bool holds = EvaluateCompiled(
         phrase, [&](const Automaton::Literal& literal) { return Found(literal.pattern, line); },

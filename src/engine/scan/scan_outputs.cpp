@@ -4,7 +4,10 @@
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scan_report_layout.h"
+#include "engine/formats/scanstat_counts.h"
 #include "engine/formats/scanstat_layout.h"
+#include "engine/scan/term_table.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/fixed_text.h"
 
@@ -101,8 +104,7 @@ void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_
   std::string& r = out.scratch;
   r.clear();
   AppendFit(r, name, scanstat::kNameWidth);
-  r.append(Digits(line_count, scanstat::kCountWidth));
-  r.append(Digits(out.hits, scanstat::kCountWidth));
+  AppendStatsCounts(r, line_count, out.hits);
   AppendLine(out.stats, r);
 }
 
@@ -121,8 +123,9 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!copy_csv) return copy_csv.error();
   auto record = AtomicFile::Create(dir.File(kScanRunFile));
   if (!record) return record.error();
-  ScanOutputs outputs(std::move(*report), std::move(*csv), std::move(*stats), std::move(*formats),
-                      std::move(*copy_report), std::move(*copy_csv), std::move(*record));
+  ScanOutputs outputs(dir.root().string(), std::move(*report), std::move(*csv), std::move(*stats),
+                      std::move(*formats), std::move(*copy_report), std::move(*copy_csv),
+                      std::move(*record));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -136,13 +139,8 @@ void ScanOutputs::Append(const FileRecords& records) {
 }
 
 Status ScanOutputs::CloseScanOutputs() {
-  // A file that cannot be put in place stops the rest, which are then discarded.
-  for (AtomicFile* file :
-       {&report_, &csv_, &stats_, &formats_, &copy_report_, &copy_csv_, &record_}) {
-    Status s = file->Commit();
-    if (!s) return s;
-  }
-  return {};
+  return CommitFiles(dir_,
+                     {&report_, &csv_, &stats_, &formats_, &copy_report_, &copy_csv_, &record_});
 }
 
 }  // namespace datehunt

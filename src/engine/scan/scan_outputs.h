@@ -76,13 +76,15 @@ class ScanOutputs {
   AtomicFile& copy_csv() { return copy_csv_; }        // copyprt.csv
   AtomicFile& record() { return record_; }
 
-  // Puts the seven files in place, scanprt.txt first and the run record last.
+  // Puts the seven files in place as one set, scanfmt.txt, copyprt.txt, copyprt.csv and the run
+  // record with them.
   Status CloseScanOutputs();
 
  private:
-  ScanOutputs(AtomicFile report, AtomicFile csv, AtomicFile stats, AtomicFile formats,
-              AtomicFile copy_report, AtomicFile copy_csv, AtomicFile record)
-      : report_(std::move(report)),
+  ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
+              AtomicFile formats, AtomicFile copy_report, AtomicFile copy_csv, AtomicFile record)
+      : dir_(std::move(dir)),
+        report_(std::move(report)),
         csv_(std::move(csv)),
         stats_(std::move(stats)),
         formats_(std::move(formats)),
@@ -90,6 +92,7 @@ class ScanOutputs {
         copy_csv_(std::move(copy_csv)),
         record_(std::move(record)) {}
 
+  std::string dir_;
   AtomicFile report_;
   AtomicFile csv_;
   AtomicFile stats_;

@@ -1,13 +1,17 @@
 #include "engine/scan/scan_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "engine/formats/run_record.h"
@@ -29,6 +33,9 @@
 namespace datehunt {
 
 namespace {
+
+// The largest line number that the six digits of a hit line in the report hold.
+constexpr uint64_t kMaxReportLineNumber = 999'999;
 
 // Records are written out (or, by a worker, spilled) in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 20;
@@ -126,6 +133,9 @@ struct FileScan {
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
   std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
+  // Set when a read failed: "Cannot read NAME: REASON". The file's records are then dropped and
+  // it counts as not scanned, never as a file that ended where the error struck.
+  std::string read_error;
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
@@ -230,6 +240,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     }
     if (records.size() + stream.text.size() > kFlushBytes) flush(records, stream);
   }
+  if (reader->error() != 0) {
+    result.read_error = reader->ErrorText(name);
+    return result;
+  }
   if (s.reports) WriteFileStatistics(records, name, result.lines);
   if (file_hits) file_hits->End(result.lines);
   return result;
@@ -311,7 +325,13 @@ class ParallelScan {
                const RunSettings& settings, const LineMatcher& matcher, unsigned workers)
       : files_(files), works_(works), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
-      threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
+      try {
+        threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
+      } catch (const std::system_error&) {
+        // Fewer threads than asked for can be had: the ones running do the work.
+        if (!threads_.empty()) break;
+        throw;
+      }
     }
   }
   ~ParallelScan() {
@@ -366,14 +386,23 @@ class ParallelScan {
         i = next_++;
       }
       Slot& slot = slots_[i % slots_.size()];
-      slot.scan = ScanFile(
-          files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i], slot.records,
-          slot.stream, [](const SourceFacts&) {},
-          [&](FileRecords& r, StreamFileRecords& stream) {
-            if (slot.report_spill.Write(r.report)) r.report.clear();
-            if (slot.csv_spill.Write(r.csv)) r.csv.clear();
-            if (slot.stream_spill.Write(stream.text)) stream.text.clear();
-          });
+      try {
+        slot.scan = ScanFile(
+            files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i],
+            slot.records, slot.stream, [](const SourceFacts&) {},
+            [&](FileRecords& r, StreamFileRecords& stream) {
+              if (slot.report_spill.Write(r.report)) r.report.clear();
+              if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+              if (slot.stream_spill.Write(stream.text)) stream.text.clear();
+            });
+      } catch (const std::bad_alloc&) {
+        // The file's records did not fit: it is left out like a file that cannot be read.
+        slot.records.Clear();
+        slot.stream.Clear();
+        slot.scan = FileScan{};
+        slot.scan.opened = true;
+        slot.scan.read_error = "Cannot scan " + files_[i] + ": " + std::strerror(ENOMEM);
+      }
       {
         std::lock_guard lock(mutex_);
         slot.held = slot.records.size() + slot.stream.text.size();
@@ -419,6 +448,10 @@ class Run {
     source.opened = scan.opened;
     if (!scan.opened) {
       observer_.Progress(" File not found: " + name);
+    } else if (!scan.read_error.empty()) {
+      if (!started) observer_.FileStarted(name);
+      ++totals_.files_unreadable;
+      observer_.Progress(" " + scan.read_error);
     } else {
       if (std::optional<FileStamp> stamp = StampOf(name)) {
         source.size = stamp->size;
@@ -436,6 +469,12 @@ class Run {
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
+      if (scan.lines > kMaxReportLineNumber) {
+        observer_.Progress(" Warning: " + name + " has " + std::to_string(scan.lines) +
+                           " lines; the scan report keeps six digits of a line number, so the "
+                           "cross reference, the summary and the viewer may name another line "
+                           "for a hit past line 999999");
+      }
       observer_.Progress("Completed processing " + name);
     }
     ++files_done_;
@@ -486,15 +525,14 @@ class CopyRounds {
       std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
       auto ended = scan_files(names, &works, [&](size_t i, FileScan& scan, uint64_t hits) {
         size_t f;
+        if (!scan.opened || !scan.read_error.empty()) return;
         if (round == 1) {
-          if (!scan.opened) return;
           f = a.files.size();
           a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
           contexts_.push_back({scan.facts.format, false, false});
           files_of_.emplace(Identity(names[i]), f);
         } else {
           f = index[i];
-          if (!scan.opened) return;
           a.files[f].hits = hits;
           a.files[f].hit_lines = std::move(scan.hit_lines);
         }
@@ -706,10 +744,12 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (!IsBlank(request.single_file)) {
     return std::vector<std::string>{std::string(TrimRight(request.single_file))};
   }
-  LineReader reader(DataDir(request.data_dir).File(kScanListFile));
+  const std::string path = DataDir(request.data_dir).File(kScanListFile);
+  LineReader reader(path);
   std::vector<std::string> files;
   std::string_view line;
   while (reader.Next(line)) files.emplace_back(TrimRight(line));
+  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
   if (files.empty()) return Error{std::string(kInputMissingMessage)};
   return files;
 }
@@ -742,12 +782,27 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   settings.reading = &*reading;
   StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
-  // The records of consecutive files are gathered and written in pieces of kFlushBytes.
+  // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those
+  // of the file being read begin at the marks; when they grow large they wait in a temporary
+  // file, so that a read error can still drop them.
   FileRecords records;
   StreamFileRecords stream_records;
+  size_t report_mark = 0;
+  size_t csv_mark = 0;
+  Spill report_spill;
+  Spill csv_spill;
   auto flush = [&](FileRecords& r, StreamFileRecords& st) {
-    if (outputs) outputs->Append(r);
-    r.ClearText();
+    if (outputs) {
+      outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
+      outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
+      outputs->stats().Write(r.stats);
+    }
+    r.report.erase(0, report_mark);
+    r.csv.erase(0, csv_mark);
+    r.stats.clear();
+    report_mark = csv_mark = 0;
+    if (report_spill.Write(r.report)) r.report.clear();
+    if (csv_spill.Write(r.csv)) r.csv.clear();
     if (stream != nullptr) stream->Write(st.text);
     st.text.clear();
   };
@@ -770,38 +825,65 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
             },
             flush);
         if (scan.cancelled) return ScanEnd::kCancelled;
-        if (stream != nullptr) {
-          stream->Write(stream_records.text);
-          stream->FileDone(stream_records);
-          stream_records.Clear();
+        if (!scan.read_error.empty()) {
+          records.report.resize(report_mark);
+          records.csv.resize(csv_mark);
+          records.hits = 0;
+        } else {
+          if (!report_spill.empty() || !csv_spill.empty()) {
+            report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+            csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+            if (report_spill.failed() || csv_spill.failed()) {
+              return run.ErrorEnd("Cannot keep the results of " + name +
+                                  " in a temporary file. Ending Run.");
+            }
+            outputs->Append(records);
+            records.ClearText();
+          }
+          if (stream != nullptr) {
+            stream->Write(stream_records.text);
+            stream->FileDone(stream_records);
+          }
         }
+        stream_records.Clear();
+        report_spill.Reset();
+        csv_spill.Reset();
         run.FileDone(name, scan, records.hits, true);
         done(i, scan, records.hits);
         records.hits = 0;
-        if (records.size() > kFlushBytes) flush(records, stream_records);
+        if (records.size() > kFlushBytes) {
+          if (outputs) outputs->Append(records);
+          records.ClearText();
+        }
+        report_mark = records.report.size();
+        csv_mark = records.csv.size();
       }
-      flush(records, stream_records);
+      if (outputs) outputs->Append(records);
+      records.ClearText();
+      report_mark = csv_mark = 0;
       return std::nullopt;
     }
     ParallelScan scan(names, works, settings, matcher, workers);
     for (size_t i = 0; i < names.size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
-      if (outputs) {
-        slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
-        slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
-      }
-      if (stream != nullptr) {
-        slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
-      }
-      if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
-        return run.ErrorEnd("Cannot keep the results of " + names[i] +
-                            " in a temporary file. Ending Run.");
-      }
-      if (outputs) outputs->Append(slot.records);
-      if (stream != nullptr) {
-        stream->Write(slot.stream.text);
-        stream->FileDone(slot.stream);
+      if (slot.scan.read_error.empty()) {
+        if (outputs) {
+          slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+          slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+        }
+        if (stream != nullptr) {
+          slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
+        }
+        if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
+          return run.ErrorEnd("Cannot keep the results of " + names[i] +
+                              " in a temporary file. Ending Run.");
+        }
+        if (outputs) outputs->Append(slot.records);
+        if (stream != nullptr) {
+          stream->Write(slot.stream.text);
+          stream->FileDone(slot.stream);
+        }
       }
       run.FileDone(names[i], slot.scan, slot.records.hits, false);
       done(i, slot.scan, slot.records.hits);
@@ -813,7 +895,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
     auto ended = scan_files(*files, nullptr, [&](size_t i, FileScan& scan, uint64_t hits) {
-      if (scan.opened) attribution.files.push_back({(*files)[i], false, hits, {}});
+      if (scan.opened && scan.read_error.empty()) {
+        attribution.files.push_back({(*files)[i], false, hits, {}});
+      }
     });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
   } else {

@@ -57,7 +57,8 @@ enum class ScanEnd {
 
 struct ScanTotals {
   uint64_t files_listed = 0;
-  uint64_t files_scanned = 0;  // files that could be opened
+  uint64_t files_scanned = 0;     // files that could be opened and read to their end
+  uint64_t files_unreadable = 0;  // files opened whose reading failed; they are not in the report
   uint64_t lines = 0;
   uint64_t hits = 0;
   std::string report_path;  // scanprt.txt

@@ -39,6 +39,7 @@ Result<TermTable> LoadSearchTerms(const std::string& path) {
   std::string_view line;
   while (reader.Next(line, kSearchRecordWidth) && AddSearchLine(table, line)) {
   }
+  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
   return table;
 }
 

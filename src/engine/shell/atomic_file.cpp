@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/platform/platform.h"
@@ -48,7 +49,7 @@ void AtomicFile::SetFlushWatcher(FlushWatcher watcher) {
 Result<AtomicFile> AtomicFile::Create(const std::string& path, Durability durability) {
   std::string temp;
   int err = 0;
-  std::FILE* file = platform::CreateFileBeside(path, temp, err);
+  std::FILE* file = platform::CreateFileBeside(path, TempFilePrefix(""), temp, err);
   if (file == nullptr) return WriteError(path, err);
   std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
   return AtomicFile(path, std::move(temp), file, durability);
@@ -66,7 +67,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       temp_path_(std::move(other.temp_path_)),
       file_(std::exchange(other.file_, nullptr)),
       durability_(other.durability_),
-      failed_(other.failed_) {}
+      finished_(std::exchange(other.finished_, false)),
+      error_(other.error_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -75,7 +77,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     temp_path_ = std::move(other.temp_path_);
     file_ = std::exchange(other.file_, nullptr);
     durability_ = other.durability_;
-    failed_ = other.failed_;
+    finished_ = std::exchange(other.finished_, false);
+    error_ = other.error_;
   }
   return *this;
 }
@@ -86,33 +89,47 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 void AtomicFile::WriteRecord(std::string_view record) {
   Write(TrimRight(record));
-  if (file_ != nullptr && std::fputc('\n', file_) == EOF) failed_ = true;
+  if (file_ != nullptr && std::fputc('\n', file_) == EOF && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
 }
 
-Status AtomicFile::Commit() {
+Status AtomicFile::Finish() {
+  if (finished_) return {};
   if (file_ == nullptr) return Error{"Cannot write " + path_ + ": the file is closed"};
-  int err = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) err = errno ? errno : EIO;
-  if (failed_ && err == 0) err = EIO;
-  const bool flush = durability_ == Durability::kFlushed;
-  if (flush && err == 0) {
+  int err = error_;
+  errno = 0;
+  if ((std::fflush(file_) != 0 || std::ferror(file_)) && err == 0) err = errno ? errno : EIO;
+  if (durability_ == Durability::kFlushed && err == 0) {
     err = platform::FlushToDisk(file_);
     if (err == 0) Flushed(path_);
   }
-  if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno;
-  if (err == 0) err = platform::RenameOver(temp_path_, path_);
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno ? errno : EIO;
   if (err != 0) {
+    platform::RemoveFile(temp_path_);
+    return WriteError(path_, err);
+  }
+  finished_ = true;
+  return {};
+}
+
+Status AtomicFile::Commit() {
+  if (Status finished = Finish(); !finished.ok()) return finished;
+  finished_ = false;
+  if (int err = platform::RenameOver(temp_path_, path_); err != 0) {
     platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
   // The new file is in place; a failed flush of its directory can only mean that a crash now
   // could bring back the old one, so it is reported.
-  if (flush) {
+  if (durability_ == Durability::kFlushed) {
     if (int dir_err = FlushDirectory(DirectoryOf(path_)); dir_err != 0) {
       return WriteError(path_, dir_err);
     }
@@ -120,10 +137,21 @@ Status AtomicFile::Commit() {
   return {};
 }
 
+int AtomicFile::PutInPlace() {
+  if (!finished_) return EBADF;
+  finished_ = false;
+  return platform::RenameOver(temp_path_, path_);
+}
+
 void AtomicFile::Discard() {
-  if (file_ == nullptr) return;
-  std::fclose(std::exchange(file_, nullptr));
-  platform::RemoveFile(temp_path_);
+  if (file_ != nullptr) {
+    std::fclose(std::exchange(file_, nullptr));
+    platform::RemoveFile(temp_path_);
+  }
+  if (finished_) {
+    finished_ = false;
+    platform::RemoveFile(temp_path_);
+  }
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
@@ -131,6 +159,35 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes, Dura
   if (!file) return file.error();
   file->Write(bytes);
   return file->Commit();
+}
+
+namespace {
+constexpr std::string_view kTempMark = ".dhtmp-";
+}
+
+std::string TempFilePrefix(std::string_view target_name) {
+  std::string prefix(target_name);
+  prefix.append(kTempMark);
+  prefix.append(std::to_string(platform::ProcessId()));
+  prefix.push_back('-');
+  return prefix;
+}
+
+std::optional<long> TempFileOwner(std::string_view file_name) {
+  const size_t mark = file_name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  std::string_view rest = file_name.substr(mark + kTempMark.size());
+  const size_t dash = rest.find('-');
+  // The process number, a dash and the six characters of mkstemp.
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7) {
+    return std::nullopt;
+  }
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
 }
 
 }  // namespace datehunt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,8 @@ enum class Durability {
 
 class AtomicFile {
  public:
-  // Opens a new temporary file beside PATH; the error names PATH when that is not possible.
+  // Opens a new temporary file beside PATH, named by TempFilePrefix; the error names PATH when that
+  // is not possible.
   static Result<AtomicFile> Create(const std::string& path,
                                    Durability durability = Durability::kRenamed);
 
@@ -36,14 +38,27 @@ class AtomicFile {
   void Write(std::string_view bytes);
   // Writes RECORD without its trailing spaces, then a line end.
   void WriteRecord(std::string_view record);
-  // Flushes, closes and renames the file into place (flushing it to disk first, and its directory
-  // after, when it was created kFlushed). Any earlier write failure is reported here and leaves
-  // the target as it was.
+  // Marks the file as failed with ERR (ENOMEM when bytes meant for it were lost on the way), so
+  // that Finish reports it instead of putting a cut file in place.
+  void SetFailed(int err) {
+    if (error_ == 0) error_ = err;
+  }
+  // Flushes and closes the temporary file (flushing it to disk too when it was created kFlushed),
+  // which stays beside the target, complete, until Commit or Discard. Any earlier write failure is
+  // reported here, with the reason of the first one ("No space left on device").
+  Status Finish();
+  // Finishes the file when that is not done yet and renames it into place (flushing its directory
+  // after, when it was created kFlushed). On failure the target is left as it was.
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
+  // Renames a finished file into place and returns 0, or the errno of the failed rename; the
+  // temporary file is then kept, for a commit record to finish.
+  int PutInPlace();
 
   const std::string& path() const { return path_; }
+  // Where the bytes are until Commit; a finished file can be read there.
+  const std::string& temp_path() const { return temp_path_; }
 
   // Called with the path of every file and directory that a commit flushes to disk, in that
   // order; null for none. Lets the tests see which files are made durable; set it only while no
@@ -58,11 +73,19 @@ class AtomicFile {
   std::string temp_path_;
   std::FILE* file_ = nullptr;
   Durability durability_ = Durability::kRenamed;
-  bool failed_ = false;
+  bool finished_ = false;  // closed, the complete bytes at temp_path_
+  int error_ = 0;          // errno of the first failed write
 };
 
 // Replaces the file at PATH with BYTES atomically.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            Durability durability = Durability::kRenamed);
+
+// The temporary files of a run are named "TARGET.dhtmp-PID-XXXXXX", so that a later run can tell
+// which process a leftover one belonged to. The name part of TARGET here, without its folder.
+std::string TempFilePrefix(std::string_view target_name);
+// The process that made the temporary file FILE_NAME (a name without its folder), or nothing
+// when FILE_NAME is not named like one.
+std::optional<long> TempFileOwner(std::string_view file_name);
 
 }  // namespace datehunt

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "engine/platform/platform.h"
@@ -25,6 +26,27 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (in.bad()) return std::nullopt;
   return bytes;
 }
+
+namespace {
+
+// A shipped file is copied when the directory lacks it, and copied again when what is there is
+// a cut copy of it (shorter, and the first bytes of the shipped one); a file the user changed
+// is never replaced, and an emptied list is the user's. The files are read only when their sizes
+// say that it may be a cut copy.
+bool NeedsShippedCopy(std::string_view name, const std::string& target, const fs::path& shipped) {
+  std::error_code ec;
+  const fs::path file = platform::PathOf(target);
+  if (!fs::exists(fs::symlink_status(file, ec))) return true;
+  if (!fs::is_regular_file(file, ec)) return false;
+  const uintmax_t size = fs::file_size(file, ec);
+  const uintmax_t shipped_size = fs::file_size(shipped, ec);
+  if (ec || size >= shipped_size || (size == 0 && HasShippedVersions(name))) return false;
+  std::optional<std::string> present = ReadWholeFile(target);
+  std::optional<std::string> original = ReadWholeFile(shipped.string());
+  return present && original && original->compare(0, present->size(), *present) == 0;
+}
+
+}  // namespace
 
 fs::path DataDirPath(const std::string& override_dir) {
   if (!override_dir.empty()) return platform::PathOf(override_dir);
@@ -51,16 +73,19 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
   DataDir dir(path);
   if (shipped_dir.empty()) return dir;
   for (std::string_view name : kShippedFiles) {
-    std::string target = dir.File(name);
-    const bool exists = fs::exists(platform::PathOf(target), ec);
-    if (exists && !HasShippedVersions(name)) continue;
-    std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
-    if (!shipped) continue;
-    if (!exists) {
-      // A failed copy is not reported: the windows treat a missing list as an empty one.
-      (void)WriteFileAtomically(target, *shipped);
+    const std::string target = dir.File(name);
+    if (NeedsShippedCopy(name, target, shipped_dir / name)) {
+      std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
+      if (!shipped) continue;
+      // Beside the target, then renamed: a copy that fails (a full disk) leaves no cut file and
+      // is the error.
+      Status copied = WriteFileAtomically(target, *shipped);
+      if (!copied.ok()) return copied.error();
       continue;
     }
+    if (!HasShippedVersions(name)) continue;
+    std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
+    if (!shipped) continue;
     std::optional<std::string> copy = ReadWholeFile(target);
     if (copy && ClassifyShippedCopy(name, &*copy, &*shipped) == ShippedCopy::kEarlier &&
         WriteFileAtomically(target, *shipped).ok()) {

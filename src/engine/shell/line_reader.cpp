@@ -1,26 +1,33 @@
 #include "engine/shell/line_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/read_fault.h"
 
 namespace datehunt {
 
-namespace {
-constexpr size_t kChunk = 1 << 18;
-}
-
-LineReader::LineReader(const std::string& path) {
+LineReader::LineReader(const std::string& path, size_t buffer_size) {
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
   std::FILE* f = platform::OpenRegularFile(path);
   if (f == nullptr) return;
   file_ = f;
-  buffer_.reset(new char[kChunk]);
-  capacity_ = kChunk;
+  if (const uint64_t size = platform::FileSize(f); size > 0) left_ = size;
+  capacity_ = buffer_size > 0 ? buffer_size : 1;
+  buffer_.reset(new char[capacity_]);
 }
 
 LineReader::~LineReader() {
   if (file_ != nullptr) std::fclose(file_);
+}
+
+std::string LineReader::ErrorText(std::string_view path) const {
+  std::string text = "Cannot read ";
+  text.append(path);
+  text.append(": ");
+  text.append(std::strerror(error_ != 0 ? error_ : EIO));
+  return text;
 }
 
 bool LineReader::Fill() {
@@ -36,12 +43,23 @@ bool LineReader::Fill() {
     buffer_ = std::move(bigger);
     capacity_ *= 2;
   }
-  size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
+  size_t want = capacity_ - end_;
+  if (left_ < want) want = static_cast<size_t>(left_);
+  int err = 0;
+  const size_t n = want > 0 ? ReadBytes(file_, buffer_.get() + end_, want, err) : 0;
+  if (err != 0) {
+    error_ = err;
+    // What was read of a line that the error cut off is not a line of the file.
+    begin_ = end_ = 0;
+    eof_ = true;
+    return false;
+  }
   if (n == 0) {
     eof_ = true;
     return false;
   }
   end_ += n;
+  if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   return true;
 }
 
@@ -56,7 +74,7 @@ std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
 }
 
 bool LineReader::Next(std::string_view& line, size_t max_length) {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr || error_ != 0) return false;
   size_t scanned = 0;
   long_line_.clear();
   bool cut = false;
@@ -91,6 +109,7 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
       scanned = avail;
     }
     if (!Fill()) {
+      if (error_ != 0) return false;
       size_t rest = end_ - begin_;
       if (rest == 0 && !cut) return false;
       if (cut) {

@@ -1,7 +1,10 @@
 // Reads a file line by line through one buffer: lines end at LF or CR LF, a last line without
-// a line end is a line, and every byte passes through unchanged.
+// a line end is a line, and every byte passes through unchanged. A read that fails is not taken
+// for the end of the file: the reader stops and error() tells why.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,24 +14,38 @@ namespace datehunt {
 
 class LineReader {
  public:
-  // Opens PATH for reading; ok() tells whether it opened as a regular, readable file.
-  explicit LineReader(const std::string& path);
+  static constexpr size_t kDefaultBufferSize = 1 << 18;
+
+  // Opens PATH for reading; ok() tells whether it opened as a regular, readable file. The buffer
+  // starts at BUFFER_SIZE bytes (at least 1) and grows to hold a line that does not fit.
+  explicit LineReader(const std::string& path, size_t buffer_size = kDefaultBufferSize);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
   bool ok() const { return file_ != nullptr; }
-  // The next line without its line end, valid until the next call; false at the end of the file.
-  // A line longer than MAX_LENGTH is cut to it (the rest of the line is skipped).
+  // The next line without its line end, valid until the next call; false at the end of the file
+  // and after a failed read. A line longer than MAX_LENGTH is cut to it (the rest of the line is
+  // skipped). A file with a size is read up to the size it had when it was opened, so a file that
+  // grows while it is read cannot keep the reader going; one of size 0 (a /proc file) is read to
+  // the end of its stream.
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
   // Up to BYTES of the file from the next line on, without consuming them; fewer only at the end
   // of the file, and then ends_in_view tells whether the file ends with them.
   std::string_view Peek(size_t bytes, bool& ends_in_view);
 
+  // The errno of the read that failed, 0 while every read has succeeded. Once it is set, Next
+  // returns false: the lines already handed out are all the reader could read.
+  int error() const { return error_; }
+  // "Cannot read PATH: REASON", for a reader whose error() is set.
+  std::string ErrorText(std::string_view path) const;
+
  private:
   bool Fill();
 
   std::FILE* file_ = nullptr;
+  uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
+  int error_ = 0;
   // Not a std::string, whose bytes would be cleared before every file is read into them.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;

@@ -14,6 +14,15 @@ std::vector<std::string> ReadListFile(const std::string& path) {
   return lines;
 }
 
+Result<std::vector<std::string>> LoadListFile(const std::string& path) {
+  std::vector<std::string> lines;
+  LineReader reader(path);
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(TrimRight(line));
+  if (reader.error() != 0) return Error{reader.ErrorText(path)};
+  return lines;
+}
+
 Status WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
   auto file = AtomicFile::Create(path, Durability::kFlushed);
   if (!file) return file.error();

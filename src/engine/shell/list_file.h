@@ -12,6 +12,9 @@ namespace datehunt {
 // The lines of the file at PATH in order, each without its line end (LF or CR LF) and without
 // trailing spaces. A missing or unreadable file yields no lines.
 std::vector<std::string> ReadListFile(const std::string& path);
+// The same for a list that is about to be changed and written back: a missing file is an empty
+// list, but a read that fails is an error, so that the entries after it are not lost.
+Result<std::vector<std::string>> LoadListFile(const std::string& path);
 
 // Replaces the file at PATH with LINES, one per line, without their trailing spaces. The
 // replacement is atomic and durable (Durability::kFlushed): on failure the previous file stays

@@ -21,6 +21,15 @@ bool EpochFromEnvironment(std::time_t& out) {
 }
 }  // namespace
 
+Status CheckRunDate() {
+  // 9999-12-31 23:59:59 UTC.
+  constexpr long long kLastSecond = 253402300799;
+  std::time_t t = 0;
+  if (!EpochFromEnvironment(t) || static_cast<long long>(t) <= kLastSecond) return {};
+  return Error{"SOURCE_DATE_EPOCH " + std::string(std::getenv("SOURCE_DATE_EPOCH")) +
+               " is past the year 9999, so no run date can be printed. Ending Run."};
+}
+
 std::time_t RunTime() {
   std::time_t t = 0;
   if (EpochFromEnvironment(t)) return t;

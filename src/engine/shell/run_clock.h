@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/shell/result.h"
+
 namespace datehunt {
 
 // Seconds since the epoch for this run.
@@ -12,5 +14,9 @@ std::time_t RunTime();
 
 // The run date as six digits YYMMDD.
 std::string RunDateYYMMDD();
+
+// The error of a SOURCE_DATE_EPOCH past the end of the year 9999, whose date has no four-digit
+// year and would print as a day that does not exist; success for any other run time.
+Status CheckRunDate();
 
 }  // namespace datehunt

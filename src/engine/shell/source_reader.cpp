@@ -1,10 +1,12 @@
 #include "engine/shell/source_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/read_fault.h"
 
 namespace datehunt {
 
@@ -182,6 +184,9 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
   file_ = platform::OpenRegularFile(path);
   if (file_ == nullptr) return;
+  // Read up to the size the file has now, so that a file that grows cannot keep the reader
+  // going; one of size 0 (a /proc file) is read to the end of its stream.
+  if (const uint64_t size = platform::FileSize(file_); size > 0) left_ = size;
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;
   if (!reading.auto_) {
@@ -293,12 +298,24 @@ bool SourceReader::Fill() {
       capacity_ *= 2;
     }
   }
-  const size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
+  size_t want = capacity_ - end_;
+  if (left_ < want) want = static_cast<size_t>(left_);
+  int err = 0;
+  const size_t n = want > 0 ? ReadBytes(file_, buffer_.get() + end_, want, err) : 0;
+  if (err != 0) {
+    error_ = err;
+    // What was read of a line that the error cut off is not a line of the file.
+    begin_ = end_ = 0;
+    ForgetLineEnds();
+    eof_ = true;
+    return false;
+  }
   if (n == 0) {
     eof_ = true;
     return false;
   }
   end_ += n;
+  if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   if (translate_) Translate(end_ - n);
   return true;
 }
@@ -324,8 +341,21 @@ std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, in
 
 }  // namespace
 
+int SourceReader::error() const {
+  return plain_ ? lines_->error() : error_;
+}
+
+std::string SourceReader::ErrorText(std::string_view path) const {
+  if (plain_) return lines_->ErrorText(path);
+  std::string text = "Cannot read ";
+  text.append(path);
+  text.append(": ");
+  text.append(std::strerror(error_ != 0 ? error_ : EIO));
+  return text;
+}
+
 bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr || error_ != 0) return false;
   const bool records = record_length_ > 0;
   for (;;) {
     const size_t avail = end_ - begin_;

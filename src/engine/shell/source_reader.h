@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -71,6 +72,12 @@ class SourceReader {
     return NextDecoded(line, max_length);
   }
 
+  // The errno of the read that failed, 0 while every read has succeeded; once it is set, Next
+  // returns false. The file is read up to the size it had when it was opened.
+  int error() const;
+  // "Cannot read PATH: REASON", for a reader whose error() is set.
+  std::string ErrorText(std::string_view path) const;
+
   // The encoding the file is read in, "(auto)" added when it was recognised.
   std::string EncodingText() const;
   // How its lines end: "lf", "nl/lf" or "records of N".
@@ -93,6 +100,8 @@ class SourceReader {
   bool plain_ = false;
   std::unique_ptr<LineReader> lines_;
   std::FILE* file_ = nullptr;
+  uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
+  int error_ = 0;
   const SourceEncoding* encoding_ = nullptr;
   bool detected_ = false;
   size_t record_length_ = 0;

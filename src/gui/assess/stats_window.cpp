@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/assess/statistics.h"
+#include "engine/shell/dir_lock.h"
 #include "gui/reports/window_print.h"
 
 namespace datehunt {
@@ -129,6 +130,11 @@ void StatsWindow::Calculate() {
   request.factors.hourly_rate = MaskedNumber(hourly_rate_->text());
   request.factors.hours_per_year = MaskedNumber(hours_per_year_->text());
   TraceSink sink(trace_);
+  Result<DirLock> lock = LockDataDir(context_.data_dir.root(), kWindowLockWait);
+  if (!lock.ok()) {
+    ShowMessage(this, DisplayText(lock.error().message));
+    return;
+  }
   const Result<StatisticsFigures> figures = CalculateStatistics(request, sink);
   trace_->scrollToBottom();
   if (!figures.ok()) ShowMessage(this, DisplayText(figures.error().message));

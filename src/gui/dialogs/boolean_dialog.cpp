@@ -64,7 +64,7 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
   connect(examples, &QPushButton::clicked, this, &BooleanDialog::ShowExamples);
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
 
-  list_->AppendFile(context_.data_dir.File(kUserFile));
+  list_->OpenFile(context_.data_dir.File(kUserFile), true);
   SetAccessibleNames(this);
   entry_->setFocus();
 }

@@ -41,6 +41,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
                         "box on the right or enter wildcard selection criteria below",
                         this);
   list_ = new EntryList("LIST1", this);
+  // The list starts empty and replaces scan.txt; what is in the file now tells DONE whether
+  // another run added files meanwhile.
+  list_->OpenFile(context_.data_dir.File(kScanListFile), false);
   auto* remove = MakeButton("DELETE", "PUSH2", this);
   entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
   // A long directory name wraps, or is cut at the label's edge with the whole name in its

@@ -77,7 +77,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
   connect(measure, &QPushButton::clicked, this, &TermsDialog::Measure);
 
-  list_->AppendFile(context_.data_dir.File(kUserFile));
+  list_->OpenFile(context_.data_dir.File(kUserFile), true);
   SetAccessibleNames(this);
   entry_->setFocus();
 }

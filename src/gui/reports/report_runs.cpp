@@ -1,7 +1,6 @@
 #include "gui/reports/report_runs.h"
 
 #include <cstdio>
-#include <functional>
 #include <utility>
 
 #include "engine/reports/summary.h"
@@ -15,29 +14,20 @@ namespace {
 // END_LINE, whether the second stage succeeds or not.
 class SinkObserver : public ReportObserver {
  public:
-  // ON_FIRST_STAGE, when given, receives the first stage's record count.
-  SinkObserver(RunSink& sink, ReportRunOutcome& outcome, std::string_view end_line,
-               std::function<void(uint64_t)> on_first_stage = {})
-      : sink_(sink),
-        outcome_(outcome),
-        end_line_(end_line),
-        on_first_stage_(std::move(on_first_stage)) {}
+  SinkObserver(RunSink& sink, ReportRunOutcome& outcome, std::string_view end_line)
+      : sink_(sink), outcome_(outcome), end_line_(end_line) {}
   void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
   void Diagnostic(std::string_view line) override {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
   }
-  void FirstStageEnded(uint64_t records) override {
-    outcome_.end_line = std::string(end_line_);
-    if (on_first_stage_) on_first_stage_(records);
-  }
+  void FirstStageEnded(uint64_t) override { outcome_.end_line = std::string(end_line_); }
   bool Cancelled() const override { return sink_.cancel()->load(); }
 
  private:
   RunSink& sink_;
   ReportRunOutcome& outcome_;
   std::string_view end_line_;
-  std::function<void(uint64_t)> on_first_stage_;
 };
 
 RunEnd Fail(RunSink& sink, const Error& error) {
@@ -72,14 +62,13 @@ RunJob CrossReferenceJob(std::string data_dir, std::shared_ptr<ReportRunOutcome>
 
 RunJob SummaryJob(std::string data_dir, std::shared_ptr<ReportRunOutcome> outcome) {
   return [data_dir = std::move(data_dir), outcome = std::move(outcome)](RunSink& sink) {
-    // The window's record count is set once the first stage has counted the records, before the
-    // second stage runs.
-    SinkObserver observer(sink, *outcome, kSummaryEndLine, [&outcome](uint64_t records) {
-      outcome->save_count = SaveCountOf(records);
-    });
+    SinkObserver observer(sink, *outcome, kSummaryEndLine);
+    // Both stages in one call, so that summary.txt and its two reports go into place together.
     const Result<SummaryTotals> totals = SummaryRun(data_dir, observer);
     if (!totals.ok()) return Fail(sink, totals.error());
     if (Cancelled(sink, kSummaryCancelled)) return RunEnd::kCancelled;
+    // The record count of the summary.txt now in place.
+    outcome->save_count = totals->save_count;
     outcome->open_window = true;
     return RunEnd::kNormal;
   };

@@ -18,8 +18,8 @@ struct ReportRunOutcome {
   // The LIST1 line that ends the handler once the window has been closed; empty when the run
   // stopped before its second stage ("scanprt.txt is missing. Ending Run.").
   std::string end_line;
-  // Summary runs: the shared record count of the summary window, set once the first stage has
-  // counted the records.
+  // Summary runs: the shared record count of the summary window, set once the run has put its
+  // files in place.
   std::optional<std::string> save_count;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/shell/data_dir.h"
+#include "engine/shell/dir_lock.h"
 #include "gui/shell/forms.h"
 #include "gui/shell/gui_context.h"
 #include "gui/shell/main_window.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     datehunt::ShowMessage(nullptr, QString::fromStdString(data_dir.error().message));
     return 1;
   }
+  // What an earlier run left part-way is made whole now; when another run holds the directory,
+  // that run does it.
+  (void)datehunt::LockDataDir(data_dir->root(), std::chrono::milliseconds(0));
   datehunt::GuiContext context(std::move(data_dir.value()));
   datehunt::MainWindow window(context);
   window.show();

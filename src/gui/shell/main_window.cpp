@@ -26,6 +26,7 @@
 
 #include "engine/page/html_report.h"
 #include "engine/scan/scan_run.h"
+#include "engine/shell/dir_lock.h"
 #include "engine/shell/run_clock.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
@@ -492,7 +493,17 @@ bool MainWindow::RunInWorker(RunJob job, std::function<void(RunEnd)> on_end) {
     }
     if (on_end) on_end(end);
   };
-  run_ = std::make_unique<WorkerRun>(std::move(job), std::move(view), this);
+  // Every run holds the data directory's lock from before it reads to after it has written; it
+  // waits for it on the worker thread, so the window keeps painting.
+  RunJob locked = [dir = context_.data_dir.root(), job = std::move(job)](RunSink& sink) {
+    Result<DirLock> lock = LockDataDir(dir);
+    if (!lock.ok()) {
+      sink.Message(lock.error().message, std::string(kErrorTitle));
+      return RunEnd::kError;
+    }
+    return job(sink);
+  };
+  run_ = std::make_unique<WorkerRun>(std::move(locked), std::move(view), this);
   run_->Start();
   return true;
 }

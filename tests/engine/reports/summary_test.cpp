@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,8 +155,9 @@ TEST(SummaryRun, KeepsTheCrAtTheEndOfALineText) {
   EXPECT_EQ(csv[1], "\"" + text + "\",\"0000007\",\"A.CBL\",\"\"");
 }
 
-// The cancellation contract of the report runs: a cancel seen after the first stage leaves
-// summary.txt in place, the reports as they were, and the observer told of the first stage's end.
+// The cancellation contract of the report runs: a cancel seen after the first stage leaves the
+// earlier run's three files as they were, summary.txt too (the outputs are one set), and the
+// observer told of the first stage's end.
 TEST(SummaryRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   class Cancelling : public RecordingObserver {
    public:
@@ -165,15 +168,17 @@ TEST(SummaryRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   TempDir dir;
   WriteFile(dir / "scanprt.txt",
             Heading("A") + HitLines("X", 1, "T") + HitLines("Y", 1, "T") + HitLines("X", 2, "U"));
+  WriteFile(dir / "summary.txt", "earlier\n");
   WriteFile(dir / "sumprt.txt", "earlier\n");
   Cancelling observer;
   Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
   ASSERT_TRUE(totals.ok()) << totals.error().message;
   EXPECT_EQ(totals->records, 2u);
   EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
-  EXPECT_EQ(SplitLines(ReadFile(dir / "summary.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "summary.txt"), "earlier\n");
   EXPECT_EQ(ReadFile(dir / "sumprt.txt"), "earlier\n");
   EXPECT_FALSE(fs::exists(dir / "sumprt.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 TEST(SummaryRun, MissingScanReportEndsTheRunAndChangesNothing) {

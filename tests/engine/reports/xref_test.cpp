@@ -54,8 +54,9 @@ TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
   test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
 }
 
-// A cancel seen after the first stage leaves map.txt in place and the reports as they were; the
-// observer is told of the first stage's end with the number of hit records.
+// A cancel seen after the first stage leaves the earlier run's four files as they were, map.txt
+// too (the outputs are one set); the observer is told of the first stage's end with the number of
+// hit records.
 TEST(XrefRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   class Cancelling : public RecordingObserver {
    public:
@@ -65,14 +66,16 @@ TEST(XrefRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   };
   TempDir dir;
   WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}, {"YY", 1, "X"}}}}));
+  WriteFile(dir / "map.txt", "earlier\n");
   WriteFile(dir / "mapprt.txt", "earlier\n");
   Cancelling observer;
   ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
   EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
-  EXPECT_EQ(SplitLines(ReadFile(dir / "map.txt")).size(), 3u);
+  EXPECT_EQ(ReadFile(dir / "map.txt"), "earlier\n");
   EXPECT_EQ(ReadFile(dir / "mapprt.txt"), "earlier\n");
   EXPECT_FALSE(fs::exists(dir / "sortmap.txt"));
   EXPECT_FALSE(fs::exists(dir / "mapprt.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 TEST(XrefRun, CountsHitsPerReferenceMostFirst) {

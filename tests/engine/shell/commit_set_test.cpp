@@ -1,0 +1,180 @@
+#include "engine/shell/commit_set.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/dir_lock.h"
+#include "engine/shell/signals.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(TempFileOwner, TellsTheProcessOfATemporaryName) {
+  struct Case {
+    const char* name;
+    std::optional<pid_t> owner;
+  };
+  const Case cases[] = {
+      {"scanprt.txt.dhtmp-1234-aB3xYz", 1234},
+      {"datehunt.commit.dhtmp-7-000000", 7},
+      {"scanprt.txt.dhtmp-1234-aB3xY", std::nullopt},  // not the six characters of mkstemp
+      {"scanprt.txt.dhtmp--aB3xYz", std::nullopt},
+      {"scanprt.txt.dhtmp-12a4-aB3xYz", std::nullopt},
+      {".dhtmp-12-aB3xYz", std::nullopt},
+      {"scanprt.txt.aB3xYz", std::nullopt},  // a user's file, never taken for ours
+      {"scanprt.txt.backup", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TempFileOwner(c.name), c.owner) << c.name;
+  const std::string own = TempFilePrefix("map.txt") + "XXXXXX";
+  EXPECT_EQ(TempFileOwner(own), getpid()) << own;
+}
+
+TEST(CommitFiles, PutsEveryFileInPlaceAndLeavesNothingBeside) {
+  TempDir dir;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(dir / name, "old\n");
+  auto a = AtomicFile::Create(dir / "a.txt");
+  auto b = AtomicFile::Create(dir / "b.txt");
+  auto c = AtomicFile::Create(dir / "c.txt");
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+  a->Write("new a\n");
+  b->Write("new b\n");
+  c->Write("new c\n");
+  ASSERT_TRUE(CommitFiles(dir.path().string(), {&*a, &*b, &*c}).ok());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
+  EXPECT_EQ(ReadFile(dir / "c.txt"), "new c\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST(CommitFiles, ATargetThatCannotBeReplacedLeavesTheWholeOldSet) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "old\n");
+  fs::create_directory(dir / "b.txt");
+  auto a = AtomicFile::Create(dir / "a.txt");
+  auto b = AtomicFile::Create(dir / "b.txt");
+  ASSERT_TRUE(a.ok() && b.ok());
+  a->Write("new\n");
+  Status s = CommitFiles(dir.path().string(), {&*a, &*b});
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error().message.find("b.txt"), std::string::npos) << s.error().message;
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "old\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A run killed between its renames leaves the record: the next run finishes them, so the set is
+// the new one, whole.
+TEST(RecoverDataDir, FinishesTheRenamesOfACommitRecord) {
+  TempDir dir;
+  const pid_t dead = EndedProcess();
+  const std::string tag = ".dhtmp-" + std::to_string(dead) + "-";
+  WriteFile(dir / "a.txt", "new a\n");  // renamed before the kill
+  WriteFile(dir / "b.txt", "old b\n");
+  WriteFile(dir / ("b.txt" + tag + "Qw3rty"), "new b\n");
+  WriteFile(dir / "c.txt", "old c\n");
+  WriteFile(dir / ("c.txt" + tag + "Zx9cvb"), "new c\n");
+  WriteFile(dir / "datehunt.commit", "a.txt" + tag + "Aa1111 a.txt\nb.txt" + tag +
+                                         "Qw3rty b.txt\nc.txt" + tag + "Zx9cvb c.txt\n");
+  ASSERT_TRUE(RecoverDataDir(dir.path().string()).ok());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
+  EXPECT_EQ(ReadFile(dir / "c.txt"), "new c\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST(RecoverDataDir, RenamesNothingOutOfTheDirectory) {
+  TempDir top;
+  fs::create_directory(top.path() / "data");
+  const fs::path dir = top.path() / "data";
+  WriteFile(dir / "x.dhtmp-1-aaaaaa", "bytes\n");
+  WriteFile(dir / "datehunt.commit", "x.dhtmp-1-aaaaaa ../outside.txt\n../y b.txt\n");
+  ASSERT_TRUE(RecoverDataDir(dir.string()).ok());
+  EXPECT_FALSE(fs::exists(top.path() / "outside.txt"));
+  EXPECT_FALSE(fs::exists(dir / "datehunt.commit"));
+}
+
+// Without a record, the temporary files of ended runs are litter; those of running ones and
+// every other file stay.
+TEST(RecoverDataDir, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
+  TempDir dir;
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getppid());
+  WriteFile(dir / "scanprt.txt", "report\n");
+  WriteFile(dir / ("scanprt.txt.dhtmp-" + dead + "-a1b2c3"), "half\n");
+  WriteFile(dir / ("datehunt.commit.dhtmp-" + dead + "-a1b2c3"), "half\n");
+  WriteFile(dir / ("map.txt.dhtmp-" + alive + "-a1b2c3"), "being written\n");
+  WriteFile(dir / "scanprt.txt.backup", "the user's\n");
+  WriteFile(dir / "scanprt.txt.aB3xYz", "an old temporary name, or the user's\n");
+  ASSERT_TRUE(RecoverDataDir(dir.path().string()).ok());
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"map.txt.dhtmp-" + alive + "-a1b2c3", "scanprt.txt",
+                                      "scanprt.txt.aB3xYz", "scanprt.txt.backup"}));
+}
+
+TEST(DirLock, ASecondHolderWaitsItsTimeAndIsToldWhichDirectoryIsBusy) {
+  TempDir dir;
+  Result<DirLock> first = DirLock::Acquire(dir.path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(first.ok());
+  const auto start = std::chrono::steady_clock::now();
+  Result<DirLock> second = DirLock::Acquire(dir.path(), std::chrono::milliseconds(200));
+  ASSERT_FALSE(second.ok());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(second.error().message, BusyMessage(dir.path()));
+  EXPECT_NE(second.error().message.find(dir.path().string()), std::string::npos);
+  first = Error{};  // released
+  EXPECT_TRUE(DirLock::Acquire(dir.path(), std::chrono::milliseconds(0)).ok());
+}
+
+// The first signal only sets the flag; the second ends the program, as a run that is stuck in a
+// read would otherwise never end.
+TEST(CancelSignals, TheFirstSignalCancelsAndTheSecondEnds) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CancelSignals signals;
+      raise(sig);
+      if (!CancelSignals::cancelled() || CancelSignals::signal_number() != sig) _exit(3);
+      raise(sig);
+      _exit(4);  // not reached when the second signal ends the program
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << sig << " exit " << WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,401 @@
+// Read errors through every reader of outside bytes: a failing read is never taken for the end
+// of the file. The failure is injected through the line reader's read seam, which fails the
+// reads of every file whose path holds "unreadable" once a set number of its bytes is read.
+#include "engine/shell/read_fault.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/assess/statistics.h"
+#include "engine/reports/summary.h"
+#include "engine/reports/xref.h"
+#include "engine/scan/scan_run.h"
+#include "engine/shell/dir_lock.h"
+#include "engine/shell/line_reader.h"
+#include "engine/shell/signals.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::atomic<off_t> g_fail_after{0};
+
+// The path of the open file FILE.
+std::string PathOf(std::FILE* file) {
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
+  const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// Reads of a file whose path holds "unreadable" succeed, a few bytes at a time, up to
+// g_fail_after bytes, then fail with EIO.
+size_t FailingRead(std::FILE* file, void* buffer, size_t size, int& error) {
+  const std::string path = PathOf(file);
+  if (path.find("unreadable") == std::string::npos) return std::fread(buffer, 1, size, file);
+  const off_t at = ftello(file);
+  const off_t limit = g_fail_after.load();
+  if (at >= limit) {
+    error = EIO;
+    return 0;
+  }
+  return std::fread(buffer, 1, std::min<size_t>(size, std::min<size_t>(4096, limit - at)), file);
+}
+
+class ReadFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetReadFunctionForTesting(FailingRead); }
+  void TearDown() override { SetReadFunctionForTesting(nullptr); }
+};
+
+TEST_F(ReadFaultTest, TheLineReaderStopsAtAFailedReadAndSaysSo) {
+  struct Case {
+    off_t fail_after;
+    std::string content;
+    std::vector<std::string> lines;  // what is handed out before the error
+  };
+  const Case cases[] = {
+      {0, "ONE\nTWO\n", {}},
+      {4, "ONE\nTWO\n", {"ONE"}},
+      // The part of a line that the error cut off is not a line.
+      {6, "ONE\nTWO\n", {"ONE"}},
+      {10000,
+       std::string(9000, 'A') + "\nB\n" + std::string(3000, 'C'),
+       {std::string(9000, 'A'), "B"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "unreadable.txt", c.content);
+    g_fail_after = c.fail_after;
+    LineReader reader(dir / "unreadable.txt");
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << c.fail_after;
+    EXPECT_EQ(reader.error(), EIO) << c.fail_after;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_EQ(reader.ErrorText("unreadable.txt"), "Cannot read unreadable.txt: Input/output error");
+  }
+  // A file read whole has no error.
+  TempDir dir;
+  WriteFile(dir / "good.txt", "ONE\n");
+  LineReader good(dir / "good.txt");
+  std::string_view line;
+  while (good.Next(line)) {
+  }
+  EXPECT_EQ(good.error(), 0);
+}
+
+class Events : public ScanObserver {
+ public:
+  void Progress(std::string_view line) override { progress.emplace_back(line); }
+  void Finished(ScanEnd, const ScanTotals& t) override { totals = t; }
+  std::vector<std::string> progress;
+  ScanTotals totals;
+};
+
+// A file that cannot be read to its end is left out of the scan's outputs, whatever it had
+// already given, and is listed with the reason: the outputs are those of a scan without it.
+TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
+  struct Case {
+    const char* what;
+    size_t bad_lines;  // lines "DATE nnn" of the unreadable file
+    off_t fail_after;
+  };
+  const Case cases[] = {
+      {"fails at once", 3, 0},
+      {"fails after its first hits", 3, 12},
+      // More records than are gathered in memory before the error.
+      {"fails after a megabyte of records", 100000, 700000},
+  };
+  for (const Case& c : cases) {
+    for (unsigned jobs : {1u, 3u}) {
+      TempDir dir;
+      WriteFile(dir / "user.txt", "DATE\n");
+      WriteFile(dir / "a.cbl", "MOVE DATE TO X.\nNOTHING\n");
+      WriteFile(dir / "c.cbl", "DATE-2\n");
+      std::string bad;
+      for (size_t i = 0; i < c.bad_lines; ++i) bad += "DATE " + std::to_string(i) + "\n";
+      WriteFile(dir / "unreadable.cbl", bad);
+      g_fail_after = c.fail_after;
+      ScanRequest request;
+      request.data_dir = dir.path().string();
+      request.jobs = jobs;
+      request.files = {dir / "a.cbl", dir / "c.cbl"};
+      Events without;
+      ASSERT_EQ(ScanRun(request, without), ScanEnd::kNormal);
+      const std::string outputs[] = {ReadFile(dir / "scanprt.txt"), ReadFile(dir / "scanprt.csv"),
+                                     ReadFile(dir / "scanstat.txt")};
+
+      request.files = {dir / "a.cbl", dir / "unreadable.cbl", dir / "c.cbl"};
+      Events with;
+      ASSERT_EQ(ScanRun(request, with), ScanEnd::kNormal) << c.what;
+      EXPECT_EQ(ReadFile(dir / "scanprt.txt"), outputs[0]) << c.what << " jobs " << jobs;
+      EXPECT_EQ(ReadFile(dir / "scanprt.csv"), outputs[1]) << c.what << " jobs " << jobs;
+      EXPECT_EQ(ReadFile(dir / "scanstat.txt"), outputs[2]) << c.what << " jobs " << jobs;
+      EXPECT_EQ(with.totals.files_unreadable, 1u);
+      EXPECT_EQ(with.totals.files_scanned, 2u);
+      EXPECT_EQ(with.totals.lines, without.totals.lines);
+      EXPECT_EQ(with.totals.hits, without.totals.hits);
+      const std::string told = " Cannot read " + (dir / "unreadable.cbl") + ": Input/output error";
+      EXPECT_NE(std::find(with.progress.begin(), with.progress.end(), told), with.progress.end())
+          << c.what;
+    }
+  }
+}
+
+// A report input that cannot be read ends the run with the reason, and the run's outputs keep
+// their earlier content.
+TEST_F(ReadFaultTest, AReportRunEndsWhenItsInputCannotBeRead) {
+  struct Case {
+    const char* input;
+    std::string content;
+    std::vector<std::string> outputs;
+    std::function<Status(const std::string&)> run;
+  };
+  ReportObserver quiet;
+  StatisticsObserver list;
+  const std::string report =
+      "DATEHUNT: RESULTS OF SEARCH\n\nReport for A.CBL\n" + std::string(150, '-') +
+      "\nFound --> DATE\n000001  MOVE DATE\n\nFound --> DATE\n000002  DATE AGAIN\n\n";
+  auto status = [](auto result) -> Status {
+    if (result.ok()) return {};
+    return result.error();
+  };
+  const Case cases[] = {
+      {"scanprt.txt",
+       report,
+       {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"},
+       [&](const std::string& d) { return status(XrefRun(d, quiet)); }},
+      {"scanprt.txt",
+       report,
+       {"summary.txt", "sumprt.txt", "sumprt.csv"},
+       [&](const std::string& d) { return status(SummaryRun(d, quiet)); }},
+      {"summary.txt",
+       std::string(80, 'X') + "0000001A.CBL\n" + std::string(80, ' ') + "0000001\n",
+       {"sumprt.txt", "sumprt.csv"},
+       [&](const std::string& d) { return DhSum(d); }},
+      {"scanstat.txt",
+       std::string(50, 'A') + "00000100000001\n" + std::string(50, 'B') + "00000100000001\n",
+       {"statprt.txt", "statprt.csv"},
+       [&](const std::string& d) {
+         return status(CalculateStatistics({d, {}}, list));
+       }},
+      {"map.txt",
+       "DATE" + std::string(76, ' ') + "0000001A.CBL\nDATE" + std::string(76, ' ') +
+           "0000002A.CBL\n",
+       {"sortmap.txt"},
+       [&](const std::string& d) {
+         return status(SortMapFile((fs::path(d) / "map.txt").string(),
+                                   (fs::path(d) / "sortmap.txt").string()));
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir top;
+    const fs::path dir = top.path() / "unreadable";
+    fs::create_directory(dir);
+    WriteFile(dir / c.input, c.content);
+    for (const std::string& out : c.outputs) WriteFile(dir / out, "earlier run\n");
+    g_fail_after = 40;
+    Status s = c.run(dir.string());
+    ASSERT_FALSE(s.ok()) << c.input;
+    EXPECT_NE(s.error().message.find("Input/output error"), std::string::npos) << s.error().message;
+    EXPECT_NE(s.error().message.find(c.input), std::string::npos) << s.error().message;
+    for (const std::string& out : c.outputs) {
+      EXPECT_EQ(ReadFile(dir / out), "earlier run\n") << c.input << " " << out;
+    }
+  }
+}
+
+// The lists of the scan: a search list or file list that cannot be read ends the run.
+TEST_F(ReadFaultTest, AScanEndsWhenItsListsCannotBeRead) {
+  for (const char* list : {"user.txt", "scan.txt"}) {
+    TempDir top;
+    const fs::path dir = top.path() / "unreadable";
+    fs::create_directory(dir);
+    WriteFile(dir / "user.txt", "DATE\nYEAR\nMONTH\nCENTURY\nJULIAN\n");
+    WriteFile(dir / "scan.txt",
+              (top.path() / "a.cbl").string() + "\n" + (top.path() / "b.cbl").string() + "\n");
+    WriteFile(top.path() / "a.cbl", "DATE\n");
+    WriteFile(dir / "scanprt.txt", "earlier run\n");
+    // Only the list of this case fails.
+    for (const char* other : {"user.txt", "scan.txt"}) {
+      if (std::string(other) != list) {
+        fs::rename(dir / other, top.path() / other);
+        fs::create_symlink(top.path() / other, dir / other);
+      }
+    }
+    g_fail_after = 8;
+    ScanRequest request;
+    request.data_dir = dir.string();
+    Events events;
+    EXPECT_EQ(ScanRun(request, events), ScanEnd::kError) << list;
+    EXPECT_EQ(ReadFile(dir / "scanprt.txt"), "earlier run\n") << list;
+  }
+}
+
+std::atomic<int> g_growth_left{0};
+
+// A file that grows while it is read, as a busy log does: before every read of a file whose path
+// holds "growing", another line is added at its end (up to g_growth_left times, so that a reader
+// that follows the growth ends all the same).
+size_t GrowingRead(std::FILE* file, void* buffer, size_t size, int&) {
+  const std::string path = PathOf(file);
+  if (path.find("growing") != std::string::npos && g_growth_left.fetch_sub(1) > 0) {
+    const int out = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const char more[] = "MOVE DATE TO MORE.\n";
+    if (out >= 0 && write(out, more, sizeof more - 1) < 0) ADD_FAILURE() << "cannot grow " << path;
+    if (out >= 0) close(out);
+    size = std::min<size_t>(size, 7);
+  }
+  return std::fread(buffer, 1, size, file);
+}
+
+// A regular file is read to the size it had when it was opened, so that one that keeps growing
+// cannot keep a scan going for ever; a file of size 0 (a /proc file) is read to the end of its
+// stream.
+TEST_F(ReadFaultTest, AFileThatGrowsIsReadToItsSizeAtOpen) {
+  SetReadFunctionForTesting(GrowingRead);
+  g_growth_left = 100;
+  TempDir dir;
+  const std::string start = "MOVE DATE TO A.\nMOVE DATE TO B.\nNOTHING\n";
+  WriteFile(dir / "growing.cbl", start);
+  {
+    LineReader reader(dir / "growing.cbl");
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"MOVE DATE TO A.", "MOVE DATE TO B.", "NOTHING"}));
+    EXPECT_EQ(reader.error(), 0);
+  }
+  EXPECT_GT(ReadFile(dir / "growing.cbl").size(), start.size());
+
+  // The scan counts the lines and hits of the file as it was opened.
+  g_growth_left = 100;
+  WriteFile(dir / "growing.cbl", start);
+  WriteFile(dir / "user.txt", "DATE\n");
+  ScanRequest request;
+  request.data_dir = dir.path().string();
+  request.files = {dir / "growing.cbl"};
+  Events events;
+  ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+  EXPECT_EQ(events.totals.lines, 3u);
+  EXPECT_EQ(events.totals.hits, 2u);
+
+  // /proc/self/status has size 0 and many lines.
+  struct stat st {};
+  ASSERT_EQ(stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  LineReader proc("/proc/self/status");
+  ASSERT_TRUE(proc.ok());
+  int lines = 0;
+  std::string_view line;
+  while (proc.Next(line)) ++lines;
+  EXPECT_GT(lines, 5);
+}
+
+int g_stuck_fd = -1;
+
+// A read that never returns, as one of /proc/kmsg does with nothing to read: a read of a file
+// whose path holds "blocking" writes a byte to g_stuck_fd and then waits for ever, signal or no
+// signal (an interrupted read is restarted).
+size_t BlockingRead(std::FILE* file, void* buffer, size_t size, int&) {
+  if (PathOf(file).find("blocking") == std::string::npos) return std::fread(buffer, 1, size, file);
+  const char c = 'x';
+  if (write(g_stuck_fd, &c, 1) != 1) _exit(6);
+  for (;;) pause();
+}
+
+// The first Ctrl-C cannot stop a scan stuck in a read, which never looks at the flag again; the
+// second ends the program. The temporary files it leaves are removed by the next run.
+TEST(CancelSignals, ASecondCtrlCEndsAScanStuckInARead) {
+  TempDir dir;
+  WriteFile(dir / "user.txt", "DATE\n");
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+  WriteFile(dir / "blocking.cbl", "MOVE DATE TO Y.\n");
+  WriteFile(dir / "scanprt.txt", "earlier run\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    g_stuck_fd = ready[1];
+    CancelSignals signals;
+    SetReadFunctionForTesting(BlockingRead);
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.files = {dir / "a.cbl", dir / "blocking.cbl"};
+    request.cancel = CancelSignals::flag();
+    ScanObserver quiet;
+    ScanRun(request, quiet);
+    _exit(5);  // not reached: the scan never ends by itself
+  }
+  close(ready[1]);
+  pollfd stuck{ready[0], POLLIN, 0};
+  ASSERT_EQ(poll(&stuck, 1, 20000), 1) << "the scan never reached its read";
+  close(ready[0]);
+
+  // Ends the child when the test fails before it has ended.
+  struct Reaper {
+    pid_t pid;
+    int status = 0;
+    bool ended = false;
+    // Whether the child ended within MS milliseconds.
+    bool WaitFor(int ms) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (!ended && std::chrono::steady_clock::now() < give_up) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(10000);
+      }
+      return ended;
+    }
+    ~Reaper() {
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
+  } child{pid};
+  kill(pid, SIGINT);
+  EXPECT_FALSE(child.WaitFor(300)) << "the first Ctrl-C ended the program";
+  kill(pid, SIGINT);
+  ASSERT_TRUE(child.WaitFor(10000)) << "the second Ctrl-C did not end the program";
+  EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGINT) << child.status;
+
+  auto temporary_files = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      n += e.path().filename().string().find(".dhtmp-") != std::string::npos;
+    }
+    return n;
+  };
+  EXPECT_GT(temporary_files(), 0) << "nothing was left to test the clean-up with";
+  ASSERT_TRUE(LockDataDir(dir.path(), std::chrono::milliseconds(0)).ok());
+  EXPECT_EQ(temporary_files(), 0);
+  EXPECT_EQ(ReadFile(dir / "scanprt.txt"), "earlier run\n");
+}
+
+}  // namespace
+}  // namespace datehunt
