@@ -101,12 +101,13 @@ TEST_F(FaultsTest, AFileThatFailsToReadIsNamedAndTheRunFails) {
   EXPECT_EQ(o.err, "Cannot read scanstat.txt: Input/output error. Ending Run.\n");
 }
 
-// The outputs of each command, which must always be one run's whole set.
+// The outputs of each command, which must always be one run's whole set; the last of each is the
+// record of the run that made the set.
 const std::vector<std::vector<std::string>> kOutputSets = {
-    {"scanprt.txt", "scanprt.csv", "scanstat.txt"},
-    {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"},
-    {"summary.txt", "sumprt.txt", "sumprt.csv"},
-    {"statprt.txt", "statprt.csv"},
+    {"scanprt.txt", "scanprt.csv", "scanstat.txt", "scanrun.txt"},
+    {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv", "maprun.txt"},
+    {"summary.txt", "sumprt.txt", "sumprt.csv", "sumrun.txt"},
+    {"statprt.txt", "statprt.csv", "statrun.txt"},
 };
 
 using Snapshot = std::map<std::string, std::string>;
@@ -291,6 +292,32 @@ TEST_F(TwoRunsTest, KillNineAnywhereLeavesWholeSetsOnceTheNextRunHasStarted) {
 
 // SIGTERM, SIGHUP and Ctrl-C in the middle of a run cancel it: the previous outputs stay, and the
 // run removes its own temporary files before it ends.
+// A run record that cannot be put in place (a directory stands in its name) fails its command
+// and leaves the whole earlier set, the reports included, as they were.
+TEST_F(TwoRunsTest, ARunRecordThatCannotBeWrittenLeavesTheWholeEarlierSet) {
+  struct Case {
+    const char* command;
+    size_t set;
+  };
+  for (const Case c : {Case{"xref", 1}, Case{"summary", 2}, Case{"stats", 3}}) {
+    ResetToOld();
+    std::vector<std::string> scan = {"scan"};
+    scan.insert(scan.end(), new_paths_.begin(), new_paths_.end());
+    ASSERT_EQ(Run(scan).code, 0) << c.command;
+    const std::string record = kOutputSets[c.set].back();
+    fs::remove(Data(record));
+    fs::create_directory(Data(record));
+    const Output o = Run({c.command});
+    EXPECT_EQ(o.code, kFailed) << c.command << ": " << o.err;
+    EXPECT_NE(o.err.find(record), std::string::npos) << o.err;
+    for (const std::string& name : kOutputSets[c.set]) {
+      if (name == record) continue;
+      EXPECT_EQ(ReadFile(Data(name)), old_.at(name)) << c.command << " replaced " << name;
+    }
+    EXPECT_TRUE(Leftovers(data_).empty()) << c.command;
+  }
+}
+
 TEST_F(TwoRunsTest, SignalsCancelTheRunAndItLeavesNothingBehind) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     ResetToOld();

@@ -176,14 +176,14 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     observer.ListLine(line);
     csv->WriteRecord(CsvLine({label, line}));
   }
-  Status committed = CommitFiles(dir.root().string(), {&*print, &*csv});
-  if (!committed.ok()) return committed.error();
   ReportRunRecord run_record;
   run_record.has_factors = true;
   run_record.cost_per_line_cents = request.factors.cost_per_line_cents;
   run_record.hourly_rate = request.factors.hourly_rate;
   run_record.hours_per_year = request.factors.hours_per_year;
-  committed = WriteReportRunRecord(DataDir(request.data_dir), kStatRunFile, run_record);
+  Result<AtomicFile> recorded = PrepareReportRunRecord(dir, kStatRunFile, run_record);
+  if (!recorded.ok()) return recorded.error();
+  Status committed = CommitFiles(dir.root().string(), {&*print, &*csv, &*recorded});
   if (!committed.ok()) return committed.error();
   observer.ListLine("End Processing");
   return figures;

@@ -267,11 +267,15 @@ std::optional<ReportRunRecord> ReadReportRunRecord(const DataDir& dir, std::stri
   return ParseReportRunRecord(*text);
 }
 
-Status WriteReportRunRecord(const DataDir& dir, std::string_view file, ReportRunRecord record) {
+Result<AtomicFile> PrepareReportRunRecord(const DataDir& dir, std::string_view file,
+                                          ReportRunRecord record) {
   std::optional<ScanRunRecord> scan = ReadScanRunRecord(dir);
   record.scan_id = scan ? scan->Id() : "";
   record.run_time = static_cast<int64_t>(RunTime());
-  return WriteFileAtomically(dir.File(file), FormatReportRunRecord(record));
+  Result<AtomicFile> out = AtomicFile::Create(dir.File(file));
+  if (!out.ok()) return out.error();
+  out->Write(FormatReportRunRecord(record));
+  return out;
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/result.h"
 
@@ -87,9 +88,12 @@ std::string FormatReportRunRecord(const ReportRunRecord& record);
 std::optional<ReportRunRecord> ParseReportRunRecord(std::string_view text);
 std::optional<ReportRunRecord> ReadReportRunRecord(const DataDir& dir, std::string_view file);
 
-// Writes FILE (maprun.txt, sumrun.txt or statrun.txt) in DIR for a run made now from the scan
-// whose record DIR holds; RECORD gives the cost factors, its scan id and time are filled in.
-Status WriteReportRunRecord(const DataDir& dir, std::string_view file, ReportRunRecord record);
+// FILE (maprun.txt, sumrun.txt or statrun.txt) in DIR for a run made now from the scan whose
+// record DIR holds, written beside its target and not yet committed, so that it goes into place
+// with the run's other outputs as one set; RECORD gives the cost factors, its scan id and time
+// are filled in.
+Result<AtomicFile> PrepareReportRunRecord(const DataDir& dir, std::string_view file,
+                                          ReportRunRecord record);
 
 // The size of PATH and its modification time in nanoseconds on the file system's clock (only
 // ever compared with another stamp); nothing when it cannot be read.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/run_record.h"
@@ -83,9 +85,9 @@ std::string SaveCountOf(uint64_t records) {
 namespace {
 
 // DHSUM from the summary records at SUMMARY_PATH; the two reports are put in place as one set
-// with SUMMARY_FILE, when it is given.
+// with SUMMARY_FILE and RUN_RECORD (sumrun.txt), each when it is given.
 Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
-                           AtomicFile* summary_file) {
+                           AtomicFile* summary_file, AtomicFile* run_record) {
   // Closed before the commit: Windows renames no file that is open, and the temporary
   // summary.txt read here is one of the set.
   std::optional<LineReader> reader;
@@ -130,9 +132,12 @@ Status WriteSummaryReports(const DataDir& dir, const std::string& summary_path,
     if (reader->error() != 0) return Error{reader->ErrorText(kSummaryFile) + ". Ending Run."};
   }
   reader.reset();
-  if (summary_file != nullptr)
-    return CommitFiles(dir.root().string(), {summary_file, &*print, &*csv});
-  return CommitFiles(dir.root().string(), {&*print, &*csv});
+  std::vector<AtomicFile*> set;
+  if (summary_file != nullptr) set.push_back(summary_file);
+  set.push_back(&*print);
+  set.push_back(&*csv);
+  if (run_record != nullptr) set.push_back(run_record);
+  return CommitFiles(dir.root().string(), set);
 }
 
 }  // namespace
@@ -147,7 +152,7 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir) {
 
 Status DhSum(const std::string& data_dir) {
   DataDir dir(data_dir);
-  return WriteSummaryReports(dir, dir.File(kSummaryFile), nullptr);
+  return WriteSummaryReports(dir, dir.File(kSummaryFile), nullptr, nullptr);
 }
 
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer) {
@@ -159,10 +164,11 @@ Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& ob
   observer.FirstStageEnded(totals->records);
   // A cancel here leaves the earlier run's three files.
   if (observer.Cancelled()) return totals;
-  Status written = WriteSummaryReports(DataDir(data_dir), out->temp_path(), &*out);
+  const DataDir dir(data_dir);
+  Result<AtomicFile> record = PrepareReportRunRecord(dir, kSummaryRunFile, {});
+  if (!record.ok()) return record.error();
+  Status written = WriteSummaryReports(dir, out->temp_path(), &*out, &*record);
   if (!written.ok()) return written.error();
-  Status recorded = WriteReportRunRecord(DataDir(data_dir), kSummaryRunFile, {});
-  if (!recorded.ok()) return recorded.error();
   return totals;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/formats/listing_layout.h"
 #include "engine/formats/map_layout.h"
@@ -265,8 +266,9 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
 }
 
 // DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
-// with MAP_FILE (stage 1's map.txt) when it is given.
-Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file) {
+// with MAP_FILE (stage 1's map.txt) and RUN_RECORD (maprun.txt), each when it is given.
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file,
+                                  AtomicFile* run_record) {
   if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
@@ -300,9 +302,11 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
   }
 
   // The window's table and the reports never come from different runs.
-  const Status committed =
-      map_file != nullptr ? CommitFiles(dir.root().string(), {map_file, &*sorted, &*print, &*csv})
-                          : CommitFiles(dir.root().string(), {&*sorted, &*print, &*csv});
+  std::vector<AtomicFile*> set;
+  if (map_file != nullptr) set.push_back(map_file);
+  set.insert(set.end(), {&*sorted, &*print, &*csv});
+  if (run_record != nullptr) set.push_back(run_record);
+  const Status committed = CommitFiles(dir.root().string(), set);
   if (!committed.ok()) return committed.error();
   return TotalsOf(map);
 }
@@ -336,21 +340,9 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
     DataDir dir(data_dir);
     Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
     if (!map.ok()) return map.error();
-    return WriteXrefFiles(dir, *map, nullptr);
+    return WriteXrefFiles(dir, *map, nullptr, nullptr);
   });
 }
-
-namespace {
-
-// A finished cross reference records which scan it was made from.
-Result<XrefTotals> Recorded(Result<XrefTotals> written, const std::string& data_dir) {
-  if (!written.ok()) return written;
-  Status recorded = WriteReportRunRecord(DataDir(data_dir), kMapRunFile, {});
-  if (!recorded.ok()) return recorded.error();
-  return written;
-}
-
-}  // namespace
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
@@ -368,18 +360,21 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
   observer.Progress(kXrefAlsoLine);
   observer.FirstStageEnded(stage1->hits);
   if (observer.Cancelled()) return XrefTotals{};
-  Result<XrefTotals> written = OrSortFailure(observer, [&]() -> Result<XrefTotals> {
+  // The finished cross reference records which scan it was made from, in the same set.
+  const DataDir dir(data_dir);
+  Result<AtomicFile> record = PrepareReportRunRecord(dir, kMapRunFile, {});
+  if (!record.ok()) return record.error();
+  return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
     if (builder == nullptr) {
       // Memory ran out for the records: the sort reads them back from the finished map.txt.
       Result<SortedMap> map = LoadSorted(stage1->map_file.temp_path(), observer);
       if (!map.ok()) return map.error();
-      return WriteXrefFiles(DataDir(data_dir), *map, &stage1->map_file);
+      return WriteXrefFiles(dir, *map, &stage1->map_file, &*record);
     }
     const SortedMap map = builder->Finish();
     builder.reset();
-    return WriteXrefFiles(DataDir(data_dir), map, &stage1->map_file);
+    return WriteXrefFiles(dir, map, &stage1->map_file, &*record);
   });
-  return Recorded(std::move(written), data_dir);
 }
 
 }  // namespace datehunt

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -60,6 +61,10 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
 }  // namespace
 
 Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> files) {
+  return CommitFiles(dir, std::span<AtomicFile* const>(files.begin(), files.size()));
+}
+
+Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   for (AtomicFile* file : files) {
     if (Status finished = file->Finish(); !finished.ok()) {
       for (AtomicFile* f : files) f->Discard();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ inline constexpr std::string_view kCommitRecordFile = "datehunt.commit";
 // Puts FILES, all in directory DIR, in place together. When one cannot be finished (a full
 // disk, say) none is renamed, every one is discarded and the error is the first file's.
 Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> files);
+Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files);
 
 // What a run does in DIR before anything else, while it holds the directory's lock: finishes
 // the renames of a commit record left by a run that ended part-way, then removes the temporary

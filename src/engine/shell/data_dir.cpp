@@ -31,8 +31,8 @@ namespace {
 
 // A shipped file is copied when the directory lacks it, and copied again when what is there is
 // a cut copy of it (shorter, and the first bytes of the shipped one); a file the user changed
-// is never replaced, and an emptied list is the user's. The files are read only when their sizes
-// say that it may be a cut copy.
+// is never replaced, and an emptied list or one of whole lines is the user's. The files are read
+// only when their sizes say that it may be a cut copy.
 bool NeedsShippedCopy(std::string_view name, const std::string& target, const fs::path& shipped) {
   std::error_code ec;
   const fs::path file = platform::PathOf(target);
@@ -43,7 +43,9 @@ bool NeedsShippedCopy(std::string_view name, const std::string& target, const fs
   if (ec || size >= shipped_size || (size == 0 && HasShippedVersions(name))) return false;
   std::optional<std::string> present = ReadWholeFile(target);
   std::optional<std::string> original = ReadWholeFile(shipped.string());
-  return present && original && original->compare(0, present->size(), *present) == 0;
+  if (!present || !original || original->compare(0, present->size(), *present) != 0) return false;
+  // A list of whole lines is one the user shortened by its last entries, not a cut copy.
+  return !HasShippedVersions(name) || present->back() != '\n';
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ std::filesystem::path DataDirPath(const std::string& override_dir = {});
 // Makes sure the directory at PATH exists and holds the shipped files: a missing directory is
 // created, and each shipped file it lacks is copied from SHIPPED_DIR (when that is not empty),
 // beside its target and then renamed; a copy that fails is the error. A shipped file that is
-// there but cut short (shorter than the shipped one and its first bytes) is copied again. A list
-// file that is byte for byte an earlier release's (IsShippedVersion) is replaced by the one in
-// SHIPPED_DIR; any other existing file is never touched.
+// there but cut short (shorter than the shipped one and its first bytes; for a list file, not
+// empty and not ending at a line end) is copied again. A list file that is byte for byte an
+// earlier release's (IsShippedVersion) is replaced by the one in SHIPPED_DIR; any other existing
+// file is never touched.
 Result<DataDir> PrepareDataDir(const std::filesystem::path& path,
                                const std::filesystem::path& shipped_dir);
 

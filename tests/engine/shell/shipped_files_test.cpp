@@ -115,11 +115,16 @@ TEST_F(DataDirUpgradeTest, AnEarlierReleasesCopyGetsThisReleasesFile) {
 
 TEST_F(DataDirUpgradeTest, AChangedCopyIsNeverTouched) {
   const std::string earlier = ReadFile(ShippedFixture("criteria-2.txt"));
+  const std::string current = ReadFile(shipped / "criteria.txt");
   const std::string changed[] = {
       earlier + "MYTERM\n",                   // a term added
       earlier.substr(0, earlier.size() - 1),  // the last line end taken away
       "DATE\r\nYEAR\r\n",                     // another line end
       "",                                     // emptied
+      // The last terms of this release's list deleted: whole lines, the first bytes of the
+      // shipped file, and still the user's list, not a copy cut short.
+      current.substr(0, current.find('\n', current.size() / 2) + 1),
+      current.substr(0, current.find('\n') + 1),
   };
   for (const std::string& bytes : changed) {
     WriteFile(home / "criteria.txt", bytes);
