@@ -93,6 +93,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     request.files = ExpandPaths(options.paths, options.walk);
   }
   NoiseTable noise = MeasureTermNoise(request);
+  for (const std::string& error : noise.read_errors) std::fprintf(stderr, "%s\n", error.c_str());
   for (const std::string& line : FormatNoiseTable(noise)) std::printf("%s\n", line.c_str());
   std::fprintf(stderr, "Measured %llu lines of %llu files",
                static_cast<unsigned long long>(noise.lines),
@@ -101,9 +102,14 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     std::fprintf(stderr, "; %llu could not be opened",
                  static_cast<unsigned long long>(noise.files_missing));
   }
+  if (!noise.read_errors.empty()) {
+    std::fprintf(stderr, "; %llu could not be read",
+                 static_cast<unsigned long long>(noise.read_errors.size()));
+  }
   std::fprintf(stderr, ".\n");
-  // As for a scan, a file that could not be opened is an error once the others are measured.
-  return noise.files_missing > 0 ? kExitError : kExitOk;
+  // As for a scan, a file that could not be opened or read is an error once the others are
+  // measured.
+  return noise.files_missing > 0 || !noise.read_errors.empty() ? kExitError : kExitOk;
 }
 
 }  // namespace datehunt::batch

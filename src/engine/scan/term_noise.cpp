@@ -46,26 +46,39 @@ NoiseTable MeasureTermNoise(const NoiseRequest& request) {
   }
   LineMatcher matcher(table, request.fuzzy);
   std::vector<Hit> hits;
+  // One file's counts, added to the table only once the file has been read to its end.
+  std::vector<EntryNoise> file_rows(result.rows.size());
   for (const std::string& name : request.files) {
     LineReader reader(name);
     if (name.find('\n') != std::string::npos || !reader.ok()) {
       ++result.files_missing;
       continue;
     }
-    ++result.files_read;
+    for (EntryNoise& row : file_rows) row.hits = row.inside = 0;
+    uint64_t lines = 0;
     std::string_view line;
     while (reader.Next(line, kMaxSourceLine)) {
       if (request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed)) {
         result.cancelled = true;
         return result;
       }
-      ++result.lines;
+      ++lines;
       matcher.Match(line, hits);
       for (const Hit& hit : hits) {
-        EntryNoise& row = result.rows[row_of[hit.entry]];
+        EntryNoise& row = file_rows[row_of[hit.entry]];
         ++row.hits;
         if (HitInside(hit, line)) ++row.inside;
       }
+    }
+    if (reader.error() != 0) {
+      result.read_errors.push_back(reader.ErrorText(name));
+      continue;
+    }
+    ++result.files_read;
+    result.lines += lines;
+    for (size_t i = 0; i < file_rows.size(); ++i) {
+      result.rows[i].hits += file_rows[i].hits;
+      result.rows[i].inside += file_rows[i].inside;
     }
   }
   return result;

@@ -31,6 +31,9 @@ struct NoiseTable {
   std::vector<EntryNoise> rows;  // one per entry, in list order; marker lines have none
   uint64_t files_read = 0;
   uint64_t files_missing = 0;  // files that could not be opened
+  // "Cannot read PATH: REASON" for each file whose read failed part-way; such a file counts
+  // neither as read nor in the hits and lines, as a scan leaves it out.
+  std::vector<std::string> read_errors;
   uint64_t lines = 0;
   bool cancelled = false;
 };

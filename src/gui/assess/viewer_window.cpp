@@ -134,6 +134,8 @@ void ViewerWindow::LoadFile() {
   std::vector<std::string> items;
   std::string_view line;
   while (reader.Next(line, kViewerLineWidth)) items.push_back(ViewerItem(items.size() + 1, line));
+  // A read that fails is said, not taken for the end of the file; the lines read stay shown.
+  if (reader.error() != 0) load_message_ = QString::fromStdString(reader.ErrorText(name));
   const uint64_t count = items.size();
   if (items.empty()) items.emplace_back(kViewerEmptyFile);
   static_cast<LineListModel*>(lines_->model())->Append(std::move(items));

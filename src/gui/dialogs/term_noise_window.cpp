@@ -70,8 +70,14 @@ TermNoiseWindow::TermNoiseWindow(const NoiseTable& noise, size_t files, QWidget*
                .arg(files)
                .arg(noise.files_missing);
   }
+  if (!noise.read_errors.empty()) {
+    read += QString("; %1 could not be read").arg(noise.read_errors.size());
+  }
   auto* counts = new QLabel(read + ".", this);
   counts->setObjectName("LABEL2");
+  QStringList errors;
+  for (const std::string& error : noise.read_errors) errors << QString::fromStdString(error);
+  if (!errors.isEmpty()) counts->setToolTip(errors.join('\n'));
 
   auto* close = MakeButton("CLOSE", "PUSH1", this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);

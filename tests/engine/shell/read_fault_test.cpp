@@ -24,6 +24,8 @@
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/term_noise.h"
+#include "engine/scan/term_table.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/signals.h"
@@ -205,6 +207,25 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
           << c.what;
     }
   }
+}
+
+// The noise measure, like the scan, leaves out a file whose read fails part-way and names it.
+TEST_F(ReadFaultTest, TheNoiseMeasureLeavesOutAFileThatCannotBeReadToItsEnd) {
+  TempDir dir;
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\nUPDATED\n");
+  WriteFile(dir / "unreadable.cbl", "DATE 1\nDATE 2\nUPDATES\nDATE 3\n");
+  g_fail_after = 12;  // after its first line
+  NoiseRequest request;
+  request.table.entries = {"DATE"};
+  request.files = {dir / "a.cbl", dir / "unreadable.cbl"};
+  const NoiseTable noise = MeasureTermNoise(request);
+  ASSERT_EQ(noise.rows.size(), 1u);
+  EXPECT_EQ(noise.rows[0].hits, 2u);
+  EXPECT_EQ(noise.rows[0].inside, 1u);
+  EXPECT_EQ(noise.files_read, 1u);
+  EXPECT_EQ(noise.lines, 2u);
+  EXPECT_EQ(noise.read_errors, (std::vector<std::string>{"Cannot read " + (dir / "unreadable.cbl") +
+                                                         ": Input/output error"}));
 }
 
 // A report input that cannot be read ends the run with the reason, and the run's outputs keep

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 
 #include "engine/assess/program_launch.h"
 #include "engine/scan/source_format.h"
@@ -115,6 +116,21 @@ TEST_F(ViewerWindowTest, EmptyFileShowsTheRestartItem) {
   ASSERT_EQ(Lines(*viewer)->count(), 1);
   EXPECT_EQ(Lines(*viewer)->itemText(0),
             "Restart scan. You tried to access code without running scan");
+}
+
+// /proc/self/mem opens as a regular file whose first read fails with EIO: a real read error.
+TEST_F(ViewerWindowTest, AFileThatFailsToReadIsSaidNotShownAsEmpty) {
+  std::FILE* probe = std::fopen("/proc/self/mem", "rb");
+  char c;
+  const bool eio = probe != nullptr && std::fread(&c, 1, 1, probe) == 0 && std::ferror(probe);
+  if (probe != nullptr) std::fclose(probe);
+  if (!eio) GTEST_SKIP() << "/proc/self/mem does not fail to read here";
+  auto viewer = Open("/proc/self/mem", "0000001");
+  EXPECT_EQ(viewer->load_message(), "Cannot read /proc/self/mem: Input/output error");
+  test::ModalCloser closer("MESSAGE");
+  viewer->show();
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
+  EXPECT_EQ(closer.texts(), QStringList{"Cannot read /proc/self/mem: Input/output error"});
 }
 
 TEST_F(ViewerWindowTest, EditorFieldIsKeptOnEveryChange) {
