@@ -3,16 +3,19 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan files terms phrases results xref summary stats report"
+  local commands="assess scan expand files terms phrases results xref summary stats report"
   local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
+  local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
+    --copybook-path --copybook-ext"
   local scan_options="--fuzzy --comment-column --comment-code --from-environment-division --terms
-    --default-terms --jobs $selection --files-from --null --config --source-root"
+    --default-terms --jobs $selection --files-from --null --config --source-root
+    $reading_options"
   local output_options="--format --output --no-reports --baseline --fail-on"
   local stats_options="--cost-per-line --hourly-rate --hours-per-year"
   local html_options="--html --baseline --html-max-hits"
 
   case $prev in
-    --data-dir)
+    --data-dir | --copybook-path)
       _filedir -d
       return
       ;;
@@ -40,8 +43,21 @@ _dhbatch() {
       COMPREPLY=($(compgen -W "constrained 75 50 25" -- "$cur"))
       return
       ;;
+    --source-format)
+      COMPREPLY=($(compgen -W "whole fixed free auto" -- "$cur"))
+      return
+      ;;
+    --debug-lines)
+      COMPREPLY=($(compgen -W "code comment" -- "$cur"))
+      return
+      ;;
+    --encoding)
+      COMPREPLY=($(compgen -W "latin1 utf8 ibm037 ibm1140 ibm500 ibm273 auto" -- "$cur"))
+      return
+      ;;
     --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
-      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --lock-wait)
+      --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --lock-wait | \
+      --tab-width | --record-length | --copybook-ext)
       return
       ;;
   esac
@@ -71,6 +87,7 @@ _dhbatch() {
   case $command in
     assess) options+=" $scan_options $stats_options $html_options" ;;
     scan) options+=" $scan_options $output_options" ;;
+    expand) options+=" $reading_options" ;;
     files) subcommands="add list clear" options+=" $selection" ;;
     terms)
       subcommands="list add defaults clear noise"
@@ -85,7 +102,7 @@ _dhbatch() {
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ -n $subcommands && $((cword - i)) -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
-  elif [[ $command == assess || $command == scan || $command == files ||
+  elif [[ $command == assess || $command == scan || $command == expand || $command == files ||
     ($command == terms && ${words[i + 1]} == noise) ]]; then
     _filedir
   fi

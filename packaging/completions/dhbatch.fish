@@ -1,5 +1,5 @@
 # fish completion for dhbatch
-set -l commands assess scan files terms phrases results xref summary stats report
+set -l commands assess scan expand files terms phrases results xref summary stats report
 
 complete -c dhbatch -f
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
@@ -10,6 +10,7 @@ complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l version -d
 
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a assess -d 'the whole assessment'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a scan -d 'scan files for the search terms'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a expand -d 'print a source file with its copybooks in place'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a files -d 'keep scan.txt, the list of files to scan'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a terms -d 'keep user.txt, the search terms'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a phrases -d 'append boolean phrases to user.txt'
@@ -27,6 +28,15 @@ complete -c dhbatch -n $scanning -l comment-code -x -d 'comment code of one or t
 complete -c dhbatch -n $scanning -l from-environment-division -d 'test each file from its ENVIRONMENT DIVISION on'
 complete -c dhbatch -n $scanning -l include -x -d 'scan only the files of walked directories that match'
 complete -c dhbatch -n $scanning -l jobs -x -d 'files scanned at once'
+set -l reading "__fish_seen_subcommand_from assess scan expand"
+complete -c dhbatch -n "__fish_seen_subcommand_from expand" -F
+complete -c dhbatch -n $reading -l source-format -x -a 'whole fixed free auto' -d 'which part of each line is matched'
+complete -c dhbatch -n $reading -l debug-lines -x -a 'code comment' -d 'debugging lines of fixed format'
+complete -c dhbatch -n $reading -l tab-width -x -d 'columns from one tab stop to the next'
+complete -c dhbatch -n $reading -l encoding -x -a 'latin1 utf8 ibm037 ibm1140 ibm500 ibm273 auto' -d 'character set of the sources'
+complete -c dhbatch -n $reading -l record-length -x -d 'bytes of each record of files without line ends'
+complete -c dhbatch -n $reading -l copybook-path -x -a '(__fish_complete_directories)' -d 'follow COPY: a folder of copybooks'
+complete -c dhbatch -n $reading -l copybook-ext -x -d 'endings tried after a copybook name'
 complete -c dhbatch -n $scanning -l terms -r -F -d 'search for the entries of this file'
 complete -c dhbatch -n $scanning -l default-terms -d 'search for the shipped default terms'
 complete -c dhbatch -n $scanning -l files-from -r -F -d 'scan the names listed in this file'

@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "engine/platform/platform.h"
+#include "engine/scan/matcher.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/signals.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt::batch {
 
@@ -34,6 +36,21 @@ const char kScanOptionsHelp[] =
     "  --default-terms            search for the shipped default terms instead of user.txt\n"
     "  --jobs N                   files scanned at once (default: all cores); the outputs\n"
     "                             are the same for every N\n"
+    "  --source-format FORMAT     whole (default: every line whole), fixed (columns 8-72,\n"
+    "                             column 7 marks comments), free (\"*>\" starts a comment),\n"
+    "                             or auto (fixed or free, decided for each file)\n"
+    "  --debug-lines KIND         code (default) or comment: how fixed and free format read\n"
+    "                             debugging lines (D in column 7, >>D)\n"
+    "  --tab-width N              columns (1-80) between tab stops in fixed format (default 8)\n"
+    "  --encoding NAME            latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
+    "                             ibm1140, ibm500 or ibm273, any one-byte code page the\n"
+    "                             system knows, or auto (EBCDIC, UTF-8 or Latin-1 for each\n"
+    "                             file)\n"
+    "  --record-length N          the files are records of N bytes without line ends\n"
+    "  --copybook-path DIR        follow COPY statements: look for copybooks in the including\n"
+    "                             file's folder, then in DIR; repeatable, searched in order\n"
+    "  --copybook-ext LIST        the endings tried after a copybook's name, each as given\n"
+    "                             and in upper case (default: none,.cpy,.cbl,.cob)\n"
     "\n"
     "File selection in walked directories (files named as PATHs or in scan.txt are always\n"
     "scanned):\n"
@@ -146,10 +163,11 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     inline_value = true;
   }
   static const char* const kWithValue[] = {
-      "--fuzzy",       "--comment-column", "--comment-code", "--include",
-      "--iinclude",    "--exclude",        "--type",         "--jobs",
-      "--terms",       "--files-from",     "--format",       "--output",
-      "--source-root", "--baseline",       "--fail-on",      "--config"};
+      "--fuzzy",         "--comment-column", "--comment-code", "--include",   "--iinclude",
+      "--exclude",       "--type",           "--jobs",         "--terms",     "--files-from",
+      "--format",        "--output",         "--source-root",  "--baseline",  "--fail-on",
+      "--config",        "--source-format",  "--debug-lines",  "--tab-width", "--encoding",
+      "--record-length", "--copybook-path",  "--copybook-ext"};
   static const char* const kScanOnly[] = {"--format", "--output", "--no-reports", "--baseline",
                                           "--fail-on"};
   static const char* const kFlags[] = {"--from-environment-division",
@@ -244,6 +262,54 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
       return OptionParse::kError;
     }
     r.jobs = static_cast<unsigned>(number);
+  } else if (name == "--source-format") {
+    auto format = SourceFormatNamed(value);
+    if (!format) {
+      error = Join({"--source-format takes whole, fixed, free or auto, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.format = *format;
+  } else if (name == "--debug-lines") {
+    if (value != "code" && value != "comment") {
+      error = Join({"--debug-lines takes code or comment, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.debug_lines_comment = value == "comment";
+  } else if (name == "--tab-width") {
+    if (!ParseNumber(value, kMaxTabWidth, number)) {
+      error = Join({"--tab-width takes a number from 1 to 80, not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.tab_width = static_cast<unsigned>(number);
+  } else if (name == "--encoding") {
+    if (AsciiUpper(value) != "AUTO") {
+      auto encoding = FindSourceEncoding(value);
+      if (!encoding) {
+        error = Join({"--encoding: no code page of one byte a character is named '", value, "'"});
+        return OptionParse::kError;
+      }
+    }
+    r.source.encoding = value;
+  } else if (name == "--record-length") {
+    if (!ParseNumber(value, kMaxSourceLine, number)) {
+      error = Join({"--record-length takes a number of bytes from 1 to ",
+                    std::to_string(kMaxSourceLine), ", not '", value, "'"});
+      return OptionParse::kError;
+    }
+    r.source.record_length = number;
+  } else if (name == "--copybook-path") {
+    if (value.empty()) {
+      error = "--copybook-path needs a folder";
+      return OptionParse::kError;
+    }
+    r.copybooks.folders.push_back(value);
+  } else if (name == "--copybook-ext") {
+    auto endings = CopybookExtensions(value);
+    if (!endings) {
+      error = Join({"--copybook-ext: ", endings.error().message});
+      return OptionParse::kError;
+    }
+    r.copybooks.extensions = *endings;
   } else if (name == "--format") {
     if (value == "jsonl") {
       options.format = HitFormat::kJsonLines;
@@ -458,15 +524,21 @@ class BatchObserver : public ScanObserver {
         start_(std::chrono::steady_clock::now()) {}
 
   void Progress(std::string_view line) override {
-    // A file that could not be opened or read is told even without --verbose: the summary
-    // alone would hide it.
+    // A file that could not be opened or read, or a COPY that could not be followed, is told
+    // even without --verbose: the summary alone would hide it.
     if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
         line.rfind(" Cannot read ", 0) != 0 && line.rfind(" Cannot scan ", 0) != 0 &&
-        line.rfind(" Warning: ", 0) != 0) {
+        line.rfind(" Warning: ", 0) != 0 && line.rfind(kCopyWarningPrefix, 0) != 0) {
       return;
     }
     ClearCounter();
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  void FileRead(std::string_view name, const SourceFacts& facts) override {
+    if (!verbose_) return;
+    ClearCounter();
+    std::string line = DescribeSource(name, facts);
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   void Message(std::string_view text, std::string_view title) override {
     (void)title;
@@ -572,6 +644,13 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
       std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
       return kExitError;
     }
+  }
+  // EBCDIC sources and fixed-length records may hold X'00' bytes: the binary-file skip would
+  // leave them out of the walk.
+  if (request.source.record_length > 0) options.walk.binary = true;
+  if (AsciiUpper(request.source.encoding) != "AUTO" && !request.source.encoding.empty()) {
+    auto encoding = FindSourceEncoding(request.source.encoding);
+    if (encoding && encoding->ebcdic) options.walk.binary = true;
   }
   if (!paths.empty() || !options.files_from.empty())
     request.files = ExpandPaths(paths, options.walk);

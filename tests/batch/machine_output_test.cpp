@@ -218,7 +218,8 @@ TEST_F(MachineOutputTest, WalkSelectionFollowsTheCommandLine) {
     const std::string begin = R"({"type":"begin","data":{"path":{"text":")";
     for (const std::string& line : SplitLines(o.out)) {
       if (line.rfind(begin, 0) == 0) {
-        scanned.push_back(line.substr(begin.size(), line.size() - begin.size() - 4));
+        const size_t end = line.find("\"}", begin.size());
+        scanned.push_back(line.substr(begin.size(), end - begin.size()));
       }
     }
     EXPECT_EQ(scanned, c.scanned) << what;
@@ -289,7 +290,8 @@ TEST_F(MachineOutputTest, JsonLinesFollowTheDocumentedSchemaWhateverTheJobs) {
   EXPECT_EQ(v.code, 0) << v.out << v.err;
   const std::vector<std::string> lines = SplitLines(first);
   ASSERT_EQ(lines.size(), 13u) << first;
-  EXPECT_EQ(lines[0], R"({"type":"begin","data":{"path":{"text":"src/\"quoted\".cbl"}}})");
+  EXPECT_EQ(lines[0], R"({"type":"begin","data":{"path":{"text":"src/\"quoted\".cbl"},)"
+                      R"("format":"whole","encoding":"latin1","line_ends":"lf"}})");
   EXPECT_EQ(lines[1],
             R"({"type":"match","data":{"path":{"text":"src/\"quoted\".cbl"},"line_number":1,)"
             R"("entry":{"text":"DATE"},"submatches":[{"match":{"text":"date"},"start":200,)"
@@ -300,7 +302,9 @@ TEST_F(MachineOutputTest, JsonLinesFollowTheDocumentedSchemaWhateverTheJobs) {
                          R"({"text":"DATE"},"start":10,"end":14}])"))
       << first;
   // Bytes that are not UTF-8, in a name and in a line, come as base64.
-  EXPECT_TRUE(Has(first, R"({"type":"begin","data":{"path":{"bytes":"c3JjL2NhZukuY2Js"}}})"));
+  EXPECT_TRUE(Has(first, R"({"type":"begin","data":{"path":{"bytes":"c3JjL2NhZukuY2Js"},)"));
+  // A file that cannot be opened has a begin record with its path only.
+  EXPECT_TRUE(Has(first, R"({"type":"begin","data":{"path":{"text":"missing.cbl"}}})")) << first;
   EXPECT_TRUE(Has(first, R"("line":{"bytes":"ICAgICAgKiBEQVRFIP/+"})")) << first;
   EXPECT_TRUE(Has(first, R"({"type":"end","data":{"path":{"text":"missing.cbl"},"error":)"));
   EXPECT_EQ(lines.back(),

@@ -49,8 +49,10 @@ TEST_F(DhbatchTest, HelpDocumentsEveryCommandAndOption) {
   for (const char* c : {"scan", "files", "terms"}) EXPECT_NE(o.out.find(c), std::string::npos);
   o = Run({"scan", "--help"});
   EXPECT_EQ(o.code, 0);
-  for (const char* option : {"--fuzzy", "--comment-column", "--comment-code",
-                             "--from-environment-division", "--include", "--jobs", "PATH"}) {
+  for (const char* option :
+       {"--fuzzy", "--comment-column", "--comment-code", "--from-environment-division", "--include",
+        "--jobs", "--source-format", "--debug-lines", "--tab-width", "--encoding",
+        "--record-length", "--copybook-path", "--copybook-ext", "PATH"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"files", "--help"}).code, 0);
@@ -66,6 +68,18 @@ TEST_F(DhbatchTest, UsageErrorsExitTwo) {
       {"scan", "--comment-column", "1000"},
       {"scan", "--comment-column", "7", "--comment-code", "abc"},
       {"scan", "--comment-code", "*"},
+      {"scan", "--source-format", "card"},
+      {"scan", "--source-format"},
+      {"scan", "--debug-lines", "yes"},
+      {"scan", "--tab-width", "0"},
+      {"scan", "--tab-width", "81"},
+      {"scan", "--encoding", "no-such-code-page"},
+      {"scan", "--encoding", "UTF-16"},
+      {"scan", "--record-length", "0"},
+      {"scan", "--record-length", "9001"},
+      {"scan", "--copybook-path"},
+      {"scan", "--copybook-path", ""},
+      {"scan", "--copybook-ext", " "},
       {"scan", "--bogus"},
       {"files"},
       {"files", "add"},
@@ -129,8 +143,154 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_EQ(Run({"scan"}).code, 2);
 }
 
+// A walked EBCDIC file of records may hold X'00' (a packed or binary field): with an EBCDIC
+// encoding or a record length it is scanned, where the binary-file skip would leave it out.
+TEST_F(DhbatchTest, EbcdicEncodingsAndRecordsTurnTheBinarySkipOff) {
+  const std::filesystem::path tree = dir.path() / "tree";
+  std::filesystem::create_directory(tree);
+  // IBM037 "MOVE DATE." then X'00' X'0C' (a packed zero), padded with X'40' to 20 bytes.
+  std::string record("\xD4\xD6\xE5\xC5\x40\xC4\xC1\xE3\xC5\x4B\x00\x0C", 12);
+  record.resize(20, '\x40');
+  WriteFile(tree / "EBC.CBL", record + record);
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{}, "Scanned 0 of 0 files"},
+      {{"--encoding", "auto"}, "Scanned 0 of 0 files"},
+      {{"--encoding", "ibm037"}, "Scanned 1 of 1 files, 1 lines, 1 hits"},
+      {{"--encoding", "IBM500", "--record-length", "20"}, "Scanned 1 of 1 files, 2 lines, 2 hits"},
+      {{"--record-length", "20"}, "Scanned 1 of 1 files, 2 lines, 0 hits"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(tree.string());
+    Output o = Run(args);
+    EXPECT_NE(o.out.find(c.summary), std::string::npos)
+        << (c.options.empty() ? "" : c.options[0]) << ": " << o.out << o.err;
+  }
+}
+
+TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
+  const std::string fixed = dir / "FIXED.CBL";
+  WriteFile(fixed,
+            "000100 IDENTIFICATION DIVISION.                                         01000000\n"
+            "000200D    DISPLAY WS-DATE.\n");
+  // IBM037 for "      *> DATE" and "       MOVE DATE.", records of 20 bytes.
+  const std::string records = dir / "EBCDIC.CBL";
+  std::string ebcdic(40, '\x40');
+  const char comment[] = "\x5C\x6E\x40\xC4\xC1\xE3\xC5";           // *> DATE
+  const char move[] = "\xD4\xD6\xE5\xC5\x40\xC4\xC1\xE3\xC5\x4B";  // MOVE DATE.
+  ebcdic.replace(6, 7, comment, 7);
+  ebcdic.replace(27, 10, move, 10);
+  WriteFile(records, ebcdic);
+  // The same two lines as IBM037 lines ended by NL, for auto to recognise.
+  const std::string nl_lines = dir / "NL.CBL";
+  WriteFile(nl_lines, ebcdic.substr(0, 20) + "\x15" + ebcdic.substr(20) + "\x15");
+  // With tab stops every 4 columns, a tab and two blanks reach the indicator column.
+  const std::string tabs = dir / "TABS.CBL";
+  WriteFile(tabs, "\t  * DATE\n");
+  ASSERT_EQ(Run({"terms", "add", "date", "000000"}).code, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;
+    std::vector<std::string> told;  // --verbose lines
+  };
+  const std::vector<Case> cases = {
+      {{fixed}, "2 lines, 2 hits", {fixed + ": whole, latin1, lf"}},
+      {{"--source-format", "fixed", fixed}, "2 lines, 1 hits", {fixed + ": fixed, latin1, lf"}},
+      {{"--source-format=fixed", "--debug-lines=comment", fixed},
+       "2 lines, 0 hits",
+       {fixed + ": fixed, latin1, lf"}},
+      {{"--source-format", "auto", "--encoding", "ibm037", "--record-length", "20", records},
+       "2 lines, 1 hits",
+       {records + ": fixed (auto), ibm037, records of 20"}},
+      {{"--encoding", "IBM037", "--record-length", "20", records},
+       "2 lines, 2 hits",
+       {records + ": whole, ibm037, records of 20"}},
+      {{"--tab-width", "4", "--source-format", "free", fixed},
+       "2 lines, 2 hits",
+       {fixed + ": free, latin1, lf"}},
+      {{"--encoding", "auto", "--source-format", "auto", nl_lines},
+       "2 lines, 1 hits",
+       {nl_lines + ": fixed (auto), ibm037 (auto), nl/lf"}},
+      {{"--encoding=auto", records, fixed},
+       "3 lines, 3 hits",  // the 40 bytes are one card image, cut short
+       {records + ": whole, ibm037 (auto), records of 80", fixed + ": whole, latin1 (auto), lf"}},
+      {{"--source-format", "fixed", tabs}, "1 lines, 1 hits", {tabs + ": fixed, latin1, lf"}},
+      {{"--source-format", "fixed", "--tab-width=4", tabs},
+       "1 lines, 0 hits",
+       {tabs + ": fixed, latin1, lf"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--verbose", "scan"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(c.summary), std::string::npos) << c.args[0] << ": " << o.out;
+    for (const std::string& line : c.told) {
+      EXPECT_NE(o.err.find(line + "\n"), std::string::npos) << o.err;
+    }
+  }
+  // The JSON Lines begin record of each file tells the same.
+  Output json = Run({"scan", "--format", "jsonl", "--source-format", "auto", "--encoding", "auto",
+                     nl_lines, fixed});
+  EXPECT_NE(json.out.find("{\"type\":\"begin\",\"data\":{\"path\":{\"text\":\"" + nl_lines +
+                          "\"},\"format\":\"fixed (auto)\",\"encoding\":\"ibm037 (auto)\","
+                          "\"line_ends\":\"nl/lf\"}}\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"},\"format\":\"fixed (auto)\",\"encoding\":\"latin1 (auto)\","
+                          "\"line_ends\":\"lf\"}}\n"),
+            std::string::npos)
+      << json.out;
+  // Without --verbose the run tells nothing of formats.
+  Output o = Run({"scan", "--source-format", "auto", fixed});
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(ReadFile(std::filesystem::path(data_) / "scanfmt.txt"),
+            "fixed (auto) latin1               lf               " + fixed + "\n");
+}
+
 // Any one or two characters are a comment code, spaces included, as in the options window;
 // a blank code bypasses nothing.
+// A COPY that cannot be followed is told on stderr without --verbose and fails nothing; the
+// copybook found is scanned and its hits are the including program's in copyprt.txt.
+TEST_F(DhbatchTest, CopybookPathFollowsCopyAndWarnsOnStderr) {
+  std::filesystem::create_directories(data_);
+  WriteFile(std::filesystem::path(data_) / "user.txt", "DATE\n");
+  std::filesystem::create_directory(dir / "books");
+  WriteFile(dir / "books/DATES.CPY", "       05 WS-DATE PIC X(8).\n");
+  const std::string program = dir / "P.cbl";
+  WriteFile(program, "       COPY DATES.\n       COPY NOWHERE.\n");
+  Output o = Run({"scan", "--copybook-path", dir / "books", program});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "Copybook warning: " + program + ":2: COPY NOWHERE: copybook not found\n");
+  const std::string copyprt = ReadFile(std::filesystem::path(data_) / "copyprt.txt");
+  EXPECT_NE(copyprt.find("Included by " + program + "\n"), std::string::npos) << copyprt;
+  EXPECT_NE(copyprt.find("Copybook hits: 0000001"), std::string::npos) << copyprt;
+  // With endings that do not fit, the copybook is not found.
+  o = Run({"scan", "--copybook-path", dir / "books", "--copybook-ext", ".inc", program});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.err.find("COPY DATES: copybook not found"), std::string::npos) << o.err;
+  // The JSON Lines match records of a copybook name the programs that include it.
+  o = Run({"scan", "--copybook-path", dir / "books", "--format", "jsonl", "--no-reports", program});
+  EXPECT_EQ(o.code, 0) << o.err;
+  size_t copybook_matches = 0;
+  for (const std::string& l : SplitLines(o.out)) {
+    if (l.find("\"type\":\"match\"") == std::string::npos) continue;
+    const bool in_copybook = l.find("DATES.CPY") != std::string::npos;
+    EXPECT_EQ(l.find("\"included_by\":[{\"text\":\"" + program + "\"}]") != std::string::npos,
+              in_copybook)
+        << l;
+    copybook_matches += in_copybook ? 1 : 0;
+  }
+  EXPECT_EQ(copybook_matches, 1u) << o.out;
+}
+
 TEST_F(DhbatchTest, CommentCodeTakesAnyOneOrTwoCharacters) {
   std::string source = dir / "C.CBL";
   WriteFile(source, "000100*DATE A\n000200 *DATE B\n000300 DATE C\n000400* DATE D\n");

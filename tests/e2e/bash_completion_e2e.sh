@@ -29,7 +29,10 @@ check() {
   fi
 }
 
-check "dhbatch " "assess scan files terms phrases results xref summary stats report"
+check "dhbatch " "assess scan expand files terms phrases results xref summary stats report"
+check "dhbatch expand --copybook-p" "--copybook-path"
+check "dhbatch expand --copybook-path " "<files-d>"
+check "dhbatch expand " "<files>"
 check "dhbatch s" "scan summary stats"
 check "dhbatch --" "--data-dir --verbose --lock-wait --help --version"
 check "dhbatch --data-dir " "<files-d>"

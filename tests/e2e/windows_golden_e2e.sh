@@ -164,5 +164,41 @@ done
 grep -q "Report for uni/src/$name" "$work/linux-uni/scanprt.txt" \
   || fail "the Linux report does not hold the walked name outside ASCII"
 
+# EBCDIC through Windows' own code pages (Wine has fewer of them than Windows: 037 and 500 among
+# them): an IBM037 copy of the samples as NL-ended lines and an IBM500 one as 80-byte records,
+# each read in fixed format, give the Linux reports of the ASCII samples. The folders' names
+# are as long as "ascii", so that the fixed-width names compare once renamed.
+if command -v iconv > /dev/null; then
+  ebc=$work/ebc
+  mkdir -p "$ebc/ascii" "$ebc/ib037" "$ebc/ib500" "$work/linux-ebc" "$drive_c/dh/ebc037" \
+    "$drive_c/dh/ebc500"
+  for f in samples/*; do
+    b=$(basename "$f")
+    cp "$f" "$ebc/ascii/$b"
+    iconv -f ISO-8859-1 -t IBM037 "$f" | tr '\045' '\025' > "$ebc/ib037/$b"
+    awk '{ printf "%-80.80s", $0 }' "$f" | iconv -f ISO-8859-1 -t IBM500 > "$ebc/ib500/$b"
+  done
+  for d in "$work/linux-ebc" "$drive_c/dh/ebc037" "$drive_c/dh/ebc500"; do
+    cp "$SOURCE_DIR/data/criteria.txt" "$d/user.txt"
+  done
+  (cd "$ebc" && "$DHBATCH" --data-dir "$work/linux-ebc" scan --source-format fixed ascii) \
+    > /dev/null 2>&1 || fail "Linux scan of the ASCII samples exited $?"
+  (cd "$ebc" && dhbatch --data-dir 'c:\dh\ebc037' scan --source-format fixed --encoding ibm037 \
+    ib037) > /dev/null 2>&1 || fail "scan --encoding ibm037 exited $?"
+  (cd "$ebc" && dhbatch --data-dir 'c:\dh\ebc500' scan --source-format fixed --encoding IBM500 \
+    --record-length 80 ib500) > /dev/null 2>&1 || fail "scan --encoding IBM500 exited $?"
+  grep -q 'Found --> ' "$work/linux-ebc/scanprt.txt" || fail "the ASCII samples gave no hit"
+  for c in 037 500; do
+    for f in scanprt.txt scanprt.csv scanstat.txt; do
+      posix_names "$drive_c/dh/ebc$c/$f" | sed "s|ib$c/|ascii/|g" > "$ebc/$c-$f"
+      as_default "$work/linux-ebc/$f" > "$ebc/linux-$f"
+      cmp -s "$ebc/$c-$f" "$ebc/linux-$f" || {
+        fail "the IBM$c samples' $f differs from the ASCII one's"
+        diff "$ebc/linux-$f" "$ebc/$c-$f" | head -6
+      }
+    done
+  done
+fi
+
 [ "$failures" = 0 ] && echo "dhbatch.exe under Wine: all outputs as expected"
 exit $((failures > 0))

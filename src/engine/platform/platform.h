@@ -4,6 +4,7 @@
 // and UTF-8 on Windows, which is what std::filesystem makes of wide names there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +21,13 @@ std::filesystem::path PathOf(const std::string& name);
 // Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
 // device named as a file is refused at once instead of waiting for a writer.
 std::FILE* OpenRegularFile(const std::string& path);
+
+// The character of each byte of the one-byte code page NAME, as a Unicode code point, -1 for a
+// byte that stands for none. NAME is a code page the system converts: on POSIX any name iconv
+// knows ("IBM037", "IBM1140", "CP1252"); on Windows "IBMnnn" or "CPnnn" naming one of its code
+// pages (IBM273 is its 20273, as for the other EBCDIC pages it numbers from 20000). False when
+// the system knows no such code page.
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points);
 
 // The size that the regular file FILE has now, in bytes; 0 when the system gives none (the files
 // of /proc).

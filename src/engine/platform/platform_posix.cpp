@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +37,27 @@ mode_t ModeFor(const std::string& path) {
 
 std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(name);
+}
+
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points) {
+  iconv_t cd = iconv_open("UTF-32BE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (unsigned b = 0; b < 256; ++b) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[1] = {static_cast<char>(b)};
+    unsigned char out[8];
+    char* in_p = in;
+    size_t in_left = 1;
+    char* out_p = reinterpret_cast<char*>(out);
+    size_t out_left = sizeof out;
+    code_points[b] = -1;
+    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1)) continue;
+    if (sizeof out - out_left != 4) continue;
+    code_points[b] = static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
+                     static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
+  }
+  iconv_close(cd);
+  return true;
 }
 
 std::FILE* OpenRegularFile(const std::string& path) {

@@ -65,6 +65,37 @@ std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
+bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_points) {
+  std::string lower;
+  for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  std::string digits;
+  for (const char* prefix : {"ibm-", "ibm", "cp"}) {
+    const std::string p(prefix);
+    if (lower.compare(0, p.size(), p) == 0) {
+      digits = lower.substr(p.size());
+      break;
+    }
+  }
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  UINT page = static_cast<UINT>(std::stoul(digits));
+  // The EBCDIC pages that Windows numbers from 20000.
+  for (UINT ebcdic : {273u, 277u, 278u, 280u, 284u, 285u, 290u, 297u, 420u, 423u, 424u, 833u, 838u,
+                      871u, 880u, 905u, 924u}) {
+    if (page == ebcdic) page += 20000;
+  }
+  if (IsValidCodePage(page) == 0) return false;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t out[2];
+    const int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &in, 1, out, 2);
+    code_points[b] = n == 1 ? static_cast<long>(out[0]) : -1;
+  }
+  return true;
+}
+
 std::FILE* OpenRegularFile(const std::string& path) {
   // Names such as CON or NUL are devices in every folder: only a file on disk is read.
   const std::wstring name = Wide(path);

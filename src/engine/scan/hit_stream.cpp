@@ -411,12 +411,22 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
     relative_ = whole;
     uri_ = FileUri(whole);
   }
-  if (stream.settings_.format == HitFormat::kJsonLines) {
-    AppendJsonData(path_json_, name_);
-    out_.text.append("{\"type\":\"begin\",\"data\":{\"path\":");
-    out_.text.append(path_json_);
-    out_.text.append("}}\n");
-  }
+  if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
+}
+
+void HitStream::FileHits::Opened(std::string_view format, std::string_view encoding,
+                                 std::string_view line_ends) {
+  if (stream_.settings_.format != HitFormat::kJsonLines) return;
+  std::string& o = out_.text;
+  o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+  o.append(path_json_);
+  o.append(",\"format\":");
+  AppendJsonString(o, format);
+  o.append(",\"encoding\":");
+  AppendJsonString(o, encoding);
+  o.append(",\"line_ends\":");
+  AppendJsonString(o, line_ends);
+  o.append("}}\n");
 }
 
 void HitStream::FileHits::Decide(bool fixed) {
@@ -438,6 +448,17 @@ void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
   } else {
     Format(line_number, hit, line);
   }
+}
+
+void HitStream::FileHits::IncludedBy(const std::vector<std::string>& programs) {
+  included_by_.clear();
+  if (programs.empty()) return;
+  included_by_.append(",\"included_by\":[");
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (i > 0) included_by_.push_back(',');
+    AppendJsonData(included_by_, programs[i]);
+  }
+  included_by_.push_back(']');
 }
 
 void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
@@ -489,6 +510,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
       o.push_back('"');
+      o.append(included_by_);
       if (!state.empty()) {
         o.append(",\"baseline_state\":\"");
         o.append(state);
@@ -571,6 +593,9 @@ void HitStream::FileHits::Unreadable() {
   out_.unreadable_name = std::string(name_);
   if (stream_.settings_.format == HitFormat::kJsonLines) {
     std::string& o = out_.text;
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    o.append(path_json_);
+    o.append("}}\n");
     o.append("{\"type\":\"end\",\"data\":{\"path\":");
     AppendJsonData(o, name_);
     o.append(",\"error\":\"cannot be opened\"}}\n");

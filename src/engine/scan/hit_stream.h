@@ -101,12 +101,19 @@ class HitStream {
   class FileHits {
    public:
     FileHits(const HitStream& stream, std::string_view name, StreamFileRecords& out);
+    // The file is open and read in FORMAT and ENCODING with LINE_ENDS (as scanfmt.txt names
+    // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
+    // only, from Unreadable.
+    void Opened(std::string_view format, std::string_view encoding, std::string_view line_ends);
     // Every line read, before it is tested; a line that is not fixed-format decides the file.
     void Line(std::string_view line) {
       if (fixed_ && !FixedFormatLine(line)) Decide(false);
     }
     // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
     void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
+    // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
+    // JSON Lines match record names them in "included_by".
+    void IncludedBy(const std::vector<std::string>& programs);
     void End(uint64_t lines);
     void Unreadable();
 
@@ -131,7 +138,8 @@ class HitStream {
     std::unordered_map<std::string, uint64_t> occurrences_;
     uint64_t last_line_ = 0;
     // Scratch kept from hit to hit: the fingerprint text and key.
-    std::string path_json_;  // the name as JSON data
+    std::string path_json_;    // the name as JSON data
+    std::string included_by_;  // the "included_by" member of the match records, or empty
     std::string text_;
     std::string key_;
   };

@@ -118,6 +118,12 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   if (!stats) return stats.error();
   auto names = AtomicFile::Create(dir.File(kScanNamesFile));
   if (!names) return names.error();
+  auto formats = AtomicFile::Create(dir.File(kScanFormatFile));
+  if (!formats) return formats.error();
+  auto copy_report = AtomicFile::Create(dir.File(kCopyReportFile));
+  if (!copy_report) return copy_report.error();
+  auto copy_csv = AtomicFile::Create(dir.File(kCopyCsvFile));
+  if (!copy_csv) return copy_csv.error();
   auto record = AtomicFile::Create(dir.File(kScanRunFile));
   if (!record) return record.error();
   // The report's own path, as the platform writes it and wherever the data directory was named
@@ -125,7 +131,8 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   const std::string report_path =
       std::filesystem::absolute(dir.File(kScanReportFile)).lexically_normal().string();
   ScanOutputs outputs(dir.root().string(), std::move(*report), std::move(*csv), std::move(*stats),
-                      std::move(*names), std::move(*record), sr::AlsoFoundLine(report_path));
+                      std::move(*names), std::move(*formats), std::move(*copy_report),
+                      std::move(*copy_csv), std::move(*record), sr::AlsoFoundLine(report_path));
   outputs.csv_.WriteRecord(CsvRow(sr::kCsvHeadings));
   outputs.report_.WriteRecord(sr::kRunTitle);
   outputs.report_.WriteRecord("");
@@ -140,7 +147,8 @@ void ScanOutputs::Append(const FileRecords& records) {
 }
 
 Status ScanOutputs::CloseScanOutputs() {
-  return CommitFiles(dir_, {&report_, &csv_, &stats_, &names_, &record_});
+  return CommitFiles(dir_, {&report_, &csv_, &stats_, &names_, &formats_, &copy_report_,
+                            &copy_csv_, &record_});
 }
 
 }  // namespace datehunt

@@ -1,6 +1,6 @@
-// The three outputs of a scan: scanprt.txt (the report), scanprt.csv (its comma-delimited
-// copy) and scanstat.txt (lines and hits per file). The records of one file are built into
-// FileRecords, so that files scanned at once can be written in file order.
+// The outputs of a scan: scanprt.txt (the report), scanprt.csv (its comma-delimited copy),
+// scanstat.txt (lines and hits per file) and scanfmt.txt (how each file was read). The records of
+// one file are built into FileRecords, so that files scanned at once can be written in file order.
 #pragma once
 
 #include <cstdint>
@@ -62,12 +62,13 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 
 // The open outputs of a run: the three files, the whole names of the scanned files
-// (scannames.txt) and its run record (scanrun.txt), one set. Each is written beside its file and
+// (scannames.txt), the source formats (scanfmt.txt), the copybook report (copyprt.txt,
+// copyprt.csv) and its run record (scanrun.txt), one set. Each is written beside its file and
 // replaces it only when the run closes them; outputs dropped unclosed leave the previous files
 // as they were.
 class ScanOutputs {
  public:
-  // Opens the three outputs and the run record in DIR and writes the comma-delimited heading, the
+  // Opens the seven outputs and the run record in DIR and writes the comma-delimited heading, the
   // run title and the blank line. The error names the file that could not be opened.
   static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
 
@@ -75,22 +76,29 @@ class ScanOutputs {
   AtomicFile& report() { return report_; }
   AtomicFile& csv() { return csv_; }
   AtomicFile& stats() { return stats_; }
+  AtomicFile& formats() { return formats_; }
+  AtomicFile& copy_report() { return copy_report_; }  // copyprt.txt
+  AtomicFile& copy_csv() { return copy_csv_; }        // copyprt.csv
   AtomicFile& record() { return record_; }
   // The line that every file heading of this report holds second.
   const std::string& also_found_line() const { return also_found_line_; }
 
-  // Puts the files in place as one set: scanprt.txt, scanprt.csv, scanstat.txt, the whole names
-  // and the run record.
+  // Puts the files in place as one set: scanprt.txt, scanprt.csv, scanstat.txt, the whole names,
+  // scanfmt.txt, copyprt.txt, copyprt.csv and the run record last.
   Status CloseScanOutputs();
 
  private:
   ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
-              AtomicFile names, AtomicFile record, std::string also_found_line)
+              AtomicFile names, AtomicFile formats, AtomicFile copy_report, AtomicFile copy_csv,
+              AtomicFile record, std::string also_found_line)
       : dir_(std::move(dir)),
         report_(std::move(report)),
         csv_(std::move(csv)),
         stats_(std::move(stats)),
         names_(std::move(names)),
+        formats_(std::move(formats)),
+        copy_report_(std::move(copy_report)),
+        copy_csv_(std::move(copy_csv)),
         record_(std::move(record)),
         also_found_line_(std::move(also_found_line)) {}
 
@@ -99,6 +107,9 @@ class ScanOutputs {
   AtomicFile csv_;
   AtomicFile stats_;
   AtomicFile names_;
+  AtomicFile formats_;
+  AtomicFile copy_report_;
+  AtomicFile copy_csv_;
   AtomicFile record_;
   std::string also_found_line_;
 };

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -13,6 +15,10 @@
 #include <thread>
 
 #include "engine/formats/run_record.h"
+#include "engine/formats/scanfmt_layout.h"
+#include "engine/scan/copy_report.h"
+#include "engine/scan/copy_statement.h"
+#include "engine/scan/copybook.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
@@ -22,6 +28,7 @@
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/run_clock.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt {
 
@@ -41,11 +48,16 @@ struct RunSettings {
   size_t comment_column = 0;  // 0: no comment test
   std::array<char, 2> comment_code{' ', ' '};
   bool from_environment_division = false;
+  SourceOptions source;
+  const SourceReading* reading = nullptr;
   bool reports = true;
   HitStream* stream = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   std::string also_found_line;  // the second heading line of every file
 };
+
+// Auto format decides from this many lines at a file's beginning.
+constexpr size_t kFormatHeadLines = 200;
 
 RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   RunSettings s;
@@ -57,6 +69,7 @@ RunSettings SettingsOf(const ScanRequest& request, const TermTable& table) {
   // A blank code would make every line with a space at the column a comment line.
   if (s.comment_code[0] == ' ' && s.comment_code[1] == ' ') s.comment_column = 0;
   s.from_environment_division = request.from_environment_division;
+  s.source = request.source;
   s.reports = request.reports;
   s.stream = request.hit_stream;
   s.cancel = request.cancel;
@@ -84,39 +97,89 @@ bool IsCommentLine(std::string_view line, const RunSettings& s) {
   return s.comment_code[1] == ' ' || at(s.comment_column + 1) == s.comment_code[1];
 }
 
+// How a copybook's lines are read: as the lines around the COPY statement that first includes
+// it were, in the same format, with the ENVIRONMENT DIVISION gate where it stood there.
+struct CopyContext {
+  SourceFormat format = SourceFormat::kWhole;
+  bool environment_seen = false;
+  bool division_seen = false;
+};
+
+struct FoundCopy {
+  CopyStatement statement;
+  CopyContext context;
+};
+
+// The REPLACING of one inclusion, under which a copybook's lines are matched once more.
+struct ReplacingWork {
+  size_t inclusion = 0;
+  std::vector<Replacement> replacing;
+};
+
+// What the scan of a file does when copybooks are followed: it finds the file's COPY
+// statements and keeps the lines of its hits; a copybook starts in the context of its first
+// COPY and has its lines matched under the REPLACING of its inclusions too.
+struct CopyWork {
+  bool copybook = false;
+  CopyContext start;
+  std::vector<ReplacingWork> replacing;
+  std::vector<std::string> included_by;  // the programs known to include the copybook
+};
+
 struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
+  SourceFacts facts;
+  std::vector<FoundCopy> copies;
+  std::vector<CopyHit> hit_lines;
+  std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
   // Set when a read failed: "Cannot read NAME: REASON". The file's records are then dropped and
   // it counts as not scanned, never as a file that ended where the error struck.
   std::string read_error;
 };
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record) and, with a hit stream, STREAM, calling STARTED once the file is open and
-// handing the records to FLUSH, which takes what it writes out of them, whenever they grow large.
+// statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
+// the file is open and handing the records to FLUSH, which takes what it writes out of them,
+// whenever they grow large. WORK, when given, is what the scan does for copybooks.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  FileRecords& records, StreamFileRecords& stream, Started&& started,
-                  Flush&& flush) {
+                  const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
+                  Started&& started, Flush&& flush) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
   // A name with a line end in it would break the line-per-record outputs: such a file is listed
   // as one that cannot be opened.
-  std::optional<LineReader> reader;
-  if (name.find('\n') == std::string::npos) reader.emplace(name);
+  const bool copybook = work != nullptr && work->copybook;
+  std::optional<SourceReader> reader;
+  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading);
   if (!reader || !reader->ok()) {
     if (file_hits) file_hits->Unreadable();
     return result;
   }
   result.opened = true;
-  started();
+  SourceFacts& facts = result.facts;
+  facts.format = copybook ? work->start.format : s.source.format;
+  if (s.source.format == SourceFormat::kAuto && !copybook) {
+    facts.format = DetectSourceFormat(reader->HeadLines(kFormatHeadLines), s.source.tab_width);
+    facts.format_detected = true;
+  }
+  facts.encoding = reader->EncodingText();
+  facts.line_ends = reader->LinesText();
+  const bool formatted = facts.format != SourceFormat::kWhole;
+  started(facts);
+  if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+  if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
+  SourceLines source_lines(facts.format, s.source);
   if (s.reports) WriteFileHeading(records, name, s.also_found_line);
-  bool environment_seen = false;
-  bool division_seen = false;
+  bool environment_seen = copybook && work->start.environment_seen;
+  bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
+  std::vector<Hit> replaced_hits;
+  std::string replaced_text;
+  CopyParser copies;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
   while (reader->Next(line, kMaxSourceLine)) {
@@ -126,15 +189,49 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     }
     uint64_t line_number = ++result.lines;
     if (file_hits) file_hits->Line(line);
+    // Lines before the gate are not matched, but a COPY among them is followed.
+    bool gated = false;
     if (s.from_environment_division && !(environment_seen && division_seen)) {
       if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
       if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
-      if (!(environment_seen && division_seen)) continue;
+      if (!(environment_seen && division_seen)) {
+        if (work == nullptr) continue;
+        gated = true;
+      }
     }
     if (s.comment_column > 0 && IsCommentLine(line, s)) continue;
-    if (matcher_empty) continue;
-    matcher.Match(line, hits);
-    for (const Hit& hit : hits) {
+    if (matcher_empty && work == nullptr) continue;
+    std::string_view text = line;
+    if (formatted) {
+      std::optional<std::string_view> program_text = source_lines.MatchedText(line);
+      if (!program_text) continue;
+      text = *program_text;
+    }
+    if (work != nullptr) {
+      for (const CopyParser::Piece& piece : copies.Feed(line_number, text)) {
+        if (piece.copy == nullptr) continue;
+        result.copies.push_back({*piece.copy,
+                                 {formatted ? source_lines.format() : SourceFormat::kWhole,
+                                  environment_seen, division_seen}});
+      }
+      if (gated || matcher_empty) continue;
+    }
+    matcher.Match(text, hits);
+    if (work != nullptr) {
+      for (const Hit& hit : hits) result.hit_lines.push_back({line_number, hit.entry});
+      for (const ReplacingWork& r : work->replacing) {
+        std::string_view replaced = ApplyReplacing(text, r.replacing, replaced_text);
+        if (replaced.data() == text.data()) continue;
+        matcher.Match(replaced, replaced_hits);
+        for (const Hit& h : replaced_hits) {
+          bool before = false;
+          for (const Hit& o : hits) before = before || o.entry == h.entry;
+          if (!before) result.replaced.push_back({r.inclusion, line_number, h.entry});
+        }
+      }
+    }
+    for (Hit& hit : hits) {
+      if (formatted) source_lines.ToLineRanges(line, text, hit);
       if (s.reports) {
         WriteHit(records, s.hit_entries, hit, line_number, line);
       } else {
@@ -225,9 +322,9 @@ void Trim(std::string& text) {
 
 class ParallelScan {
  public:
-  ParallelScan(const std::vector<std::string>& files, const RunSettings& settings,
-               const LineMatcher& matcher, unsigned workers)
-      : files_(files), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
+  ParallelScan(const std::vector<std::string>& files, const std::vector<CopyWork>* works,
+               const RunSettings& settings, const LineMatcher& matcher, unsigned workers)
+      : files_(files), works_(works), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
@@ -292,7 +389,8 @@ class ParallelScan {
       Slot& slot = slots_[i % slots_.size()];
       try {
         slot.scan = ScanFile(
-            files_[i], settings_, matcher, slot.records, slot.stream, [] {},
+            files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i],
+            slot.records, slot.stream, [](const SourceFacts&) {},
             [&](FileRecords& r, StreamFileRecords& stream) {
               if (slot.report_spill.Write(r.report)) r.report.clear();
               if (slot.csv_spill.Write(r.csv)) r.csv.clear();
@@ -317,6 +415,7 @@ class ParallelScan {
   }
 
   const std::vector<std::string>& files_;
+  const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
@@ -361,7 +460,13 @@ class Run {
       }
       source.lines = scan.lines;
       source.hits = hits;
-      if (!started) observer_.FileStarted(name);
+      const size_t record_at = formats_.size();
+      formats_.append(ScanFormatRecord(name, scan.facts));
+      EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
+      if (!started) {
+        observer_.FileRead(name, scan.facts);
+        observer_.FileStarted(name);
+      }
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
@@ -381,6 +486,239 @@ class Run {
   ScanTotals totals_;
   ScanRunRecord record_;
   uint64_t files_done_ = 0;
+  std::string formats_;  // the records of scanfmt.txt
+};
+
+// The rounds of a scan that follows COPY statements: first the listed files that no listed file
+// COPYs, then the copybooks they include, then the copybooks those include, and so on; each
+// copybook is scanned once, in the order first included, in the context of its first COPY.
+class CopyRounds {
+ public:
+  CopyRounds(const CopybookOptions& options, const RunSettings& settings, ScanObserver& observer)
+      : finder_(options), settings_(settings), observer_(observer) {}
+
+  // Scans LISTED and the copybooks through SCAN_FILES (the scan of one round's files) into A;
+  // FILES_LISTED grows by the copybooks. Nullopt, or the early end of the run.
+  template <typename ScanFiles>
+  std::optional<ScanEnd> Run(const std::vector<std::string>& listed, CopyAttribution& a,
+                             ScanFiles& scan_files, uint64_t& files_listed) {
+    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
+    std::map<std::string, size_t> listed_at;
+    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(Identity(listed[i]), i);
+    std::vector<bool> is_copybook(listed.size(), false);
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (Cancelled(settings_.cancel)) return ScanEnd::kCancelled;
+      for (const CopyStatement& c : FindCopies(listed[i])) {
+        std::optional<std::string> path = finder_.Find(c, listed[i]);
+        if (!path) continue;
+        auto it = listed_at.find(Identity(*path));
+        if (it != listed_at.end() && it->second != i) is_copybook[it->second] = true;
+      }
+    }
+    for (const auto& [id, i] : listed_at) listed_name_[id] = listed[i];
+    std::vector<std::string> names;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (!is_copybook[i]) names.push_back(listed[i]);
+    }
+    std::vector<CopyWork> works(names.size());
+    std::vector<size_t> index;  // for each name after the first round: its file in A
+    for (size_t round = 1; !names.empty(); ++round) {
+      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
+      auto ended = scan_files(names, &works, [&](size_t i, FileScan& scan, uint64_t hits) {
+        size_t f;
+        if (!scan.opened || !scan.read_error.empty()) return;
+        if (round == 1) {
+          f = a.files.size();
+          a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+          contexts_.push_back({scan.facts.format, false, false});
+          files_of_.emplace(Identity(names[i]), f);
+        } else {
+          f = index[i];
+          a.files[f].hits = hits;
+          a.files[f].hit_lines = std::move(scan.hit_lines);
+        }
+        a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+        found.emplace_back(f, std::move(scan.copies));
+      });
+      if (ended) return ended;
+      names.clear();
+      works.clear();
+      index.clear();
+      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
+      for (auto& [f, copies] : found) {
+        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+      }
+      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
+      files_listed += names.size();
+    }
+    return std::nullopt;
+  }
+
+  // Matches the copybooks of the inclusions with REPLACING that were found only after their
+  // copybook had been scanned, reading each such copybook once more.
+  void ReplacedLate(CopyAttribution& a, LineMatcher& matcher) {
+    // The copybook's hits are told already: this reading writes no hit anywhere.
+    RunSettings quiet = settings_;
+    quiet.stream = nullptr;
+    quiet.reports = false;
+    for (ReplacingWork& late : late_) {
+      const size_t book = a.inclusions[late.inclusion].copybook;
+      CopyWork work{true, contexts_[book], {}, {}};
+      work.replacing.push_back(std::move(late));
+      FileRecords scratch;
+      StreamFileRecords no_stream;
+      FileScan scan = ScanFile(
+          a.files[book].name, quiet, matcher, &work, scratch, no_stream, [](const SourceFacts&) {},
+          [](FileRecords& r, StreamFileRecords& st) {
+            r.ClearText();
+            st.text.clear();
+          });
+      a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+    }
+  }
+
+ private:
+  // FileIdentity of PATH, looked up once.
+  const std::string& Identity(const std::string& path) {
+    auto it = identities_.find(path);
+    if (it == identities_.end()) it = identities_.emplace(path, FileIdentity(path)).first;
+    return it->second;
+  }
+
+  void Warn(const CopyWarning& w) {
+    observer_.Progress(std::string(kCopyWarningPrefix) + w.Text());
+  }
+
+  // The COPY statement C of file F: a copybook to scan in the next round, an inclusion, or a
+  // warning.
+  void Follow(size_t f, const FoundCopy& c, size_t round, CopyAttribution& a,
+              std::vector<std::string>& names, std::vector<CopyWork>& works,
+              std::vector<size_t>& index, std::map<size_t, size_t>& next_at) {
+    CopyWarning w{CopyWarning::Kind::kNotFound, a.files[f].name, c.statement.line, c.statement.name,
+                  c.statement.library};
+    std::optional<std::string> path = finder_.Find(c.statement, a.files[f].name, &w.kind);
+    if (!path) return Warn(w);
+    const std::string id = Identity(*path);
+    size_t book;
+    if (auto it = files_of_.find(id); it != files_of_.end()) {
+      book = it->second;
+    } else {
+      if (round > kMaxCopyDepth) {
+        w.kind = CopyWarning::Kind::kTooDeep;
+        return Warn(w);
+      }
+      auto listed = listed_name_.find(id);
+      const std::string name = listed != listed_name_.end() ? listed->second : *path;
+      book = a.files.size();
+      a.files.push_back({name, true, 0, {}});
+      contexts_.push_back(c.context);
+      files_of_.emplace(id, book);
+      next_at[book] = names.size();
+      names.push_back(name);
+      works.push_back({true, c.context, {}, {}});
+      index.push_back(book);
+    }
+    if (book == f || Reaches(book, f)) {
+      w.kind = CopyWarning::Kind::kCycle;
+      return Warn(w);
+    }
+    a.files[book].copybook = true;
+    const size_t inclusion = a.inclusions.size();
+    a.inclusions.push_back({f, book, c.statement.line});
+    if (includes_.size() <= f) includes_.resize(f + 1);
+    if (std::find(includes_[f].begin(), includes_[f].end(), book) == includes_[f].end()) {
+      includes_[f].push_back(book);
+    }
+    if (c.statement.replacing.empty()) return;
+    if (auto at = next_at.find(book); at != next_at.end()) {
+      works[at->second].replacing.push_back({inclusion, c.statement.replacing});
+    } else {
+      late_.push_back({inclusion, c.statement.replacing});
+    }
+  }
+
+  // The programs that include copybook BOOK through the inclusions known so far, in the order
+  // of the scan.
+  std::vector<std::string> ProgramsOf(size_t book, const CopyAttribution& a) const {
+    std::vector<bool> seen(a.files.size(), false);
+    std::vector<size_t> stack = {book};
+    seen[book] = true;
+    std::vector<size_t> programs;
+    while (!stack.empty()) {
+      const size_t f = stack.back();
+      stack.pop_back();
+      for (const Inclusion& inc : a.inclusions) {
+        if (inc.copybook != f || seen[inc.includer]) continue;
+        seen[inc.includer] = true;
+        if (a.files[inc.includer].copybook) {
+          stack.push_back(inc.includer);
+        } else {
+          programs.push_back(inc.includer);
+        }
+      }
+    }
+    std::sort(programs.begin(), programs.end());
+    std::vector<std::string> names;
+    for (size_t p : programs) names.push_back(a.files[p].name);
+    return names;
+  }
+
+  // Whether file TO is FROM or is included by it, directly or not.
+  bool Reaches(size_t from, size_t to) const {
+    std::vector<size_t> stack = {from};
+    std::vector<size_t> seen;
+    while (!stack.empty()) {
+      size_t f = stack.back();
+      stack.pop_back();
+      if (f == to) return true;
+      if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+      seen.push_back(f);
+      if (f < includes_.size()) stack.insert(stack.end(), includes_[f].begin(), includes_[f].end());
+    }
+    return false;
+  }
+
+  // The COPY statements of file NAME, read as its own scan reads it.
+  std::vector<CopyStatement> FindCopies(const std::string& name) const {
+    std::vector<CopyStatement> found;
+    if (name.find('\n') != std::string::npos) return found;
+    const bool auto_format = settings_.source.format == SourceFormat::kAuto;
+    SourceReader reader(name, *settings_.reading);
+    if (!reader.ok()) return found;
+    SourceFormat format = settings_.source.format;
+    if (auto_format) {
+      format = DetectSourceFormat(reader.HeadLines(kFormatHeadLines), settings_.source.tab_width);
+    }
+    const bool formatted = format != SourceFormat::kWhole;
+    SourceLines lines(format, settings_.source);
+    CopyParser parser;
+    std::string_view line;
+    uint64_t n = 0;
+    while (reader.Next(line, kMaxSourceLine)) {
+      ++n;
+      if (settings_.comment_column > 0 && IsCommentLine(line, settings_)) continue;
+      std::string_view text = line;
+      if (formatted) {
+        std::optional<std::string_view> program_text = lines.MatchedText(line);
+        if (!program_text) continue;
+        text = *program_text;
+      }
+      for (const CopyParser::Piece& piece : parser.Feed(n, text)) {
+        if (piece.copy != nullptr) found.push_back(*piece.copy);
+      }
+    }
+    return found;
+  }
+
+  CopybookFinder finder_;
+  const RunSettings& settings_;
+  ScanObserver& observer_;
+  std::map<std::string, std::string> identities_;   // of the paths seen
+  std::map<std::string, std::string> listed_name_;  // listed files by identity
+  std::map<std::string, size_t> files_of_;          // scanned files by identity
+  std::vector<CopyContext> contexts_;               // of each file of the attribution
+  std::vector<ReplacingWork> late_;
+  std::vector<std::vector<size_t>> includes_;  // the copybooks each file includes
 };
 
 // The run record's options and entries; the files are added as they are written.
@@ -430,6 +768,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
   if (table->limit_reached) observer.Message(kTermLimitMessage, kErrorTitle);
+  auto reading = SourceReading::Prepare(request.source.encoding, request.source.record_length);
+  if (!reading) return run.ErrorEnd(reading.error().message);
   std::optional<ScanOutputs> outputs;
   if (request.reports) {
     auto opened = ScanOutputs::OpenScanOutputs(dir);
@@ -440,88 +780,107 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (stream != nullptr) stream->Begin(*table);
 
   RunSettings settings = SettingsOf(request, *table);
+  settings.reading = &*reading;
   if (outputs) settings.also_found_line = outputs->also_found_line();
   StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
-  unsigned workers =
-      static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), files->size()));
-  if (workers <= 1) {
-    // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those
-    // of the file being read begin at the marks; when they grow large they wait in a temporary
-    // file, so that a read error can still drop them.
-    FileRecords records;
-    StreamFileRecords stream_records;
-    size_t report_mark = 0;
-    size_t csv_mark = 0;
-    Spill report_spill;
-    Spill csv_spill;
-    auto flush = [&](FileRecords& r, StreamFileRecords& st) {
-      if (outputs) {
-        outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
-        outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
-        outputs->stats().Write(r.stats);
-      }
-      r.report.erase(0, report_mark);
-      r.csv.erase(0, csv_mark);
-      r.stats.clear();
-      report_mark = csv_mark = 0;
-      if (report_spill.Write(r.report)) r.report.clear();
-      if (csv_spill.Write(r.csv)) r.csv.clear();
-      if (stream != nullptr) stream->Write(st.text);
-      st.text.clear();
-    };
-    for (const std::string& name : *files) {
-      FileScan scan = ScanFile(
-          name, settings, matcher, records, stream_records, [&] { observer.FileStarted(name); },
-          flush);
-      if (scan.cancelled) return run.EndRun(ScanEnd::kCancelled);
-      if (!scan.read_error.empty()) {
-        records.report.resize(report_mark);
-        records.csv.resize(csv_mark);
-        records.hits = 0;
-      } else {
-        if (!report_spill.empty() || !csv_spill.empty()) {
-          report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
-          csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
-          if (report_spill.failed() || csv_spill.failed()) {
-            return run.ErrorEnd("Cannot keep the results of " + name +
-                                " in a temporary file. Ending Run.");
+  // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those
+  // of the file being read begin at the marks; when they grow large they wait in a temporary
+  // file, so that a read error can still drop them.
+  FileRecords records;
+  StreamFileRecords stream_records;
+  size_t report_mark = 0;
+  size_t csv_mark = 0;
+  Spill report_spill;
+  Spill csv_spill;
+  auto flush = [&](FileRecords& r, StreamFileRecords& st) {
+    if (outputs) {
+      outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
+      outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
+      outputs->stats().Write(r.stats);
+    }
+    r.report.erase(0, report_mark);
+    r.csv.erase(0, csv_mark);
+    r.stats.clear();
+    report_mark = csv_mark = 0;
+    if (report_spill.Write(r.report)) r.report.clear();
+    if (csv_spill.Write(r.csv)) r.csv.clear();
+    if (stream != nullptr) stream->Write(st.text);
+    st.text.clear();
+  };
+  // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
+  // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
+  using Done = std::function<void(size_t, FileScan&, uint64_t)>;
+  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
+                        const Done& done) -> std::optional<ScanEnd> {
+    unsigned workers =
+        static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), names.size()));
+    if (workers <= 1) {
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const size_t names_mark = records.names.size();
+        FileScan scan = ScanFile(
+            name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
+            stream_records,
+            [&](const SourceFacts& facts) {
+              observer.FileRead(name, facts);
+              observer.FileStarted(name);
+            },
+            flush);
+        if (scan.cancelled) return ScanEnd::kCancelled;
+        if (!scan.read_error.empty()) {
+          records.report.resize(report_mark);
+          records.csv.resize(csv_mark);
+          records.names.resize(names_mark);
+          records.hits = 0;
+        } else {
+          if (!report_spill.empty() || !csv_spill.empty()) {
+            report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+            csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+            if (report_spill.failed() || csv_spill.failed()) {
+              return run.ErrorEnd("Cannot keep the results of " + name +
+                                  " in a temporary file. Ending Run.");
+            }
+            outputs->Append(records);
+            records.ClearText();
           }
-          outputs->Append(records);
+          if (stream != nullptr) {
+            stream->Write(stream_records.text);
+            stream->FileDone(stream_records);
+          }
+        }
+        stream_records.Clear();
+        report_spill.Reset();
+        csv_spill.Reset();
+        run.FileDone(name, scan, records.hits, true);
+        done(i, scan, records.hits);
+        records.hits = 0;
+        if (records.size() > kFlushBytes) {
+          if (outputs) outputs->Append(records);
           records.ClearText();
         }
-        if (stream != nullptr) {
-          stream->Write(stream_records.text);
-          stream->FileDone(stream_records);
-        }
+        report_mark = records.report.size();
+        csv_mark = records.csv.size();
       }
-      stream_records.Clear();
-      report_spill.Reset();
-      csv_spill.Reset();
-      run.FileDone(name, scan, records.hits, true);
-      records.hits = 0;
-      if (records.size() > kFlushBytes) {
-        if (outputs) outputs->Append(records);
-        records.ClearText();
-      }
-      report_mark = records.report.size();
-      csv_mark = records.csv.size();
+      if (outputs) outputs->Append(records);
+      records.ClearText();
+      report_mark = csv_mark = 0;
+      return std::nullopt;
     }
-    if (outputs) outputs->Append(records);
-  } else {
-    ParallelScan scan(*files, settings, matcher, workers);
-    for (size_t i = 0; i < files->size(); ++i) {
+    ParallelScan scan(names, works, settings, matcher, workers);
+    for (size_t i = 0; i < names.size(); ++i) {
       Slot& slot = scan.Wait(i);
-      if (slot.scan.cancelled || Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+      if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
       if (slot.scan.read_error.empty()) {
         if (outputs) {
           slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
           slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
         }
-        if (stream != nullptr)
+        if (stream != nullptr) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
+        }
         if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
-          return run.ErrorEnd("Cannot keep the results of " + (*files)[i] +
+          return run.ErrorEnd("Cannot keep the results of " + names[i] +
                               " in a temporary file. Ending Run.");
         }
         if (outputs) outputs->Append(slot.records);
@@ -530,14 +889,35 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           stream->FileDone(slot.stream);
         }
       }
-      run.FileDone((*files)[i], slot.scan, slot.records.hits, false);
+      run.FileDone(names[i], slot.scan, slot.records.hits, false);
+      done(i, slot.scan, slot.records.hits);
       scan.Release(i);
     }
+    return std::nullopt;
+  };
+
+  CopyAttribution attribution;
+  if (!request.copybooks.enabled()) {
+    auto ended = scan_files(*files, nullptr, [&](size_t i, FileScan& scan, uint64_t hits) {
+      if (scan.opened && scan.read_error.empty()) {
+        attribution.files.push_back({(*files)[i], false, hits, {}});
+      }
+    });
+    if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+  } else {
+    CopyRounds rounds(request.copybooks, settings, run.observer_);
+    auto ended = rounds.Run(*files, attribution, scan_files, run.totals_.files_listed);
+    if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+    rounds.ReplacedLate(attribution, matcher);
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
   if (outputs) {
     run.record_.lines = run.totals_.lines;
     run.record_.hits = run.totals_.hits;
+    outputs->formats().Write(run.formats_);
+    const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
+    outputs->copy_report().Write(copy_report.text);
+    outputs->copy_csv().Write(copy_report.csv);
     outputs->record().Write(FormatScanRunRecord(run.record_));
     Status closed = outputs->CloseScanOutputs();
     if (!closed) return run.ErrorEnd(closed.error().message);

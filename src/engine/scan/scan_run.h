@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scan/copybook.h"
 #include "engine/scan/matcher.h"
+#include "engine/scan/source_format.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -33,9 +35,12 @@ struct ScanRequest {
   // holds ENVIRONMENT with DIVISION on it or on an earlier line.
   bool from_environment_division = false;
   FuzzyBoxes fuzzy;
+  SourceOptions source;  // how files are read and which part of a line is matched
+  // Where the copybooks of COPY statements are found; with no folder COPY is not followed.
+  CopybookOptions copybooks;
   unsigned jobs = 1;       // files scanned at once; the outputs are the same for every value
   std::string terms_file;  // the search list to load; empty: user.txt in data_dir
-  bool reports = true;     // write scanprt.txt, scanprt.csv and scanstat.txt
+  bool reports = true;     // write scanprt.txt, scanprt.csv, scanstat.txt and scanfmt.txt
   // When set, every hit is also written there, file by file in file order; the run calls its
   // Begin once the search list is loaded, and the caller its Finish after a normal end.
   HitStream* hit_stream = nullptr;
@@ -59,6 +64,10 @@ struct ScanTotals {
   std::string report_path;  // scanprt.txt
 };
 
+// The start of the progress line that tells of a COPY statement that could not be followed
+// (a copybook or library not found, a cycle, too deep a nesting); the run goes on.
+inline constexpr std::string_view kCopyWarningPrefix = "Copybook warning: ";
+
 // The sink of a run's events. They arrive in file order whatever ScanRequest::jobs is, on the
 // thread that called ScanRun.
 class ScanObserver {
@@ -66,6 +75,11 @@ class ScanObserver {
   virtual ~ScanObserver() = default;
   // Scanning of NAME (the whole file name) begins: the window clears LIST1 and adds the name.
   virtual void FileStarted(std::string_view name) { (void)name; }
+  // How file NAME was read: its format and encoding, told before its FileStarted or Progress.
+  virtual void FileRead(std::string_view name, const SourceFacts& facts) {
+    (void)name;
+    (void)facts;
+  }
   // A progress line for LIST1 ("Start Processing", " File not found: ...", ...), whole; the
   // window keeps its first 64 characters.
   virtual void Progress(std::string_view line) { (void)line; }

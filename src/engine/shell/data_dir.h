@@ -23,6 +23,9 @@ inline constexpr std::string_view kScanCsvFile = "scanprt.csv";
 inline constexpr std::string_view kScanStatsFile = "scanstat.txt";
 // The whole names of the scanned files, one a line in scan order (engine/formats/whole_names.h).
 inline constexpr std::string_view kScanNamesFile = "scannames.txt";
+inline constexpr std::string_view kScanFormatFile = "scanfmt.txt";
+inline constexpr std::string_view kCopyReportFile = "copyprt.txt";
+inline constexpr std::string_view kCopyCsvFile = "copyprt.csv";
 inline constexpr std::string_view kMapFile = "map.txt";
 inline constexpr std::string_view kSortMapFile = "sortmap.txt";
 inline constexpr std::string_view kMapPrintFile = "mapprt.txt";

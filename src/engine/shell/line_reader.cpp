@@ -63,6 +63,16 @@ bool LineReader::Fill() {
   return true;
 }
 
+std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
+  ends_in_view = false;
+  if (file_ == nullptr) return {};
+  while (end_ - begin_ < bytes && Fill()) {
+  }
+  const size_t avail = end_ - begin_;
+  ends_in_view = eof_ && avail <= bytes;
+  return std::string_view(buffer_.get() + begin_, avail < bytes ? avail : bytes);
+}
+
 bool LineReader::Next(std::string_view& line, size_t max_length) {
   if (file_ == nullptr || error_ != 0) return false;
   size_t scanned = 0;

@@ -30,6 +30,9 @@ class LineReader {
   // grows while it is read cannot keep the reader going; one of size 0 (a /proc file) is read to
   // the end of its stream.
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
+  // Up to BYTES of the file from the next line on, without consuming them; fewer only at the end
+  // of the file, and then ends_in_view tells whether the file ends with them.
+  std::string_view Peek(size_t bytes, bool& ends_in_view);
 
   // The errno of the read that failed, 0 while every read has succeeded. Once it is set, Next
   // returns false: the lines already handed out are all the reader could read.

@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 #include "engine/assess/program_launch.h"
+#include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
-#include "engine/shell/line_reader.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/source_reader.h"
 #include "gui/shell/forms.h"
 #include "gui/shell/program_start.h"
 
@@ -114,7 +115,16 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
 
 void ViewerWindow::LoadFile() {
   const std::string name = ViewedFileName(context_.items);
-  LineReader reader(name);
+  // The file is shown as the last scan read it: an EBCDIC file or one of fixed-length records
+  // shows its lines in Latin-1, numbered as the report numbers them.
+  auto reading = SourceReading::Prepare("", 0);
+  const auto scanned =
+      FindScannedReading(ReadListFile(context_.data_dir.File(kScanFormatFile)), name);
+  if (scanned) {
+    auto as_scanned = SourceReading::Prepare(scanned->encoding, scanned->record_length);
+    if (as_scanned) reading = std::move(as_scanned);
+  }
+  SourceReader reader(name, *reading);
   if (!reader.ok() || name.starts_with(kErrorOnFile)) {
     load_message_ = QString::fromLatin1(kViewerFileNotFound);
     return;

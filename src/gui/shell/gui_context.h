@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "engine/dialogs/entry_checks.h"
+#include "engine/scan/copybook.h"
+#include "engine/scan/source_format.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/shared_items.h"
 #include "gui/shell/forms.h"
@@ -25,6 +27,11 @@ struct GuiContext {
 
   DataDir data_dir;
   SharedItems items;
+  // How the scan reads its files, set in the Options window beside the comment options and,
+  // like them, reset whenever that window opens.
+  SourceOptions source;
+  // Where the scan finds the copybooks of COPY statements, set and reset with the source options.
+  CopybookOptions copybooks;
   // Whether the advanced search window appends the marker line first, kept for the whole
   // program run.
   HeaderPending header_pending;

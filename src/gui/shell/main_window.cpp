@@ -438,6 +438,8 @@ ScanRequest MainWindow::BuildScanRequest() const {
   request.comment_column = context_.items.CommentColumn();
   request.comment_code = context_.items.CommentCode();
   request.from_environment_division = context_.items.FromEnvironmentDivision();
+  request.source = context_.source;
+  request.copybooks = context_.copybooks;
   request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
                    fuzzy_[3]->isChecked()};
   request.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

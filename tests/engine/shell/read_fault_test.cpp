@@ -29,6 +29,7 @@
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/signals.h"
+#include "engine/shell/source_reader.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -106,6 +107,48 @@ TEST_F(ReadFaultTest, TheLineReaderStopsAtAFailedReadAndSaysSo) {
   while (good.Next(line)) {
   }
   EXPECT_EQ(good.error(), 0);
+}
+
+// COUNT EBCDIC lines of 79 blanks, each ended by NL.
+std::string EbcdicLines(size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += std::string(79, '\x40') + "\x15";
+  return out;
+}
+
+// The source reader of a code page or of records stops at a failed read the same way.
+TEST_F(ReadFaultTest, TheSourceReaderStopsAtAFailedReadAndSaysSo) {
+  struct Case {
+    std::string encoding;
+    size_t record_length;
+    off_t fail_after;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"ibm037", 0, 4, "\xD6\xD5\xC5\x15\xE3\xE6\xD6\x15", {"ONE"}},
+      {"ibm037", 0, 6, "\xD6\xD5\xC5\x15\xE3\xE6\xD6\x15", {"ONE"}},
+      {"ibm037", 3, 5, "\xD6\xD5\xC5\xE3\xE6\xD6", {"ONE"}},
+      {"utf8", 0, 5, "ONE\nTWO\n", {"ONE"}},
+      // Auto recognises EBCDIC in the first 64 KiB read, and reads on from there.
+      {"auto", 0, 70000, EbcdicLines(1000), std::vector<std::string>(875, std::string(79, ' '))},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "unreadable.txt", c.content);
+    g_fail_after = c.fail_after;
+    auto reading = SourceReading::Prepare(c.encoding, c.record_length);
+    ASSERT_TRUE(reading.ok());
+    SourceReader reader(dir / "unreadable.txt", *reading);
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << c.encoding << " " << c.fail_after;
+    EXPECT_EQ(reader.error(), EIO) << c.encoding << " " << c.fail_after;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_EQ(reader.ErrorText("unreadable.txt"), "Cannot read unreadable.txt: Input/output error");
+  }
 }
 
 class Events : public ScanObserver {

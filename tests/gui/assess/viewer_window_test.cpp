@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/assess/program_launch.h"
+#include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
 #include "gui/support/gui_test_support.h"
@@ -67,6 +68,43 @@ TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {
     EXPECT_TRUE(viewer->load_message().isEmpty()) << c.file;
     EXPECT_EQ(Lines(*viewer)->count(), c.count) << c.file;
     EXPECT_EQ(Lines(*viewer)->currentText().toStdString(), c.selected) << c.lineno;
+  }
+}
+
+TEST_F(ViewerWindowTest, ShowsAFileAsTheLastScanReadIt) {
+  // "MOVE DATE." and "ADD 1." in IBM037, records of 10 bytes without line ends.
+  const std::string records = home_.temp / "EBCDIC.CBL";
+  WriteFile(records,
+            "\xD4\xD6\xE5\xC5\x40\xC4\xC1\xE3\xC5\x4B\xC1\xC4\xC4\x40\xF1\x4B\x40\x40\x40\x40");
+  const std::string lines = home_.temp / "LINES.CBL";
+  WriteFile(lines, "\xC1\x15\xC2\x15");
+  const std::string plain = home_.temp / "PLAIN.CBL";
+  WriteFile(plain, "\xC1\x15\xC2\x15");
+  SourceFacts as_records;
+  as_records.encoding = "ibm037";
+  as_records.line_ends = "records of 10";
+  SourceFacts as_lines;
+  as_lines.encoding = "ibm037 (auto)";
+  as_lines.line_ends = "nl/lf";
+  WriteFile(home_.context.data_dir.File(kScanFormatFile),
+            ScanFormatRecord(records, as_records) + "\n" + ScanFormatRecord(lines, as_lines) +
+                "\n" + ScanFormatRecord(plain, SourceFacts{}) + "\n");
+  struct Case {
+    std::string file;
+    std::string lineno;
+    int count;
+    std::string selected;
+  };
+  const std::vector<Case> cases = {
+      {records, "0000002", 2, "0000002   ADD 1."},
+      {records, "0000001", 2, "0000001   MOVE DATE."},
+      {lines, "0000002", 2, "0000002   B"},
+      {plain, "0000001", 1, "0000001   \xC1\x15\xC2\x15"},
+  };
+  for (const Case& c : cases) {
+    auto viewer = Open(c.file, c.lineno);
+    EXPECT_EQ(Lines(*viewer)->count(), c.count) << c.file;
+    EXPECT_EQ(Lines(*viewer)->currentText().toLatin1().toStdString(), c.selected) << c.file;
   }
 }
 

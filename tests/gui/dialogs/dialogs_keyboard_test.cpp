@@ -57,7 +57,7 @@ TEST(SetUpWindows, TabWalksTheControlsInReadingOrder) {
        {"DRIVE1", "DIR1", "FILE1", "EDIT4", "PUSH3", "LIST1", "PUSH2", "PUSH4", "PUSH1"}},
       {"DHOPT",
        [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); },
-       {"PIC1", "EDIT1", "CHECK1", "PUSH1"}},
+       {"PIC1", "EDIT1", "CHECK1", "COMBO1", "CHECK2", "PIC2", "COMBO2", "PIC3", "EDIT2", "PUSH1"}},
       {"DHHELP",
        [](GuiContext& c) { return std::make_unique<HelpWindow>(c, nullptr); },
        {"LIST1", "IMBTN1"}},

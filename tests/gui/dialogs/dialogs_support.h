@@ -45,6 +45,8 @@ inline ScanResult Scan(GuiHome& home, const std::string& single_file = {}) {
   request.comment_column = context.items.CommentColumn();
   request.comment_code = context.items.CommentCode();
   request.from_environment_division = context.items.FromEnvironmentDivision();
+  request.source = context.source;
+  request.copybooks = context.copybooks;
   ScanResult result;
   result.end = ScanRun(request, observer);
   result.messages = observer.messages;

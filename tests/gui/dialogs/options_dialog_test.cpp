@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <filesystem>
 
 #include "gui/dialogs/dialogs_support.h"
 
@@ -123,6 +126,98 @@ TEST(OptionsDialog, TheScanUsesWhatTheWindowLeft) {
   EXPECT_EQ(test::Scan(home, source).hits.size(), 4u);
 }
 
+TEST(OptionsDialog, TheSourceFormatGroupSetsHowTheScanReadsFiles) {
+  GuiHome home;
+  SourceOptions& source = home.context.source;
+  source.format = SourceFormat::kFree;
+  source.encoding = "ibm037";
+  source.record_length = 80;
+  {
+    OptionsDialog window(home.context, nullptr);
+    // Opening resets the group like the other options.
+    EXPECT_EQ(source.format, SourceFormat::kWhole);
+    EXPECT_EQ(source.encoding, "");
+    EXPECT_EQ(source.record_length, 0u);
+    EXPECT_EQ(test::Control<QComboBox>(window, "COMBO1")->currentText(), "whole");
+    EXPECT_EQ(test::Control<QComboBox>(window, "COMBO2")->currentText(), "latin1");
+    window.show();
+    test::Control<QComboBox>(window, "COMBO1")->setCurrentText("fixed");
+    auto* debug = test::Control<QCheckBox>(window, "CHECK2");
+    QTest::mouseClick(debug, Qt::LeftButton, {}, QPoint(8, debug->height() / 2));
+    Type(window, "PIC2", "4");
+    auto* encoding = test::Control<QComboBox>(window, "COMBO2");
+    encoding->lineEdit()->selectAll();
+    QTest::keyClicks(encoding->lineEdit(), "IBM1140");
+    Type(window, "PIC3", "80");
+    EXPECT_EQ(source.format, SourceFormat::kFixed);
+    EXPECT_TRUE(source.debug_lines_comment);
+    EXPECT_EQ(source.tab_width, 4u);
+    EXPECT_EQ(source.encoding, "IBM1140");
+    EXPECT_EQ(source.record_length, 80u);
+    // Back to Latin-1 and an empty tab width: the usual reading.
+    encoding->setCurrentText("latin1");
+    QTest::keyClick(test::Control<QLineEdit>(window, "PIC2"), Qt::Key_Backspace);
+    EXPECT_EQ(source.encoding, "");
+    EXPECT_EQ(source.tab_width, 8u);
+  }
+
+  test::WriteFile(home.File(kUserFile), "DATE\n000000\n");
+  const std::string path = home.File("A.CBL");
+  test::WriteFile(
+      path,
+      "000100 IDENTIFICATION DIVISION.                                         01000000\n"
+      "000200D    DISPLAY WS-DATE.\n"
+      "000300     MOVE DATE TO X.\n");
+  struct Case {
+    const char* format;
+    bool debug_comment;
+    std::vector<test::Hit> hits;
+  };
+  const Case cases[] = {
+      {"whole", false, {{"000000", 1}, {"DATE", 2}, {"DATE", 3}}},
+      {"fixed", false, {{"DATE", 2}, {"DATE", 3}}},
+      {"auto", true, {{"DATE", 3}}},
+  };
+  for (const Case& c : cases) {
+    {
+      OptionsDialog window(home.context, nullptr);
+      window.show();
+      test::Control<QComboBox>(window, "COMBO1")->setCurrentText(c.format);
+      if (c.debug_comment) {
+        auto* debug = test::Control<QCheckBox>(window, "CHECK2");
+        QTest::mouseClick(debug, Qt::LeftButton, {}, QPoint(8, debug->height() / 2));
+      }
+      test::Click(window, "PUSH1");
+    }
+    EXPECT_EQ(test::Scan(home, path).hits, c.hits) << c.format;
+  }
+}
+
+TEST(OptionsDialog, CopybookFoldersMakeTheScanFollowCopy) {
+  GuiHome home;
+  home.context.copybooks.folders = {"left over"};
+  test::WriteFile(home.File(kUserFile), "DATE\n");
+  const std::string books = home.File("books");
+  std::filesystem::create_directory(books);
+  test::WriteFile(books + "/BOOK.cpy", "       05 WS-DATE PIC X(8).\n");
+  const std::string program = home.File("P.CBL");
+  test::WriteFile(program, "       COPY BOOK.\n");
+  {
+    OptionsDialog window(home.context, nullptr);
+    EXPECT_TRUE(home.context.copybooks.folders.empty());
+    window.show();
+    Type(window, "EDIT2", QString::fromStdString(" nowhere ; " + books + ";"));
+    EXPECT_EQ(home.context.copybooks.folders, (std::vector<std::string>{"nowhere", books}));
+    test::Click(window, "PUSH1");
+  }
+  test::ScanResult scanned = test::Scan(home, program);
+  EXPECT_EQ(scanned.files, (std::vector<std::string>{program, books + "/BOOK.cpy"}));
+  EXPECT_EQ(scanned.hits, (std::vector<test::Hit>{{"DATE", 1}}));
+  // Opened again and left at once: COPY is not followed.
+  { OptionsDialog window(home.context, nullptr); }
+  EXPECT_EQ(test::Scan(home, program).files, (std::vector<std::string>{program}));
+}
+
 TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
   GuiHome home;
   OptionsDialog window(home.context, nullptr);
@@ -144,6 +239,7 @@ TEST(OptionsDialog, ShowsItsCaptionsVerbatim) {
   EXPECT_EQ(window.findChild<QCheckBox*>("CHECK1")->text().remove(u'&'),
             "Start at Environment Division");
   EXPECT_EQ(window.findChild<QPushButton*>("PUSH1")->text().remove(u'&'), "EXIT");
+  EXPECT_EQ(window.findChild<QGroupBox*>("GROUP1")->title(), "Source format");
 }
 
 }  // namespace

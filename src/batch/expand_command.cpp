@@ -1,0 +1,77 @@
+// dhbatch expand: a source file with its COPY statements replaced by their copybooks, as
+// cobc -E writes it, so that what a scan with copybooks reads can be checked.
+#include <cstdio>
+
+#include "batch/batch_support.h"
+#include "batch/command_registry.h"
+#include "engine/scan/copybook.h"
+
+namespace datehunt::batch {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: dhbatch expand [OPTIONS] FILE\n\n"
+    "Prints FILE with every COPY statement replaced by its copybook's lines, REPLACING\n"
+    "applied, nested copybooks in place, as cobc -E writes it: the program text of each\n"
+    "line (an empty line for a comment line), and '#line N \"FILE\"' where the file\n"
+    "changes. Copybooks are looked for in FILE's folder, then in each --copybook-path.\n"
+    "A copybook that is not found or includes itself is a warning on stderr.\n\n"
+    "Options: --source-format, --debug-lines, --tab-width, --encoding, --record-length,\n"
+    "--copybook-path and --copybook-ext, as for `dhbatch scan`; --help shows this help.\n";
+
+int RunExpand(const GlobalOptions& global, const std::vector<std::string>& args) {
+  (void)global;
+  ScanOptions options;
+  std::string file;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      std::string error;
+      const size_t at = i;
+      OptionParse parsed = ParseScanOption(args, i, options, error);
+      if (parsed == OptionParse::kError) return UsageError(error, kUsage);
+      // Only the options of how a file is read and where its copybooks are apply here.
+      if (parsed == OptionParse::kNotMine || a.rfind("--fuzzy", 0) == 0 ||
+          a.rfind("--comment-", 0) == 0 || a.rfind("--include", 0) == 0 ||
+          a.rfind("--jobs", 0) == 0 || a == "--from-environment-division") {
+        return UsageError("unknown option " + args[at], kUsage);
+      }
+      continue;
+    }
+    if (!file.empty()) return UsageError("expand takes one FILE", kUsage);
+    file = a;
+  }
+  if (file.empty()) return UsageError("expand needs a FILE", kUsage);
+  CopybookFinder finder(options.request.copybooks);
+  bool write_failed = false;
+  ExpansionText text(
+      [&](std::string_view s) {
+        if (!write_failed && std::fwrite(s.data(), 1, s.size(), stdout) != s.size()) {
+          write_failed = true;
+        }
+      },
+      [](const CopyWarning& w) {
+        std::fprintf(stderr, "dhbatch: warning: %s\n", w.Text().c_str());
+      });
+  Status expanded = ExpandSource(file, options.request.source, finder, text);
+  text.Flush();
+  if (!expanded) {
+    std::fprintf(stderr, "dhbatch: %s\n", expanded.error().message.c_str());
+    return kExitUsage;
+  }
+  if (write_failed || std::fflush(stdout) != 0) {
+    std::fputs("dhbatch: cannot write the expansion to standard output\n", stderr);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+const CommandRegistrar kExpand{
+    {"expand", "print a source file with its copybooks in place, as cobc -E does", RunExpand, 15}};
+
+}  // namespace
+}  // namespace datehunt::batch

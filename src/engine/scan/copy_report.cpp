@@ -1,0 +1,122 @@
+#include "engine/scan/copy_report.h"
+
+#include "engine/formats/copyprt_layout.h"
+#include "engine/shell/csv_field.h"
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+
+// The files each file includes, directly or not, in the order first reached; a cycle stops
+// where it closes.
+std::vector<size_t> Reached(size_t from, const std::vector<std::vector<size_t>>& includes) {
+  std::vector<size_t> reached;
+  std::vector<bool> seen(includes.size(), false);
+  seen[from] = true;
+  std::vector<size_t> stack(includes[from].rbegin(), includes[from].rend());
+  while (!stack.empty()) {
+    size_t f = stack.back();
+    stack.pop_back();
+    if (seen[f]) continue;
+    seen[f] = true;
+    reached.push_back(f);
+    stack.insert(stack.end(), includes[f].rbegin(), includes[f].rend());
+  }
+  return reached;
+}
+
+std::string Count(uint64_t n) {
+  return Digits(n, copyprt::kCountDigits);
+}
+
+std::string LineNumber(uint64_t n) {
+  return Digits(n, copyprt::kLineDigits);
+}
+
+void Line(std::string& out, std::string_view text) {
+  out.append(text);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.push_back('\n');
+}
+
+}  // namespace
+
+CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::string>& entries) {
+  const size_t n = a.files.size();
+  std::vector<std::vector<size_t>> includes(n);
+  for (const Inclusion& inc : a.inclusions) {
+    std::vector<size_t>& list = includes[inc.includer];
+    bool known = false;
+    for (size_t c : list) known = known || c == inc.copybook;
+    if (!known) list.push_back(inc.copybook);
+  }
+  std::vector<std::vector<size_t>> reached(n);
+  std::vector<std::vector<size_t>> programs_of(n);
+  for (size_t f = 0; f < n; ++f) {
+    if (a.files[f].copybook) continue;
+    reached[f] = Reached(f, includes);
+    for (size_t c : reached[f]) programs_of[c].push_back(f);
+  }
+  auto entry = [&](uint32_t e) -> std::string_view {
+    return e < entries.size() ? std::string_view(entries[e]) : std::string_view();
+  };
+  const std::string separator(copyprt::kSeparatorWidth, '-');
+
+  CopyReport r;
+  Line(r.text, copyprt::kTitle);
+  Line(r.text, "");
+  for (size_t c = 0; c < n; ++c) {
+    const ScannedFile& book = a.files[c];
+    if (!book.copybook) continue;
+    Line(r.text, "Copybook " + book.name);
+    Line(r.text, "Hits: " + Count(book.hits) + "  Programs: " + Count(programs_of[c].size()));
+    for (size_t p : programs_of[c]) Line(r.text, "Included by " + a.files[p].name);
+    for (const CopyHit& h : book.hit_lines) {
+      Line(r.text, LineNumber(h.line) + "  " + std::string(entry(h.entry)));
+    }
+    Line(r.text, separator);
+  }
+
+  r.csv.append(copyprt::kCsvHeading);
+  r.csv.push_back('\n');
+  for (size_t p = 0; p < n; ++p) {
+    const ScannedFile& program = a.files[p];
+    if (program.copybook) continue;
+    std::vector<bool> in_reach(n, false);
+    in_reach[p] = true;
+    uint64_t copybook_hits = 0;
+    for (size_t c : reached[p]) {
+      in_reach[c] = true;
+      copybook_hits += a.files[c].hits;
+    }
+    std::vector<const ReplacedHit*> replaced;
+    for (const ReplacedHit& h : a.replaced) {
+      if (in_reach[a.inclusions[h.inclusion].includer]) replaced.push_back(&h);
+    }
+    Line(r.text, "Program " + program.name);
+    Line(r.text, "Own hits: " + Count(program.hits) + "  Copybook hits: " + Count(copybook_hits) +
+                     "  Replaced hits: " + Count(replaced.size()));
+    for (size_t c : reached[p]) {
+      Line(r.text, "From " + a.files[c].name + ": " + Count(a.files[c].hits));
+      for (const CopyHit& h : a.files[c].hit_lines) {
+        r.csv += CsvRow(
+            {program.name, a.files[c].name, "", LineNumber(h.line), entry(h.entry), "COPYBOOK"});
+        r.csv.push_back('\n');
+      }
+    }
+    for (const ReplacedHit* h : replaced) {
+      const Inclusion& inc = a.inclusions[h->inclusion];
+      const std::string& book = a.files[inc.copybook].name;
+      Line(r.text, "Replaced " + LineNumber(inc.line) + " " + book + ":" + LineNumber(h->line) +
+                       " " + std::string(entry(h->entry)));
+      r.csv += CsvRow({program.name, book, LineNumber(inc.line), LineNumber(h->line),
+                       entry(h->entry), "REPLACED"});
+      r.csv.push_back('\n');
+    }
+    Line(r.text, separator);
+  }
+  return r;
+}
+
+}  // namespace datehunt

@@ -1,0 +1,333 @@
+#include "engine/scan/copy_statement.h"
+
+#include "engine/shell/fixed_text.h"
+
+namespace datehunt {
+
+namespace {
+
+bool IsSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool EndsSentence(std::string_view line, size_t i) {
+  return i + 1 == line.size() || IsSpaceOrTab(line[i + 1]);
+}
+
+// Whether word W, compared in upper case, is KEYWORD (upper case).
+bool Is(const TextWord& w, std::string_view keyword) {
+  if (w.literal || w.text.size() != keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (AsciiUpper(w.text[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
+bool SameWord(std::string_view a, std::string_view b, bool literal) {
+  if (a.size() != b.size()) return false;
+  if (literal) return a == b;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithWord(std::string_view word, std::string_view part) {
+  return word.size() >= part.size() && SameWord(word.substr(0, part.size()), part, false);
+}
+
+bool EndsWithWord(std::string_view word, std::string_view part) {
+  return word.size() >= part.size() &&
+         SameWord(word.substr(word.size() - part.size()), part, false);
+}
+
+// Whether TEXT holds the letters COPY in any case: most lines do not, and need no words.
+bool MayHoldCopy(std::string_view text) {
+  for (size_t i = 0; i + 4 <= text.size(); ++i) {
+    if ((text[i] | 0x20) == 'c' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'p' &&
+        (text[i + 3] | 0x20) == 'y') {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out.push_back(' ');
+    out += w;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<TextWord> TextWords(std::string_view line) {
+  std::vector<TextWord> words;
+  const size_t n = line.size();
+  size_t i = 0;
+  auto separator = [&](size_t at) {
+    char c = line[at];
+    return (c == ',' || c == ';') && EndsSentence(line, at);
+  };
+  while (i < n) {
+    const char c = line[i];
+    if (IsSpaceOrTab(c) || separator(i)) {
+      ++i;
+      continue;
+    }
+    TextWord w;
+    w.begin = i;
+    size_t end = i + 1;
+    if (c == '"' || c == '\'') {
+      w.literal = true;
+      while (end < n) {
+        if (line[end] == c) {
+          if (end + 1 < n && line[end + 1] == c) {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+    } else if (c == '=' && i + 1 < n && line[i + 1] == '=') {
+      end = i + 2;
+    } else if (c == '(' || c == ')' || (c == '.' && EndsSentence(line, i))) {
+      // a word of one character
+    } else {
+      while (end < n) {
+        const char d = line[end];
+        if (IsSpaceOrTab(d) || d == '(' || d == ')' || d == '"' || d == '\'' || separator(end) ||
+            (d == '=' && end + 1 < n && line[end + 1] == '=') ||
+            (d == '.' && EndsSentence(line, end))) {
+          break;
+        }
+        ++end;
+      }
+    }
+    w.text = line.substr(i, end - i);
+    words.push_back(w);
+    i = end;
+  }
+  return words;
+}
+
+std::string_view ApplyReplacing(std::string_view line, const std::vector<Replacement>& replacing,
+                                std::string& out) {
+  if (replacing.empty()) return line;
+  const std::vector<TextWord> words = TextWords(line);
+  bool replaced = false;
+  size_t copied = 0;  // LINE up to here is in OUT
+  size_t i = 0;
+  while (i < words.size()) {
+    size_t taken = 0;
+    for (const Replacement& r : replacing) {
+      if (r.from.empty()) continue;
+      const TextWord& w = words[i];
+      if (r.part != Replacement::Part::kWhole) {
+        const bool leading = r.part == Replacement::Part::kLeading;
+        if (w.literal ||
+            !(leading ? StartsWithWord(w.text, r.from[0]) : EndsWithWord(w.text, r.from[0]))) {
+          continue;
+        }
+        if (!replaced) out.clear();
+        replaced = true;
+        out.append(line.substr(copied, w.begin - copied));
+        const std::string to = Joined(r.to);
+        std::string_view kept = leading ? w.text.substr(r.from[0].size())
+                                        : w.text.substr(0, w.text.size() - r.from[0].size());
+        if (leading) {
+          out += to;
+          out.append(kept);
+        } else {
+          out.append(kept);
+          out += to;
+        }
+        copied = w.begin + w.text.size();
+        taken = 1;
+        break;
+      }
+      if (i + r.from.size() > words.size()) continue;
+      bool same = true;
+      for (size_t k = 0; same && k < r.from.size(); ++k) {
+        const TextWord& x = words[i + k];
+        const bool literal = x.literal;
+        same = SameWord(x.text, r.from[k], literal);
+      }
+      if (!same) continue;
+      if (!replaced) out.clear();
+      replaced = true;
+      out.append(line.substr(copied, words[i].begin - copied));
+      out += Joined(r.to);
+      const TextWord& last = words[i + r.from.size() - 1];
+      copied = last.begin + last.text.size();
+      taken = r.from.size();
+      break;
+    }
+    i += taken == 0 ? 1 : taken;
+  }
+  if (!replaced) return line;
+  out.append(line.substr(copied));
+  return out;
+}
+
+std::string_view CopyParser::Keep(std::string_view text) {
+  kept_.emplace_back(text);
+  return kept_.back();
+}
+
+const std::vector<CopyParser::Piece>& CopyParser::Feed(uint64_t line_number,
+                                                       std::string_view text) {
+  pieces_.clear();
+  kept_.clear();
+  statements_.clear();
+  Scan(line_number, text);
+  return pieces_;
+}
+
+const std::vector<CopyParser::Piece>& CopyParser::Finish() {
+  pieces_.clear();
+  kept_.clear();
+  statements_.clear();
+  for (const Held& h : held_) pieces_.push_back({h.line, Keep(h.text), nullptr});
+  held_.clear();
+  return pieces_;
+}
+
+void CopyParser::Scan(uint64_t line_number, std::string_view text) {
+  if (!held_.empty()) {
+    held_.push_back({line_number, std::string(text)});
+  } else {
+    if (!MayHoldCopy(text)) {
+      if (!text.empty()) pieces_.push_back({line_number, text, nullptr});
+      return;
+    }
+    size_t at = std::string_view::npos;
+    for (const TextWord& w : TextWords(text)) {
+      if (Is(w, "COPY")) {
+        at = w.begin;
+        break;
+      }
+    }
+    if (at == std::string_view::npos) {
+      if (!text.empty()) pieces_.push_back({line_number, text, nullptr});
+      return;
+    }
+    if (at > 0) pieces_.push_back({line_number, text.substr(0, at), nullptr});
+    held_.push_back({line_number, std::string(text.substr(at))});
+  }
+  switch (ParseHeld()) {
+    case Parse::kMore:
+      if (held_.size() > kMaxCopyStatementLines) GiveBack();
+      return;
+    case Parse::kNone:
+      GiveBack();
+      return;
+    case Parse::kComplete: {
+      pieces_.push_back({statements_.back().end_line, {}, &statements_.back()});
+      const Held last = std::move(held_[rest_line_]);
+      held_.clear();
+      Scan(last.line, Keep(std::string_view(last.text).substr(rest_at_)));
+      return;
+    }
+  }
+}
+
+void CopyParser::GiveBack() {
+  std::vector<Held> held = std::move(held_);
+  held_.clear();
+  // The word COPY is text; what follows it may hold a statement of its own.
+  constexpr size_t kCopyWord = 4;
+  pieces_.push_back({held[0].line, Keep(std::string_view(held[0].text).substr(0, kCopyWord))});
+  Scan(held[0].line, Keep(std::string_view(held[0].text).substr(kCopyWord)));
+  for (size_t k = 1; k < held.size(); ++k) Scan(held[k].line, Keep(held[k].text));
+}
+
+CopyParser::Parse CopyParser::ParseHeld() {
+  struct Word {
+    TextWord w;
+    size_t held;
+  };
+  std::vector<Word> words;
+  for (size_t k = 0; k < held_.size(); ++k) {
+    for (const TextWord& w : TextWords(held_[k].text)) words.push_back({w, k});
+  }
+  CopyStatement s;
+  s.line = held_[0].line;
+  size_t i = 1;  // words[0] is COPY
+  auto at_end = [&] { return i >= words.size(); };
+  auto is = [&](std::string_view keyword) { return !at_end() && Is(words[i].w, keyword); };
+  auto is_period = [&] { return !at_end() && words[i].w.text == "."; };
+  auto is_name = [&] {
+    if (at_end()) return false;
+    std::string_view t = words[i].w.text;
+    return t != "." && t != "(" && t != ")" && t != "==";
+  };
+  // NAME := a word or a literal; the quotes of a literal are not part of it.
+  auto take_name = [&](bool& quoted) {
+    const TextWord& w = words[i++].w;
+    quoted = w.literal;
+    if (!w.literal) return std::string(w.text);
+    std::string_view t = w.text.substr(1);
+    if (!t.empty() && t.back() == w.text[0]) t.remove_suffix(1);
+    return std::string(t);
+  };
+  // An operand of REPLACING: pseudo-text between "==" and "==", or one word or literal.
+  auto take_operand = [&](std::vector<std::string>& out) -> Parse {
+    if (at_end()) return Parse::kMore;
+    if (words[i].w.text == "==") {
+      ++i;
+      while (!at_end() && words[i].w.text != "==") out.emplace_back(words[i++].w.text);
+      if (at_end()) return Parse::kMore;
+      ++i;
+      return Parse::kComplete;
+    }
+    if (!is_name()) return Parse::kNone;
+    out.emplace_back(words[i++].w.text);
+    return Parse::kComplete;
+  };
+
+  if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
+  s.name = take_name(s.quoted);
+  if (is("OF") || is("IN")) {
+    ++i;
+    if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
+    bool quoted = false;
+    s.library = take_name(quoted);
+  }
+  if (is("SUPPRESS")) {
+    ++i;
+    if (is("PRINTING")) ++i;
+  }
+  if (is("REPLACING")) {
+    ++i;
+    do {
+      Replacement r;
+      if (is("LEADING") || is("TRAILING")) {
+        r.part = is("LEADING") ? Replacement::Part::kLeading : Replacement::Part::kTrailing;
+        ++i;
+      }
+      if (Parse p = take_operand(r.from); p != Parse::kComplete) return p;
+      if (!is("BY")) return at_end() ? Parse::kMore : Parse::kNone;
+      ++i;
+      if (Parse p = take_operand(r.to); p != Parse::kComplete) return p;
+      // A part of a word is replaced by a part of a word: one word each.
+      if (r.part != Replacement::Part::kWhole && (r.from.size() != 1 || r.to.size() > 1)) {
+        return Parse::kNone;
+      }
+      s.replacing.push_back(std::move(r));
+    } while (!is_period() && !at_end());
+  }
+  if (at_end()) return Parse::kMore;
+  if (!is_period()) return Parse::kNone;
+  rest_line_ = words[i].held;
+  rest_at_ = words[i].w.begin + 1;
+  s.end_line = held_[rest_line_].line;
+  statements_.push_back(std::move(s));
+  return Parse::kComplete;
+}
+
+}  // namespace datehunt

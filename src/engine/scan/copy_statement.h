@@ -1,0 +1,94 @@
+// COPY statements in program text: "COPY name [OF|IN library] [SUPPRESS] [REPLACING ...] ."
+// found in the text of a file's lines as they come (a statement may run over several lines),
+// and the REPLACING of one inclusion applied to a copybook's lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datehunt {
+
+// One text word of COBOL as COPY and REPLACING compare them: a word, a literal with its quotes,
+// a parenthesis, a period that ends a sentence, or "==".
+struct TextWord {
+  std::string_view text;
+  size_t begin = 0;  // offset in the line
+  bool literal = false;
+};
+
+// The text words of LINE; separator commas and semicolons are not words.
+std::vector<TextWord> TextWords(std::string_view line);
+
+// One "a BY b" of a REPLACING phrase. FROM and TO are text words as written.
+struct Replacement {
+  enum class Part { kWhole, kLeading, kTrailing };
+  Part part = Part::kWhole;
+  std::vector<std::string> from;  // never empty
+  std::vector<std::string> to;    // empty: the text is removed
+};
+
+struct CopyStatement {
+  std::string name;     // the copybook's name, without its quotes when it had them
+  std::string library;  // after OF or IN; empty without
+  bool quoted = false;  // the name was a literal
+  std::vector<Replacement> replacing;
+  uint64_t line = 0;      // line of the word COPY
+  uint64_t end_line = 0;  // line of the period that ends the statement
+};
+
+// LINE with REPLACING applied, words compared without regard to case, literals as written; a
+// replaced text stands within one line. Returns LINE itself when nothing was replaced, else a
+// view of OUT.
+std::string_view ApplyReplacing(std::string_view line, const std::vector<Replacement>& replacing,
+                                std::string& out);
+
+// Finds the COPY statements in the program text of a file's lines, fed in order. Text that only
+// looks like the start of a COPY statement ("copy of the licence", a name without a period
+// after it) is given back as text.
+class CopyParser {
+ public:
+  // A piece of a line: text outside any COPY statement, or a COPY statement that ended on LINE.
+  struct Piece {
+    uint64_t line = 0;
+    std::string_view text;
+    const CopyStatement* copy = nullptr;
+  };
+
+  // Feeds the program text of line LINE_NUMBER and returns the pieces now known, in order,
+  // valid until the next call. Text held back because a statement may start in it comes back
+  // with its own line number when the statement turns out to be none.
+  const std::vector<Piece>& Feed(uint64_t line_number, std::string_view text);
+  // The end of the file: text still held back, as pieces.
+  const std::vector<Piece>& Finish();
+
+  // True while a statement has begun and not yet ended.
+  bool pending() const { return !held_.empty(); }
+
+ private:
+  struct Held {
+    uint64_t line;
+    std::string text;
+  };
+  enum class Parse { kComplete, kMore, kNone };
+  void Scan(uint64_t line_number, std::string_view text);
+  // Reads the statement held from the word COPY on.
+  Parse ParseHeld();
+  void GiveBack();
+  std::string_view Keep(std::string_view text);
+
+  std::vector<Held> held_;  // the lines from the word COPY on, while its statement is open
+  std::vector<Piece> pieces_;
+  std::deque<std::string> kept_;          // text of the pieces that is no longer in a fed line
+  std::deque<CopyStatement> statements_;  // the statements of the pieces
+  size_t rest_line_ = 0;                  // after kComplete: the held line and offset where the
+  size_t rest_at_ = 0;                    // text after the period begins
+};
+
+// Lines a COPY statement may span before it is taken as none.
+inline constexpr size_t kMaxCopyStatementLines = 200;
+
+}  // namespace datehunt

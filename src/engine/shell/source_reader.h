@@ -1,0 +1,130 @@
+// Reads a source file as lines of Latin-1 text whatever its encoding: Latin-1 bytes pass as
+// they are, UTF-8 and the code pages iconv knows (EBCDIC ones too) are converted, each
+// character that Latin-1 cannot hold becoming '?'. Lines end at LF (or CR LF), in EBCDIC at NL
+// (X'15') or LF (X'25'), or are records of a fixed length without line ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/shell/line_reader.h"
+#include "engine/shell/result.h"
+
+namespace datehunt {
+
+// A character set of source files, turned into Latin-1.
+struct SourceEncoding {
+  enum class Kind { kLatin1, kUtf8, kTable };
+  Kind kind = Kind::kLatin1;
+  std::string name = "latin1";
+  bool ebcdic = false;                // X'40' is the blank; NL and LF end lines
+  std::array<char, 256> to_latin1{};  // kTable: the Latin-1 character of each byte
+  std::array<bool, 256> ends_line{};  // the bytes that end a line
+  int carriage_return = -1;           // the byte of CR, dropped before a line end
+};
+
+// "latin1", "utf8" (also "iso-8859-1", "utf-8") or a single-byte code page that iconv knows
+// ("ibm037", "ibm1140", "cp1252" ...); an error names a code page the system cannot convert.
+Result<SourceEncoding> FindSourceEncoding(std::string_view name);
+
+// How the files of one run are read; prepared once, shared read-only by every reader.
+class SourceReading {
+ public:
+  // ENCODING empty or "latin1" keeps the bytes; "auto" decides for each file between EBCDIC
+  // (ibm037), UTF-8 and Latin-1. RECORD_LENGTH 0 means lines end at line ends.
+  static Result<SourceReading> Prepare(std::string_view encoding, size_t record_length);
+
+  // True when files are read line by line with their bytes as they are.
+  bool plain() const {
+    return !auto_ && fixed_->kind == SourceEncoding::Kind::kLatin1 && record_length_ == 0;
+  }
+
+ private:
+  friend class SourceReader;
+  SourceReading() = default;
+
+  bool auto_ = false;
+  std::shared_ptr<const SourceEncoding> fixed_;  // when not auto
+  std::shared_ptr<const SourceEncoding> latin1_, utf8_, ebcdic_;
+  size_t record_length_ = 0;
+};
+
+class SourceReader {
+ public:
+  // Opens PATH as a regular, readable file; ok() tells whether it did.
+  SourceReader(const std::string& path, const SourceReading& reading);
+  ~SourceReader();
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
+
+  bool ok() const { return plain_ ? lines_->ok() : file_ != nullptr; }
+
+  // The next line in Latin-1 without its line end, valid until the next call; false at the end.
+  // A line longer than MAX_LENGTH is cut to it.
+  bool Next(std::string_view& line, size_t max_length = std::string::npos) {
+    if (plain_) return lines_->Next(line, max_length);
+    return NextDecoded(line, max_length);
+  }
+
+  // The errno of the read that failed, 0 while every read has succeeded; once it is set, Next
+  // returns false. The file is read up to the size it had when it was opened.
+  int error() const;
+  // "Cannot read PATH: REASON", for a reader whose error() is set.
+  std::string ErrorText(std::string_view path) const;
+
+  // The encoding the file is read in, "(auto)" added when it was recognised.
+  std::string EncodingText() const;
+  // How its lines end: "lf", "nl/lf" or "records of N".
+  std::string LinesText() const;
+  // The first lines of the file, decoded, without reading past them: up to MAX_LINES lines
+  // from its first bytes, the last one left out when it may be cut.
+  std::vector<std::string> HeadLines(size_t max_lines);
+
+ private:
+  bool NextDecoded(std::string_view& line, size_t max_length);
+  bool Fill();
+  // Turns the bytes of a one-byte code page into Latin-1 where they lie, from FROM to the end of
+  // what was read; once the encoding is known every byte read goes through it.
+  void Translate(size_t from);
+  // The position of the first line end at or after FROM in what was read, npos when none. FROM
+  // only grows between calls until ForgetLineEnds.
+  size_t LineEndFrom(size_t from);
+  void ForgetLineEnds();
+
+  bool plain_ = false;
+  std::unique_ptr<LineReader> lines_;
+  std::FILE* file_ = nullptr;
+  uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
+  int error_ = 0;
+  const SourceEncoding* encoding_ = nullptr;
+  bool detected_ = false;
+  size_t record_length_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  std::string decoded_;
+  std::string cut_line_;
+  bool translate_ = false;  // a code page: the buffer holds Latin-1 from Translate
+  // The line-end characters as they stand in the buffer (EBCDIC NL and LF: two), and the CR
+  // dropped before a line end, or -1.
+  char line_end_[2] = {'\n', '\n'};
+  int carriage_return_ = '\r';
+  // For each line-end character, where it was last found, npos when it was not, and up to where
+  // the buffer holds no other one: so that a line end that a file seldom uses is not searched
+  // for again over the same bytes at every line.
+  struct EndSearch {
+    size_t found = std::string::npos;
+    size_t searched_to = 0;
+  };
+  EndSearch end_search_[2];
+};
+
+}  // namespace datehunt

@@ -1,0 +1,206 @@
+// dhbatch expand: a file with its copybooks in place, checked against GnuCOBOL's preprocessor
+// on the corpus programs that COPY, and its warnings and exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/scan/source_format.h"
+#include "engine/shell/source_reader.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path == nullptr ? "" : path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::error_code ec;
+    if (!dir.empty() && fs::exists(fs::path(dir) / program, ec)) return true;
+  }
+  return false;
+}
+
+// TEXT as cobc -E writes it: blank runs made one blank, separator commas and semicolons dropped
+// outside literals, no blank at either end.
+std::string Squeezed(std::string_view text) {
+  std::string out;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\'') {
+      if (quote == 0) {
+        quote = c;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    }
+    bool blank = c == ' ' || c == '\t';
+    if (quote == 0 && (c == ',' || c == ';') &&
+        (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t')) {
+      blank = true;
+    }
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(blank ? ' ' : c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// What an expansion says, compared modulo comments and blank lines: the files it reads, in
+// order, and its lines of text squeezed, without the comment entries of the identification
+// division (AUTHOR. ... up to the next division), which cobc drops.
+struct Expansion {
+  std::vector<std::string> files;
+  std::vector<std::string> lines;
+};
+
+Expansion Read(const std::string& text) {
+  static const std::regex kLine(R"re(^#line (\d+) "(.*)"$)re");
+  static const std::regex kCommentEntry(
+      "^(AUTHOR|INSTALLATION|DATE-WRITTEN|DATE-COMPILED|SECURITY|REMARKS)\\b.*", std::regex::icase);
+  static const std::regex kDivision("^[A-Za-z-]+ DIVISION\\b.*", std::regex::icase);
+  Expansion e;
+  bool in_comment_entry = false;
+  for (const std::string& l : test::SplitLines(text)) {
+    std::smatch m;
+    if (std::regex_match(l, m, kLine)) {
+      if (m[1] == "1") e.files.push_back(fs::path(m[2].str()).filename().string());
+      continue;
+    }
+    std::string s = Squeezed(l);
+    if (s.empty()) continue;
+    if (std::regex_match(s, kCommentEntry)) {
+      in_comment_entry = true;
+      continue;
+    }
+    if (in_comment_entry && !std::regex_match(s, kDivision)) continue;
+    in_comment_entry = false;
+    e.lines.push_back(s);
+  }
+  return e;
+}
+
+class ExpandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("DHBATCH");
+    if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "DHBATCH is not set";
+    dhbatch_ = exe;
+  }
+  test::CommandOutput Expand(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {dhbatch_, "expand"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunCommand(argv, dir_.path());
+  }
+
+  test::TempDir dir_;
+  std::string dhbatch_;
+};
+
+// The same copybooks in the same order, and the same text, for every corpus program that COPYs
+// and that cobc preprocesses without an error (copybooks that are not in the corpus are stood in
+// for by empty ones, for both).
+TEST_F(ExpandTest, GivesWhatCobcGivesOnTheCorpusProgramsThatCopy) {
+  const fs::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the public COBOL corpus is not beside the checkout";
+  if (!OnPath("cobc")) GTEST_SKIP() << "cobc (Debian package gnucobol3) is not installed";
+  static const std::regex kCopy("^[^*]{0,60}\\bCOPY\\s", std::regex::icase);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(corpus)) {
+    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+    for (const std::string& l : test::SplitLines(test::ReadFile(e.path()))) {
+      if (std::regex_search(l, kCopy)) {
+        files.push_back(e.path());
+        break;
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  const fs::path stubs = dir_.path() / "stubs";
+  fs::create_directory(stubs);
+  static const std::regex kMissing(R"re(error: ([^ :/]+): No such file or directory)re");
+  auto reading = SourceReading::Prepare("", 0);
+  ASSERT_TRUE(reading.ok());
+  size_t compared = 0;
+  size_t copybooks = 0;
+  std::vector<std::string> differences;
+  for (const fs::path& path : files) {
+    SourceReader reader(path.string(), *reading);
+    ASSERT_TRUE(reader.ok()) << path;
+    const SourceFormat format = DetectSourceFormat(reader.HeadLines(200), 8);
+    const std::string out = (dir_.path() / "out.i").string();
+    test::CommandOutput cobc;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      cobc = test::RunCommand(
+          {"cobc", "-E", format == SourceFormat::kFree ? "-free" : "-fixed", "-fdebugging-line",
+           "-I", path.parent_path().string(), "-I", stubs.string(), path.string(), "-o", out},
+          dir_.path());
+      bool stubbed = false;
+      for (std::sregex_iterator it(cobc.err.begin(), cobc.err.end(), kMissing), end; it != end;
+           ++it) {
+        test::WriteFile(stubs / (*it)[1].str(), "");
+        stubbed = true;
+      }
+      if (cobc.code == 0 || !stubbed) break;
+    }
+    // Other errors (EXEC SQL INCLUDE of a stand-in, a syntax error) stop cobc's output early.
+    if (cobc.code != 0) continue;
+    test::CommandOutput mine =
+        Expand({"--source-format", "auto", "--copybook-path", path.parent_path().string(),
+                "--copybook-path", stubs.string(), path.string()});
+    ASSERT_EQ(mine.code, 0) << path << mine.err;
+    EXPECT_EQ(mine.err, "") << path;
+    const Expansion theirs = Read(test::ReadFile(out));
+    const Expansion ours = Read(mine.out);
+    ++compared;
+    copybooks += theirs.files.size() - 1;
+    EXPECT_EQ(ours.files, theirs.files) << path;
+    if (ours.lines != theirs.lines) {
+      size_t i = 0;
+      while (i < ours.lines.size() && i < theirs.lines.size() && ours.lines[i] == theirs.lines[i]) {
+        ++i;
+      }
+      differences.push_back(path.filename().string() + " line " + std::to_string(i) + ": [" +
+                            (i < ours.lines.size() ? ours.lines[i] : "") + "] cobc [" +
+                            (i < theirs.lines.size() ? theirs.lines[i] : "") + "]");
+    }
+  }
+  EXPECT_GE(compared, 20u);
+  EXPECT_GE(copybooks, 100u);
+  RecordProperty("compared_files", std::to_string(compared));
+  std::string shown;
+  for (const std::string& d : differences) shown += d + "\n";
+  EXPECT_TRUE(differences.empty()) << differences.size() << " files differ:\n" << shown;
+}
+
+TEST_F(ExpandTest, WarnsOnStderrAndFailsOnlyForAFileItCannotRead) {
+  const fs::path d = dir_.path();
+  test::WriteFile(d / "P.cbl", "       COPY NOWHERE.\n       COPY BOOK.\n");
+  test::WriteFile(d / "BOOK.cpy", "       01 WS-DATE PIC X.\n");
+  test::CommandOutput o = Expand({(d / "P.cbl").string()});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "dhbatch: warning: " + (d / "P.cbl").string() +
+                       ":1: COPY NOWHERE: copybook not found\n");
+  EXPECT_NE(o.out.find("\n       01 WS-DATE PIC X.\n"), std::string::npos) << o.out;
+
+  o = Expand({(d / "none.cbl").string()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("none.cbl"), std::string::npos);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--fuzzy", "75", "P.cbl"}, {"P.cbl", "Q.cbl"}, {}, {"--copybook-ext", " ", "P.cbl"}}) {
+    EXPECT_EQ(Expand(bad).code, 2) << (bad.empty() ? "" : bad[0]);
+  }
+}
+
+}  // namespace
+}  // namespace datehunt

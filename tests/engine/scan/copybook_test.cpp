@@ -1,0 +1,324 @@
+// COPY statements as they are found in program text, REPLACING, and the expansion of a file
+// with its copybooks: nesting, cycles, missing copybooks and libraries, endings, formats.
+#include "engine/scan/copybook.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scan/copy_statement.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The statements and the text that a parser gives for LINES: per statement
+// "NAME|LIBRARY|quoted|LINE-END_LINE|pairs", per line the text of its pieces joined.
+struct Parsed {
+  std::vector<std::string> statements;
+  std::map<uint64_t, std::string> text;
+};
+
+Parsed Parse(const std::vector<std::string>& lines) {
+  Parsed p;
+  CopyParser parser;
+  auto take = [&](const std::vector<CopyParser::Piece>& pieces) {
+    for (const CopyParser::Piece& piece : pieces) {
+      if (piece.copy == nullptr) {
+        p.text[piece.line] += piece.text;
+        continue;
+      }
+      const CopyStatement& s = *piece.copy;
+      p.statements.push_back(s.name + "|" + s.library + "|" + (s.quoted ? "q" : "") + "|" +
+                             std::to_string(s.line) + "-" + std::to_string(s.end_line) + "|" +
+                             std::to_string(s.replacing.size()));
+    }
+  };
+  for (size_t i = 0; i < lines.size(); ++i) take(parser.Feed(i + 1, lines[i]));
+  take(parser.Finish());
+  return p;
+}
+
+TEST(CopyParser, FindsStatementsAndGivesBackWhatIsNone) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> statements;
+    std::map<uint64_t, std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {"       COPY CSDAT01Y."}, {"CSDAT01Y|||1-1|0"}, {{1, "       "}}},
+      {"lower case, text after the period",
+       {"copy csdat01y. MOVE A TO B."},
+       {"csdat01y|||1-1|0"},
+       {{1, " MOVE A TO B."}}},
+      {"quoted name, period on the next line",
+       {"       COPY 'CSSTRPFY'", "           ."},
+       {"CSSTRPFY||q|1-2|0"},
+       {{1, "       "}}},
+      {"double quotes with a dot inside",
+       {"COPY \"GC51CALYEAR.CPY\"."},
+       {"GC51CALYEAR.CPY||q|1-1|0"},
+       {}},
+      {"library with OF and IN",
+       {"COPY A OF LIB1.", "COPY B IN 'LIB2'."},
+       {"A|LIB1||1-1|0", "B|LIB2||2-2|0"},
+       {}},
+      {"split over lines with REPLACING",
+       {"    COPY CSSETATY REPLACING", "      ==(TESTVAR1)== BY ==ACCT-STATUS==",
+        "      ==(SCRNVAR2)== BY ==ACSTTUS==", "      ==(MAPNAME3)== BY ==CACTUPA== ."},
+       {"CSSETATY|||1-4|3"},
+       {{1, "    "}}},
+      {"word forms and LEADING",
+       {"COPY X REPLACING A BY B LEADING ==WS-== BY ==LK-==."},
+       {"X|||1-1|2"},
+       {}},
+      {"two on one line", {"COPY X. COPY Y."}, {"X|||1-1|0", "Y|||1-1|0"}, {{1, " "}}},
+      {"SUPPRESS", {"COPY X SUPPRESS PRINTING."}, {"X|||1-1|0"}, {}},
+      {"licence text is no statement",
+       {"      * You may obtain a copy of the License at"},
+       {},
+       {{1, "      * You may obtain a copy of the License at"}}},
+      {"a word that begins with COPY",
+       {"PERFORM COPY-LAST-TRAN-DATA."},
+       {},
+       {{1, "PERFORM COPY-LAST-TRAN-DATA."}}},
+      {"COPY inside a literal", {"MOVE 'COPY X.' TO Y."}, {}, {{1, "MOVE 'COPY X.' TO Y."}}},
+      {"no period: the held lines come back with their numbers",
+       {"COPY X", "MOVE A TO B.", "COPY Y."},
+       {"Y|||3-3|0"},
+       {{1, "COPY X"}, {2, "MOVE A TO B."}}},
+      {"a statement begins in held text that was none",
+       {"copy of", "COPY Z."},
+       {"Z|||2-2|0"},
+       {{1, "copy of"}}},
+      {"COPY at the end of the file",
+       {"MOVE A TO B", "COPY"},
+       {},
+       {{1, "MOVE A TO B"}, {2, "COPY"}}},
+      {"pseudo-text open at the end of the file",
+       {"COPY X REPLACING ==A"},
+       {},
+       {{1, "COPY X REPLACING ==A"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parsed p = Parse(c.lines);
+    EXPECT_EQ(p.statements, c.statements);
+    EXPECT_EQ(p.text, c.text);
+  }
+}
+
+TEST(CopyParser, GivesUpOnAStatementThatNeverEnds) {
+  std::vector<std::string> lines = {"COPY X REPLACING ==A"};
+  for (size_t i = 0; i < kMaxCopyStatementLines + 10; ++i) lines.push_back("B C D");
+  lines.push_back("== BY ==E==.");
+  Parsed p = Parse(lines);
+  EXPECT_TRUE(p.statements.empty());
+  EXPECT_EQ(p.text[1], "COPY X REPLACING ==A");
+  EXPECT_EQ(p.text[2], "B C D");
+}
+
+TEST(ApplyReplacing, PseudoTextWordsLiteralsAndPartsOfWords) {
+  using P = Replacement::Part;
+  struct Case {
+    std::string line;
+    std::vector<Replacement> replacing;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"IF (FLG-(TESTVAR1)-NOT-OK",
+       {{P::kWhole, {"(", "TESTVAR1", ")"}, {"ACCT-STATUS"}}},
+       "IF (FLG-ACCT-STATUS-NOT-OK"},
+      {"    (SCRNVAR2)C OF (MAPNAME3)O",
+       {{P::kWhole, {"(", "SCRNVAR2", ")"}, {"ACSTTUS"}},
+        {P::kWhole, {"(", "MAPNAME3", ")"}, {"CACTUPA"}}},
+       "    ACSTTUSC OF CACTUPAO"},
+      {"MOVE X TO WS-X.", {{P::kWhole, {"X"}, {"Y"}}}, "MOVE Y TO WS-X."},
+      {"move x to z", {{P::kWhole, {"X"}, {"DATE-1"}}}, "move DATE-1 to z"},
+      {"MOVE 'ABC' TO ABC", {{P::kWhole, {"'ABC'"}, {"'YYMMDD'"}}}, "MOVE 'YYMMDD' TO ABC"},
+      {"MOVE 'abc' TO X", {{P::kWhole, {"'ABC'"}, {"'Q'"}}}, "MOVE 'abc' TO X"},
+      {"05 WS-DATE PIC X.", {{P::kLeading, {"WS-"}, {"LK-"}}}, "05 LK-DATE PIC X."},
+      {"05 IN-DATE-WS PIC X.", {{P::kTrailing, {"-WS"}, {"-YY"}}}, "05 IN-DATE-YY PIC X."},
+      {"ADD A B TO C", {{P::kWhole, {"A", "B"}, {"D"}}}, "ADD D TO C"},
+      {"ADD A  ,  B TO C", {{P::kWhole, {"A", "B"}, {}}}, "ADD  TO C"},
+      {"NOTHING HERE", {{P::kWhole, {"X"}, {"Y"}}}, "NOTHING HERE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(ApplyReplacing(c.line, c.replacing, out), c.expected);
+  }
+}
+
+// The copybook files of a test, in a scratch directory.
+class Books {
+ public:
+  std::string Put(const std::string& name, const std::string& text) {
+    fs::path p = dir_.path() / name;
+    fs::create_directories(p.parent_path());
+    test::WriteFile(p, text);
+    return p.string();
+  }
+  std::string operator/(std::string_view name) const { return dir_ / name; }
+  const fs::path& path() const { return dir_.path(); }
+
+ private:
+  test::TempDir dir_;
+};
+
+struct Expanded {
+  std::string text;
+  std::vector<std::string> warnings;
+  Status status;
+};
+
+Expanded Expand(const std::string& path, const CopybookOptions& options,
+                SourceFormat format = SourceFormat::kWhole) {
+  Expanded e;
+  CopybookFinder finder(options);
+  SourceOptions source;
+  source.format = format;
+  {
+    ExpansionText text([&](std::string_view s) { e.text.append(s); },
+                       [&](const CopyWarning& w) { e.warnings.push_back(w.Text()); });
+    e.status = ExpandSource(path, source, finder, text);
+  }
+  return e;
+}
+
+TEST(ExpandSource, NestsCopybooksInPlaceWithTheirPositions) {
+  Books b;
+  b.Put("lib/A.cpy", "A1\nCOPY B.\nA3\n");
+  b.Put("lib/B.CPY", "B1\n");
+  const std::string prog = b.Put("src/P.cbl", "P1\nX COPY A. Y\nP3\n");
+  CopybookOptions options;
+  options.folders = {b / "lib"};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  EXPECT_TRUE(e.warnings.empty());
+  const std::string a = (fs::path(b / "lib") / "A.cpy").string();
+  const std::string bb = (fs::path(b / "lib") / "B.CPY").string();
+  EXPECT_EQ(e.text, "#line 1 \"" + prog + "\"\nP1\nX \n#line 1 \"" + a + "\"\nA1\n#line 1 \"" + bb +
+                        "\"\nB1\n#line 2 \"" + a + "\"\n\nA3\n#line 2 \"" + prog + "\"\n Y\nP3\n");
+}
+
+TEST(ExpandSource, BadCopiesAreWarningsWithFileLineAndName) {
+  Books b;
+  b.Put("self.cpy", "S1\nCOPY self.\n");
+  b.Put("ring1.cpy", "COPY ring2.\n");
+  b.Put("ring2.cpy", "COPY ring1.\n");
+  b.Put("LIBX/inlib.cpy", "IN LIBRARY\n");
+  b.Put("bad.txt", "not with an ending that is tried\n");
+  const std::string prog =
+      b.Put("P.cbl",
+            "COPY MISSING.\nCOPY self.\nCOPY ring1.\nCOPY inlib OF NOLIB.\nCOPY inlib OF LIBX.\n"
+            "COPY 'bad.txt'.\nCOPY bad.\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  const std::string self = b / "self.cpy";
+  const std::string ring2 = b / "ring2.cpy";
+  EXPECT_EQ(e.warnings, (std::vector<std::string>{
+                            prog + ":1: COPY MISSING: copybook not found",
+                            self + ":2: COPY self: the copybook includes itself; not followed",
+                            ring2 + ":1: COPY ring1: the copybook includes itself; not followed",
+                            prog + ":4: COPY inlib OF NOLIB: library not found",
+                            prog + ":7: COPY bad: copybook not found",
+                        }));
+  EXPECT_NE(e.text.find("IN LIBRARY\n"), std::string::npos);
+  EXPECT_NE(e.text.find("not with an ending"), std::string::npos);
+}
+
+TEST(ExpandSource, EndingsAreTriedAsGivenAndInUpperCase) {
+  Books b;
+  b.Put("ONE.CBL", "ONE\n");
+  b.Put("TWO", "TWO\n");
+  b.Put("THREE.inc", "THREE\n");
+  const std::string prog = b.Put("P.cob", "COPY ONE.\nCOPY TWO.\nCOPY THREE.\n");
+  struct Case {
+    std::string list;
+    std::vector<std::string> found;
+  };
+  for (const Case& c : std::vector<Case>{{"none,.cpy,.cbl,.cob", {"ONE", "TWO"}},
+                                         {"cbl", {"ONE"}},
+                                         {".inc, none", {"TWO", "THREE"}}}) {
+    SCOPED_TRACE(c.list);
+    auto endings = CopybookExtensions(c.list);
+    ASSERT_TRUE(endings.ok());
+    CopybookOptions options;
+    options.folders = {b.path().string()};
+    options.extensions = *endings;
+    Expanded e = Expand(prog, options);
+    for (const std::string word : {"ONE", "TWO", "THREE"}) {
+      const bool found = std::find(c.found.begin(), c.found.end(), word) != c.found.end();
+      EXPECT_EQ(e.text.find("\n" + std::string(word) + "\n") != std::string::npos, found) << word;
+    }
+  }
+  EXPECT_FALSE(CopybookExtensions(" ").ok());
+}
+
+TEST(ExpandSource, ReplacingOfEveryEnclosingCopyIsApplied) {
+  Books b;
+  b.Put("INNER.cpy", "05 (P)-DATE PIC X.\n");
+  b.Put("OUTER.cpy", "01 (P)-REC.\nCOPY INNER REPLACING ==(P)== BY ==IN==.\n02 Q PIC 9.\n");
+  const std::string prog = b.Put("P.cbl", "COPY OUTER REPLACING ==(P)== BY ==OUT== Q BY DAY-1.\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options);
+  EXPECT_NE(e.text.find("\n01 OUT-REC.\n"), std::string::npos) << e.text;
+  EXPECT_NE(e.text.find("\n05 IN-DATE PIC X.\n"), std::string::npos) << e.text;
+  EXPECT_NE(e.text.find("\n02 DAY-1 PIC 9.\n"), std::string::npos) << e.text;
+}
+
+TEST(ExpandSource, ReadsEachFileInTheFormatInForceAtItsCopy) {
+  Books b;
+  b.Put("FIXBOOK.cpy",
+        "000100* A COMMENT LINE                                                  \n"
+        "000200 01  WS-DATE PIC X(8).                                            SEQ00200\n");
+  const std::string prog =
+      b.Put("P.cbl",
+            "000100 IDENTIFICATION DIVISION.                                         SEQ00100\n"
+            "000200     COPY FIXBOOK.                                                SEQ00200\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options, SourceFormat::kFixed);
+  EXPECT_EQ(e.text.find("SEQ"), std::string::npos) << e.text;
+  EXPECT_EQ(e.text.find("COMMENT"), std::string::npos) << e.text;
+  EXPECT_NE(e.text.find("\n01  WS-DATE PIC X(8)."), std::string::npos) << e.text;
+}
+
+TEST(ExpandSource, HugeAndBinaryCopybooksAreExpandedWithoutHarm) {
+  Books b;
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "       05 F" + std::to_string(i) + " PIC X.\n";
+  b.Put("HUGE.cpy", huge);
+  std::string binary;
+  for (int i = 0; i < 20000; ++i) binary.push_back(static_cast<char>((i * 7919) % 256));
+  binary += "\nCOPY BIN.\n";
+  b.Put("BIN.cpy", binary);
+  const std::string prog = b.Put("P.cbl", "COPY HUGE.\nCOPY BIN.\nCOPY HUGE.\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  size_t lines = 0;
+  for (char c : e.text) lines += c == '\n';
+  EXPECT_GT(lines, 200000u);
+  ASSERT_EQ(e.warnings.size(), 1u);
+  EXPECT_NE(e.warnings[0].find("includes itself"), std::string::npos);
+}
+
+TEST(ExpandSource, AFileThatCannotBeReadIsAnError) {
+  Books b;
+  Expanded e = Expand(b / "none.cbl", {});
+  EXPECT_FALSE(e.status.ok());
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,257 @@
+// A scan that follows COPY statements: each copybook scanned once as a file of its own, in the
+// context of its first COPY; REPLACING; copyprt.txt and copyprt.csv; bad copybooks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/scan/scan_run.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::SplitLines;
+
+class Lines : public ScanObserver {
+ public:
+  void Progress(std::string_view line) override { progress.emplace_back(line); }
+  std::vector<std::string> progress;
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> w;
+    for (const std::string& l : progress) {
+      if (l.rfind(kCopyWarningPrefix, 0) == 0) w.push_back(l.substr(kCopyWarningPrefix.size()));
+    }
+    return w;
+  }
+};
+
+class ScanCopybookTest : public ::testing::Test {
+ protected:
+  ScanCopybookTest() {
+    request.data_dir = (dir_.path() / "data").string();
+    fs::create_directory(request.data_dir);
+    test::WriteFile(fs::path(request.data_dir) / "user.txt", "DATE\nYYMMDD\n");
+    fs::create_directory(dir_.path() / "books");
+    request.copybooks.folders = {Book("")};
+  }
+  std::string Prog(const std::string& name, const std::string& text) {
+    const std::string p = (dir_.path() / name).string();
+    test::WriteFile(p, text);
+    return p;
+  }
+  std::string Book(const std::string& name, const std::string& text = "") {
+    const fs::path p = dir_.path() / "books" / name;
+    if (!name.empty()) test::WriteFile(p, text);
+    return name.empty() ? p.parent_path().string() : p.string();
+  }
+  ScanEnd Run(std::vector<std::string> files) {
+    request.files = std::move(files);
+    lines = Lines();
+    return ScanRun(request, lines);
+  }
+  std::string Data(const char* name) { return ReadFile(fs::path(request.data_dir) / name); }
+  // The names of the files in scanprt.txt, in order.
+  std::vector<std::string> Reported() {
+    std::vector<std::string> names;
+    for (const std::string& l : SplitLines(Data("scanprt.txt"))) {
+      if (l.rfind("Report for ", 0) == 0) names.push_back(fs::path(l.substr(11)).filename());
+    }
+    return names;
+  }
+  // The copyprt.txt lines that begin with PREFIX, with the folder of every name left out.
+  std::vector<std::string> CopyLines(const std::string& prefix) {
+    std::vector<std::string> out;
+    const std::string folder = dir_.path().string() + "/";
+    for (std::string l : SplitLines(Data("copyprt.txt"))) {
+      if (l.rfind(prefix, 0) != 0) continue;
+      for (size_t at; (at = l.find(folder)) != std::string::npos;) l.erase(at, folder.size());
+      for (size_t at; (at = l.find("books/")) != std::string::npos;) l.erase(at, 6);
+      out.push_back(l);
+    }
+    return out;
+  }
+
+  test::TempDir dir_;
+  ScanRequest request;
+  Lines lines;
+};
+
+TEST_F(ScanCopybookTest, EachCopybookIsScannedOnceAndItsHitsReachEveryProgram) {
+  Book("OUTER.cpy", "       01 WS-REC.\n           COPY INNER.\n");
+  Book("INNER.cpy", "       05 WS-DATE PIC X(8).\n       05 WS-YYMMDD PIC 9(6).\n");
+  const std::string p1 = Prog("P1.cbl", "       COPY OUTER.\n       MOVE DATE-1 TO X.\n");
+  const std::string p2 = Prog("P2.cbl", "       COPY INNER.\n       COPY OUTER.\n");
+  // OUTER is listed too: it is scanned once, as a copybook, after the files that include it.
+  const std::string outer = Book("OUTER.cpy", "       01 WS-REC.\n           COPY INNER.\n");
+  for (unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    request.jobs = jobs;
+    ASSERT_EQ(Run({p1, outer, p2}), ScanEnd::kNormal);
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"P1.cbl", "P2.cbl", "OUTER.cpy", "INNER.cpy"}));
+    EXPECT_EQ(SplitLines(Data("scanstat.txt")).size(), 4u);
+    EXPECT_TRUE(lines.Warnings().empty());
+    EXPECT_EQ(CopyLines("Copybook "),
+              (std::vector<std::string>{"Copybook OUTER.cpy", "Copybook INNER.cpy"}));
+    EXPECT_EQ(CopyLines("Included by "),
+              (std::vector<std::string>{"Included by P1.cbl", "Included by P2.cbl",
+                                        "Included by P1.cbl", "Included by P2.cbl"}));
+    EXPECT_EQ(CopyLines("0000"), (std::vector<std::string>{"000001  DATE", "000002  YYMMDD"}));
+    EXPECT_EQ(CopyLines("Own hits"),
+              (std::vector<std::string>{
+                  "Own hits: 0000001  Copybook hits: 0000002  Replaced hits: 0000000",
+                  "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000000"}));
+    EXPECT_EQ(CopyLines("From "),
+              (std::vector<std::string>{"From OUTER.cpy: 0000000", "From INNER.cpy: 0000002",
+                                        "From INNER.cpy: 0000002", "From OUTER.cpy: 0000000"}));
+    EXPECT_EQ(SplitLines(Data("copyprt.csv")).size(), 1u + 2 * 2);
+  }
+  const std::string once = Data("copyprt.txt") + Data("copyprt.csv") + Data("scanprt.txt");
+  request.jobs = 1;
+  ASSERT_EQ(Run({p1, outer, p2}), ScanEnd::kNormal);
+  EXPECT_EQ(Data("copyprt.txt") + Data("copyprt.csv") + Data("scanprt.txt"), once);
+}
+
+TEST_F(ScanCopybookTest, CopybookLinesTakeTheGateAndFormatOfTheirFirstCopy) {
+  request.from_environment_division = true;
+  request.source.format = SourceFormat::kFixed;
+  Book("EARLY.cpy", "       77 WS-DATE PIC X.\n");
+  // The sequence area of a fixed-format line is not program text.
+  std::string late = "       77 WS-YYMMDD PIC X.";
+  late.resize(72, ' ');
+  Book("LATE.cpy", "      * DATE in a comment line\n" + late + "DATE0001\n");
+  const std::string p = Prog("P.cbl",
+                             "       IDENTIFICATION DIVISION.\n"
+                             "           COPY EARLY.\n"
+                             "       ENVIRONMENT DIVISION.\n"
+                             "           COPY LATE.\n");
+  // A later program that includes EARLY after its gate does not change how EARLY was read.
+  const std::string q = Prog("Q.cbl", "       ENVIRONMENT DIVISION.\n           COPY EARLY.\n");
+  ASSERT_EQ(Run({p, q}), ScanEnd::kNormal);
+  const std::string copyprt = Data("copyprt.txt");
+  EXPECT_NE(copyprt.find("EARLY.cpy\nHits: 0000000"), std::string::npos) << copyprt;
+  EXPECT_NE(copyprt.find("LATE.cpy\nHits: 0000001"), std::string::npos) << copyprt;
+  EXPECT_EQ(CopyLines("0000"), (std::vector<std::string>{"000002  YYMMDD"}));
+}
+
+TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLine) {
+  Book("CSSETATY.cpy", "           IF FLG-(TESTVAR1)-NOT-OK\n           MOVE WS-DATE TO X.\n");
+  Book("NESTED.cpy", "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==YYMMDD==.\n");
+  const std::string p = Prog("P.cbl",
+                             "       01 X.\n"
+                             "           COPY CSSETATY REPLACING\n"
+                             "             ==(TESTVAR1)== BY ==OPEN-DATE==.\n"
+                             "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==ACCT==.\n");
+  // NESTED is scanned in the same round as CSSETATY: its REPLACING is matched afterwards.
+  const std::string q = Prog("Q.cbl", "           COPY CSSETATY.\n           COPY NESTED.\n");
+  ASSERT_EQ(Run({p, q}), ScanEnd::kNormal);
+  EXPECT_EQ(CopyLines("Replaced "),
+            (std::vector<std::string>{"Replaced 000002 CSSETATY.cpy:000001 DATE",
+                                      "Replaced 000001 CSSETATY.cpy:000001 YYMMDD"}));
+  // The pseudo-text of a REPLACING phrase is text of the file that holds it.
+  EXPECT_EQ(CopyLines("Own hits"),
+            (std::vector<std::string>{
+                "Own hits: 0000001  Copybook hits: 0000001  Replaced hits: 0000001",
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000001"}));
+  const std::vector<std::string> csv = SplitLines(Data("copyprt.csv"));
+  ASSERT_EQ(csv.size(), 6u);
+  EXPECT_NE(csv[2].find("\"000002\",\"000001\",\"DATE\",\"REPLACED\""), std::string::npos)
+      << csv[2];
+}
+
+// The bad inputs of copybooks: each is a warning naming the file, line and copybook, or is
+// scanned; the run always ends normally.
+TEST_F(ScanCopybookTest, BadCopybooksAreWarningsOrScannedNeverAFailedRun) {
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "       05 F" + std::to_string(i) + " PIC X.\n";
+  huge += "       05 WS-DATE PIC X.\n";
+  std::string binary;
+  for (int i = 0; i < 30000; ++i) binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
+  binary += "\n DATE\n";
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::pair<std::string, std::string>> books;
+    std::vector<std::string> warnings;  // after "P.cbl:"
+    std::string hit_line;               // a copybook hit expected in copyprt.txt, or empty
+    size_t reported;                    // files in scanprt.txt
+  };
+  const std::vector<Case> cases = {
+      {"split over lines",
+       "       COPY\n           SPLIT\n           .\n",
+       {{"SPLIT.cpy", " DATE\n"}},
+       {},
+       "000001  DATE",
+       2},
+      {"name in quotes",
+       "       COPY 'QUOTED.cpy'.\n",
+       {{"QUOTED.cpy", " DATE\n"}},
+       {},
+       "000001  DATE",
+       2},
+      {"library not found",
+       "       COPY X OF NOLIB.\n",
+       {{"X.cpy", " DATE\n"}},
+       {":1: COPY X OF NOLIB: library not found"},
+       "",
+       1},
+      {"copybook not found",
+       "       COPY NOWHERE.\n",
+       {},
+       {":1: COPY NOWHERE: copybook not found"},
+       "",
+       1},
+      {"copies itself",
+       "       COPY SELF.\n",
+       {{"SELF.cpy", " DATE\n COPY SELF.\n"}},
+       {"SELF.cpy:2: COPY SELF: the copybook includes itself; not followed"},
+       "000001  DATE",
+       2},
+      {"100,000 lines",
+       "       COPY HUGE.\n       COPY HUGE.\n",
+       {{"HUGE.cpy", huge}},
+       {},
+       "100001  DATE",
+       2},
+      {"binary file", "       COPY BIN.\n", {{"BIN.cpy", binary}}, {}, "  DATE", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, text] : c.books) Book(name, text);
+    const std::string p = Prog("P.cbl", c.program);
+    ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+    std::vector<std::string> warnings = lines.Warnings();
+    for (std::string& w : warnings) {
+      for (const std::string& folder :
+           {dir_.path().string() + "/books/", dir_.path().string() + "/P.cbl"}) {
+        if (w.rfind(folder, 0) == 0) w.erase(0, folder.size());
+      }
+    }
+    EXPECT_EQ(warnings, c.warnings);
+    const std::string copyprt = Data("copyprt.txt");
+    if (!c.hit_line.empty()) {
+      EXPECT_NE(copyprt.find(c.hit_line + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(Reported().size(), c.reported);
+    for (const auto& [name, text] : c.books) fs::remove(dir_.path() / "books" / name);
+  }
+}
+
+TEST_F(ScanCopybookTest, WithoutCopybookFoldersNothingIsFollowed) {
+  request.copybooks.folders.clear();
+  Book("BOOK.cpy", " DATE\n");
+  const std::string p = Prog("P.cbl", "       COPY BOOK.\n       COPY NOWHERE.\n DATE\n");
+  ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"P.cbl"}));
+  EXPECT_TRUE(lines.Warnings().empty());
+  EXPECT_TRUE(CopyLines("Copybook ").empty());
+  EXPECT_EQ(CopyLines("Own hits"),
+            (std::vector<std::string>{"Own hits: 0000001  Copybook hits: 0000000  Replaced "
+                                      "hits: 0000000"}));
+}
+
+}  // namespace
+}  // namespace datehunt

@@ -1,0 +1,248 @@
+#include "engine/shell/source_reader.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+// TEXT (Latin-1) in the code page TO, through iconv.
+std::string Encode(std::string_view text, const char* to) {
+  iconv_t cd = iconv_open(to, "ISO-8859-1");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << to;
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in_p = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  char* out_p = out.data();
+  size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in_p, &in_left, &out_p, &out_left), static_cast<size_t>(-1)) << to;
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::vector<std::string> ReadAll(const std::string& path, const SourceReading& reading,
+                                 size_t max_length = std::string::npos) {
+  SourceReader reader(path, reading);
+  EXPECT_TRUE(reader.ok()) << path;
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(line, max_length)) lines.emplace_back(line);
+  return lines;
+}
+
+SourceReading Prepared(std::string_view encoding, size_t record_length = 0) {
+  auto r = SourceReading::Prepare(encoding, record_length);
+  EXPECT_TRUE(r.ok()) << encoding;
+  return std::move(*r);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(SourceReader, ReadsEachEncodingAndLineLayoutAsLatin1Lines) {
+  const std::string ebcdic_date = Encode("MOVE WS-DATE TO X.", "IBM037");
+  const std::string ebcdic_cent = Encode("PRICE \xA2 1", "IBM037");  // the cent sign
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string encoding;
+    size_t record_length;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"latin1 keeps bytes", "A\xE9\r\nB\n\nC", "", 0, {"A\xE9", "B", "", "C"}},
+      {"explicit latin1", "A\xE9\nB", "latin1", 0, {"A\xE9", "B"}},
+      {"utf8 to latin1", "caf\xC3\xA9\r\n\xE2\x82\xAC 5\n", "utf8", 0, {"caf\xE9", "? 5"}},
+      {"utf8 byte order mark",
+       "\xEF\xBB\xBF"
+       "A\n\xEF\xBB\xBF"
+       "B",
+       "utf8",
+       0,
+       {"A", "?B"}},
+      {"auto utf8 byte order mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "auto",
+       0,
+       {"caf\xE9"}},
+      {"utf8 bad bytes",
+       "A\xFF"
+       "B\xC3\n",
+       "utf8",
+       0,
+       {"A?B?"}},
+      {"ibm037 nl",
+       ebcdic_date + "\x15" + ebcdic_cent + "\x15",
+       "ibm037",
+       0,
+       {"MOVE WS-DATE TO X.", "PRICE \xA2 1"}},
+      {"ibm037 lf and cr",
+       ebcdic_date + "\x0D\x25" + ebcdic_cent,
+       "IBM037",
+       0,
+       {"MOVE WS-DATE TO X.", "PRICE \xA2 1"}},
+      {"ibm037 records", Encode("ABCDEFGH12", "IBM037"), "ibm037", 4, {"ABCD", "EFGH", "12"}},
+      // In records X'15' and X'00' are data, not line ends.
+      {"ibm037 records keep nl",
+       std::string("\xC1\x15\x00\xC2", 4),
+       "ibm037",
+       2,
+       {"A\x85", std::string("\0B", 2)}},
+      {"latin1 records", "0001AB0002CD", "", 6, {"0001AB", "0002CD"}},
+      {"ibm1140 euro", std::string("\x9F\x40\xC1"), "ibm1140", 0, {"? A"}},
+      {"ibm273 umlaut", Encode("\xC4RGER", "IBM273"), "ibm273", 0, {"\xC4RGER"}},
+      {"ibm500", Encode("[DATE]", "IBM500"), "ibm500", 0, {"[DATE]"}},
+      {"auto ebcdic lines",
+       ebcdic_date + "\x15" + ebcdic_date + "\x15",
+       "auto",
+       0,
+       {"MOVE WS-DATE TO X.", "MOVE WS-DATE TO X."}},
+      {"auto ebcdic cr lf",
+       ebcdic_date + "\x0D\x25" + ebcdic_date + "\x0D\x25",
+       "auto",
+       0,
+       {"MOVE WS-DATE TO X.", "MOVE WS-DATE TO X."}},
+      {"auto utf8", "caf\xC3\xA9\n", "auto", 0, {"caf\xE9"}},
+      {"auto latin1", "caf\xE9\n", "auto", 0, {"caf\xE9"}},
+      {"empty file", "", "ibm037", 0, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "src";
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(ReadAll(path, Prepared(c.encoding, c.record_length)), c.expected) << c.what;
+  }
+}
+
+TEST(SourceReader, AutoTakesEbcdicWithoutLineEndsAsCardImages) {
+  TempDir dir;
+  std::string text;
+  for (const char* l : {"       IDENTIFICATION DIVISION.", "       PROGRAM-ID. X."}) {
+    std::string card = l;
+    card.resize(80, ' ');
+    text += card;
+  }
+  const std::string path = dir / "cards";
+  WriteFile(path, Encode(text, "IBM037"));
+  SourceReading reading = Prepared("auto");
+  SourceReader reader(path, reading);
+  EXPECT_EQ(reader.EncodingText(), "ibm037 (auto)");
+  EXPECT_EQ(reader.LinesText(), "records of 80");
+  std::string_view line;
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, text.substr(0, 80));
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, text.substr(80));
+  EXPECT_FALSE(reader.Next(line));
+
+  SourceReader ascii(path + "-missing", reading);
+  EXPECT_FALSE(ascii.ok());
+}
+
+TEST(SourceReader, TellsEncodingAndLineEnds) {
+  TempDir dir;
+  const std::string path = dir / "src";
+  WriteFile(path, "A\n");
+  struct Case {
+    std::string encoding;
+    size_t record_length;
+    std::string encoding_text;
+    std::string lines_text;
+  };
+  for (const Case& c : std::vector<Case>{{"", 0, "latin1", "lf"},
+                                         {"utf8", 0, "utf8", "lf"},
+                                         {"ibm037", 0, "ibm037", "nl/lf"},
+                                         {"IBM037", 80, "ibm037", "records of 80"},
+                                         {"auto", 0, "latin1 (auto)", "lf"},
+                                         {"cp1252", 0, "cp1252", "lf"}}) {
+    SourceReading reading = Prepared(c.encoding, c.record_length);
+    SourceReader reader(path, reading);
+    EXPECT_EQ(reader.EncodingText(), c.encoding_text) << c.encoding;
+    EXPECT_EQ(reader.LinesText(), c.lines_text) << c.encoding;
+  }
+}
+
+TEST(SourceReader, RefusesWhatIconvCannotReadByteForByte) {
+  for (const char* name : {"no-such-code-page", "UTF-16"}) {
+    auto r = SourceReading::Prepare(name, 0);
+    ASSERT_FALSE(r.ok()) << name;
+    EXPECT_NE(r.error().message.find(name), std::string::npos);
+  }
+}
+
+TEST(SourceReader, CutsLongLinesAndReadsLinesLongerThanItsBuffer) {
+  TempDir dir;
+  const std::string path = dir / "long";
+  const std::string ebcdic_a = Encode("A", "IBM037");
+  std::string bytes;
+  for (int i = 0; i < 600000; ++i) bytes += ebcdic_a;
+  bytes += "\x15";
+  bytes += Encode("NEXT", "IBM037");
+  WriteFile(path, bytes);
+  EXPECT_EQ(ReadAll(path, Prepared("ibm037"), 9000), (Lines{std::string(9000, 'A'), "NEXT"}));
+  const Lines whole = ReadAll(path, Prepared("ibm037"));
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0], std::string(600000, 'A'));
+}
+
+// EBCDIC lines ended now by NL, now by LF, a few by CR LF, over several buffers: each line end
+// is found whether the file uses it often or once, before and after the buffer moves.
+TEST(SourceReader, FindsEveryEbcdicLineEndOverManyBuffers) {
+  TempDir dir;
+  const std::string path = dir / "mixed";
+  Lines expected;
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) {
+    std::string line = "       MOVE " + std::to_string(i) + " TO WS-DATE.";
+    expected.push_back(line);
+    bytes += Encode(line, "IBM037");
+    // Mostly NL; every 7919th line LF, every 10007th CR LF.
+    bytes += i % 10007 == 3 ? "\x0D\x25" : i % 7919 == 5 ? "\x25" : "\x15";
+  }
+  WriteFile(path, bytes);
+  for (const char* encoding : {"ibm037", "auto"}) {
+    SourceReading reading = Prepared(encoding);
+    SourceReader reader(path, reading);
+    const Lines head = reader.HeadLines(20);
+    EXPECT_EQ(head, Lines(expected.begin(), expected.begin() + 20)) << encoding;
+    Lines lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, expected) << encoding;
+  }
+}
+
+TEST(SourceReader, HeadLinesDoNotConsumeTheFile) {
+  TempDir dir;
+  const std::string path = dir / "src";
+  WriteFile(path, "ONE\nTWO\nTHREE");
+  SourceReading reading = Prepared("");
+  SourceReader reader(path, reading);
+  EXPECT_EQ(reader.HeadLines(2), (Lines{"ONE", "TWO"}));
+  EXPECT_EQ(reader.HeadLines(10), (Lines{"ONE", "TWO", "THREE"}));
+  std::string_view line;
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "ONE");
+  // Read through a code page, with CR LF line ends, the same.
+  WriteFile(path, Encode("ONE\r\nTWO\r\nTHREE", "IBM037"));
+  SourceReading ebcdic = Prepared("ibm037");
+  SourceReader decoded(path, ebcdic);
+  EXPECT_EQ(decoded.HeadLines(2), (Lines{"ONE", "TWO"}));
+  EXPECT_EQ(decoded.HeadLines(10), (Lines{"ONE", "TWO", "THREE"}));
+  ASSERT_TRUE(decoded.Next(line));
+  EXPECT_EQ(line, "ONE");
+  ASSERT_TRUE(decoded.Next(line));
+  EXPECT_EQ(line, "TWO");
+}
+
+}  // namespace
+}  // namespace datehunt
