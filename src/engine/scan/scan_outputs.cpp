@@ -147,8 +147,8 @@ void ScanOutputs::Append(const FileRecords& records) {
 }
 
 Status ScanOutputs::CloseScanOutputs() {
-  return CommitFiles(dir_, {&report_, &csv_, &stats_, &names_, &formats_, &copy_report_,
-                            &copy_csv_, &record_});
+  return CommitFiles(
+      dir_, {&report_, &csv_, &stats_, &names_, &formats_, &copy_report_, &copy_csv_, &record_});
 }
 
 }  // namespace datehunt
