@@ -195,7 +195,12 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       if (!environment_seen) environment_seen = ContainsUpper(line, "ENVIRONMENT");
       if (!division_seen) division_seen = ContainsUpper(line, "DIVISION");
       if (!(environment_seen && division_seen)) {
-        if (work == nullptr) continue;
+        if (work == nullptr) {
+          // Not matched, but still read in its format: a >>SOURCE directive before the gate
+          // sets the format of the lines after it.
+          if (formatted) (void)source_lines.Classify(line);
+          continue;
+        }
         gated = true;
       }
     }

@@ -133,6 +133,25 @@ TEST_F(ScanSourceTest, TheOtherOptionsStillApplyAndTheReportShowsTheWholeLine) {
   EXPECT_NE(ReadFile(dir / "scanprt.txt").find("\n000003  " + upper + "\n"), std::string::npos);
 }
 
+// The gate holds back matching, not reading: a >>SOURCE directive before ENVIRONMENT DIVISION
+// still switches the format of the lines after it.
+TEST_F(ScanSourceTest, ADirectiveBeforeTheGateStillSetsTheFormat) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string path = dir / "P.CBL";
+  WriteFile(path,
+            "       >>SOURCE FORMAT IS FREE\n"
+            "IDENTIFICATION DIVISION.\n"
+            "ENVIRONMENT DIVISION.\n"
+            "DATE-X = 1. *> read as fixed, DATE would stand in the sequence area\n"
+            "MOVE WS-DATE TO X.\n");
+  request.source.format = SourceFormat::kFixed;
+  for (bool gate : {false, true}) {
+    request.from_environment_division = gate;
+    ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+    EXPECT_EQ(Hits(), (HitList{"000004 DATE", "000005 DATE"})) << "gate " << gate;
+  }
+}
+
 TEST_F(ScanSourceTest, ScanfmtTellsEachFilesFormatAndEncoding) {
   WriteFile(dir / "user.txt", "DATE\n");
   const std::string a = dir / "A.CBL";
