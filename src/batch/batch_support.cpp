@@ -152,16 +152,31 @@ bool AddGlob(std::vector<Glob>& to, const std::string& pattern, bool fold, std::
 
 }  // namespace
 
+OptionArg SplitOptionArg(const std::string& arg) {
+  OptionArg option{arg, {}, false};
+  if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+    option = {arg.substr(0, eq), arg.substr(eq + 1), true};
+  }
+  return option;
+}
+
+bool TakeOptionValue(const std::vector<std::string>& args, size_t& i, OptionArg& option,
+                     std::string& error) {
+  if (option.inline_value) return true;
+  if (i + 1 >= args.size()) {
+    error = option.name + " needs a value";
+    return false;
+  }
+  option.value = args[++i];
+  return true;
+}
+
 OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, ScanOptions& options,
                             std::string& error) {
-  std::string name = args[i];
-  std::string value;
-  bool inline_value = false;
-  if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-    value = name.substr(eq + 1);
-    name = name.substr(0, eq);
-    inline_value = true;
-  }
+  OptionArg option = SplitOptionArg(args[i]);
+  const std::string& name = option.name;
+  std::string& value = option.value;
+  const bool inline_value = option.inline_value;
   static const char* const kWithValue[] = {
       "--fuzzy",         "--comment-column", "--comment-code", "--include",   "--iinclude",
       "--exclude",       "--type",           "--jobs",         "--terms",     "--files-from",
@@ -192,13 +207,7 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
     return OptionParse::kTaken;
   }
   if (!is(kWithValue)) return OptionParse::kNotMine;
-  if (!inline_value) {
-    if (i + 1 >= args.size()) {
-      error = Join({name, " needs a value"});
-      return OptionParse::kError;
-    }
-    value = args[++i];
-  }
+  if (!TakeOptionValue(args, i, option, error)) return OptionParse::kError;
   ScanRequest& r = options.request;
   unsigned long number = 0;
   auto needs_value = [&]() {

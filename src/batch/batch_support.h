@@ -55,6 +55,19 @@ extern const char kScanOptionsHelp[];
 // The option lines of `scan --help` for the options that only `scan` takes.
 extern const char kScanOutputHelp[];
 
+// A command-line option as given: "--name" or "--name=value".
+struct OptionArg {
+  std::string name;
+  std::string value;
+  bool inline_value = false;  // the value came after "="
+};
+// ARG split at its first "=" when it is a long option.
+OptionArg SplitOptionArg(const std::string& arg);
+// Gives OPTION, when it came without "=", the next argument as its value (I moves past it);
+// false, with "NAME needs a value" in ERROR, when there is none.
+bool TakeOptionValue(const std::vector<std::string>& args, size_t& i, OptionArg& option,
+                     std::string& error);
+
 enum class OptionParse {
   kNotMine,  // ARGS[I] is not a scan option; nothing consumed
   kTaken,    // consumed; I points at the last argument used

@@ -242,24 +242,13 @@ const CommandRegistrar kResults{{"results", "print the last scan report", RunRes
 
 CostParse ParseCostOption(const std::vector<std::string>& args, size_t& i, CostFactors& factors,
                           std::string& error) {
-  std::string name = args[i];
-  std::string value;
-  bool has_value = false;
-  if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-    value = name.substr(eq + 1);
-    name = name.substr(0, eq);
-    has_value = true;
-  }
+  OptionArg option = SplitOptionArg(args[i]);
+  const std::string& name = option.name;
+  const std::string& value = option.value;
   if (name != "--cost-per-line" && name != "--hourly-rate" && name != "--hours-per-year") {
     return CostParse::kNotMine;
   }
-  if (!has_value) {
-    if (i + 1 >= args.size()) {
-      error = name + " needs a value";
-      return CostParse::kError;
-    }
-    value = args[++i];
-  }
+  if (!TakeOptionValue(args, i, option, error)) return CostParse::kError;
   bool ok = false;
   if (name == "--cost-per-line") {
     ok = ParseAmount(value, factors.cost_per_line_cents);
@@ -276,24 +265,13 @@ CostParse ParseCostOption(const std::vector<std::string>& args, size_t& i, CostF
 
 HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlOptions& options,
                           std::string& error) {
-  std::string name = args[i];
-  std::string value;
-  bool has_value = false;
-  if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-    value = name.substr(eq + 1);
-    name = name.substr(0, eq);
-    has_value = true;
-  }
+  OptionArg option = SplitOptionArg(args[i]);
+  const std::string& name = option.name;
+  const std::string& value = option.value;
   if (name != "--html" && name != "--baseline" && name != "--html-max-hits") {
     return HtmlParse::kNotMine;
   }
-  if (!has_value) {
-    if (i + 1 >= args.size()) {
-      error = name + " needs a value";
-      return HtmlParse::kError;
-    }
-    value = args[++i];
-  }
+  if (!TakeOptionValue(args, i, option, error)) return HtmlParse::kError;
   if (value.empty()) {
     error = name + " needs a value";
     return HtmlParse::kError;
