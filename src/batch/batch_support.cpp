@@ -745,7 +745,9 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     std::fprintf(stderr, "%llu new, %llu unchanged, %llu absent\n", U(s.new_hits), U(s.unchanged),
                  U(s.absent));
   }
-  if (options.fail_on == ScanOptions::FailOn::kAny && t.hits > 0) code = kExitFound;
+  if (options.fail_on == ScanOptions::FailOn::kAny && t.hits + t.replaced_hits > 0) {
+    code = kExitFound;
+  }
   if (options.fail_on == ScanOptions::FailOn::kNew && stream && stream->totals().new_hits > 0) {
     code = kExitFound;
   }

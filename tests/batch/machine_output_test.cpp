@@ -347,15 +347,19 @@ std::string FindMultitool(const fs::path& scratch, std::string& reason) {
   return "";
 }
 
-// A SARIF run over names with spaces and accents, an entry listed twice and a missing file.
+// A SARIF run over names with spaces and accents, an entry listed twice, a missing file and a
+// copybook with a hit only under the REPLACING of its COPY.
 std::string MachineOutputTest::WriteSarifSample() {
   Put(dir.path() / "src/A.cbl",
       "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n");
   Put(dir.path() / "src/sub dir/\xc3\xa9t\xc3\xa9.cbl",
       "       MOVE 'D\xc3\xa9J\xc3\x80' TO DATE.\n");
+  Put(dir.path() / "src/B.cbl", "       COPY FLAGS REPLACING ==(TAG)== BY ==CENTURY==.\n");
+  Put(dir.path() / "books/FLAGS.cpy", "       05 FLG-(TAG)-SET PIC X.\n");
   Put(dir.path() / "terms2.txt", "DATE\nCENTURY\nDATE\n");
-  Output o = Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
-                  "--source-root", dir.path().string(), "src", "missing.cbl"});
+  Output o =
+      Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
+           "--source-root", dir.path().string(), "--copybook-path", "books", "src", "missing.cbl"});
   EXPECT_EQ(o.code, 2) << o.err;  // missing.cbl
   const std::string sarif = ReadFile(dir.path() / "hits.sarif");
   EXPECT_TRUE(Has(sarif, R"("uri":"src/sub%20dir/%C3%A9t%C3%A9.cbl","uriBaseId":"%SRCROOT%")"))
@@ -366,6 +370,10 @@ std::string MachineOutputTest::WriteSarifSample() {
   EXPECT_TRUE(Has(sarif, R"("ruleId":"CENTURY","ruleIndex":1)"));
   EXPECT_FALSE(Has(sarif, R"("ruleIndex":2)"));  // the entry listed twice shares its rule
   EXPECT_TRUE(Has(sarif, R"("executionSuccessful":false,"toolExecutionNotifications":[)"));
+  EXPECT_TRUE(Has(sarif, R"("relatedLocations":[{"id":0,"physicalLocation":{"artifactLocation":)"
+                         R"({"uri":"books/FLAGS.cpy","uriBaseId":"%SRCROOT%"},)"
+                         R"("region":{"startLine":1}})"))
+      << sarif;
   return dir / "hits.sarif";
 }
 
@@ -494,6 +502,65 @@ TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
     ASSERT_EQ(o.code, 0) << base << "\n" << o.err;
     EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "1 new, 2 unchanged, 0 absent.")) << base;
   }
+}
+
+// A run that follows COPY, in JSON Lines and SARIF: valid against the schemas (the copybooks'
+// included_by and the hits only under REPLACING too), a baseline made of it finds every hit
+// again, the assessment page takes it as its baseline, and --fail-on any counts a hit that
+// exists only under REPLACING.
+TEST_F(MachineOutputTest, CopybookRunsFollowTheSchemasAndServeAsBaselines) {
+  Put(dir.path() / "books/FLAGS.cpy", "           05 FLG-(TAG)-SET PIC X.\n");
+  Put(dir.path() / "books/CALS.cpy", "           05 WS-DATE PIC X(8).\n");
+  Put(dir.path() / "src/P.cbl",
+      "000100     COPY FLAGS REPLACING ==(TAG)== BY ==DUE-DATE==.\n000200     COPY CALS.\n");
+  Put(dir.path() / "src/Q.cbl", "000100     COPY FLAGS REPLACING ==(TAG)== BY ==ACCT==.\n");
+  const std::vector<std::string> scan = {
+      "scan",  "--terms",       "terms.txt",        "--copybook-path",
+      "books", "--source-root", dir.path().string()};
+  const std::string sarif_schema =
+      (test::SourceDir() / "tests/support/schemas/sarif-2.1.0.json").string();
+  for (const char* format : {"jsonl", "sarif"}) {
+    SCOPED_TRACE(format);
+    const std::string base = std::string("copy.") + format;
+    std::vector<std::string> args = scan;
+    args.insert(args.end(), {"--format", format, "--output", base, "src"});
+    Output o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string out = ReadFile(dir.path() / base);
+    EXPECT_TRUE(Has(out, format == std::string("jsonl") ? "\"replaced_from\"" : "relatedLocations"))
+        << out;
+    Output v =
+        format == std::string("jsonl")
+            ? Check({"jsonl", (test::SourceDir() / "docs/hits.schema.json").string(), dir / base})
+            : Check({"sarif", sarif_schema, dir / base});
+    if (v.code == 77) GTEST_SKIP() << v.out;
+    EXPECT_EQ(v.code, 0) << v.out << v.err << out;
+    // Against itself: every hit, the replaced one too, is unchanged.
+    args = scan;
+    args.insert(args.end(), {"--format", format, "--baseline", base, "--output", "again", "src"});
+    o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(o.err, "0 new, 3 unchanged, 0 absent\n")) << o.err;
+    // The page has no line for the replaced hit and takes the rest one for one.
+    o = Run({"report", "--html", "page.html", "--baseline", base});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "0 new, 2 unchanged, 0 absent.")) << base;
+  }
+  // Another replacement makes the replaced hit another one.
+  Put(dir.path() / "src/P.cbl",
+      "000100     COPY FLAGS REPLACING ==(TAG)== BY ==END-DATE==.\n000200     COPY CALS.\n");
+  std::vector<std::string> args = scan;
+  args.insert(args.end(), {"--format", "jsonl", "--baseline", "copy.jsonl", "src"});
+  Output o = Run(args);
+  EXPECT_TRUE(Has(o.err, "2 new, 1 unchanged, 2 absent\n")) << o.err;
+  // A hit only under REPLACING is a hit for --fail-on any, with no other hit in the run.
+  Put(dir.path() / "src/P.cbl", "000100     COPY FLAGS REPLACING ==(TAG)== BY ==DUE==.\n");
+  Put(dir.path() / "terms2.txt", "FLG-DUE\n");
+  args = {"scan",  "--terms",   "terms2.txt", "--copybook-path",
+          "books", "--fail-on", "any",        "src/Q.cbl"};
+  EXPECT_EQ(Run(args).code, 0);
+  args.back() = "src/P.cbl";
+  EXPECT_EQ(Run(args).code, 1);
 }
 
 TEST_F(MachineOutputTest, RenumberedSequenceAreasKeepTheFingerprints) {

@@ -129,6 +129,75 @@ expect imgs 0
 expect scripts 3
 expect hostileNames 2
 
+# With copybooks followed: the table's copybook columns hold what copyprt.txt gives each
+# program (its copybook hits and those only under REPLACING), the estimate has the rows with
+# and without copybooks, and a copybook named in a program's section links to its own section.
+cdata=$work/cdata
+csrc=$work/csrc
+mkdir -p "$cdata" "$csrc/books"
+printf '       05 WS-DATE PIC X(8).\n       05 WS-YEAR PIC 9(4).\n' > "$csrc/books/DATES.cpy"
+printf '       05 FLG-(TAG)-SET PIC X.\n' > "$csrc/books/FLAGS.cpy"
+printf '       COPY DATES.\n       COPY FLAGS REPLACING ==(TAG)== BY ==DUE-DATE==.\n' \
+  > "$csrc/P.cbl"
+printf '       COPY FLAGS REPLACING ==(TAG)== BY ==ACCT==.\n       MOVE DATE TO X.\n' > "$csrc/Q.cbl"
+"$DHBATCH" --data-dir "$cdata" terms defaults > /dev/null || { echo "terms defaults failed"; exit 1; }
+cpage=$work/cpage.html
+"$DHBATCH" --data-dir "$cdata" assess --html "$cpage" --copybook-path "$csrc/books" \
+  "$csrc/P.cbl" "$csrc/Q.cbl" > "$work/cout" 2> "$work/cerr" \
+  || { fail "assess --html with copybooks exited $?"; cat "$work/cerr"; }
+cprobe=$work/cprobe.html
+sed '$d' "$cpage" | sed '$d' > "$cprobe"
+cat >> "$cprobe" <<'EOF'
+<script>
+(function(){
+var R={};
+R.columns=document.querySelectorAll("#programs-table thead th").length;
+R.estimateRows=document.querySelectorAll("#estimate-table tbody tr").length+" "+(document.getElementById("estimate-own")?1:0)+(document.getElementById("estimate-with-copybooks")?1:0);
+var rows=[];
+document.querySelectorAll("#programs-table tbody tr").forEach(function(tr){
+  var name=tr.cells[0].textContent.replace(/^.*\//,"");
+  rows.push(name+":"+tr.cells[6].textContent);
+});
+rows.sort();
+R.copybookCells=rows.join(",");
+var link=document.querySelector("p.copybooks a");
+var target=link?link.getAttribute("href"):"none";
+R.linkTarget=target==="none"?"none":document.querySelector(target+" h3").textContent.replace(/^.*\//,"");
+if(link)link.click();
+setTimeout(function(){
+  R.linkHash=location.hash===target?"same":location.hash;
+  var out=document.createElement("pre");out.id="probe-result";
+  out.textContent=Object.keys(R).map(function(k){return k+"="+R[k];}).join("\n");
+  document.body.appendChild(out);
+},100);
+})();
+</script>
+</body>
+</html>
+EOF
+cdom=$work/cdom.html
+timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --no-first-run \
+  --user-data-dir="$work/profile" --virtual-time-budget=15000 --window-size=1280,800 \
+  --dump-dom "file://$cprobe" > "$cdom" 2> "$work/chromium.err" \
+  || { fail "chromium exited $?"; tail -5 "$work/chromium.err"; }
+cresult=$(sed -n '/<pre id="probe-result">/,/<\/pre>/p' "$cdom" | sed 's/<[^>]*>//g')
+[ -n "$cresult" ] || { echo "FAIL: the copybook probe left no result"; exit 1; }
+cvalue() { printf '%s\n' "$cresult" | sed -n "s/^$1=//p"; }
+cexpect() { [ "$(cvalue "$1")" = "$2" ] || fail "$1 is '$(cvalue "$1")', not '$2'"; }
+# What copyprt.txt gives each program: its copybook hits and its replaced hits, summed; a
+# copybook's row says "copybook".
+expected_cells=$(awk '
+  /^Copybook / { n = $0; sub(/^Copybook /, "", n); sub(/^.*\//, "", n); print n ":copybook" }
+  /^Program / { n = $0; sub(/^Program /, "", n); sub(/^.*\//, "", n) }
+  /^Own hits: / { print n ":" ($6 + $9) }' "$cdata/copyprt.txt" | sort | paste -sd, -)
+cexpect columns 9
+cexpect estimateRows "4 11"
+cexpect copybookCells "$expected_cells"
+cexpect linkTarget DATES.cpy
+cexpect linkHash same
+grep -q '^Replaced 000002 .*FLAGS\.cpy:000001 ' "$cdata/copyprt.txt" \
+  || fail "copyprt.txt has no hit only under the REPLACING of P.cbl's second line"
+
 # Over the limit: no page, the other reports written, exit 2 and a message naming the limit.
 rm -f "$data/statprt.txt"
 "$DHBATCH" --data-dir "$data" assess --html "$work/refused.html" --html-max-hits 5 "$src" \
@@ -140,5 +209,5 @@ code=$?
 grep -q -- "--html-max-hits" "$work/err2" && grep -q -- "--include" "$work/err2" \
   || { fail "the refusal does not name the limit and the filters"; cat "$work/err2"; }
 
-[ "$failures" -eq 0 ] || { printf '%s\n' "$result"; exit 1; }
+[ "$failures" -eq 0 ] || { printf '%s\n' "$result" "$cresult"; exit 1; }
 echo "html page checks passed"

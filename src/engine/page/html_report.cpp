@@ -575,6 +575,8 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) 
     // The fields may stand in the record or in its "data" object.
     const JsonValue* data = v.Get("data");
     const JsonValue& fields = data != nullptr && data->kind == JsonValue::kObject ? *data : v;
+    // A hit only under the REPLACING of a COPY is no line of the page: it is passed over.
+    if (fields.Get("replaced_from") != nullptr) continue;
     std::optional<std::string> p = TextOf(fields.Get("path"));
     std::optional<std::string> entry = TextOf(fields.Get("entry"));
     std::optional<std::string> text = TextOf(fields.Get("text"));
@@ -645,6 +647,9 @@ Result<std::vector<BaselineHit>> SarifHits(const JsonValue& log, const std::stri
     if (results == nullptr || results->kind != JsonValue::kArray) continue;
     for (const JsonValue& result : results->items) {
       if (TextOf(result.Get("baselineState")).value_or("") == "absent") continue;
+      // A hit only under the REPLACING of a COPY (the copybook's line is its related location)
+      // is no line of the page.
+      if (result.Get("relatedLocations") != nullptr) continue;
       std::optional<std::string> entry;
       const std::string id = TextOf(result.Get("ruleId")).value_or("");
       if (const JsonValue* index = result.Get("ruleIndex");
@@ -692,6 +697,118 @@ Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
     }
   }
   return ReadJsonLinesBaseline(path);
+}
+
+// The figures of copyprt.txt for the programs and copybooks of A, matched by their names;
+// nothing when the report names no copybook (the scan did not follow COPY statements).
+void ReadCopyReport(const DataDir& dir, Assessment& a) {
+  LineReader reader(dir.File(kCopyReportFile));
+  if (!reader.ok()) return;
+  std::unordered_map<std::string, size_t> by_name;
+  for (size_t i = 0; i < a.programs.size(); ++i) by_name.emplace(a.programs[i].name, i);
+  std::unordered_map<std::string, std::set<uint64_t>> book_lines;  // hit lines by copybook
+  struct Program {
+    size_t view;
+    std::vector<std::string> rests;  // of its "Replaced" lines
+  };
+  std::vector<Program> programs;
+  auto digits = [](std::string_view t, uint64_t& n) {
+    size_t k = 0;
+    n = 0;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+      n = n * 10 + static_cast<uint64_t>(t[k++] - '0');
+    return k;
+  };
+  enum class Group { kNone, kCopybook, kProgram, kUnknown };
+  Group group = Group::kNone;
+  std::string book;
+  ProgramView* view = nullptr;
+  std::string_view line;
+  bool head = true;  // the title and the blank line after it
+  while (reader.Next(line)) {
+    if (head) {
+      if (line.empty()) head = false;
+      continue;
+    }
+    if (!line.empty() && line.find_first_not_of('-') == std::string_view::npos) {
+      group = Group::kNone;
+      view = nullptr;
+      continue;
+    }
+    if (group == Group::kNone) {
+      auto it = by_name.end();
+      if (line.rfind("Copybook ", 0) == 0) {
+        group = Group::kCopybook;
+        book = std::string(line.substr(9));
+        book_lines[book];
+        it = by_name.find(book);
+      } else if (line.rfind("Program ", 0) == 0) {
+        group = Group::kProgram;
+        it = by_name.find(std::string(line.substr(8)));
+        if (it != by_name.end()) programs.push_back({it->second, {}});
+      } else {
+        group = Group::kUnknown;
+      }
+      view = it == by_name.end() ? nullptr : &a.programs[it->second];
+      if (view != nullptr && group == Group::kCopybook) view->copybook = true;
+      if (group == Group::kProgram && view == nullptr) group = Group::kUnknown;
+      continue;
+    }
+    uint64_t n = 0;
+    if (group == Group::kCopybook) {
+      if (line.rfind("Included by ", 0) == 0) {
+        if (view != nullptr) view->included_by.emplace_back(line.substr(12));
+      } else if (size_t k = digits(line, n); k > 0 && line.substr(k, 2) == "  ") {
+        book_lines[book].insert(n);
+      }
+    } else if (group == Group::kProgram) {
+      if (line.rfind("From ", 0) == 0) {
+        const size_t colon = line.rfind(": ");
+        if (colon == std::string_view::npos || colon < 5) continue;
+        const std::string_view count = line.substr(colon + 2);
+        if (digits(count, n) != count.size() || count.empty()) continue;
+        view->copybooks.emplace_back(std::string(line.substr(5, colon - 5)), n);
+        view->copybook_hits += n;
+      } else if (line.rfind("Replaced ", 0) == 0) {
+        const std::string_view rest = line.substr(9);
+        const size_t k = digits(rest, n);
+        if (k == 0 || k >= rest.size() || rest[k] != ' ') continue;
+        ++view->replaced_hits;
+        programs.back().rests.emplace_back(rest.substr(k + 1));
+      }
+    }
+  }
+  if (book_lines.empty()) return;
+  a.has_copybooks = true;
+  for (const Program& p : programs) {
+    ProgramView& v = a.programs[p.view];
+    for (const auto& [name, hits] : v.copybooks) v.copybook_lines += book_lines[name].size();
+    // A replaced hit's copybook is one of the program's: the longest name that fits
+    // "NAME:MMMMMM " decides where the name ends.
+    std::set<std::pair<std::string, uint64_t>> extra;
+    for (const std::string& rest : p.rests) {
+      const std::pair<std::string, uint64_t>* best = nullptr;
+      uint64_t best_line = 0;
+      for (const auto& c : v.copybooks) {
+        const std::string& name = c.first;
+        if (rest.size() <= name.size() + 1 || rest.compare(0, name.size(), name) != 0 ||
+            rest[name.size()] != ':')
+          continue;
+        uint64_t m = 0;
+        const size_t k = digits(std::string_view(rest).substr(name.size() + 1), m);
+        if (k == 0 || (name.size() + 1 + k < rest.size() && rest[name.size() + 1 + k] != ' '))
+          continue;
+        if (best == nullptr || name.size() > best->first.size()) {
+          best = &c;
+          best_line = m;
+        }
+      }
+      if (best != nullptr && book_lines[best->first].count(best_line) == 0) {
+        extra.emplace(best->first, best_line);
+      }
+    }
+    v.copybook_lines += extra.size();
+  }
 }
 
 Result<Assessment> LoadAssessment(const std::string& data_dir,
@@ -879,6 +996,8 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     }
   }
 
+  ReadCopyReport(dir, a);
+
   // The reports made from the scan.
   const std::string id = a.run.Id();
   const std::pair<std::string_view, std::string_view> reports[] = {
@@ -971,6 +1090,57 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
   return a;
 }
 
+namespace {
+
+// NAME as a link to its section, when it has one.
+void AppendFileLink(std::string& out, const std::string& name,
+                    const std::unordered_map<std::string, size_t>& sections) {
+  auto it = sections.find(name);
+  if (it != sections.end()) out += "<a href=\"#p-" + std::to_string(it->second) + "\">";
+  AppendHtml(out, name);
+  if (it != sections.end()) out += "</a>";
+}
+
+// The line under a section's heading that tells what a program gets from its copybooks, or
+// which programs a copybook's hits reach.
+void AppendCopybookNote(std::string& out, const Assessment& a, const ProgramView& p,
+                        const std::unordered_map<std::string, size_t>& sections) {
+  out += "<p class=\"muted copybooks\">";
+  if (p.copybook) {
+    out += "A copybook";
+    if (!p.included_by.empty()) {
+      out += ", included by ";
+      for (size_t i = 0; i < p.included_by.size(); ++i) {
+        if (i > 0) out += ", ";
+        AppendFileLink(out, p.included_by[i], sections);
+      }
+    }
+    out += ".</p>";
+    return;
+  }
+  if (p.copybooks.empty()) {
+    out += "No copybooks.</p>";
+    return;
+  }
+  const uint64_t with = Estimate(p.lines, p.hits + p.hits_from_copybooks(), a.factors).total_cost;
+  out += "From copybooks: <span class=\"copy-hits\">" + Grouped(p.hits_from_copybooks()) +
+         "</span>" + (p.hits_from_copybooks() == 1 ? " hit" : " hits") + " on " +
+         Grouped(p.copybook_lines) + " copybook lines";
+  if (p.replaced_hits > 0) {
+    out += " (" + Grouped(p.replaced_hits) + " only under REPLACING)";
+  }
+  out += "; with them the estimate is " + Money(with) + " instead of " +
+         Money(Estimate(p.lines, p.hits, a.factors).total_cost) + ". Copybooks: ";
+  for (size_t i = 0; i < p.copybooks.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendFileLink(out, p.copybooks[i].first, sections);
+    out += " (" + Grouped(p.copybooks[i].second) + ")";
+  }
+  out += ".</p>";
+}
+
+}  // namespace
+
 std::string RenderAssessmentHtml(const Assessment& a) {
   std::string out;
   out.reserve(1 << 20);
@@ -1058,6 +1228,19 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   };
   estimate_row("Every hit (the statistics report's figures)", on_hits, "estimate-hits");
   estimate_row("Each hit line once", on_lines, "estimate-lines");
+  uint64_t own_hits = 0;
+  uint64_t with_copybooks = 0;
+  if (a.has_copybooks) {
+    for (const ProgramView& p : a.programs) {
+      if (p.copybook || p.state == SourceState::kNotFound) continue;
+      own_hits += p.hits;
+      with_copybooks += p.hits + p.hits_from_copybooks();
+    }
+    estimate_row("The programs' own hits, copybooks left out",
+                 Estimate(r.lines, own_hits, a.factors), "estimate-own");
+    estimate_row("Each program with the hits of its copybooks",
+                 Estimate(r.lines, with_copybooks, a.factors), "estimate-with-copybooks");
+  }
   out += "</tbody></table>\n<p id=\"estimate-sentence\">";
   if (a.hits == a.distinct_lines) {
     out += "Every hit is on a line of its own, so both ways of counting give the same estimate.";
@@ -1069,7 +1252,16 @@ std::string RenderAssessmentHtml(const Assessment& a) {
         " instead of " + Money(on_hits.total_cost) + ", " +
         Percent(on_hits.total_cost - on_lines.total_cost, on_hits.total_cost) + " less.";
   }
-  out += "</p>\n</section>\n";
+  out += "</p>\n";
+  if (a.has_copybooks) {
+    out +=
+        "<p id=\"estimate-copybooks\">A copybook is scanned once and its hits counted once in "
+        "the figures above. Counted for every program that includes it, each copybook once a "
+        "program (hits only under a COPY's REPLACING included), the programs get " +
+        Grouped(with_copybooks - own_hits) + " hits from copybooks besides their own " +
+        Grouped(own_hits) + ".</p>\n";
+  }
+  out += "</section>\n";
 
   // The charts.
   out +=
@@ -1159,8 +1351,11 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   out +=
       "<section id=\"programs\" aria-labelledby=\"programs-h\">\n<h2 id=\"programs-h\">"
       "Programs</h2>\n<table id=\"programs-table\"><thead><tr>";
-  const char* const columns[] = {"File", "Lines", "Hits", "Distinct lines", "Share", "Estimate"};
-  for (int k = 0; k < 6; ++k) {
+  const char* const columns[] = {"File",           "Lines",          "Hits",
+                                 "Distinct lines", "Share",          "Estimate",
+                                 "Copybook hits",  "Copybook lines", "With copybooks"};
+  const int column_count = a.has_copybooks ? 9 : 6;
+  for (int k = 0; k < column_count; ++k) {
     out += std::string("<th scope=\"col\" aria-sort=\"none\"") + (k > 0 ? " class=\"n\"" : "") +
            "><button type=\"button\" data-k=\"" + std::to_string(k) + "\">" + columns[k] +
            "</button></th>";
@@ -1180,8 +1375,22 @@ std::string RenderAssessmentHtml(const Assessment& a) {
            Grouped(p.hits) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.distinct_lines()) +
            "\">" + Grouped(p.distinct_lines()) + "</td><td class=\"n\" data-v=\"" +
            std::to_string(share) + "\">" + Percent(p.distinct_lines(), p.lines) +
-           "</td><td class=\"n\" data-v=\"" + std::to_string(cost) + "\">" + Money(cost) +
-           "</td></tr>\n";
+           "</td><td class=\"n\" data-v=\"" + std::to_string(cost) + "\">" + Money(cost) + "</td>";
+    if (a.has_copybooks && p.copybook) {
+      out +=
+          "<td class=\"n\" data-v=\"-1\" title=\"a copybook: its hits count for the programs "
+          "that include it\">copybook</td><td class=\"n\" data-v=\"-1\">&#8212;</td>"
+          "<td class=\"n\" data-v=\"-1\">&#8212;</td>";
+    } else if (a.has_copybooks) {
+      const uint64_t with =
+          Estimate(p.lines, p.hits + p.hits_from_copybooks(), a.factors).total_cost;
+      out += "<td class=\"n\" data-v=\"" + std::to_string(p.hits_from_copybooks()) + "\">" +
+             Grouped(p.hits_from_copybooks()) + "</td><td class=\"n\" data-v=\"" +
+             std::to_string(p.copybook_lines) + "\">" + Grouped(p.copybook_lines) +
+             "</td><td class=\"n\" data-v=\"" + std::to_string(with) + "\">" + Money(with) +
+             "</td>";
+    }
+    out += "</tr>\n";
   }
   out += "</tbody></table>\n</section>\n";
 
@@ -1209,6 +1418,10 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   }
 
   // The sections, rendered by the script as they come into view.
+  std::unordered_map<std::string, size_t> names;  // the sections by file name
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    if (a.programs[i].state != SourceState::kNotFound) names.emplace(a.programs[i].name, i);
+  }
   out +=
       "<section id=\"sections\" aria-labelledby=\"sections-h\">\n<h2 id=\"sections-h\">Hits "
       "by program</h2>\n";
@@ -1223,6 +1436,7 @@ std::string RenderAssessmentHtml(const Assessment& a) {
            " on " + Grouped(p.distinct_lines()) + " of " + Grouped(p.lines) + " lines";
     if (a.has_baseline) out += "; " + Grouped(p.new_hits) + " new";
     out += ".</p>";
+    if (a.has_copybooks) AppendCopybookNote(out, a, p, names);
     if (const std::string note = StateNote(p.state); !note.empty()) {
       out += "<p class=\"warn\">" + note + "</p>";
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assess/statistics.h"
@@ -47,8 +48,18 @@ struct ProgramView {
   std::map<uint64_t, std::string> context;  // the lines around the hits, when unchanged
   uint64_t new_hits = 0;                    // with a baseline
   uint64_t absent_hits = 0;                 // with a baseline: its hits that are gone
+  // When the scan followed COPY statements (copyprt.txt names a copybook):
+  bool copybook = false;                 // a COPY includes this file
+  std::vector<std::string> included_by;  // of a copybook: the programs that include it
+  // Of a program: the copybooks it includes, directly or not, each once, with their hits.
+  std::vector<std::pair<std::string, uint64_t>> copybooks;
+  uint64_t copybook_hits = 0;   // the hits of those copybooks, each copybook once
+  uint64_t replaced_hits = 0;   // hits only under the REPLACING of a COPY
+  uint64_t copybook_lines = 0;  // the copybook lines that hold either, each once
 
   uint64_t distinct_lines() const { return hit_lines.size(); }
+  // The hits a program gets from its copybooks, those only under REPLACING included.
+  uint64_t hits_from_copybooks() const { return copybook_hits + replaced_hits; }
 };
 
 struct Assessment {
@@ -56,6 +67,7 @@ struct Assessment {
   std::vector<std::string> entries;   // the entries that hit, in table order
   std::vector<uint64_t> entry_hits;   // by entry
   std::vector<ProgramView> programs;  // every listed file, in scan order
+  bool has_copybooks = false;         // the scan followed COPY to at least one copybook
   uint64_t hits = 0;
   uint64_t distinct_lines = 0;
   CostFactors factors;

@@ -1,5 +1,9 @@
 #include "engine/scan/copy_report.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "engine/formats/copyprt_layout.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/fixed_text.h"
@@ -42,7 +46,7 @@ void Line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::string>& entries) {
+CopyReach ReachOf(const CopyAttribution& a) {
   const size_t n = a.files.size();
   std::vector<std::vector<size_t>> includes(n);
   for (const Inclusion& inc : a.inclusions) {
@@ -51,13 +55,62 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     for (size_t c : list) known = known || c == inc.copybook;
     if (!known) list.push_back(inc.copybook);
   }
-  std::vector<std::vector<size_t>> reached(n);
-  std::vector<std::vector<size_t>> programs_of(n);
+  CopyReach r;
+  r.reached.resize(n);
+  r.programs_of.resize(n);
   for (size_t f = 0; f < n; ++f) {
     if (a.files[f].copybook) continue;
-    reached[f] = Reached(f, includes);
-    for (size_t c : reached[f]) programs_of[c].push_back(f);
+    r.reached[f] = Reached(f, includes);
+    for (size_t c : r.reached[f]) r.programs_of[c].push_back(f);
   }
+  return r;
+}
+
+std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const CopyReach& reach) {
+  auto distinct = [](const std::vector<CopyHit>& hits) {
+    uint64_t lines = 0;
+    uint64_t last = 0;
+    for (const CopyHit& h : hits) {
+      if (h.line != last) ++lines;
+      last = h.line;
+    }
+    return lines;
+  };
+  std::vector<ProgramCopyFigures> figures;
+  for (size_t p = 0; p < a.files.size(); ++p) {
+    const ScannedFile& program = a.files[p];
+    if (program.copybook) continue;
+    ProgramCopyFigures& f = figures.emplace_back();
+    f.file = p;
+    f.hits = program.hits;
+    f.distinct_lines = distinct(program.hit_lines);
+    std::vector<bool> in_reach(a.files.size(), false);
+    in_reach[p] = true;
+    for (size_t c : reach.reached[p]) {
+      in_reach[c] = true;
+      f.copybook_hits += a.files[c].hits;
+      f.copybook_distinct_lines += distinct(a.files[c].hit_lines);
+    }
+    std::set<std::pair<size_t, uint64_t>> replaced_lines;
+    for (const ReplacedHit& h : a.replaced) {
+      const Inclusion& inc = a.inclusions[h.inclusion];
+      if (!in_reach[inc.includer]) continue;
+      ++f.replaced_hits;
+      const std::vector<CopyHit>& book = a.files[inc.copybook].hit_lines;
+      const bool hit_anyway =
+          std::any_of(book.begin(), book.end(), [&](const CopyHit& c) { return c.line == h.line; });
+      if (!hit_anyway) replaced_lines.emplace(inc.copybook, h.line);
+    }
+    f.copybook_distinct_lines += replaced_lines.size();
+  }
+  return figures;
+}
+
+CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::string>& entries) {
+  const size_t n = a.files.size();
+  const CopyReach reach = ReachOf(a);
+  const std::vector<std::vector<size_t>>& reached = reach.reached;
+  const std::vector<std::vector<size_t>>& programs_of = reach.programs_of;
   auto entry = [&](uint32_t e) -> std::string_view {
     return e < entries.size() ? std::string_view(entries[e]) : std::string_view();
   };

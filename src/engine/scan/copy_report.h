@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/hit.h"
+
 namespace datehunt {
 
 struct CopyHit {
@@ -35,6 +37,8 @@ struct ReplacedHit {
   size_t inclusion = 0;  // index of CopyAttribution::inclusions
   uint64_t line = 0;     // the copybook's line
   uint32_t entry = 0;
+  std::string text;  // the copybook line's program text after the replacement
+  Hit hit;           // its words, in TEXT
 };
 
 struct CopyAttribution {
@@ -42,6 +46,33 @@ struct CopyAttribution {
   std::vector<Inclusion> inclusions;
   std::vector<ReplacedHit> replaced;
 };
+
+// The files each file reaches through its COPY statements, directly or through other
+// copybooks, and the programs (files no COPY includes) each copybook is reached from, in the
+// order of the scan.
+struct CopyReach {
+  std::vector<std::vector<size_t>> reached;      // for each program, in the order first reached
+  std::vector<std::vector<size_t>> programs_of;  // for each copybook
+};
+CopyReach ReachOf(const CopyAttribution& attribution);
+
+// What one program gets: its own hits and hit lines, those of every copybook it reaches (each
+// copybook once, however often it is included) and the hits that exist only under the
+// REPLACING of a COPY in the program or in a copybook it reaches.
+struct ProgramCopyFigures {
+  size_t file = 0;  // index of CopyAttribution::files
+  uint64_t hits = 0;
+  uint64_t distinct_lines = 0;
+  uint64_t copybook_hits = 0;
+  uint64_t replaced_hits = 0;
+  // The copybook lines that hold a hit for the program: its copybooks' hit lines and the lines
+  // of its replaced hits, each (copybook, line) once.
+  uint64_t copybook_distinct_lines = 0;
+};
+
+// The figures of every program of ATTRIBUTION, in the order of the scan.
+std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& attribution,
+                                               const CopyReach& reach);
 
 struct CopyReport {
   std::string text;  // copyprt.txt

@@ -396,21 +396,48 @@ void HitStream::Begin(const TermTable& table) {
   Write(head);
 }
 
-HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
-                              StreamFileRecords& out)
-    : stream_(stream), name_(name), out_(out) {
+namespace {
+
+// Where file NAME stands for fingerprints and SARIF: its path relative to ROOT (absolute when
+// it lies outside) and its URI, relative to the source root when RELATIVE is set.
+struct Located {
+  std::string relative;
+  std::string uri;
+  bool uri_relative = false;
+};
+
+Located Locate(const std::string& root, std::string_view name) {
+  Located l;
   std::error_code ec;
   fs::path absolute = fs::absolute(platform::PathOf(std::string(name)), ec).lexically_normal();
   const std::string whole = absolute.generic_string();
-  const std::string& root = stream.root_;
   if (whole.size() > root.size() && whole.compare(0, root.size(), root) == 0) {
-    relative_ = whole.substr(root.size());
-    uri_ = UriPath(relative_);
-    uri_relative_ = true;
+    l.relative = whole.substr(root.size());
+    l.uri = UriPath(l.relative);
+    l.uri_relative = true;
   } else {
-    relative_ = whole;
-    uri_ = FileUri(whole);
+    l.relative = whole;
+    l.uri = FileUri(whole);
   }
+  return l;
+}
+
+void AppendArtifact(std::string& o, const Located& l) {
+  o.append("{\"uri\":");
+  AppendJsonString(o, l.uri);
+  if (l.uri_relative) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
+  o.push_back('}');
+}
+
+}  // namespace
+
+HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
+                              StreamFileRecords& out)
+    : stream_(stream), name_(name), out_(out) {
+  Located l = Locate(stream.root_, name);
+  relative_ = std::move(l.relative);
+  uri_ = std::move(l.uri);
+  uri_relative_ = l.uri_relative;
   if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
 }
 
@@ -629,6 +656,119 @@ void HitStream::FileDone(const StreamFileRecords& records) {
   }
 }
 
+void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
+                                std::vector<ProgramStreamFigures> programs) {
+  copybooks_ = true;
+  programs_ = std::move(programs);
+  // A replaced hit is told by its COPY statement and the copybook line it comes from; it is
+  // counted among the hits of that file with the same entry, copybook and text.
+  std::unordered_map<std::string, uint64_t> occurrences;
+  std::string text;
+  std::string key;
+  for (const ReplacedStreamHit& r : replaced) {
+    if (r.hit.entry >= table_->entries.size()) continue;
+    const std::string& entry_text = table_->entries[r.hit.entry];
+    const Located at = Locate(root_, r.path);
+    const Located book = Locate(root_, r.copybook);
+    text = "COPY " + book.relative + "\n";
+    text += FingerprintText(r.text, false);
+    key = at.relative + '\0' + entry_text + '\0' + text;
+    const std::string fingerprint = Fingerprint(at.relative, entry_text, text, occurrences[key]++);
+    std::string_view state;
+    if (settings_.baseline != nullptr) {
+      int64_t found = settings_.baseline->Find(fingerprint);
+      if (found >= 0) {
+        if (!matched_[static_cast<size_t>(found)]) {
+          matched_[static_cast<size_t>(found)] = true;
+          ++totals_.unchanged;
+        }
+        state = "unchanged";
+      } else {
+        ++totals_.new_hits;
+        state = "new";
+      }
+    }
+    ++totals_.replaced_hits;
+    const LineWords words = InLineOrder(r.hit, r.text.size());
+    const std::string_view line = r.text;
+    std::string o;
+    if (settings_.format == HitFormat::kJsonLines) {
+      o.append("{\"type\":\"match\",\"data\":{\"path\":");
+      AppendJsonData(o, r.path);
+      o.append(",\"line_number\":");
+      AppendNumber(o, r.line_number);
+      o.append(",\"entry\":");
+      AppendJsonData(o, entry_text);
+      o.append(",\"submatches\":[");
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) o.push_back(',');
+        o.append("{\"match\":");
+        AppendJsonData(o, line.substr(words[i].begin, words[i].end - words[i].begin));
+        o.append(",\"start\":");
+        AppendNumber(o, words[i].begin);
+        o.append(",\"end\":");
+        AppendNumber(o, words[i].end);
+        o.push_back('}');
+      }
+      o.append("],\"line\":");
+      AppendJsonData(o, line);
+      o.append(",\"fingerprint\":\"");
+      o.append(fingerprint);
+      o.append("\",\"replaced_from\":{\"copybook\":");
+      AppendJsonData(o, r.copybook);
+      o.append(",\"line_number\":");
+      AppendNumber(o, r.copybook_line);
+      o.push_back('}');
+      if (!r.included_by.empty()) {
+        o.append(",\"included_by\":[");
+        for (size_t i = 0; i < r.included_by.size(); ++i) {
+          if (i > 0) o.push_back(',');
+          AppendJsonData(o, r.included_by[i]);
+        }
+        o.push_back(']');
+      }
+      if (!state.empty()) {
+        o.append(",\"baseline_state\":\"");
+        o.append(state);
+        o.push_back('"');
+      }
+      o.append("}}\n");
+    } else if (settings_.format == HitFormat::kSarif) {
+      o.append(",\n{\"ruleId\":");
+      AppendJsonString(o, entry_text, true);
+      o.append(",\"ruleIndex\":");
+      AppendNumber(o, rule_of_entry_[r.hit.entry]);
+      o.append(",\"level\":\"note\",\"message\":{\"text\":");
+      AppendJsonString(o,
+                       "Found --> " + entry_text + " only under the REPLACING of this COPY, in " +
+                           r.copybook + " line " + std::to_string(r.copybook_line) + ": " + r.text,
+                       true);
+      o.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
+      AppendArtifact(o, at);
+      o.append(",\"region\":{\"startLine\":");
+      AppendNumber(o, r.line_number);
+      o.append("}}}],\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":");
+      AppendArtifact(o, book);
+      o.append(",\"region\":{\"startLine\":");
+      AppendNumber(o, r.copybook_line);
+      o.append("}},\"message\":{\"text\":");
+      AppendJsonString(o, "The copybook line, as replaced: " + r.text, true);
+      o.append("}}],\"partialFingerprints\":{\"");
+      o.append(kSarifFingerprintKey);
+      o.append("\":\"");
+      o.append(fingerprint);
+      o.append("\"}");
+      if (!state.empty()) {
+        o.append(",\"baselineState\":\"");
+        o.append(state);
+        o.push_back('"');
+      }
+      o.push_back('}');
+    }
+    Write(o);
+  }
+}
+
 void HitStream::Finish(const ScanTotals& totals, double elapsed) {
   if (settings_.baseline != nullptr)
     totals_.absent = settings_.baseline->size() - totals_.unchanged;
@@ -644,6 +784,10 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
     AppendNumber(tail, totals_.hits);
     tail.append(",\"distinct_lines\":");
     AppendNumber(tail, totals_.distinct_lines);
+    if (copybooks_) {
+      tail.append(",\"replaced_hits\":");
+      AppendNumber(tail, totals_.replaced_hits);
+    }
     if (settings_.baseline != nullptr) {
       tail.append(",\"new\":");
       AppendNumber(tail, totals_.new_hits);
@@ -651,6 +795,27 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
       AppendNumber(tail, totals_.unchanged);
       tail.append(",\"absent\":");
       AppendNumber(tail, totals_.absent);
+    }
+    if (copybooks_) {
+      tail.append(",\"programs\":[");
+      for (size_t i = 0; i < programs_.size(); ++i) {
+        const ProgramCopyFigures& f = programs_[i].figures;
+        if (i > 0) tail.push_back(',');
+        tail.append("{\"path\":");
+        AppendJsonData(tail, programs_[i].path);
+        tail.append(",\"hits\":");
+        AppendNumber(tail, f.hits);
+        tail.append(",\"distinct_lines\":");
+        AppendNumber(tail, f.distinct_lines);
+        tail.append(",\"copybook_hits\":");
+        AppendNumber(tail, f.copybook_hits);
+        tail.append(",\"replaced_hits\":");
+        AppendNumber(tail, f.replaced_hits);
+        tail.append(",\"copybook_distinct_lines\":");
+        AppendNumber(tail, f.copybook_distinct_lines);
+        tail.push_back('}');
+      }
+      tail.push_back(']');
     }
     if (settings_.elapsed) {
       char seconds[32];

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scan/copy_report.h"
 #include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/result.h"
@@ -64,11 +65,31 @@ struct HitStreamSettings {
   const Baseline* baseline = nullptr;  // marks each hit new or unchanged
 };
 
+// A hit that exists only under the REPLACING of a COPY statement, reported for the file that
+// holds the statement (a program, or a copybook that other files include) at the statement's
+// line, with the copybook and the copybook's line it comes from.
+struct ReplacedStreamHit {
+  std::string path;          // the file of the COPY statement
+  uint64_t line_number = 0;  // the COPY statement's line
+  std::string copybook;
+  uint64_t copybook_line = 0;
+  std::vector<std::string> included_by;  // when PATH is a copybook: the programs that include it
+  std::string text;                      // the copybook line's program text after the replacement
+  Hit hit;                               // the words that made it hit, in TEXT
+};
+
+// A program's figures with and without its copybooks, for the summary.
+struct ProgramStreamFigures {
+  std::string path;
+  ProgramCopyFigures figures;
+};
+
 // What a stream counted over the run.
 struct HitStreamTotals {
   uint64_t files_listed = 0;
   uint64_t files_unreadable = 0;
   uint64_t hits = 0;
+  uint64_t replaced_hits = 0;   // hits only under REPLACING, not in HITS
   uint64_t distinct_lines = 0;  // lines with at least one hit
   uint64_t new_hits = 0;
   uint64_t unchanged = 0;
@@ -147,6 +168,10 @@ class HitStream {
   // In file order, on the run's thread: the bytes of a file and then its counts.
   void Write(std::string_view bytes);
   void FileDone(const StreamFileRecords& records);
+  // A run that followed COPY statements, after its last file: the hits that exist only under
+  // REPLACING, written now, and the figures of every program, written with the totals.
+  void CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
+                       std::vector<ProgramStreamFigures> programs);
   // The tail of the output with the run's totals; ELAPSED in seconds.
   void Finish(const ScanTotals& totals, double elapsed);
 
@@ -166,6 +191,8 @@ class HitStream {
   std::vector<bool> matched_;  // baseline indexes found so far
   std::vector<std::string> unreadable_;
   bool first_result_ = true;
+  bool copybooks_ = false;  // CopybookResults was called
+  std::vector<ProgramStreamFigures> programs_;
 };
 
 }  // namespace datehunt

@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
@@ -231,7 +232,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         for (const Hit& h : replaced_hits) {
           bool before = false;
           for (const Hit& o : hits) before = before || o.entry == h.entry;
-          if (!before) result.replaced.push_back({r.inclusion, line_number, h.entry});
+          if (!before) {
+            result.replaced.push_back(
+                {r.inclusion, line_number, h.entry, std::string(replaced), h});
+          }
         }
       }
     }
@@ -743,6 +747,39 @@ void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings
   r.entries = table.entries;
 }
 
+// The hits only under REPLACING, by the file and line of their COPY statement, and the figures
+// of every program, handed to STREAM.
+void StreamCopybookResults(const CopyAttribution& a, HitStream& stream) {
+  const CopyReach reach = ReachOf(a);
+  std::vector<const ReplacedHit*> order;
+  for (const ReplacedHit& h : a.replaced) order.push_back(&h);
+  std::stable_sort(order.begin(), order.end(), [&](const ReplacedHit* x, const ReplacedHit* y) {
+    const Inclusion& i = a.inclusions[x->inclusion];
+    const Inclusion& j = a.inclusions[y->inclusion];
+    return std::tie(i.includer, i.line, x->inclusion, x->line) <
+           std::tie(j.includer, j.line, y->inclusion, y->line);
+  });
+  std::vector<ReplacedStreamHit> replaced;
+  for (const ReplacedHit* h : order) {
+    const Inclusion& inc = a.inclusions[h->inclusion];
+    ReplacedStreamHit& r = replaced.emplace_back();
+    r.path = a.files[inc.includer].name;
+    r.line_number = inc.line;
+    r.copybook = a.files[inc.copybook].name;
+    r.copybook_line = h->line;
+    if (a.files[inc.includer].copybook) {
+      for (size_t p : reach.programs_of[inc.includer]) r.included_by.push_back(a.files[p].name);
+    }
+    r.text = h->text;
+    r.hit = h->hit;
+  }
+  std::vector<ProgramStreamFigures> programs;
+  for (const ProgramCopyFigures& f : ProgramFigures(a, reach)) {
+    programs.push_back({a.files[f.file].name, f});
+  }
+  stream.CopybookResults(replaced, std::move(programs));
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
@@ -916,6 +953,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     rounds.ReplacedLate(attribution, matcher);
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
+  run.totals_.replaced_hits = attribution.replaced.size();
+  if (stream != nullptr && request.copybooks.enabled()) StreamCopybookResults(attribution, *stream);
   if (outputs) {
     run.record_.lines = run.totals_.lines;
     run.record_.hits = run.totals_.hits;

@@ -61,7 +61,8 @@ struct ScanTotals {
   uint64_t files_unreadable = 0;  // files opened whose reading failed; they are not in the report
   uint64_t lines = 0;
   uint64_t hits = 0;
-  std::string report_path;  // scanprt.txt
+  uint64_t replaced_hits = 0;  // hits only under the REPLACING of a COPY, not in HITS
+  std::string report_path;     // scanprt.txt
 };
 
 // The start of the progress line that tells of a COPY statement that could not be followed

@@ -16,6 +16,7 @@
 #include "engine/reports/report_observer.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/data_dir.h"
 #include "support/test_support.h"
@@ -190,6 +191,117 @@ TEST_F(HtmlReportTest, PageCountsEqualTheEngineAndEveryProgramHasItsSection) {
   // Self-contained: nothing is fetched.
   for (const char* outside : {"http://", "https://", "src=", "@import", "url("}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+}
+
+// With copybooks followed, every program's figures on the page (read back from copyprt.txt)
+// equal the scan's own (the JSON summary's); the table gains the copybook columns and the cost
+// with them, the estimate the programs' figures with and without copybooks. A copybook whose
+// name holds ": " and digits is still told apart from its line numbers.
+TEST_F(HtmlReportTest, ProgramFiguresWithAndWithoutCopybooksEqualTheScans) {
+  const std::string books = (dir.path() / "books").string();
+  fs::create_directories(books);
+  WriteFile(fs::path(books) / "CALS.cpy", "       05 WS-DATE PIC X.\n       05 WS-YEAR PIC 9.\n");
+  WriteFile(fs::path(books) / "ODD: 000001 X.cpy",
+            "       05 FLG-(T)-SET PIC X.\n       05 WS-DAYS PIC 9.\n");
+  WriteFile(fs::path(books) / "OUTER.cpy", "       COPY CALS.\n       05 OUTER-YEAR.\n");
+  const std::vector<std::string> files = {
+      Source("P.CBL",
+             "       COPY CALS.\n       COPY OUTER.\n"
+             "       COPY 'ODD: 000001 X.cpy' REPLACING ==(T)== BY ==DUE==.\n"
+             "       MOVE DATE TO X.\n"),
+      Source("Q.CBL", "       COPY 'ODD: 000001 X.cpy' REPLACING ==(T)== BY ==YEAR==.\n"),
+      Source("R.CBL", "       MOVE YEAR TO X.\n")};
+  ScanRequest request;
+  request.data_dir = dir.path().string();
+  request.files = files;
+  request.copybooks.folders = {books};
+  WriteFile(dir / "user.txt", "DATE\nYEAR\nDAYS\nFLG-DUE\n");
+  HitStreamSettings settings;
+  settings.elapsed = false;
+  std::string jsonl;
+  HitStream stream(settings, [&](std::string_view b) {
+    jsonl.append(b);
+    return true;
+  });
+  request.hit_stream = &stream;
+  Totals observer;
+  ScanRun(request, observer);
+  ASSERT_EQ(observer.end, ScanEnd::kNormal);
+  stream.Finish(observer.totals, 0);
+  const Assessment a = Load();
+  ASSERT_TRUE(a.has_copybooks);
+  const std::string page = RenderAssessmentHtml(a);
+  uint64_t own = 0;
+  uint64_t with = 0;
+  size_t programs = 0;
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    const ProgramView& p = a.programs[i];
+    SCOPED_TRACE(p.name);
+    const std::string row = "<tr data-p=\"" + std::to_string(i) + "\">";
+    const size_t at = page.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cells = page.substr(at, page.find("</tr>", at) - at);
+    const bool copybook = fs::path(p.name).extension() == ".cpy";
+    EXPECT_EQ(p.copybook, copybook);
+    if (copybook) {
+      EXPECT_NE(cells.find(">copybook</td>"), std::string::npos) << cells;
+      continue;
+    }
+    ++programs;
+    const std::string figures =
+        "{\"path\":{\"text\":\"" + p.name + "\"},\"hits\":" + std::to_string(p.hits) +
+        ",\"distinct_lines\":" + std::to_string(p.distinct_lines()) +
+        ",\"copybook_hits\":" + std::to_string(p.copybook_hits) +
+        ",\"replaced_hits\":" + std::to_string(p.replaced_hits) +
+        ",\"copybook_distinct_lines\":" + std::to_string(p.copybook_lines) + "}";
+    EXPECT_NE(jsonl.find(figures), std::string::npos) << figures << "\n" << jsonl;
+    const uint64_t from = p.hits_from_copybooks();
+    const uint64_t cost = Estimate(p.lines, p.hits + from, a.factors).total_cost;
+    EXPECT_NE(
+        cells.find("<td class=\"n\" data-v=\"" + std::to_string(from) + "\">" +
+                   std::to_string(from) + "</td><td class=\"n\" data-v=\"" +
+                   std::to_string(p.copybook_lines) + "\">" + std::to_string(p.copybook_lines) +
+                   "</td><td class=\"n\" data-v=\"" + std::to_string(cost) + "\">"),
+        std::string::npos)
+        << cells;
+    own += p.hits;
+    with += p.hits + from;
+  }
+  EXPECT_EQ(programs, 3u);
+  // P: CALS (2 hits on 2 lines) once though included twice, OUTER (1), ODD (1, WS-DAYS) and
+  // the FLG-DUE only under its REPLACING, on a line of its own.
+  ASSERT_EQ(a.programs[0].name, files[0]);
+  EXPECT_EQ(a.programs[0].copybook_hits, 4u);
+  EXPECT_EQ(a.programs[0].replaced_hits, 1u);
+  EXPECT_EQ(a.programs[0].copybook_lines, 5u);
+  EXPECT_EQ(a.programs[0].copybooks.size(), 3u);
+  EXPECT_EQ(a.programs[1].copybook_hits, 1u);
+  EXPECT_EQ(a.programs[2].copybook_hits, 0u);
+  EXPECT_NE(page.find("<button type=\"button\" data-k=\"8\">With copybooks</button>"),
+            std::string::npos);
+  for (const auto& [id, hits] :
+       {std::pair<std::string, uint64_t>{"estimate-own", own}, {"estimate-with-copybooks", with}}) {
+    EXPECT_NE(page.find("<tr id=\"" + id + "\"><th scope=\"row\">"), std::string::npos) << id;
+    const size_t at = page.find("<tr id=\"" + id + "\">");
+    EXPECT_NE(page.find("</th><td class=\"n\">" + std::to_string(hits) + "</td>", at),
+              std::string::npos)
+        << id << ": " << page.substr(at, 300);
+  }
+  // The program's section names its copybooks, each a link to the copybook's own section.
+  const size_t note = page.find("<p class=\"muted copybooks\">From copybooks:");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_NE(page.find("ODD: 000001 X.cpy</a> (1)", note), std::string::npos);
+
+  // Without copybook folders the page has none of it.
+  request.copybooks.folders.clear();
+  request.hit_stream = nullptr;
+  ScanRun(request, observer);
+  const Assessment plain = Load();
+  EXPECT_FALSE(plain.has_copybooks);
+  const std::string plain_page = RenderAssessmentHtml(plain);
+  for (const char* part : {"Copybook hits", "estimate-own", "copybooks\">", "estimate-copybooks"}) {
+    EXPECT_EQ(plain_page.find(part), std::string::npos) << part;
   }
 }
 

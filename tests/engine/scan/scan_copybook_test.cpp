@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "support/test_support.h"
 
@@ -160,6 +161,112 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
   ASSERT_EQ(csv.size(), 6u);
   EXPECT_NE(csv[2].find("\"000002\",\"000001\",\"DATE\",\"REPLACED\""), std::string::npos)
       << csv[2];
+}
+
+// The machine-readable copy of a run that follows COPY: a hit only under REPLACING is a match
+// record of the file that holds the COPY statement, at its line, naming the copybook and the
+// copybook's line, after the last file; the summary gives every program's figures with and
+// without its copybooks, each copybook once a program. The same bytes for every --jobs.
+TEST_F(ScanCopybookTest, MachineOutputsCarryTheReplacedHitsAndEachProgramsFigures) {
+  Book("CSSETATY.cpy", "           IF FLG-(TESTVAR1)-NOT-OK\n           MOVE WS-DATE TO X.\n");
+  Book("NESTED.cpy", "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==YYMMDD==.\n");
+  const std::string p = Prog("P.cbl",
+                             "       01 X.\n"
+                             "           COPY CSSETATY REPLACING\n"
+                             "             ==(TESTVAR1)== BY ==OPEN-DATE==.\n"
+                             "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==ACCT==.\n");
+  const std::string q = Prog("Q.cbl", "           COPY CSSETATY.\n           COPY NESTED.\n");
+  const std::string r = Prog("R.cbl", "       MOVE DATE TO X. MOVE YYMMDD TO Y.\n       DATE.\n");
+  const std::string books = dir_.path().string() + "/books/";
+  auto run = [&](HitFormat format, unsigned jobs) {
+    HitStreamSettings settings;
+    settings.format = format;
+    settings.source_root = dir_.path().string();
+    settings.elapsed = false;
+    std::string out;
+    HitStream stream(settings, [&](std::string_view b) {
+      out.append(b);
+      return true;
+    });
+    request.hit_stream = &stream;
+    request.jobs = jobs;
+    EXPECT_EQ(Run({p, q, r}), ScanEnd::kNormal);
+    ScanTotals totals;
+    totals.files_listed = 5;
+    totals.files_scanned = 5;
+    stream.Finish(totals, 0);
+    request.hit_stream = nullptr;
+    return out;
+  };
+  const std::string jsonl = run(HitFormat::kJsonLines, 1);
+  EXPECT_EQ(run(HitFormat::kJsonLines, 4), jsonl);
+  std::vector<std::string> records = SplitLines(jsonl);
+  ASSERT_GE(records.size(), 3u);
+  // The replaced hits stand between the last file's end and the summary, in the order of the
+  // files that hold their COPY statements.
+  std::vector<std::string> replaced;
+  size_t last_end = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].find("\"replaced_from\"") != std::string::npos) replaced.push_back(records[i]);
+    if (records[i].rfind("{\"type\":\"end\"", 0) == 0) last_end = i;
+  }
+  const std::vector<std::string> expected = {
+      "{\"type\":\"match\",\"data\":{\"path\":{\"text\":\"" + p +
+          "\"},\"line_number\":2,\"entry\":{\"text\":\"DATE\"},\"submatches\":[{\"match\":{"
+          "\"text\":\"DATE\"},\"start\":23,\"end\":27}],\"line\":{\"text\":\"           IF "
+          "FLG-OPEN-DATE-NOT-OK\"},\"fingerprint\":\"",
+      "{\"type\":\"match\",\"data\":{\"path\":{\"text\":\"" + books +
+          "NESTED.cpy\"},\"line_number\":1,\"entry\":{\"text\":\"YYMMDD\"},\"submatches\":[{"
+          "\"match\":{\"text\":\"YYMMDD\"},\"start\":18,\"end\":24}],\"line\":{\"text\":\""
+          "           IF FLG-YYMMDD-NOT-OK\"},\"fingerprint\":\""};
+  const std::vector<std::string> tails = {
+      "\",\"replaced_from\":{\"copybook\":{\"text\":\"" + books +
+          "CSSETATY.cpy\"},\"line_number\":1}}}",
+      "\",\"replaced_from\":{\"copybook\":{\"text\":\"" + books +
+          "CSSETATY.cpy\"},\"line_number\":1},\"included_by\":[{\"text\":\"" + q + "\"}]}}"};
+  ASSERT_EQ(replaced.size(), expected.size()) << jsonl;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(replaced[i].substr(0, expected[i].size()), expected[i]) << replaced[i];
+    EXPECT_EQ(
+        replaced[i].substr(replaced[i].size() - std::min(replaced[i].size(), tails[i].size())),
+        tails[i])
+        << replaced[i];
+  }
+  EXPECT_EQ(records.size() - 1 - replaced.size(), last_end + 1) << jsonl;
+  // The summary: each program's own figures and what it gets from copybooks. P includes
+  // CSSETATY twice and gets its one hit once; Q gets NESTED's own hit (in its pseudo-text) and
+  // CSSETATY's; a replaced hit on a line without a hit of its own adds a copybook line.
+  struct Figures {
+    std::string program;
+    int hits, lines, copybook_hits, replaced_hits, copybook_lines;
+  };
+  const std::vector<Figures> figures = {
+      {p, 1, 1, 1, 1, 2},
+      {q, 0, 0, 2, 1, 3},
+      {r, 3, 2, 0, 0, 0},
+  };
+  std::string programs = "\"replaced_hits\":2,\"programs\":[";
+  for (const Figures& f : figures) {
+    if (&f != &figures.front()) programs += ",";
+    programs += "{\"path\":{\"text\":\"" + f.program + "\"},\"hits\":" + std::to_string(f.hits) +
+                ",\"distinct_lines\":" + std::to_string(f.lines) +
+                ",\"copybook_hits\":" + std::to_string(f.copybook_hits) +
+                ",\"replaced_hits\":" + std::to_string(f.replaced_hits) +
+                ",\"copybook_distinct_lines\":" + std::to_string(f.copybook_lines) + "}";
+  }
+  EXPECT_NE(records.back().find(programs + "]}}"), std::string::npos) << records.back();
+  EXPECT_EQ(records.back().rfind("{\"type\":\"summary\",\"data\":{\"files\":5,", 0), 0u);
+
+  // SARIF: a result at the COPY statement's line whose related location is the copybook line.
+  const std::string sarif = run(HitFormat::kSarif, 1);
+  EXPECT_NE(sarif.find("\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":"
+                       "\"P.cbl\",\"uriBaseId\":\"%SRCROOT%\"},\"region\":{\"startLine\":2}}}],"
+                       "\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{"
+                       "\"artifactLocation\":{\"uri\":\"books/CSSETATY.cpy\",\"uriBaseId\":"
+                       "\"%SRCROOT%\"},\"region\":{\"startLine\":1}},\"message\":{\"text\":\"The "
+                       "copybook line, as replaced:            IF FLG-OPEN-DATE-NOT-OK\"}}]"),
+            std::string::npos)
+      << sarif;
 }
 
 // The bad inputs of copybooks: each is a warning naming the file, line and copybook, or is
