@@ -76,6 +76,17 @@ std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const C
     }
     return lines;
   };
+  // The replaced hits by the file of their COPY statement, each marked when its copybook line
+  // holds no hit of its own (the hit lines of a file are in line order).
+  std::vector<std::vector<std::pair<const ReplacedHit*, bool>>> replaced_in(a.files.size());
+  for (const ReplacedHit& h : a.replaced) {
+    const Inclusion& inc = a.inclusions[h.inclusion];
+    const std::vector<CopyHit>& book = a.files[inc.copybook].hit_lines;
+    const bool line_of_its_own =
+        !std::binary_search(book.begin(), book.end(), CopyHit{h.line, 0},
+                            [](const CopyHit& x, const CopyHit& y) { return x.line < y.line; });
+    replaced_in[inc.includer].emplace_back(&h, line_of_its_own);
+  }
   std::vector<ProgramCopyFigures> figures;
   for (size_t p = 0; p < a.files.size(); ++p) {
     const ScannedFile& program = a.files[p];
@@ -84,22 +95,18 @@ std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const C
     f.file = p;
     f.hits = program.hits;
     f.distinct_lines = distinct(program.hit_lines);
-    std::vector<bool> in_reach(a.files.size(), false);
-    in_reach[p] = true;
+    std::set<std::pair<size_t, uint64_t>> replaced_lines;
+    auto add_replaced = [&](size_t includer) {
+      for (const auto& [h, own_line] : replaced_in[includer]) {
+        ++f.replaced_hits;
+        if (own_line) replaced_lines.emplace(a.inclusions[h->inclusion].copybook, h->line);
+      }
+    };
+    add_replaced(p);
     for (size_t c : reach.reached[p]) {
-      in_reach[c] = true;
       f.copybook_hits += a.files[c].hits;
       f.copybook_distinct_lines += distinct(a.files[c].hit_lines);
-    }
-    std::set<std::pair<size_t, uint64_t>> replaced_lines;
-    for (const ReplacedHit& h : a.replaced) {
-      const Inclusion& inc = a.inclusions[h.inclusion];
-      if (!in_reach[inc.includer]) continue;
-      ++f.replaced_hits;
-      const std::vector<CopyHit>& book = a.files[inc.copybook].hit_lines;
-      const bool hit_anyway =
-          std::any_of(book.begin(), book.end(), [&](const CopyHit& c) { return c.line == h.line; });
-      if (!hit_anyway) replaced_lines.emplace(inc.copybook, h.line);
+      add_replaced(c);
     }
     f.copybook_distinct_lines += replaced_lines.size();
   }

@@ -610,16 +610,22 @@ class CopyRounds {
   }
 
   // Matches the copybooks of the inclusions with REPLACING that were found only after their
-  // copybook had been scanned, reading each such copybook once more.
+  // copybook had been scanned, reading each such copybook once more, for all of them at once.
   void ReplacedLate(CopyAttribution& a, LineMatcher& matcher) {
     // The copybook's hits are told already: this reading writes no hit anywhere.
     RunSettings quiet = settings_;
     quiet.stream = nullptr;
     quiet.reports = false;
+    std::map<size_t, CopyWork> works;  // by copybook, in the order of the scan
     for (ReplacingWork& late : late_) {
       const size_t book = a.inclusions[late.inclusion].copybook;
-      CopyWork work{true, contexts_[book], {}, {}};
-      work.replacing.push_back(std::move(late));
+      auto [it, added] = works.try_emplace(book);
+      if (added) it->second = CopyWork{true, contexts_[book], {}, {}};
+      it->second.replacing.push_back(std::move(late));
+    }
+    late_.clear();
+    const size_t first_late = a.replaced.size();
+    for (auto& [book, work] : works) {
       FileRecords scratch;
       StreamFileRecords no_stream;
       FileScan scan = ScanFile(
@@ -631,6 +637,10 @@ class CopyRounds {
           });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
     }
+    // In the order of the inclusions, each one's hits in line order.
+    std::stable_sort(
+        a.replaced.begin() + static_cast<std::ptrdiff_t>(first_late), a.replaced.end(),
+        [](const ReplacedHit& x, const ReplacedHit& y) { return x.inclusion < y.inclusion; });
   }
 
  private:

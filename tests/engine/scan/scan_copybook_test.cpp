@@ -163,6 +163,24 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
       << csv[2];
 }
 
+// Copybooks of one round that include the same copybook under different REPLACING: that
+// copybook is read once more for all of them, and each inclusion's hits are its own.
+TEST_F(ScanCopybookTest, EveryLateReplacingOfACopybookIsMatchedInOneReading) {
+  Book("CSSETATY.cpy", "           IF FLG-(TESTVAR1)-NOT-OK\n");
+  Book("N1.cpy", "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==YYMMDD==.\n");
+  Book("N2.cpy", "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==OPEN-DATE==.\n");
+  Book("N3.cpy", "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==ACCT==.\n");
+  const std::string q =
+      Prog("Q.cbl", "       COPY CSSETATY.\n       COPY N1.\n       COPY N2.\n       COPY N3.\n");
+  ASSERT_EQ(Run({q}), ScanEnd::kNormal);
+  EXPECT_EQ(CopyLines("Replaced "),
+            (std::vector<std::string>{"Replaced 000001 CSSETATY.cpy:000001 YYMMDD",
+                                      "Replaced 000001 CSSETATY.cpy:000001 DATE"}));
+  EXPECT_EQ(CopyLines("Own hits"),
+            (std::vector<std::string>{
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000002"}));
+}
+
 // The machine-readable copy of a run that follows COPY: a hit only under REPLACING is a match
 // record of the file that holds the COPY statement, at its line, naming the copybook and the
 // copybook's line, after the last file; the summary gives every program's figures with and
