@@ -244,10 +244,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         }
       }
     }
+    if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
     for (Hit& hit : hits) {
       if (formatted) source_lines.ToLineRanges(line, text, hit);
       if (s.reports) {
-        WriteHit(records, s.hit_entries, hit, line_number, line);
+        WriteHit(records, s.hit_entries[hit.entry], records.line);
       } else {
         ++records.hits;
       }
