@@ -130,6 +130,7 @@ struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
+  FileStamp stamp;  // the file's size and modification time when it was opened
   SourceFacts facts;
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
@@ -160,6 +161,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     return result;
   }
   result.opened = true;
+  result.stamp = StampOf(reader->size_at_open(), reader->modified_at_open());
   SourceFacts& facts = result.facts;
   facts.format = copybook ? work->start.format : s.source.format;
   if (s.source.format == SourceFormat::kAuto && !copybook) {
@@ -459,10 +461,8 @@ class Run {
       ++totals_.files_unreadable;
       observer_.Progress(" " + scan.read_error);
     } else {
-      if (std::optional<FileStamp> stamp = StampOf(name)) {
-        source.size = stamp->size;
-        source.modified_ns = stamp->modified_ns;
-      }
+      source.size = scan.stamp.size;
+      source.modified_ns = scan.stamp.modified_ns;
       source.lines = scan.lines;
       source.hits = hits;
       const size_t record_at = formats_.size();

@@ -124,11 +124,21 @@ struct Walker {
 }  // namespace
 
 bool LooksBinary(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path), std::fclose);
-  if (!f) return false;  // the scan reports it as a file it cannot open
+  platform::ReadableFile file;
+  if (!platform::OpenFileForReading(path, file)) return false;  // the scan reports it as such
   char buffer[kBinaryProbeBytes];
-  size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-  return std::memchr(buffer, '\0', n) != nullptr;
+  // A file that is smaller than the probe is read in one call, without one more for its end.
+  size_t want = sizeof buffer;
+  if (file.size > 0 && file.size < want) want = static_cast<size_t>(file.size);
+  size_t got = 0;
+  int error = 0;
+  while (got < want && error == 0) {
+    const size_t n = platform::ReadFromFile(file.fd, buffer + got, want - got, error);
+    if (n == 0) break;
+    got += n;
+  }
+  platform::CloseFile(file.fd);
+  return std::memchr(buffer, '\0', got) != nullptr;
 }
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
