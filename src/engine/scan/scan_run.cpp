@@ -327,10 +327,98 @@ void Trim(std::string& text) {
   if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
 }
 
+// The names of a run's files as they become known: all at once from a list, or one by one from
+// a walk that runs on its own thread while the first of them are scanned.
+class FileFeed {
+ public:
+  struct Stopped {};  // thrown by Add once the run needs no more names
+
+  explicit FileFeed(std::vector<std::string> names) : names_(std::move(names)), ended_(true) {}
+  FileFeed() = default;
+
+  void Add(std::string name) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) throw Stopped{};
+      names_.push_back(std::move(name));
+    }
+    known_.notify_all();
+  }
+  // No more names follow.
+  void End() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    known_.notify_all();
+  }
+  // The run needs no more names: waits end and Add throws.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    known_.notify_all();
+  }
+  // Waits until name I is known and sets NAME to it; false when the list ends before it.
+  bool Get(size_t i, std::string& name) {
+    std::unique_lock lock(mutex_);
+    known_.wait(lock, [&] { return i < names_.size() || ended_ || stopped_; });
+    if (i >= names_.size()) return false;
+    name = names_[i];
+    return true;
+  }
+  // The names known so far.
+  size_t size() {
+    std::lock_guard lock(mutex_);
+    return names_.size();
+  }
+  // All the names, once the list has ended.
+  std::vector<std::string> TakeAll() {
+    std::unique_lock lock(mutex_);
+    known_.wait(lock, [&] { return ended_ || stopped_; });
+    return std::move(names_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable known_;
+  std::vector<std::string> names_;  // guarded by mutex_
+  bool ended_ = false;              // guarded by mutex_
+  bool stopped_ = false;            // guarded by mutex_
+};
+
+// Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends;
+// the destructor stops the walk when the run ends first.
+class FeedWalk {
+ public:
+  FeedWalk(const ScanRequest& request, FileFeed& feed) : feed_(feed) {
+    thread_ = std::thread([&request, &feed] {
+      try {
+        request.walk([&feed](std::string name) { feed.Add(std::move(name)); });
+      } catch (const FileFeed::Stopped&) {
+      } catch (const std::exception&) {
+        // A walk that fails (out of memory) ends the list where it stopped.
+      }
+      feed.End();
+    });
+  }
+  ~FeedWalk() {
+    feed_.Stop();
+    thread_.join();
+  }
+  FeedWalk(const FeedWalk&) = delete;
+  FeedWalk& operator=(const FeedWalk&) = delete;
+
+ private:
+  FileFeed& feed_;
+  std::thread thread_;
+};
+
 class ParallelScan {
  public:
-  ParallelScan(const std::vector<std::string>& files, const std::vector<CopyWork>* works,
-               const RunSettings& settings, const LineMatcher& matcher, unsigned workers)
+  ParallelScan(FileFeed& files, const std::vector<CopyWork>* works, const RunSettings& settings,
+               const LineMatcher& matcher, unsigned workers)
       : files_(files), works_(works), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       try {
@@ -348,6 +436,7 @@ class ParallelScan {
       stop_ = true;
     }
     space_.notify_all();
+    files_.Stop();  // a worker waiting for the next name of a walk
     for (std::thread& t : threads_) t.join();
   }
 
@@ -387,17 +476,26 @@ class ParallelScan {
       {
         std::unique_lock lock(mutex_);
         space_.wait(lock, [&] {
-          return stop_ || next_ >= files_.size() ||
-                 (next_ < released_ + slots_.size() && held_ < kWindowBytes);
+          return stop_ || ended_ || (next_ < released_ + slots_.size() && held_ < kWindowBytes);
         });
-        if (stop_ || next_ >= files_.size()) return;
+        if (stop_ || ended_) return;
         i = next_++;
+      }
+      std::string name;
+      if (!files_.Get(i, name)) {
+        // The list ended before file I: the workers waiting for room need not wait.
+        {
+          std::lock_guard lock(mutex_);
+          ended_ = true;
+        }
+        space_.notify_all();
+        return;
       }
       Slot& slot = slots_[i % slots_.size()];
       try {
         slot.scan = ScanFile(
-            files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i],
-            slot.records, slot.stream, [](const SourceFacts&) {},
+            name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i], slot.records,
+            slot.stream, [](const SourceFacts&) {},
             [&](FileRecords& r, StreamFileRecords& stream) {
               if (slot.report_spill.Write(r.report)) r.report.clear();
               if (slot.csv_spill.Write(r.csv)) r.csv.clear();
@@ -409,7 +507,7 @@ class ParallelScan {
         slot.stream.Clear();
         slot.scan = FileScan{};
         slot.scan.opened = true;
-        slot.scan.read_error = "Cannot scan " + files_[i] + ": " + std::strerror(ENOMEM);
+        slot.scan.read_error = "Cannot scan " + name + ": " + std::strerror(ENOMEM);
       }
       {
         std::lock_guard lock(mutex_);
@@ -421,7 +519,7 @@ class ParallelScan {
     }
   }
 
-  const std::vector<std::string>& files_;
+  FileFeed& files_;
   const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   std::vector<Slot> slots_;
@@ -433,6 +531,7 @@ class ParallelScan {
   size_t released_ = 0;  // guarded by mutex_
   size_t held_ = 0;      // bytes of records in finished files; guarded by mutex_
   bool stop_ = false;    // guarded by mutex_
+  bool ended_ = false;   // a worker found the end of the list; guarded by mutex_
 };
 
 // What the run has told and counted so far; ends the run in EndRun.
@@ -529,22 +628,24 @@ class CopyRounds {
     std::vector<size_t> index;  // for each name after the first round: its file in A
     for (size_t round = 1; !names.empty(); ++round) {
       std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
-      auto ended = scan_files(names, &works, [&](size_t i, FileScan& scan, uint64_t hits) {
-        size_t f;
-        if (!scan.opened || !scan.read_error.empty()) return;
-        if (round == 1) {
-          f = a.files.size();
-          a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
-          contexts_.push_back({scan.facts.format, false, false});
-          files_of_.emplace(Identity(names[i]), f);
-        } else {
-          f = index[i];
-          a.files[f].hits = hits;
-          a.files[f].hit_lines = std::move(scan.hit_lines);
-        }
-        a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
-        found.emplace_back(f, std::move(scan.copies));
-      });
+      FileFeed round_files(names);
+      auto ended = scan_files(
+          round_files, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
+            size_t f;
+            if (!scan.opened || !scan.read_error.empty()) return;
+            if (round == 1) {
+              f = a.files.size();
+              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+              contexts_.push_back({scan.facts.format, false, false});
+              files_of_.emplace(Identity(names[i]), f);
+            } else {
+              f = index[i];
+              a.files[f].hits = hits;
+              a.files[f].hit_lines = std::move(scan.hit_lines);
+            }
+            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            found.emplace_back(f, std::move(scan.copies));
+          });
       if (ended) return ended;
       names.clear();
       works.clear();
@@ -747,6 +848,11 @@ void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (request.files) return *request.files;
+  if (request.walk) {
+    std::vector<std::string> files;
+    request.walk([&files](std::string name) { files.push_back(std::move(name)); });
+    return files;
+  }
   if (!IsBlank(request.single_file)) {
     return std::vector<std::string>{std::string(TrimRight(request.single_file))};
   }
@@ -760,15 +866,28 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   return files;
 }
 
+unsigned DefaultScanJobs() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kScanJobsCap);
+}
+
 ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   Run run(observer);
   observer.Progress("Start Processing");
   DataDir dir(request.data_dir);
   run.totals_.report_path = dir.File(kScanReportFile);
 
-  auto files = LoadFileList(request);
-  if (!files) return run.ErrorEnd(files.error().message);
-  run.totals_.files_listed = files->size();
+  // A walk feeds the workers as it goes; any other list is read whole first.
+  std::optional<FileFeed> listed;
+  std::optional<FeedWalk> walk;
+  if (request.walk && !request.files) {
+    walk.emplace(request, listed.emplace());
+  } else {
+    auto files = LoadFileList(request);
+    if (!files) return run.ErrorEnd(files.error().message);
+    run.totals_.files_listed = files->size();
+    listed.emplace(std::move(*files));
+  }
+  FileFeed& feed = *listed;
   auto table =
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
@@ -813,16 +932,20 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     if (stream != nullptr) stream->Write(st.text);
     st.text.clear();
   };
-  // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
-  // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
-  using Done = std::function<void(size_t, FileScan&, uint64_t)>;
-  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
+  // Scans the files of NAMES in order, with WORKS (one for each name) when given, and writes
+  // their records; DONE gets each file's name, scan and hits once they are written. Nullopt, or
+  // the early end.
+  using Done = std::function<void(size_t, const std::string&, FileScan&, uint64_t)>;
+  auto scan_files = [&](FileFeed& names, const std::vector<CopyWork>* works,
                         const Done& done) -> std::optional<ScanEnd> {
-    unsigned workers =
-        static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), names.size()));
+    // A walk's names are counted as they come.
+    const bool walking = walk.has_value() && &names == &*listed;
+    unsigned workers = std::max(request.jobs, 1u);
+    std::string name;
+    if (!walking) workers = static_cast<unsigned>(std::min<size_t>(workers, names.size()));
     if (workers <= 1) {
-      for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
+      for (size_t i = 0; names.Get(i, name); ++i) {
+        if (walking) run.totals_.files_listed = names.size();
         const size_t names_mark = records.names.size();
         FileScan scan = ScanFile(
             name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
@@ -858,7 +981,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         report_spill.Reset();
         csv_spill.Reset();
         run.FileDone(name, scan, records.hits, true);
-        done(i, scan, records.hits);
+        done(i, name, scan, records.hits);
         records.hits = 0;
         if (records.size() > kFlushBytes) {
           if (outputs) outputs->Append(records);
@@ -873,7 +996,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       return std::nullopt;
     }
     ParallelScan scan(names, works, settings, matcher, workers);
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; names.Get(i, name); ++i) {
+      if (walking) run.totals_.files_listed = names.size();
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
       if (slot.scan.read_error.empty()) {
@@ -885,7 +1009,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
         if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
-          return run.ErrorEnd("Cannot keep the results of " + names[i] +
+          return run.ErrorEnd("Cannot keep the results of " + name +
                               " in a temporary file. Ending Run.");
         }
         if (outputs) outputs->Append(slot.records);
@@ -894,8 +1018,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           stream->FileDone(slot.stream);
         }
       }
-      run.FileDone(names[i], slot.scan, slot.records.hits, false);
-      done(i, slot.scan, slot.records.hits);
+      run.FileDone(name, slot.scan, slot.records.hits, false);
+      done(i, name, slot.scan, slot.records.hits);
       scan.Release(i);
     }
     return std::nullopt;
@@ -903,15 +1027,19 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
 
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
-    auto ended = scan_files(*files, nullptr, [&](size_t i, FileScan& scan, uint64_t hits) {
-      if (scan.opened && scan.read_error.empty()) {
-        attribution.files.push_back({(*files)[i], false, hits, {}});
-      }
-    });
+    auto ended = scan_files(feed, nullptr,
+                            [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
+                              if (scan.opened && scan.read_error.empty())
+                                attribution.files.push_back({name, false, hits, {}});
+                            });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+    run.totals_.files_listed = feed.size();
   } else {
+    // The copybooks are found from the whole list: a walk's names are all taken first.
+    const std::vector<std::string> names = feed.TakeAll();
+    run.totals_.files_listed = names.size();
     CopyRounds rounds(request.copybooks, settings, run.observer_);
-    auto ended = rounds.Run(*files, attribution, scan_files, run.totals_.files_listed);
+    auto ended = rounds.Run(names, attribution, scan_files, run.totals_.files_listed);
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
     rounds.ReplacedLate(attribution, matcher);
   }

@@ -82,7 +82,7 @@ bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const 
 struct Walker {
   const WalkOptions& options;
   IgnoreStack* ignores;  // null with ignore files off
-  std::vector<std::string>& out;
+  const std::function<void(std::string)>& add;
 
   // DIR is the folder on disk; REL its path relative to the ignore root, BELOW relative to the
   // walked folder.
@@ -114,7 +114,7 @@ struct Walker {
           continue;
         }
         if (!options.binary && LooksBinary(e.path().string())) continue;
-        out.push_back(e.path().string());
+        add(e.path().string());
       }
     }
     if (ignores != nullptr) ignores->Pop();
@@ -143,8 +143,13 @@ bool LooksBinary(const std::string& path) {
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    std::vector<std::string>& out) {
+  WalkDirectory(dir, options, [&out](std::string name) { out.push_back(std::move(name)); });
+}
+
+void WalkDirectory(const std::string& dir, const WalkOptions& options,
+                   const std::function<void(std::string)>& add) {
   if (!options.ignore_files) {
-    Walker{options, nullptr, out}.Walk(platform::PathOf(dir), "", "");
+    Walker{options, nullptr, add}.Walk(platform::PathOf(dir), "", "");
     return;
   }
   // Inside a git work tree the ignore files count from its top, as git reads them.
@@ -172,7 +177,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
     rel = rel.empty() ? part.string() : rel + "/" + part.string();
   }
   for (const std::string& p : parents) stack.Push(p);
-  Walker{options, &stack, out}.Walk(platform::PathOf(dir), rel, "");
+  Walker{options, &stack, add}.Walk(platform::PathOf(dir), rel, "");
 }
 
 }  // namespace datehunt
