@@ -345,33 +345,35 @@ class FileFeed {
   FileFeed() = default;
 
   void Add(std::string name) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_) throw Stopped{};
-      names_.push_back(std::move(name));
+    std::lock_guard lock(mutex_);
+    if (stopped_) throw Stopped{};
+    names_.push_back(std::move(name));
+    // Only the one waiting for this name is woken: the others wait for later ones.
+    for (Waiter* w : waiters_) {
+      if (w->index == names_.size() - 1) w->known.notify_one();
     }
-    known_.notify_all();
   }
   // No more names follow.
   void End() {
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
-    }
-    known_.notify_all();
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    for (Waiter* w : waiters_) w->known.notify_one();
   }
   // The run needs no more names: waits end and Add throws.
   void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    known_.notify_all();
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (Waiter* w : waiters_) w->known.notify_one();
   }
   // Waits until name I is known and sets NAME to it; false when the list ends before it.
   bool Get(size_t i, std::string& name) {
     std::unique_lock lock(mutex_);
-    known_.wait(lock, [&] { return i < names_.size() || ended_ || stopped_; });
+    if (i >= names_.size() && !ended_ && !stopped_) {
+      Waiter waiter{i, {}};
+      waiters_.push_back(&waiter);
+      waiter.known.wait(lock, [&] { return i < names_.size() || ended_ || stopped_; });
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+    }
     if (i >= names_.size()) return false;
     name = names_[i];
     return true;
@@ -384,14 +386,23 @@ class FileFeed {
   // All the names, once the list has ended.
   std::vector<std::string> TakeAll() {
     std::unique_lock lock(mutex_);
-    known_.wait(lock, [&] { return ended_ || stopped_; });
+    if (!ended_ && !stopped_) {
+      Waiter waiter{SIZE_MAX, {}};  // woken only by the end
+      waiters_.push_back(&waiter);
+      waiter.known.wait(lock, [&] { return ended_ || stopped_; });
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+    }
     return std::move(names_);
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable known_;
+  struct Waiter {
+    size_t index;
+    std::condition_variable known;
+  };
   std::vector<std::string> names_;  // guarded by mutex_
+  std::vector<Waiter*> waiters_;    // guarded by mutex_
   bool ended_ = false;              // guarded by mutex_
   bool stopped_ = false;            // guarded by mutex_
 };
