@@ -314,6 +314,8 @@ class Spill {
 // does not leave the other workers idle.
 constexpr size_t kWindowFilesPerWorker = 8;
 constexpr size_t kWindowBytes = 64 << 20;
+// Workers waiting for room are woken once this many slots came free.
+constexpr size_t kWakeEvery = 8;
 
 // One file in flight between a worker and the writer.
 struct Slot {
@@ -483,16 +485,20 @@ class ParallelScan {
     slot.stream_spill.Reset();
     slot.scan = {};
     slot.handed = false;
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       slot.done.store(false, std::memory_order_relaxed);
       held_ -= slot.held;
       slot.held = 0;
       ++released_;
+      // The workers waiting for room are woken a few slots at a time rather than one per file
+      // (with small files the wake-ups cost more than the scans), and always once the files
+      // taken are running out, so that the writer never waits for a file nobody scans.
+      wake = released_ % kWakeEvery == 0 || next_ - released_ < kWakeEvery;
     }
-    // One slot came free: one waiting worker can use it; the worker of the next file to write
-    // can hand its records on.
-    space_.notify_one();
+    if (wake) space_.notify_all();
+    // The worker of the next file to write can hand its records on.
     next_file_.notify_all();
   }
 
