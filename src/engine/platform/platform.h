@@ -41,6 +41,9 @@ size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
 
 void CloseFile(int fd);
 
+// Puts the read position of FD, opened by OpenFileForReading, at OFFSET. 0, or an errno value.
+int SeekDescriptor(int fd, std::uint64_t offset);
+
 // The character of each byte of the one-byte code page NAME, as a Unicode code point, -1 for a
 // byte that stands for none. NAME is a code page the system converts: on POSIX any name iconv
 // knows ("IBM037", "IBM1140", "CP1252"); on Windows "IBMnnn" or "CPnnn" naming one of its code
@@ -64,6 +67,9 @@ int RenameOver(const std::string& from, const std::string& to);
 // Writes what the system holds of FILE's bytes to disk (its stdio buffer is flushed first), so
 // that they survive a crash. 0, or an errno value.
 int FlushToDisk(std::FILE* file);
+
+// Puts the position of FILE, open for reading, at OFFSET. 0, or an errno value.
+int SeekFile(std::FILE* file, std::uint64_t offset);
 
 // Cuts the file FILE, open for writing, back to its first LENGTH bytes (its stdio buffer is
 // flushed first) and puts its position at the new end. 0, or an errno value.

@@ -113,6 +113,10 @@ void CloseFile(int fd) {
   if (fd >= 0) close(fd);
 }
 
+int SeekDescriptor(int fd, std::uint64_t offset) {
+  return lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0 ? 0 : errno;
+}
+
 std::uint64_t FileSize(std::FILE* file) {
   struct stat st {};
   if (fstat(fileno(file), &st) != 0 || st.st_size <= 0) return 0;
@@ -144,6 +148,10 @@ int RenameOver(const std::string& from, const std::string& to) {
 int FlushToDisk(std::FILE* file) {
   if (std::fflush(file) != 0) return errno ? errno : EIO;
   return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+int SeekFile(std::FILE* file, std::uint64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
 int TruncateFile(std::FILE* file, std::uint64_t length) {

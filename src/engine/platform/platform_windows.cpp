@@ -147,6 +147,10 @@ void CloseFile(int fd) {
   if (fd >= 0) _close(fd);
 }
 
+int SeekDescriptor(int fd, std::uint64_t offset) {
+  return _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0 ? 0 : errno;
+}
+
 std::uint64_t FileSize(std::FILE* file) {
   struct _stat64 st {};
   if (_fstat64(_fileno(file), &st) != 0 || st.st_size <= 0) return 0;
@@ -192,6 +196,10 @@ int FlushToDisk(std::FILE* file) {
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (handle == INVALID_HANDLE_VALUE) return EBADF;
   return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
+}
+
+int SeekFile(std::FILE* file, std::uint64_t offset) {
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
 int TruncateFile(std::FILE* file, std::uint64_t length) {

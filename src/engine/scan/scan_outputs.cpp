@@ -181,16 +181,17 @@ void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view 
   AppendLine(out.report, r);
   AppendLine(out.report, also_found_line);
   AppendLine(out.report, std::string(sr::kDashedWidth, '-'));
-  out.csv_name.clear();
-  AppendCsvField(out.csv_name, name);
-  out.csv_name.push_back(',');
+  ContinueFile(out, name);
   out.names.append(name).push_back('\n');
 }
 
-void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
-              uint64_t line_number, std::string_view source_line) {
-  const HitEntry& entry = entries[hit.entry];
-  ++out.hits;
+void ContinueFile(FileRecords& out, std::string_view name) {
+  out.csv_name.clear();
+  AppendCsvField(out.csv_name, name);
+  out.csv_name.push_back(',');
+}
+
+void MakeHitLine(HitLine& out, uint64_t line_number, std::string_view source_line) {
   char number[sr::kLineNumberWidth];
   for (size_t i = sizeof number; i > 0; --i) {
     number[i - 1] = static_cast<char>('0' + line_number % 10);
@@ -200,10 +201,8 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 
   // The text line: the line number, two spaces and the first 100 characters of the prepared
   // line (the source line in upper case), without trailing spaces.
-  std::string& report = out.report;
-  report.append(entry.found_line);
-  const size_t line_at = report.size();
-  report.append(number_text);
+  std::string& report = out.text_line;
+  report.assign(number_text);
   report.append(sr::kTextGap);
   const size_t text_at = report.size();
   const std::string_view head = Head(source_line, sr::kTextWidth);
@@ -211,13 +210,11 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
   char* text_begin = report.data() + text_at;
   for (size_t i = 0; i < head.size(); ++i) text_begin[i] = AsciiUpper(text_begin[i]);
   const std::string_view text = TrimRight(std::string_view(text_begin, head.size()));
-  report.resize(text.empty() ? line_at + sr::kLineNumberWidth : text_at + text.size());
+  report.resize(text.empty() ? sr::kLineNumberWidth : text_at + text.size());
 
-  std::string& csv = out.csv;
-  const size_t row_at = csv.size();
-  csv.append(out.csv_name);
-  csv.append(entry.csv_field);
-  csv.push_back('"');
+  // The row ends in the quotes of its empty last field, which its end leaves as they are.
+  std::string& csv = out.csv_tail;
+  csv.assign(1, '"');
   csv.append(number_text);
   csv.append("\",\"");
   const std::string_view sequence = Head(source_line, sr::kSequenceWidth);
@@ -225,10 +222,10 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
   csv.append("\",");
   AppendCsvField(csv, std::string_view(report.data() + text_at, text.size()));
   AppendCsvEnd(csv);
-  EndRecord(csv, row_at);
+  csv.push_back('\n');
   // A text that ends in CR keeps its padding, so that the CR stays part of the line.
   if (!text.empty() && text.back() == '\r') {
-    EndRecord(report, line_at);
+    EndRecord(report, 0);
   } else {
     report.push_back('\n');
   }

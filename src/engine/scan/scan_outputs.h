@@ -29,6 +29,19 @@ struct HitEntry {
 
 HitEntry MakeHitEntry(std::string_view entry);
 
+// The parts of the records of every hit on one line, built once for the line and written for
+// each entry that hits it: the report's text line with its line end and the separator line, and
+// the comma-delimited row from its line number field on, with the row's end.
+struct HitLine {
+  std::string text_line;
+  std::string csv_tail;
+};
+
+// Builds LINE of SOURCE_LINE (as read), line LINE_NUMBER of its file: the text line is the line
+// number, two spaces and the first 100 characters of the source line in upper case, without
+// trailing spaces.
+void MakeHitLine(HitLine& line, uint64_t line_number, std::string_view source_line);
+
 // The records of one scanned file, appended as lines ended by EndRecord (LF ends).
 struct FileRecords {
   std::string report;
@@ -38,6 +51,7 @@ struct FileRecords {
   uint64_t hits = 0;     // the hits of the file so far
   std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
+  HitLine line;  // of the line whose hits are being written
 
   size_t size() const { return report.size() + csv.size() + stats.size() + names.size(); }
   // Drops the records once they have been written out; the hit count stays.
@@ -57,11 +71,17 @@ struct FileRecords {
 // report's path), and NAME's line of the whole names; the hits that follow are NAME's.
 void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view also_found_line);
 
-// One hit: HIT of SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading;
-// ENTRIES holds the parts of every entry of the table, by entry index. Adds one to the file's
-// hits and writes the found line, the text line, the comma-delimited row and the separator.
-void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
-              uint64_t line_number, std::string_view source_line);
+// One hit of ENTRY on LINE, a line of the file of the last heading. Adds one to the file's hits
+// and writes the found line, the text line, the comma-delimited row and the separator.
+inline void WriteHit(FileRecords& out, const HitEntry& entry, const HitLine& line) {
+  ++out.hits;
+  out.report.append(entry.found_line).append(line.text_line);
+  out.csv.append(out.csv_name).append(entry.csv_field).append(line.csv_tail);
+}
+
+// The hits that follow are those of file NAME, whose heading is written already (a file read in
+// chunks, the first of which wrote it).
+void ContinueFile(FileRecords& out, std::string_view name);
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
+#include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_statement.h"
 #include "engine/scan/copybook.h"
@@ -27,6 +29,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
 #include "engine/shell/source_reader.h"
 
@@ -143,15 +146,148 @@ struct FileScan {
   std::string read_error;
 };
 
+// The lines of a file split in chunks that one scan reads: LENGTH bytes from OFFSET, after
+// LINES_BEFORE lines of the file. The first chunk writes the file's heading; the run writes its
+// statistics once every chunk is read.
+struct ChunkLines {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  uint64_t lines_before = 0;
+  bool first = false;
+};
+
+// A part of the scan in file order: a whole file, or one of the chunks of a file split into
+// line-aligned chunks, which scans the lines that begin in [from, to).
+struct Piece {
+  size_t file = 0;
+  uint32_t chunk = 0;
+  uint32_t chunks = 1;
+  uint64_t from = 0;
+  uint64_t to = 0;
+  uint64_t size = 0;  // of the whole file
+};
+
+// Where the first line that begins at AT or later begins in FILE of SIZE bytes (SIZE when
+// none); 0, or the errno of a failed read.
+int LineStartFrom(int file, uint64_t at, uint64_t size, uint64_t& start) {
+  start = at;
+  if (at == 0 || at >= size) return 0;
+  if (int err = platform::SeekDescriptor(file, at - 1); err != 0) return err;
+  char buffer[1 << 12];
+  uint64_t pos = at - 1;
+  while (pos < size) {
+    int err = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, size - pos));
+    const size_t n = ReadBytes(file, buffer, want, err);
+    if (err != 0) return err;
+    if (n == 0) break;
+    if (const void* end = std::memchr(buffer, '\n', n)) {
+      start = pos + static_cast<uint64_t>(static_cast<const char*>(end) - buffer) + 1;
+      return 0;
+    }
+    pos += n;
+  }
+  start = size;
+  return 0;
+}
+
+// The lines of the LENGTH bytes of FILE from OFFSET on, as the line reader reads them: one for
+// each line end, and one for a last line without one. 0, or the errno of a failed read.
+int CountLines(int file, uint64_t offset, uint64_t length, uint64_t& lines) {
+  lines = 0;
+  if (length == 0) return 0;
+  if (int err = platform::SeekDescriptor(file, offset); err != 0) return err;
+  std::unique_ptr<char[]> buffer(new char[1 << 16]);
+  char last = '\n';
+  while (length > 0) {
+    int err = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(1 << 16, length));
+    const size_t n = ReadBytes(file, buffer.get(), want, err);
+    if (err != 0) return err;
+    if (n == 0) break;
+    lines += static_cast<uint64_t>(std::count(buffer.get(), buffer.get() + n, '\n'));
+    last = buffer[n - 1];
+    length -= n;
+  }
+  if (last != '\n') ++lines;
+  return 0;
+}
+
+// The sizes of the regular files among NAMES (0 for any other), found by THREADS threads.
+std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned threads) {
+  std::vector<uint64_t> sizes(names.size(), 0);
+  std::atomic<size_t> next{0};
+  constexpr size_t kBatch = 64;
+  auto work = [&] {
+    for (size_t at; (at = next.fetch_add(kBatch)) < names.size();) {
+      for (size_t i = at; i < std::min(at + kBatch, names.size()); ++i) {
+        std::error_code error;
+        const std::filesystem::path path = platform::PathOf(names[i]);
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        const uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error) sizes[i] = size;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return sizes;
+}
+
+// The pieces of the scan of NAMES: one for each file, and for a file larger than CHUNK_BYTES
+// (SIZES, or none when no file is split) one for each chunk of about that size.
+// Appends the pieces of file F of SIZE bytes (0: not split) to PIECES.
+void AppendPieces(std::vector<Piece>& pieces, size_t f, uint64_t size, uint64_t chunk_bytes) {
+  constexpr uint64_t kMaxChunks = 4096;
+  if (size <= chunk_bytes) {
+    pieces.push_back({f, 0, 1, 0, size, size});
+    return;
+  }
+  const uint64_t chunks = std::min(kMaxChunks, (size + chunk_bytes - 1) / chunk_bytes);
+  for (uint64_t k = 0; k < chunks; ++k) {
+    pieces.push_back({f, static_cast<uint32_t>(k), static_cast<uint32_t>(chunks),
+                      size / chunks * k + size % chunks * k / chunks,
+                      size / chunks * (k + 1) + size % chunks * (k + 1) / chunks, size});
+  }
+}
+
+std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
+                            const std::vector<uint64_t>& sizes, uint64_t chunk_bytes) {
+  std::vector<Piece> pieces;
+  pieces.reserve(names.size());
+  for (size_t f = 0; f < names.size(); ++f) {
+    AppendPieces(pieces, f, f < sizes.size() ? sizes[f] : 0, chunk_bytes);
+  }
+  return pieces;
+}
+
+// The size of NAME when it is a regular file, else 0.
+uint64_t SizeOf(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path path = platform::PathOf(name);
+  if (!std::filesystem::is_regular_file(path, error)) return 0;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<uint64_t>(size);
+}
+
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
 // statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
 // the file is open and handing the records to FLUSH, which takes what it writes out of them and
 // returns the size they may grow to before the next call, whenever they grow past that size
-// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks.
+// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
+// given, is the part of the file to scan.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
-                  Started&& started, Flush&& flush) {
+                  Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
@@ -166,6 +302,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   }
   result.opened = true;
   result.stamp = StampOf(reader->size_at_open(), reader->modified_at_open());
+  if (chunk != nullptr && !reader->LimitTo(chunk->offset, chunk->length)) {
+    result.read_error = reader->ErrorText(name);
+    return result;
+  }
+  const uint64_t lines_before = chunk != nullptr ? chunk->lines_before : 0;
   SourceFacts& facts = result.facts;
   facts.format = copybook ? work->start.format : s.source.format;
   if (s.source.format == SourceFormat::kAuto && !copybook) {
@@ -179,7 +320,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
   if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
   SourceLines source_lines(facts.format, s.source);
-  if (s.reports) WriteFileHeading(records, name, s.also_found_line);
+  if (s.reports && (chunk == nullptr || chunk->first)) {
+    WriteFileHeading(records, name, s.also_found_line);
+  } else if (s.reports) {
+    ContinueFile(records, name);
+  }
   bool environment_seen = copybook && work->start.environment_seen;
   bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
@@ -194,7 +339,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       result.cancelled = true;
       return result;
     }
-    uint64_t line_number = ++result.lines;
+    uint64_t line_number = lines_before + ++result.lines;
     if (file_hits) file_hits->Line(line);
     // Lines before the gate are not matched, but a COPY among them is followed.
     bool gated = false;
@@ -242,10 +387,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         }
       }
     }
+    if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
     for (Hit& hit : hits) {
       if (formatted) source_lines.ToLineRanges(line, text, hit);
       if (s.reports) {
-        WriteHit(records, s.hit_entries, hit, line_number, line);
+        WriteHit(records, s.hit_entries[hit.entry], records.line);
       } else {
         ++records.hits;
       }
@@ -257,7 +403,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     result.read_error = reader->ErrorText(name);
     return result;
   }
-  if (s.reports) WriteFileStatistics(records, name, result.lines);
+  if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
   if (file_hits) file_hits->End(result.lines);
   return result;
 }
@@ -337,22 +483,30 @@ void Trim(std::string& text) {
   if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
 }
 
-// The names of a run's files as they become known: all at once from a list, or one by one from
-// a walk that runs on its own thread while the first of them are scanned.
-class FileFeed {
+// The names of a run's files and the pieces of their scan as they become known: all at once
+// from a list, or file after file from a walk that runs on its own thread while the first of
+// them are scanned.
+class ScanFeed {
  public:
   struct Stopped {};  // thrown by Add once the run needs no more names
 
-  explicit FileFeed(std::vector<std::string> names) : names_(std::move(names)), ended_(true) {}
-  FileFeed() = default;
+  ScanFeed(std::vector<std::string> names, std::vector<Piece> pieces)
+      : names_(std::move(names)), pieces_(std::move(pieces)), ended_(true) {}
+  ScanFeed() = default;
 
-  void Add(std::string name) {
+  // Appends NAME, a file of SIZE bytes split into chunks of about CHUNK_BYTES (SIZE 0: whole).
+  void Add(std::string name, uint64_t size, uint64_t chunk_bytes) {
     std::lock_guard lock(mutex_);
     if (stopped_) throw Stopped{};
+    const size_t first = pieces_.size();
+    AppendPieces(pieces_, names_.size(), size, chunk_bytes);
     names_.push_back(std::move(name));
-    // Only the one waiting for this name is woken: the others wait for later ones.
+    // Only those waiting for this file or its pieces are woken: the others wait for later ones.
     for (Waiter* w : waiters_) {
-      if (w->index == names_.size() - 1) w->known.notify_one();
+      if (w->piece ? w->index >= first && w->index < pieces_.size()
+                   : w->index == names_.size() - 1) {
+        w->known.notify_one();
+      }
     }
   }
   // No more names follow.
@@ -367,57 +521,78 @@ class FileFeed {
     stopped_ = true;
     for (Waiter* w : waiters_) w->known.notify_one();
   }
-  // Waits until name I is known and sets NAME to it; false when the list ends before it.
-  bool Get(size_t i, std::string& name) {
+  // Wait until name F or piece I is known; false when the list ends before it.
+  bool GetName(size_t f, std::string& name) {
     std::unique_lock lock(mutex_);
-    if (i >= names_.size() && !ended_ && !stopped_) {
-      Waiter waiter{i, {}};
-      waiters_.push_back(&waiter);
-      waiter.known.wait(lock, [&] { return i < names_.size() || ended_ || stopped_; });
-      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
-    }
-    if (i >= names_.size()) return false;
-    name = names_[i];
+    if (!WaitFor(lock, false, f)) return false;
+    name = names_[f];
+    return true;
+  }
+  bool GetPiece(size_t i, Piece& piece, std::string& name) {
+    std::unique_lock lock(mutex_);
+    if (!WaitFor(lock, true, i)) return false;
+    piece = pieces_[i];
+    name = names_[piece.file];
     return true;
   }
   // The names known so far.
-  size_t size() {
+  size_t files() {
     std::lock_guard lock(mutex_);
     return names_.size();
+  }
+  // The pieces known so far.
+  size_t pieces() {
+    std::lock_guard lock(mutex_);
+    return pieces_.size();
   }
   // All the names, once the list has ended.
   std::vector<std::string> TakeAll() {
     std::unique_lock lock(mutex_);
-    if (!ended_ && !stopped_) {
-      Waiter waiter{SIZE_MAX, {}};  // woken only by the end
-      waiters_.push_back(&waiter);
-      waiter.known.wait(lock, [&] { return ended_ || stopped_; });
-      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
-    }
+    WaitFor(lock, false, SIZE_MAX);
     return std::move(names_);
   }
 
  private:
-  std::mutex mutex_;
   struct Waiter {
+    bool piece;
     size_t index;
     std::condition_variable known;
   };
+  bool Known(bool piece, size_t index) const {
+    return index < (piece ? pieces_.size() : names_.size());
+  }
+  bool WaitFor(std::unique_lock<std::mutex>& lock, bool piece, size_t index) {
+    if (!Known(piece, index) && !ended_ && !stopped_) {
+      Waiter waiter{piece, index, {}};
+      waiters_.push_back(&waiter);
+      waiter.known.wait(lock, [&] { return Known(piece, index) || ended_ || stopped_; });
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+    }
+    return Known(piece, index);
+  }
+
+  std::mutex mutex_;
   std::vector<std::string> names_;  // guarded by mutex_
+  std::vector<Piece> pieces_;       // guarded by mutex_
   std::vector<Waiter*> waiters_;    // guarded by mutex_
   bool ended_ = false;              // guarded by mutex_
   bool stopped_ = false;            // guarded by mutex_
 };
 
-// Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends;
-// the destructor stops the walk when the run ends first.
+// Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends,
+// each file split into chunks of about CHUNK_BYTES when SPLIT; the destructor stops the walk
+// when the run ends first.
 class FeedWalk {
  public:
-  FeedWalk(const ScanRequest& request, FileFeed& feed) : feed_(feed) {
-    thread_ = std::thread([&request, &feed] {
+  FeedWalk(const ScanRequest& request, ScanFeed& feed, bool split, uint64_t chunk_bytes)
+      : feed_(feed) {
+    thread_ = std::thread([&request, &feed, split, chunk_bytes] {
       try {
-        request.walk([&feed](std::string name) { feed.Add(std::move(name)); });
-      } catch (const FileFeed::Stopped&) {
+        request.walk([&](std::string name) {
+          const uint64_t size = split ? SizeOf(name) : 0;
+          feed.Add(std::move(name), size, chunk_bytes);
+        });
+      } catch (const ScanFeed::Stopped&) {
       } catch (const std::exception&) {
         // A walk that fails (out of memory) ends the list where it stopped.
       }
@@ -432,17 +607,17 @@ class FeedWalk {
   FeedWalk& operator=(const FeedWalk&) = delete;
 
  private:
-  FileFeed& feed_;
+  ScanFeed& feed_;
   std::thread thread_;
 };
 
 class ParallelScan {
  public:
-  // OUTPUTS, when given, are where the records go: the worker of the next file to write hands its
-  // records to their writers as they grow.
-  ParallelScan(FileFeed& files, const std::vector<CopyWork>* works, const RunSettings& settings,
+  // Scans PIECES of FILES in order. OUTPUTS, when given, are where the records go: the worker of
+  // the next piece to write hands its records to their writers as they grow.
+  ParallelScan(ScanFeed& feed, const std::vector<CopyWork>* works, const RunSettings& settings,
                const LineMatcher& matcher, unsigned workers, ScanOutputs* outputs)
-      : files_(files),
+      : feed_(feed),
         works_(works),
         settings_(settings),
         outputs_(outputs),
@@ -464,7 +639,8 @@ class ParallelScan {
     }
     space_.notify_all();
     next_file_.notify_all();
-    files_.Stop();  // a worker waiting for the next name of a walk
+    counted_.notify_all();
+    feed_.Stop();  // a worker waiting for the next file of a walk
     for (std::thread& t : threads_) t.join();
   }
 
@@ -493,12 +669,12 @@ class ParallelScan {
       slot.held = 0;
       ++released_;
       // The workers waiting for room are woken a few slots at a time rather than one per file
-      // (with small files the wake-ups cost more than the scans), and always once the files
-      // taken are running out, so that the writer never waits for a file nobody scans.
+      // (with small files the wake-ups cost more than the scans), and always once the pieces
+      // taken are running out, so that the writer never waits for a piece nobody scans.
       wake = released_ % kWakeEvery == 0 || next_ - released_ < kWakeEvery;
     }
     if (wake) space_.notify_all();
-    // The worker of the next file to write can hand its records on.
+    // The worker of the next piece to write can hand its records on.
     next_file_.notify_all();
   }
 
@@ -514,9 +690,10 @@ class ParallelScan {
         if (stop_ || ended_) return;
         i = next_++;
       }
+      Piece piece;
       std::string name;
-      if (!files_.Get(i, name)) {
-        // The list ended before file I: the workers waiting for room need not wait.
+      if (!feed_.GetPiece(i, piece, name)) {
+        // The list ended before piece I: the workers waiting for room need not wait.
         {
           std::lock_guard lock(mutex_);
           ended_ = true;
@@ -526,10 +703,15 @@ class ParallelScan {
       }
       Slot& slot = slots_[i % slots_.size()];
       try {
-        slot.scan = ScanFile(
-            name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i], slot.records,
-            slot.stream, [](const SourceFacts&) {},
-            [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); });
+        std::optional<ChunkLines> chunk;
+        if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
+        if (slot.scan.read_error.empty()) {
+          slot.scan = ScanFile(
+              name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
+              slot.records, slot.stream, [](const SourceFacts&) {},
+              [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); },
+              chunk ? &*chunk : nullptr);
+        }
       } catch (const std::bad_alloc&) {
         // The file's records did not fit: it is left out like a file that cannot be read.
         slot.records.Clear();
@@ -546,6 +728,41 @@ class ParallelScan {
       }
       done_.notify_one();  // only the writer waits here
     }
+  }
+
+  // The lines that chunk I (in SLOT) of a split file scans, once the chunks before it have been
+  // counted; a failed read sets the slot's read error.
+  ChunkLines Chunk(size_t i, const Piece& piece, const std::string& name, Slot& slot) {
+    ChunkLines chunk;
+    chunk.first = piece.chunk == 0;
+    uint64_t lines = 0;
+    int err = ENOENT;
+    if (name.find('\n') == std::string::npos) {
+      if (platform::ReadableFile file; platform::OpenFileForReading(name, file)) {
+        const uint64_t size = piece.size;
+        uint64_t end = 0;
+        err = LineStartFrom(file.fd, piece.from, size, chunk.offset);
+        if (err == 0) err = LineStartFrom(file.fd, piece.to, size, end);
+        if (err == 0) err = CountLines(file.fd, chunk.offset, end - chunk.offset, lines);
+        chunk.length = end - chunk.offset;
+        platform::CloseFile(file.fd);
+      }
+    }
+    if (err != 0) {
+      slot.scan = FileScan{};
+      slot.scan.opened = true;
+      slot.scan.read_error = "Cannot read " + name + ": " + std::strerror(err);
+    }
+    // The chunks before it are taken before it, and each is counted before it is scanned.
+    std::unique_lock lock(mutex_);
+    CountedLines(i) = lines;
+    counted_.notify_all();
+    for (size_t k = i - piece.chunk; k < i; ++k) {
+      counted_.wait(lock, [&] { return stop_ || CountedLines(k) != kNotCounted; });
+      if (stop_) break;
+      chunk.lines_before += CountedLines(k);
+    }
+    return chunk;
   }
 
   // The records of file I, in SLOT, grew large: the next file to write hands them to the writers,
@@ -579,7 +796,15 @@ class ParallelScan {
     return kFlushBytes;
   }
 
-  FileFeed& files_;
+  static constexpr uint64_t kNotCounted = UINT64_MAX;
+
+  // The line count of piece I once its chunk is counted, else kNotCounted; under mutex_.
+  uint64_t& CountedLines(size_t i) {
+    if (i >= chunk_lines_.size()) chunk_lines_.resize(i + 1, kNotCounted);
+    return chunk_lines_[i];
+  }
+
+  ScanFeed& feed_;
   const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   ScanOutputs* outputs_;
@@ -589,11 +814,13 @@ class ParallelScan {
   std::condition_variable space_;
   std::condition_variable done_;
   std::condition_variable next_file_;  // released_ grew
+  std::condition_variable counted_;    // a chunk's lines were counted
+  std::deque<uint64_t> chunk_lines_;   // of each piece that is a chunk; guarded by mutex_
+  bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
   size_t next_ = 0;                    // guarded by mutex_
   size_t released_ = 0;                // guarded by mutex_
   size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
   bool stop_ = false;                  // guarded by mutex_
-  bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
 };
 
 // What the run has told and counted so far; ends the run in EndRun.
@@ -690,9 +917,8 @@ class CopyRounds {
     std::vector<size_t> index;  // for each name after the first round: its file in A
     for (size_t round = 1; !names.empty(); ++round) {
       std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
-      FileFeed round_files(names);
       auto ended = scan_files(
-          round_files, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
+          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
             size_t f;
             if (!scan.opened || !scan.read_error.empty()) return;
             if (round == 1) {
@@ -940,17 +1166,14 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   run.totals_.report_path = dir.File(kScanReportFile);
 
   // A walk feeds the workers as it goes; any other list is read whole first.
-  std::optional<FileFeed> listed;
-  std::optional<FeedWalk> walk;
-  if (request.walk && !request.files) {
-    walk.emplace(request, listed.emplace());
-  } else {
-    auto files = LoadFileList(request);
-    if (!files) return run.ErrorEnd(files.error().message);
-    run.totals_.files_listed = files->size();
-    listed.emplace(std::move(*files));
+  const bool walking = request.walk && !request.files;
+  std::optional<std::vector<std::string>> files;
+  if (!walking) {
+    auto loaded = LoadFileList(request);
+    if (!loaded) return run.ErrorEnd(loaded.error().message);
+    run.totals_.files_listed = loaded->size();
+    files = std::move(*loaded);
   }
-  FileFeed& feed = *listed;
   auto table =
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
@@ -971,6 +1194,29 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (outputs) settings.also_found_line = outputs->also_found_line();
   StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
+  const unsigned jobs = std::max(request.jobs, 1u);
+  const uint64_t chunk_bytes = request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
+  // Whether the scan of files with WORKS may split a large file into chunks.
+  auto can_split = [&](const std::vector<CopyWork>* works) {
+    return jobs > 1 && works == nullptr && stream == nullptr &&
+           settings.source.format == SourceFormat::kWhole && !settings.from_environment_division &&
+           reading->plain();
+  };
+  std::optional<ScanFeed> listed;
+  std::optional<FeedWalk> walk;
+  if (walking) {
+    walk.emplace(request, listed.emplace(), !request.copybooks.enabled() && can_split(nullptr),
+                 chunk_bytes);
+  } else {
+    std::vector<Piece> pieces;
+    if (jobs > 1 && !files->empty() && !request.copybooks.enabled()) {
+      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, files->size()));
+      pieces =
+          PiecesOf(*files, can_split(nullptr) ? SizesOf(*files, threads) : std::vector<uint64_t>(),
+                   chunk_bytes);
+    }
+    listed.emplace(std::move(*files), std::move(pieces));
+  }
   if (outputs) outputs->StartWriters();
   // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those of
   // the file being read begin at the marks: in the report and its comma-delimited copy, where
@@ -1006,20 +1252,22 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       pending.clear();
     }
   };
-  // Scans the files of NAMES in order, with WORKS (one for each name) when given, and writes
+  // Scans the files of FEED in order, with WORKS (one for each name) when given, and writes
   // their records; DONE gets each file's name, scan and hits once they are written. Nullopt, or
   // the early end.
   using Done = std::function<void(size_t, const std::string&, FileScan&, uint64_t)>;
-  auto scan_files = [&](FileFeed& names, const std::vector<CopyWork>* works,
-                        const Done& done) -> std::optional<ScanEnd> {
+  auto scan_feed = [&](ScanFeed& feed, const std::vector<CopyWork>* works,
+                       const Done& done) -> std::optional<ScanEnd> {
     // A walk's names are counted as they come.
-    const bool walking = walk.has_value() && &names == &*listed;
-    unsigned workers = std::max(request.jobs, 1u);
+    const bool fed_by_walk = walk.has_value() && &feed == &*listed;
+    unsigned workers = 1;
+    if (jobs > 1) {
+      workers = fed_by_walk ? jobs : static_cast<unsigned>(std::min<size_t>(jobs, feed.pieces()));
+    }
     std::string name;
-    if (!walking) workers = static_cast<unsigned>(std::min<size_t>(workers, names.size()));
     if (workers <= 1) {
-      for (size_t i = 0; names.Get(i, name); ++i) {
-        if (walking) run.totals_.files_listed = names.size();
+      for (size_t i = 0; feed.GetName(i, name); ++i) {
+        if (fed_by_walk) run.totals_.files_listed = feed.files();
         if (outputs) {
           report_mark = outputs->report().Mark() + records.report.size();
           csv_mark = outputs->csv().Mark() + records.csv.size();
@@ -1058,12 +1306,40 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       records.ClearText();
       return std::nullopt;
     }
-    ParallelScan scan(names, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
-    for (size_t i = 0; names.Get(i, name); ++i) {
-      if (walking) run.totals_.files_listed = names.size();
-      Slot& slot = scan.Wait(i);
+    ParallelScan scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
+    // The file of the pieces seen so far: its scan, its hits and its line of the whole names;
+    // its records begin at the marks.
+    FileScan whole;
+    uint64_t hits = 0;
+    std::string name_line;
+    Piece piece;
+    for (size_t p = 0; feed.GetPiece(p, piece, name); ++p) {
+      if (fed_by_walk) run.totals_.files_listed = feed.files();
+      Slot& slot = scan.Wait(p);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
-      if (slot.scan.read_error.empty()) {
+      if (piece.chunk == 0) {
+        hits = 0;
+        if (outputs) {
+          report_mark = slot.handed ? slot.report_mark : outputs->report().Mark();
+          csv_mark = slot.handed ? slot.csv_mark : outputs->csv().Mark();
+        }
+      }
+      if (piece.chunks == 1) {
+        whole = std::move(slot.scan);
+      } else if (piece.chunk == 0) {
+        whole = std::move(slot.scan);
+        name_line = std::move(slot.records.names);
+        slot.records.names.clear();
+      } else {
+        FileScan& part = slot.scan;
+        if (whole.read_error.empty() && whole.opened) {
+          if (!part.opened) part.read_error = "Cannot read " + name + ": " + std::strerror(ENOENT);
+          whole.read_error = std::move(part.read_error);
+        }
+        whole.lines += part.lines;
+      }
+      hits += slot.records.hits;
+      if (whole.read_error.empty()) {
         if (stream != nullptr) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
@@ -1076,29 +1352,53 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           stream->Write(slot.stream.text);
           stream->FileDone(slot.stream);
         }
-      } else if (slot.handed) {
-        outputs->report().DropFrom(slot.report_mark);
-        outputs->csv().DropFrom(slot.csv_mark);
+      } else if (outputs) {
+        // Every record of the file is dropped, those of its earlier chunks too.
+        outputs->report().DropFrom(report_mark);
+        outputs->csv().DropFrom(csv_mark);
       }
-      run.FileDone(name, slot.scan, slot.records.hits, false);
-      done(i, name, slot.scan, slot.records.hits);
-      scan.Release(i);
+      if (piece.chunk + 1 == piece.chunks) {
+        if (piece.chunks > 1 && outputs && whole.opened && whole.read_error.empty()) {
+          FileRecords end;
+          end.hits = hits;
+          WriteFileStatistics(end, name, whole.lines);
+          outputs->names().Write(name_line);
+          outputs->stats().Write(end.stats);
+        }
+        run.FileDone(name, whole, hits, false);
+        done(piece.file, name, whole, hits);
+      }
+      scan.Release(p);
     }
     return std::nullopt;
   };
 
+  // Scans NAMES as scan_feed does.
+  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
+                        const Done& done) -> std::optional<ScanEnd> {
+    // Large files are split where every line is matched on its own and read as it is.
+    std::vector<Piece> pieces;
+    if (jobs > 1 && !names.empty()) {
+      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, names.size()));
+      pieces = PiecesOf(names, can_split(works) ? SizesOf(names, threads) : std::vector<uint64_t>(),
+                        chunk_bytes);
+    }
+    ScanFeed feed(names, std::move(pieces));
+    return scan_feed(feed, works, done);
+  };
+
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
-    auto ended = scan_files(feed, nullptr,
-                            [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
-                              if (scan.opened && scan.read_error.empty())
-                                attribution.files.push_back({name, false, hits, {}});
-                            });
+    auto ended = scan_feed(*listed, nullptr,
+                           [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
+                             if (scan.opened && scan.read_error.empty())
+                               attribution.files.push_back({name, false, hits, {}});
+                           });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
-    run.totals_.files_listed = feed.size();
+    run.totals_.files_listed = listed->files();
   } else {
     // The copybooks are found from the whole list: a walk's names are all taken first.
-    const std::vector<std::string> names = feed.TakeAll();
+    const std::vector<std::string> names = listed->TakeAll();
     run.totals_.files_listed = names.size();
     CopyRounds rounds(request.copybooks, settings, run.observer_);
     auto ended = rounds.Run(names, attribution, scan_files, run.totals_.files_listed);

@@ -23,6 +23,17 @@ LineReader::LineReader(const std::string& path, size_t buffer_size) {
   buffer_.reset(new char[capacity_]);
 }
 
+bool LineReader::LimitTo(uint64_t offset, uint64_t length) {
+  if (fd_ < 0) return false;
+  if (int err = platform::SeekDescriptor(fd_, offset); err != 0) {
+    error_ = err;
+    eof_ = true;
+    return false;
+  }
+  left_ = length;
+  return true;
+}
+
 LineReader::~LineReader() {
   platform::CloseFile(fd_);
 }

@@ -14,12 +14,11 @@ namespace {
 // The heading row of scanprt.csv, character for character: 80 characters.
 const std::string kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
-// WriteHit of a table with ENTRY alone.
+// The hit of ENTRY on line LINE_NUMBER, SOURCE.
 void WriteOne(FileRecords& r, const std::string& entry, uint64_t line_number,
               std::string_view source) {
-  Hit hit;
-  hit.entry = 0;
-  WriteHit(r, {MakeHitEntry(entry)}, hit, line_number, source);
+  MakeHitLine(r.line, line_number, source);
+  WriteHit(r, MakeHitEntry(entry), r.line);
 }
 
 // The second heading line of a report in the Windows default data directory.
@@ -79,6 +78,29 @@ TEST(WriteHit, ReportAndRowLayouts) {
     EXPECT_EQ(r.csv, c.row + "\n");
     EXPECT_EQ(r.hits, 1u);
   }
+}
+
+// The entries that hit one line each get the whole records of that line, and the next line's
+// records are its own.
+TEST(WriteHit, EntriesOnOneLineShareItsTextAndTheNextLineHasItsOwn) {
+  FileRecords r;
+  WriteFileHeading(r, "P.CBL", kAlsoFound);
+  r.ClearText();
+  const HitEntry date = MakeHitEntry("DATE"), year = MakeHitEntry("YEAR");
+  MakeHitLine(r.line, 12, "000120 move \"date\" to year.");
+  WriteHit(r, date, r.line);
+  WriteHit(r, year, r.line);
+  MakeHitLine(r.line, 13, "   add year.");
+  WriteHit(r, year, r.line);
+  EXPECT_EQ(r.report,
+            "Found --> DATE\n000012  000120 MOVE \"DATE\" TO YEAR.\n\n"
+            "Found --> YEAR\n000012  000120 MOVE \"DATE\" TO YEAR.\n\n"
+            "Found --> YEAR\n000013     ADD YEAR.\n\n");
+  EXPECT_EQ(r.csv,
+            "\"P.CBL\",\"DATE\",\"000012\",\"000120\",\"000120 MOVE 'DATE' TO YEAR.\",\"\"\n"
+            "\"P.CBL\",\"YEAR\",\"000012\",\"000120\",\"000120 MOVE 'DATE' TO YEAR.\",\"\"\n"
+            "\"P.CBL\",\"YEAR\",\"000013\",\"\",\"   ADD YEAR.\",\"\"\n");
+  EXPECT_EQ(r.hits, 3u);
 }
 
 TEST(WriteHit, LongFieldsAreCutInTheReportAndTheRowNamesTheWholeFile) {
