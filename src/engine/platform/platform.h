@@ -41,6 +41,9 @@ size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
 
 void CloseFile(int fd);
 
+// The size of PATH when it is a regular file, else 0, in one call to the system.
+std::uint64_t RegularFileSize(const std::string& path);
+
 // Puts the read position of FD, opened by OpenFileForReading, at OFFSET. 0, or an errno value.
 int SeekDescriptor(int fd, std::uint64_t offset);
 

@@ -113,6 +113,12 @@ void CloseFile(int fd) {
   if (fd >= 0) close(fd);
 }
 
+std::uint64_t RegularFileSize(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 int SeekDescriptor(int fd, std::uint64_t offset) {
   return lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0 ? 0 : errno;
 }

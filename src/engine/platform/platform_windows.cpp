@@ -147,6 +147,14 @@ void CloseFile(int fd) {
   if (fd >= 0) _close(fd);
 }
 
+std::uint64_t RegularFileSize(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path p = PathOf(path);
+  if (!std::filesystem::is_regular_file(p, error)) return 0;
+  const std::uintmax_t size = std::filesystem::file_size(p, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
 int SeekDescriptor(int fd, std::uint64_t offset) {
   return _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0 ? 0 : errno;
 }

@@ -269,15 +269,6 @@ std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
   return pieces;
 }
 
-// The size of NAME when it is a regular file, else 0.
-uint64_t SizeOf(const std::string& name) {
-  std::error_code error;
-  const std::filesystem::path path = platform::PathOf(name);
-  if (!std::filesystem::is_regular_file(path, error)) return 0;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<uint64_t>(size);
-}
-
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
 // statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
 // the file is open and handing the records to FLUSH, which takes what it writes out of them and
@@ -589,7 +580,7 @@ class FeedWalk {
     thread_ = std::thread([&request, &feed, split, chunk_bytes] {
       try {
         request.walk([&](std::string name) {
-          const uint64_t size = split ? SizeOf(name) : 0;
+          const uint64_t size = split ? platform::RegularFileSize(name) : 0;
           feed.Add(std::move(name), size, chunk_bytes);
         });
       } catch (const ScanFeed::Stopped&) {
