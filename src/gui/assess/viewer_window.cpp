@@ -155,9 +155,25 @@ void ViewerWindow::OpenEditor() {
     ShowMessage(this, QStringLiteral("Enter the editor program in the Editor field."));
     return;
   }
-  if (!StartProgramOn(program, ViewedFileName(context_.items), context_.items.save_lineno)) {
-    ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program));
+  const std::optional<LaunchCommand> command =
+      LaunchCommandFor(QFile::encodeName(program).toStdString(), ViewedFileName(context_.items),
+                       context_.items.save_lineno);
+  const QString next_step = QStringLiteral(
+      "Check the editor's name and path in the Editor field; {file} and {line} in it stand for "
+      "the file and the line.");
+  const QString title =
+      QString::fromLatin1(kErrorTitle.data(), static_cast<qsizetype>(kErrorTitle.size()));
+  if (!command) {
+    ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program), title,
+                next_step);
+    return;
   }
+  // The editor is watched for a moment: one that cannot be started, or that gives up at once, is
+  // reported with its own words; the window goes on meanwhile.
+  const QString editor = QStringLiteral("The editor \"%1\"").arg(DisplayText(command->program));
+  StartAndWatch(*command, this, [this, editor, title, next_step](const StartOutcome& how) {
+    if (!how.ok()) ShowMessage(this, StartFailureText(editor, how), title, next_step);
+  });
 }
 
 void OpenViewer(GuiContext& context, QWidget* parent) {

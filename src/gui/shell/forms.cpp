@@ -135,13 +135,18 @@ QString NextStepAfter(const QString& text) {
   return {};
 }
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+void ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                 const QString& next_step) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("MESSAGE"));
   // The message stays verbatim; the next step stands below it.
-  if (const QString next = NextStepAfter(text); !next.isEmpty()) box.setInformativeText(next);
+  if (!next_step.isEmpty()) box.setInformativeText(next_step);
   box.setWindowIcon(WindowIcon());
   box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+  ShowMessage(parent, text, title, NextStepAfter(text));
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {

@@ -48,6 +48,9 @@ QString NextStepAfter(const QString& text);
 void ShowMessage(QWidget* parent, const QString& text, const QString& title);
 // The same under kErrorTitle.
 void ShowMessage(QWidget* parent, const QString& text);
+// A modal message box with TEXT under TITLE and the next step NEXT_STEP as its informative text.
+void ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                 const QString& next_step);
 
 // The fixed-pitch font of list boxes, the viewer and the report tables.
 QFont FixedFont();
