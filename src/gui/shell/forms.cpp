@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QToolButton>
@@ -364,6 +366,40 @@ PrintResult PrintLines(const QStringList& lines, const QString& title, const Pri
     document.print(&printer);
     return printer.printerState() != QPrinter::Error;
   });
+}
+
+QLabel* MakePrintStatus(QWidget* parent) {
+  auto* line = new QLabel(parent);
+  line->setObjectName(QStringLiteral("PRINTSTATUS"));
+  line->setAccessibleName(QStringLiteral("Print status"));
+  line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long PDF path must not widen the window.
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return line;
+}
+
+PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hidden,
+                            const std::function<PrintResult()>& print) {
+  auto* main_window = qobject_cast<QMainWindow*>(window);
+  QLabel* status = main_window != nullptr ? nullptr : window->findChild<QLabel*>("PRINTSTATUS");
+  // The last confirmation does not go on paper either.
+  if (main_window != nullptr) main_window->statusBar()->clearMessage();
+  if (status != nullptr) status->clear();
+  for (QWidget* w : hidden) w->setVisible(false);
+  const PrintResult result = print();
+  for (QWidget* w : hidden) w->setVisible(true);
+  if (!result.ok) {
+    ShowMessage(window, result.error, window->windowTitle());
+    return result;
+  }
+  const QString confirmed = QStringLiteral("Printed to %1").arg(result.where);
+  if (main_window != nullptr) {
+    main_window->statusBar()->showMessage(confirmed);
+  } else if (status != nullptr) {
+    status->setText(confirmed);
+    status->setToolTip(confirmed);
+  }
+  return result;
 }
 
 }  // namespace datehunt

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "engine/shell/messages.h"
 
 class QKeyEvent;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -153,5 +155,16 @@ PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
 // Prints LINES under the document name TITLE in the fixed-pitch font, portrait, on as many pages
 // as they need.
 PrintResult PrintLines(const QStringList& lines, const QString& title, const PrintTarget& target);
+
+// The status line (object name PRINTSTATUS) on which a dialog confirms its prints; the main
+// window confirms them on its status bar.
+QLabel* MakePrintStatus(QWidget* parent);
+
+// Prints by PRINT with HIDDEN hidden, so that they do not appear on paper, shows them again, and
+// confirms the print the one way every window does: its status line says "Printed to " and the
+// printer's name or the PDF's path. A print that failed is shown in a message box under the
+// window's title, its reason verbatim.
+PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hidden,
+                            const std::function<PrintResult()>& print);
 
 }  // namespace datehunt

@@ -513,14 +513,9 @@ void MainWindow::OnFuzzyClick(int clicked) {
 
 void MainWindow::OnPrint(QPageLayout::Orientation orientation) {
   QToolButton* other = orientation == QPageLayout::Portrait ? print_landscape_ : print_portrait_;
-  other->setVisible(false);
-  const PrintResult printed = PrintWindow(this, orientation, context_.PrintTargetFor(objectName()));
-  other->setVisible(true);
-  if (printed.ok) {
-    statusBar()->showMessage(QStringLiteral("Printed to %1").arg(printed.where));
-  } else {
-    ShowMessage(this, printed.error, windowTitle());
-  }
+  PrintAndConfirm(this, {other}, [&] {
+    return PrintWindow(this, orientation, context_.PrintTargetFor(objectName()));
+  });
 }
 
 void MainWindow::SetRunCommandsEnabled(bool enabled) {
