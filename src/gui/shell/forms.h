@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QPageLayout>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -35,8 +36,18 @@ QIcon WindowIcon();
 QPixmap ShippedPicture(const QString& name);
 
 // Gives WINDOW its name (object name), its title verbatim and the EIMAGE icon; a QDialog also
-// becomes modal. In the window, Return on a focused button presses it, as Space does.
+// becomes modal. In the window, Return on a focused button presses it, as Space does, and the
+// window fits its screen each time it is shown (FitWindowToScreen).
 void SetUpWindow(QWidget* window, const char* name, const QString& title);
+
+// The smallest screen every window fits, in logical pixels: 1920 by 1080 at 200%.
+inline constexpr QSize kSmallestScreen{960, 540};
+
+// Bounds WINDOW's size by its screen's available geometry and its minimum size by that and by
+// kSmallestScreen (its frame aside), moves its controls into a scroll area when they need more
+// room than that, and moves the window so that its frame is inside the available geometry.
+// SetUpWindow has it done each time the window is shown.
+void FitWindowToScreen(QWidget* window);
 
 // Tab walks ORDER from first to last (and round again): the controls as the eye reads the
 // window, top to bottom and left to right.
