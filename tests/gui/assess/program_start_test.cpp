@@ -4,6 +4,7 @@
 #include "gui/shell/program_start.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "gui/assess/export_dialog.h"
@@ -45,11 +47,11 @@ class StandIns {
     std::filesystem::create_directories(folder_);
   }
   ~StandIns() {
-    // Ends the stand-ins that still sleep, by their own process ids.
+    // Ends the stand-ins that still sleep: only this test program's own children.
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       if (entry.path().extension() != ".pid") continue;
       const pid_t pid = std::stoi(test::ReadFile(entry.path()));
-      if (pid > 0) ::kill(pid, SIGTERM);
+      if (pid > 0 && IsOurRunningChild(pid)) ::kill(pid, SIGTERM);
     }
   }
   StandIns(const StandIns&) = delete;
@@ -67,18 +69,27 @@ class StandIns {
   static bool Runs(const std::string& program) {
     const std::filesystem::path pid_file = program + ".pid";
     if (!std::filesystem::exists(pid_file)) return false;
-    const std::string pid = test::ReadFile(pid_file);
-    // A stand-in that has ended but is not yet reaped is no longer sleeping.
-    std::error_code error;
-    const std::string state =
-        std::filesystem::exists("/proc/" + std::to_string(std::stoi(pid)) + "/stat", error)
-            ? test::ReadFile("/proc/" + std::to_string(std::stoi(pid)) + "/stat")
-            : std::string();
-    const size_t paren = state.rfind(')');
-    return paren != std::string::npos && paren + 2 < state.size() && state[paren + 2] != 'Z';
+    return IsOurRunningChild(std::stoi(test::ReadFile(pid_file)));
   }
 
  private:
+  // Whether PID is a child of this test program that has not ended (a child that has ended but
+  // is not yet reaped is a zombie).
+  static bool IsOurRunningChild(pid_t pid) {
+    const std::filesystem::path stat = "/proc/" + std::to_string(pid) + "/stat";
+    std::error_code error;
+    if (!std::filesystem::exists(stat, error)) return false;
+    const std::string line = test::ReadFile(stat);
+    // After the name in parentheses: the state, then the parent's id.
+    const size_t paren = line.rfind(')');
+    if (paren == std::string::npos || paren + 4 > line.size()) return false;
+    std::istringstream fields(line.substr(paren + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return state != 'Z' && parent == ::getpid();
+  }
+
   std::filesystem::path folder_;
 };
 
