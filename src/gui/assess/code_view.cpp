@@ -1,11 +1,12 @@
 #include "gui/assess/code_view.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShowEvent>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -18,7 +19,6 @@ class CodeGutter : public QWidget {
   explicit CodeGutter(CodeView* view) : QWidget(view), view_(view) {
     setObjectName(QStringLiteral("qt_code_gutter"));
   }
-  QSize sizeHint() const override { return QSize(view_->GutterWidth(), 0); }
 
  protected:
   void paintEvent(QPaintEvent* event) override { view_->PaintGutter(event); }
@@ -29,169 +29,291 @@ class CodeGutter : public QWidget {
 
 namespace {
 
-QTextEdit::ExtraSelection Mark(const QTextCursor& cursor, CodeMark kind) {
-  QTextEdit::ExtraSelection selection;
-  selection.cursor = cursor;
-  selection.format.setProperty(kCodeMarkProperty, static_cast<int>(kind));
-  switch (kind) {
-    case CodeMark::kHitLine:
-      selection.format.setBackground(QColor(0xFF, 0xF8, 0xDC));
-      selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-      break;
-    case CodeMark::kCurrentLine:
-      selection.format.setBackground(QColor(0xCC, 0xE4, 0xFF));
-      selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-      break;
-    case CodeMark::kWord:
-      selection.format.setBackground(QColor(0xFF, 0xD7, 0x00));
-      selection.format.setForeground(Qt::black);
-      selection.format.setFontWeight(QFont::Bold);
-      break;
-  }
-  return selection;
-}
+constexpr int kTextMargin = 4;  // pixels between the gutter and the text
+constexpr int kExpandTabs = Qt::TextExpandTabs | Qt::TextSingleLine;
 
 }  // namespace
 
-CodeView::CodeView(QWidget* parent) : QPlainTextEdit(parent), gutter_(new CodeGutter(this)) {
-  setReadOnly(true);
-  // Read-only, yet the keyboard moves the cursor, so that the current line can be walked.
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setTabChangesFocus(true);
+CodeView::CodeView(QWidget* parent) : QAbstractScrollArea(parent), gutter_(new CodeGutter(this)) {
   setFont(FixedFont());
-  document()->setUndoRedoEnabled(false);
-  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
-  connect(this, &QPlainTextEdit::updateRequest, this, &CodeView::UpdateGutter);
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeView::UpdateCurrentLine);
-  UpdateGutterWidth();
-  UpdateCurrentLine();
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setBackgroundRole(QPalette::Base);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { gutter_->update(); });
+  setViewportMargins(GutterWidth(), 0, 0, 0);
 }
 
-void CodeView::SetLines(const QString& text) {
-  setPlainText(text);
-  UpdateGutterWidth();
-  UpdateCurrentLine();
+void CodeView::SetLines(CodeLines lines) {
+  lines_ = std::move(lines);
+  current_ = 0;
+  selection_ = {-1, 0, 0};
+  setViewportMargins(GutterWidth(), 0, 0, 0);
+  UpdateScrollBars();
+  viewport()->update();
+  gutter_->update();
 }
 
-void CodeView::SetHits(std::vector<int> lines, const std::vector<CodeWord>& words) {
+void CodeView::SetHits(std::vector<int> lines, std::vector<CodeWord> words) {
   hit_lines_ = std::move(lines);
   std::sort(hit_lines_.begin(), hit_lines_.end());
   hit_lines_.erase(std::unique(hit_lines_.begin(), hit_lines_.end()), hit_lines_.end());
-  tints_.clear();
-  words_.clear();
-  QTextDocument* doc = document();
-  for (int line : hit_lines_) {
-    const QTextBlock block = doc->findBlockByNumber(line);
-    if (!block.isValid()) continue;
-    tints_.append(Mark(QTextCursor(block), CodeMark::kHitLine));
+  words_ = std::move(words);
+  std::sort(words_.begin(), words_.end(), [](const CodeWord& a, const CodeWord& b) {
+    return a.line != b.line ? a.line < b.line : a.start < b.start;
+  });
+  viewport()->update();
+}
+
+QString CodeView::LineText(int line) const {
+  if (line < 0 || line >= LineCount()) return {};
+  QString text = DisplayText(lines_[static_cast<size_t>(line)]);
+  // A control character shows as its picture, one character for one, so positions hold.
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 && c != u'\t') c = QChar(0x2400 + c.unicode());
   }
-  for (const CodeWord& word : words) {
-    const QTextBlock block = doc->findBlockByNumber(word.line);
-    if (!block.isValid() || word.start < 0 || word.length <= 0 ||
-        word.start + word.length > block.length() - 1) {
-      continue;
-    }
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + word.start);
-    cursor.setPosition(block.position() + word.start + word.length, QTextCursor::KeepAnchor);
-    words_.append(Mark(cursor, CodeMark::kWord));
+  return text;
+}
+
+CodeLineLook CodeView::Look(int line) const {
+  CodeLineLook look;
+  look.current = line == current_;
+  look.hit = std::binary_search(hit_lines_.begin(), hit_lines_.end(), line);
+  if (look.current) {
+    look.background = kCurrentLine;
+  } else if (look.hit) {
+    look.background = kHitLine;
   }
-  UpdateCurrentLine();
+  auto word = std::lower_bound(words_.begin(), words_.end(), line,
+                               [](const CodeWord& w, int at) { return w.line < at; });
+  for (; word != words_.end() && word->line == line; ++word) look.words.push_back(*word);
+  return look;
+}
+
+int CodeView::LineHeight() const {
+  return fontMetrics().height();
+}
+
+int CodeView::FirstVisibleLine() const {
+  return verticalScrollBar()->value();
+}
+
+int CodeView::VisibleLines() const {
+  return std::max(1, viewport()->height() / LineHeight());
+}
+
+int CodeView::XOf(const QString& text, int index) const {
+  return fontMetrics().size(kExpandTabs, text.left(index)).width();
+}
+
+void CodeView::UpdateScrollBars() {
+  const int visible = VisibleLines();
+  verticalScrollBar()->setRange(0, std::max(0, LineCount() - visible));
+  verticalScrollBar()->setPageStep(visible);
+  verticalScrollBar()->setSingleStep(1);
+  const int width =
+      static_cast<int>(lines_.widest()) * fontMetrics().horizontalAdvance(QLatin1Char('M')) +
+      2 * kTextMargin;
+  horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(fontMetrics().horizontalAdvance(QLatin1Char('M')));
+}
+
+void CodeView::SetCurrent(int line, bool centre) {
+  if (LineCount() == 0) return;
+  line = std::clamp(line, 0, LineCount() - 1);
+  const bool moved = line != current_;
+  current_ = line;
+  const int visible = VisibleLines();
+  QScrollBar* bar = verticalScrollBar();
+  if (centre) {
+    bar->setValue(line - visible / 2);
+  } else if (line < bar->value()) {
+    bar->setValue(line);
+  } else if (line >= bar->value() + visible) {
+    bar->setValue(line - visible + 1);
+  }
+  viewport()->update();
+  gutter_->update();
+  if (moved) emit CurrentLineChanged(current_);
 }
 
 void CodeView::GoToLine(int line) {
-  const QTextBlock block = document()->findBlockByNumber(line);
-  if (!block.isValid()) return;
-  setTextCursor(QTextCursor(block));
-  centerCursor();
+  selection_ = {-1, 0, 0};
+  SetCurrent(line, true);
 }
 
 bool CodeView::Find(const QString& text, bool backward, bool* wrapped) {
   if (wrapped != nullptr) *wrapped = false;
-  if (text.isEmpty()) return false;
-  const QTextDocument::FindFlags flags =
-      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  QTextCursor found = document()->find(text, textCursor(), flags);
-  if (found.isNull()) {
-    QTextCursor from(document());
-    if (backward) from.movePosition(QTextCursor::End);
-    found = document()->find(text, from, flags);
-    if (found.isNull()) return false;
-    if (wrapped != nullptr) *wrapped = true;
+  if (text.isEmpty() || LineCount() == 0) return false;
+  const int count = LineCount();
+  // Where the search starts in the current line: after (before) the selection, else its start.
+  int from = 0;
+  if (selection_.line == current_) from = backward ? selection_.start : selection_.start + 1;
+  for (int step = 0; step <= count; ++step) {
+    const int line = backward ? (current_ - step + count) % count : (current_ + step) % count;
+    const QString shown = LineText(line);
+    qsizetype at = -1;
+    if (step == 0) {
+      at = backward ? (from > 0 ? shown.lastIndexOf(text, from - 1, Qt::CaseInsensitive) : -1)
+                    : shown.indexOf(text, from, Qt::CaseInsensitive);
+    } else if (step == count) {
+      // Round again to the current line: the part not searched at the first step.
+      at = backward ? shown.lastIndexOf(text, -1, Qt::CaseInsensitive)
+                    : shown.indexOf(text, 0, Qt::CaseInsensitive);
+      if (at >= 0 && (backward ? at < from : at >= from)) at = -1;
+    } else {
+      at = backward ? shown.lastIndexOf(text, -1, Qt::CaseInsensitive)
+                    : shown.indexOf(text, 0, Qt::CaseInsensitive);
+    }
+    if (at < 0) continue;
+    if (wrapped != nullptr)
+      *wrapped = backward ? line > current_ || step == count : line < current_ || step == count;
+    selection_ = {line, static_cast<int>(at), static_cast<int>(text.size())};
+    SetCurrent(line, true);
+    // The found text in sight across, too.
+    const int x = XOf(shown, static_cast<int>(at));
+    QScrollBar* across = horizontalScrollBar();
+    if (x < across->value() || x > across->value() + viewport()->width() - 40) {
+      across->setValue(std::max(0, x - viewport()->width() / 3));
+    }
+    return true;
   }
-  setTextCursor(found);
-  centerCursor();
-  return true;
+  return false;
+}
+
+QString CodeView::SelectedText() const {
+  if (selection_.line < 0) return {};
+  return LineText(selection_.line).mid(selection_.start, selection_.length);
 }
 
 int CodeView::GutterWidth() const {
   int digits = 1;
-  for (int n = std::max(1, blockCount()); n >= 10; n /= 10) ++digits;
+  for (int n = std::max(1, LineCount()); n >= 10; n /= 10) ++digits;
   return fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 4) + 10;
 }
 
-void CodeView::UpdateGutterWidth() {
-  setViewportMargins(GutterWidth(), 0, 0, 0);
-}
-
-void CodeView::UpdateGutter(const QRect& rect, int dy) {
-  if (dy != 0) {
-    gutter_->scroll(0, dy);
-  } else {
-    gutter_->update(0, rect.y(), gutter_->width(), rect.height());
-  }
-}
-
 void CodeView::resizeEvent(QResizeEvent* event) {
-  QPlainTextEdit::resizeEvent(event);
+  QAbstractScrollArea::resizeEvent(event);
   const QRect area = contentsRect();
-  gutter_->setGeometry(QRect(area.left(), area.top(), GutterWidth(), area.height()));
+  gutter_->setGeometry(QRect(area.left(), area.top(), GutterWidth(), viewport()->height()));
+  UpdateScrollBars();
 }
 
 void CodeView::showEvent(QShowEvent* event) {
-  QPlainTextEdit::showEvent(event);
-  // Only a view that has its size can put the current line in its middle.
+  QAbstractScrollArea::showEvent(event);
+  // Only a view that has its size can put the current line in its middle; once more when the
+  // window has its final size.
   if (centre_on_show_) {
     centre_on_show_ = false;
-    centerCursor();
-    // Once more when the window has its final size.
-    QTimer::singleShot(0, this, [this] { centerCursor(); });
+    UpdateScrollBars();
+    SetCurrent(current_, true);
+    QTimer::singleShot(0, this, [this] { SetCurrent(current_, true); });
   }
 }
 
-void CodeView::UpdateCurrentLine() {
-  // The current line lies over the tint of the hit lines and under the marked words.
-  QList<QTextEdit::ExtraSelection> selections = tints_;
-  QTextCursor line = textCursor();
-  line.clearSelection();
-  selections.append(Mark(line, CodeMark::kCurrentLine));
-  selections.append(words_);
-  setExtraSelections(selections);
-  gutter_->update();
+void CodeView::keyPressEvent(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      SetCurrent(current_ - 1, false);
+      break;
+    case Qt::Key_Down:
+      SetCurrent(current_ + 1, false);
+      break;
+    case Qt::Key_PageUp:
+      SetCurrent(current_ - VisibleLines(), false);
+      break;
+    case Qt::Key_PageDown:
+      SetCurrent(current_ + VisibleLines(), false);
+      break;
+    case Qt::Key_Home:
+      if (control) {
+        SetCurrent(0, false);
+      } else {
+        horizontalScrollBar()->setValue(0);
+      }
+      break;
+    case Qt::Key_End:
+      if (control) {
+        SetCurrent(LineCount() - 1, false);
+      } else {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+      }
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  selection_ = {-1, 0, 0};
+  event->accept();
+}
+
+void CodeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    selection_ = {-1, 0, 0};
+    SetCurrent(FirstVisibleLine() + static_cast<int>(event->position().y()) / LineHeight(), false);
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CodeView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.setFont(font());
+  const int height = LineHeight();
+  const int ascent = fontMetrics().ascent();
+  const int left = kTextMargin - horizontalScrollBar()->value();
+  const int width = viewport()->width();
+  const int first = FirstVisibleLine();
+  const int last = std::min(LineCount() - 1, first + event->rect().bottom() / height + 1);
+  for (int line = first + event->rect().top() / height; line <= last; ++line) {
+    const int top = (line - first) * height;
+    const CodeLineLook look = Look(line);
+    if (look.background.isValid()) painter.fillRect(0, top, width, height, look.background);
+    const QString text = LineText(line);
+    for (const CodeWord& w : look.words) {
+      const int x = left + XOf(text, w.start);
+      painter.fillRect(x, top, XOf(text, w.start + w.length) - XOf(text, w.start), height, kWord);
+    }
+    if (selection_.line == line) {
+      const int x = left + XOf(text, selection_.start);
+      painter.fillRect(x, top, XOf(text, selection_.start + selection_.length) - (x - left), height,
+                       palette().color(QPalette::Highlight));
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(left, top, 1 << 24, height), kExpandTabs, text);
+    // The marked words in bold over their mark, and the found text in the highlight's colour.
+    QFont bold = font();
+    bold.setBold(true);
+    for (const CodeWord& w : look.words) {
+      painter.setFont(bold);
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(left + XOf(text, w.start), top + ascent),
+                       text.mid(w.start, w.length));
+    }
+    painter.setFont(font());
+    if (selection_.line == line) {
+      painter.setPen(palette().color(QPalette::HighlightedText));
+      painter.drawText(QPoint(left + XOf(text, selection_.start), top + ascent),
+                       text.mid(selection_.start, selection_.length));
+    }
+  }
 }
 
 void CodeView::PaintGutter(QPaintEvent* event) {
   QPainter painter(gutter_);
-  painter.setFont(font());
   painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
-  const int current = textCursor().blockNumber();
-  QTextBlock block = firstVisibleBlock();
-  int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-  int bottom = top + qRound(blockBoundingRect(block).height());
-  const int width = gutter_->width() - 5;
-  while (block.isValid() && top <= event->rect().bottom()) {
-    if (block.isVisible() && bottom >= event->rect().top()) {
-      QFont font = painter.font();
-      font.setBold(block.blockNumber() == current);
-      painter.setFont(font);
-      painter.setPen(palette().color(QPalette::PlaceholderText));
-      painter.drawText(0, top, width, fontMetrics().height(), Qt::AlignRight,
-                       QString::number(block.blockNumber() + 1));
-    }
-    block = block.next();
-    top = bottom;
-    bottom = top + qRound(blockBoundingRect(block).height());
+  const int height = LineHeight();
+  const int first = FirstVisibleLine();
+  const int last = std::min(LineCount() - 1, first + gutter_->height() / height + 1);
+  QFont plain = font();
+  QFont bold = font();
+  bold.setBold(true);
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  for (int line = first; line <= last; ++line) {
+    painter.setFont(line == current_ ? bold : plain);
+    painter.drawText(0, (line - first) * height, gutter_->width() - 5, height, Qt::AlignRight,
+                     QString::number(line + 1));
   }
 }
 

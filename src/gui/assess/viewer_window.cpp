@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/assess/file_hits.h"
 #include "engine/assess/program_launch.h"
@@ -39,22 +41,7 @@ uint64_t SavedLineNumber(const SharedItems& items) {
   return std::stoull(std::string(digits));
 }
 
-// LINE as the code view shows it, one character for each that DisplayText gives: a character
-// that would end the view's line (a carriage return, a paragraph separator) is shown as a sign.
-QString ViewLine(std::string_view line) {
-  QString text = DisplayText(line);
-  for (QChar& c : text) {
-    const char16_t u = c.unicode();
-    if (u == u'\r') {
-      c = QChar(0x240D);
-    } else if (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) {
-      c = QChar(0xFFFD);
-    }
-  }
-  return text;
-}
-
-// The character position in SHOWN (ViewLine of LINE) of byte AT of LINE.
+// The character position in SHOWN (DisplayText of LINE) of byte AT of LINE.
 int CharAt(std::string_view line, const QString& shown, uint32_t at) {
   if (static_cast<size_t>(shown.size()) == line.size()) return static_cast<int>(at);
   return static_cast<int>(QString::fromUtf8(line.data(), static_cast<qsizetype>(at)).size());
@@ -187,7 +174,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   SetAccessibleNames(this);
   LoadFile();
   connect(lines_, &QComboBox::currentIndexChanged, this, &ViewerWindow::ComboMoved);
-  connect(code_, &QPlainTextEdit::cursorPositionChanged, this, &ViewerWindow::ViewMoved);
+  connect(code_, &CodeView::CurrentLineChanged, this, &ViewerWindow::ViewMoved);
 
   // A hundred columns of code and most of the screen's height, never more than the screen.
   const QSize wanted(
@@ -226,17 +213,19 @@ void ViewerWindow::LoadFile() {
   std::vector<CodeWord> words;
 
   std::vector<std::string> items;
-  QString text;
+  CodeLines text;
+  std::error_code no_size;
+  const uintmax_t bytes = std::filesystem::file_size(name, no_size);
+  if (!no_size && bytes < (uintmax_t{1} << 32)) text.Reserve(static_cast<size_t>(bytes));
   std::string_view line;
   while (reader.Next(line, kMaxSourceLine)) {
     items.push_back(ViewerItem(items.size() + 1, line));
-    const QString shown = ViewLine(line);
-    if (!text.isEmpty() || items.size() > 1) text += QLatin1Char('\n');
-    text += shown;
+    text.Add(line);
     while (next_hit != hits.end() && next_hit->number < items.size()) ++next_hit;
     if (next_hit == hits.end() || next_hit->number != items.size()) continue;
     const int at = static_cast<int>(items.size() - 1);
     hit_lines.push_back(at);
+    const QString shown = DisplayText(line);
     for (const WordRange& w : marker.Marks(line, *next_hit)) {
       const int start = CharAt(line, shown, w.start);
       words.push_back({at, start, CharAt(line, shown, w.start + w.length) - start});
@@ -248,8 +237,8 @@ void ViewerWindow::LoadFile() {
   line_count_ = static_cast<int>(count);
   if (items.empty()) items.emplace_back(kViewerEmptyFile);
   static_cast<LineListModel*>(lines_->model())->Append(std::move(items));
-  code_->SetLines(text);
-  code_->SetHits(std::move(hit_lines), words);
+  code_->SetLines(std::move(text));
+  code_->SetHits(std::move(hit_lines), std::move(words));
   const uint64_t hit = SavedLineNumber(context_.items);
   if (hit >= 1 && hit <= count) {
     lines_->setCurrentIndex(static_cast<int>(hit - 1));

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,16 +94,31 @@ class CodeViewTest : public ::testing::Test {
   static QString Status(QWidget& viewer) {
     return test::Control<QLabel>(viewer, "STATUS1")->text();
   }
-  // The lines (from 1) that the view marks as KIND.
-  static std::vector<int> MarkedLines(CodeView& code, CodeMark kind) {
+  // The lines (from 1) that the view draws as the current line, or as hit lines.
+  static std::vector<int> CurrentLines(CodeView& code) {
     std::vector<int> lines;
-    for (const QTextEdit::ExtraSelection& s : code.extraSelections()) {
-      if (s.format.property(kCodeMarkProperty).toInt() != static_cast<int>(kind)) continue;
-      EXPECT_TRUE(s.format.property(QTextFormat::FullWidthSelection).toBool());
-      EXPECT_TRUE(s.format.hasProperty(QTextFormat::BackgroundBrush));
-      lines.push_back(s.cursor.blockNumber() + 1);
+    for (int line = 0; line < code.LineCount(); ++line) {
+      if (code.Look(line).current) lines.push_back(line + 1);
     }
     return lines;
+  }
+  static std::vector<int> HitLines(CodeView& code) {
+    std::vector<int> lines;
+    for (int line = 0; line < code.LineCount(); ++line) {
+      if (code.Look(line).hit) lines.push_back(line + 1);
+    }
+    return lines;
+  }
+  // The colour the view paints at the right end of the row of line LINE (from 0), past its text.
+  static QColor PaintedRow(CodeView& code, int line) {
+    const QImage image = code.viewport()->grab().toImage();
+    const int row = (line - code.FirstVisibleLine()) * code.fontMetrics().height() +
+                    code.fontMetrics().height() / 2;
+    return image.pixelColor(image.width() - 3, row * image.height() / code.viewport()->height());
+  }
+  static bool InSight(CodeView& code) {
+    return code.CurrentLine() >= code.FirstVisibleLine() &&
+           code.CurrentLine() < code.FirstVisibleLine() + code.VisibleLines();
   }
   // Presses the button of access key KEY, which clicks it a moment later, and waits for that.
   static void AccessKey(QWidget& viewer, Qt::Key key) {
@@ -114,9 +127,8 @@ class CodeViewTest : public ::testing::Test {
     EXPECT_TRUE(test::WaitUntil([&] { return Status(viewer) != before; }, 5000));
   }
   // How far the cursor's line stands from the middle of the view, in lines.
-  static double LinesFromTheMiddle(CodeView& code) {
-    const QRect line = code.cursorRect();
-    return std::abs(line.center().y() - code.viewport()->height() / 2.0) / line.height();
+  static int LinesFromTheMiddle(CodeView& code) {
+    return std::abs(code.CurrentLine() - (code.FirstVisibleLine() + code.VisibleLines() / 2));
   }
 
   test::GuiHome home_;
@@ -147,14 +159,10 @@ TEST_F(CodeViewTest, TheViewShowsTheFileWithLineNumbers) {
     auto viewer = Open(1, file);
     CodeView* code = Code(*viewer);
     ASSERT_NE(code, nullptr);
-    EXPECT_TRUE(code->isReadOnly());
-    EXPECT_EQ(code->lineWrapMode(), QPlainTextEdit::NoWrap);
-    ASSERT_EQ(code->blockCount(), static_cast<int>(c.lines.size())) << c.text.substr(0, 20);
-    EXPECT_EQ(Combo(*viewer)->count(), code->blockCount());
+    ASSERT_EQ(code->LineCount(), static_cast<int>(c.lines.size())) << c.text.substr(0, 20);
+    EXPECT_EQ(Combo(*viewer)->count(), code->LineCount());
     std::vector<QString> shown;
-    for (QTextBlock b = code->document()->firstBlock(); b.isValid(); b = b.next()) {
-      shown.push_back(b.text());
-    }
+    for (int line = 0; line < code->LineCount(); ++line) shown.push_back(code->LineText(line));
     EXPECT_EQ(shown, c.lines);
     // The gutter left of the text has room for the last line's number.
     const QString last = QString::number(c.lines.size());
@@ -173,13 +181,15 @@ TEST_F(CodeViewTest, TheHitLineIsCurrentHighlightedAndCentred) {
     CodeView* code = Code(*viewer);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->CurrentLine() + 1, c.line);
-    EXPECT_EQ(MarkedLines(*code, CodeMark::kCurrentLine), std::vector<int>{c.line});
+    EXPECT_EQ(CurrentLines(*code), std::vector<int>{c.line});
     if (c.centred) {
-      EXPECT_LE(LinesFromTheMiddle(*code), 1.0) << c.line;
+      EXPECT_LE(LinesFromTheMiddle(*code), 1) << c.line;
     } else {
-      EXPECT_EQ(code->verticalScrollBar()->value(), 0) << c.line;
+      EXPECT_EQ(code->FirstVisibleLine(), 0) << c.line;
     }
-    EXPECT_TRUE(code->viewport()->rect().contains(code->cursorRect())) << c.line;
+    EXPECT_TRUE(InSight(*code)) << c.line;
+    EXPECT_EQ(PaintedRow(*code, c.line - 1), CodeView::kCurrentLine) << c.line;
+    EXPECT_NE(PaintedRow(*code, c.line), CodeView::kCurrentLine) << c.line;
   }
 }
 
@@ -188,7 +198,11 @@ TEST_F(CodeViewTest, TheScansHitLinesAndMatchedWordsCarryTheMark) {
   CodeView* code = Code(*viewer);
   ASSERT_NE(code, nullptr);
   // The comment on line 150 holds DATE but is no hit of the scan: neither tinted nor marked.
-  EXPECT_EQ(MarkedLines(*code, CodeMark::kHitLine), (std::vector<int>{5, 40, 151, 290}));
+  EXPECT_EQ(HitLines(*code), (std::vector<int>{5, 40, 151, 290}));
+  // The hit lines out of the current line carry their tint.
+  code->GoToLine(149);
+  EXPECT_EQ(PaintedRow(*code, 150), CodeView::kHitLine);
+  EXPECT_NE(PaintedRow(*code, 148), CodeView::kHitLine);
   struct Word {
     int line;
     int start;  // in characters of the shown line
@@ -196,13 +210,10 @@ TEST_F(CodeViewTest, TheScansHitLinesAndMatchedWordsCarryTheMark) {
     bool operator==(const Word&) const = default;
   };
   std::vector<Word> words;
-  for (const QTextEdit::ExtraSelection& s : code->extraSelections()) {
-    if (s.format.property(kCodeMarkProperty).toInt() != static_cast<int>(CodeMark::kWord)) continue;
-    EXPECT_TRUE(s.format.hasProperty(QTextFormat::BackgroundBrush));
-    EXPECT_EQ(s.format.fontWeight(), QFont::Bold);
-    words.push_back({s.cursor.blockNumber() + 1,
-                     s.cursor.selectionStart() - s.cursor.block().position(),
-                     s.cursor.selectedText()});
+  for (int line = 0; line < code->LineCount(); ++line) {
+    for (const CodeWord& w : code->Look(line).words) {
+      words.push_back({w.line + 1, w.start, code->LineText(line).mid(w.start, w.length)});
+    }
   }
   const std::vector<Word> expected = {
       {5, 15, "DATE"},   {40, 12, "DATE"},
@@ -246,10 +257,10 @@ TEST_F(CodeViewTest, TheComboBoxAndTheViewStayInStep) {
     s.act();
     EXPECT_EQ(code->CurrentLine() + 1, s.line) << s.what;
     EXPECT_EQ(combo->currentIndex() + 1, s.line) << s.what;
-    EXPECT_EQ(MarkedLines(*code, CodeMark::kCurrentLine), std::vector<int>{s.line}) << s.what;
-    EXPECT_TRUE(code->viewport()->rect().contains(code->cursorRect())) << s.what;
+    EXPECT_EQ(CurrentLines(*code), std::vector<int>{s.line}) << s.what;
+    EXPECT_TRUE(InSight(*code)) << s.what;
     if (s.centred) {
-      EXPECT_LE(LinesFromTheMiddle(*code), 1.0) << s.what;
+      EXPECT_LE(LinesFromTheMiddle(*code), 1) << s.what;
     }
   }
 }
@@ -308,7 +319,7 @@ TEST_F(CodeViewTest, FindFindsWrapsAndSaysWhenNothingIsFound) {
     s.act();
     EXPECT_EQ(code->CurrentLine() + 1, s.line) << s.what;
     EXPECT_EQ(combo->currentIndex() + 1, s.line) << s.what;
-    EXPECT_EQ(code->textCursor().selectedText(), s.found) << s.what;
+    EXPECT_EQ(code->SelectedText(), s.found) << s.what;
     EXPECT_EQ(Status(*viewer).toStdString(), s.said.toStdString()) << s.what;
   }
   // Ctrl+F takes the focus to the field from anywhere in the window.
@@ -357,7 +368,7 @@ TEST_F(CodeViewTest, NextAndPreviousHitWalkTheFilesHitsAndStopAtTheEnds) {
   test::Click(*unscanned, "PUSH8");
   EXPECT_EQ(Code(*unscanned)->CurrentLine(), 1);
   EXPECT_EQ(Status(*unscanned), "The last scan reported no hit in this file.");
-  EXPECT_TRUE(MarkedLines(*Code(*unscanned), CodeMark::kHitLine).empty());
+  EXPECT_TRUE(HitLines(*Code(*unscanned)).empty());
 }
 
 }  // namespace
