@@ -68,7 +68,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       file_(std::exchange(other.file_, nullptr)),
       durability_(other.durability_),
       finished_(std::exchange(other.finished_, false)),
-      error_(other.error_) {}
+      error_(other.error_),
+      size_(other.size_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -79,6 +80,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     durability_ = other.durability_;
     finished_ = std::exchange(other.finished_, false);
     error_ = other.error_;
+    size_ = other.size_;
   }
   return *this;
 }
@@ -89,6 +91,7 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
+  size_ += bytes.size();
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && error_ == 0) {
     error_ = errno != 0 ? errno : EIO;
   }
@@ -96,9 +99,15 @@ void AtomicFile::Write(std::string_view bytes) {
 
 void AtomicFile::WriteRecord(std::string_view record) {
   Write(TrimRight(record));
-  if (file_ != nullptr && std::fputc('\n', file_) == EOF && error_ == 0) {
-    error_ = errno != 0 ? errno : EIO;
-  }
+  if (file_ == nullptr) return;
+  ++size_;
+  if (std::fputc('\n', file_) == EOF && error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+void AtomicFile::CutTo(std::uint64_t length) {
+  if (file_ == nullptr || length >= size_) return;
+  size_ = length;
+  if (int err = platform::TruncateFile(file_, length); err != 0 && error_ == 0) error_ = err;
 }
 
 Status AtomicFile::Finish() {

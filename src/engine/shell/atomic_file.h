@@ -2,6 +2,7 @@
 // temporary file beside the target, which Commit renames over it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ class AtomicFile {
   void WriteRecord(std::string_view record);
   // Marks the file as failed with ERR (ENOMEM when bytes meant for it were lost on the way), so
   // that Finish reports it instead of putting a cut file in place.
+  // The bytes written so far.
+  std::uint64_t size() const { return size_; }
+  // Drops every byte written after the first LENGTH (no more than size()); a failure marks the
+  // file failed, as a failed write does.
+  void CutTo(std::uint64_t length);
   void SetFailed(int err) {
     if (error_ == 0) error_ = err;
   }
@@ -73,8 +79,9 @@ class AtomicFile {
   std::string temp_path_;
   std::FILE* file_ = nullptr;
   Durability durability_ = Durability::kRenamed;
-  bool finished_ = false;  // closed, the complete bytes at temp_path_
-  int error_ = 0;          // errno of the first failed write
+  bool finished_ = false;   // closed, the complete bytes at temp_path_
+  int error_ = 0;           // errno of the first failed write
+  std::uint64_t size_ = 0;  // bytes written
 };
 
 // Replaces the file at PATH with BYTES atomically.
