@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -280,14 +281,21 @@ void CodeView::paintEvent(QPaintEvent* event) {
       painter.fillRect(x, top, XOf(text, selection_.start + selection_.length) - (x - left), height,
                        palette().color(QPalette::Highlight));
     }
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QRect(left, top, 1 << 24, height), kExpandTabs, text);
-    // The marked words in bold over their mark, and the found text in the highlight's colour.
+    // The line's text but where its marked words stand; they are drawn in bold.
+    QRegion plain(0, top, width, height);
     QFont bold = font();
     bold.setBold(true);
     for (const CodeWord& w : look.words) {
-      painter.setFont(bold);
-      painter.setPen(Qt::black);
+      const int x = left + XOf(text, w.start);
+      plain -= QRegion(x, top, left + XOf(text, w.start + w.length) - x, height);
+    }
+    painter.setClipRegion(plain);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(left, top, 1 << 24, height), kExpandTabs, text);
+    painter.setClipping(false);
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    for (const CodeWord& w : look.words) {
       painter.drawText(QPoint(left + XOf(text, w.start), top + ascent),
                        text.mid(w.start, w.length));
     }

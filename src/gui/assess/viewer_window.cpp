@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -243,6 +244,19 @@ void ViewerWindow::LoadFile() {
   if (hit >= 1 && hit <= count) {
     lines_->setCurrentIndex(static_cast<int>(hit - 1));
     code_->GoToLine(static_cast<int>(hit - 1));
+  }
+  if (count == 0) return;
+  const std::vector<int>& marked = code_->hit_lines();
+  const auto picked = std::find(marked.begin(), marked.end(), code_->CurrentLine());
+  if (marked.empty()) {
+    status_->setText(QStringLiteral("The last scan reported no hit in this file."));
+  } else if (picked != marked.end()) {
+    status_->setText(QStringLiteral("Hit %1 of %2, line %3.")
+                         .arg(picked - marked.begin() + 1)
+                         .arg(marked.size())
+                         .arg(*picked + 1));
+  } else {
+    status_->setText(QStringLiteral("%1 hits in this file.").arg(marked.size()));
   }
 }
 

@@ -333,6 +333,8 @@ TEST_F(CodeViewTest, NextAndPreviousHitWalkTheFilesHitsAndStopAtTheEnds) {
   CodeView* code = Code(*viewer);
   ASSERT_NE(code, nullptr);
   QComboBox* combo = Combo(*viewer);
+  // The window opens saying which hit it shows.
+  EXPECT_EQ(Status(*viewer).toStdString(), "Hit 2 of 4, line 40.");
   struct Step {
     const char* what;
     std::function<void()> act;
