@@ -29,7 +29,7 @@ std::string_view Head(std::string_view text, size_t width) {
 }
 
 // A writer's queue holds at most this many bytes; a thread that hands more waits for room.
-constexpr size_t kWriterQueueBytes = 16 << 20;
+constexpr size_t kWriterQueueBytes = 8 << 20;
 // Copies smaller than this join the last piece queued.
 constexpr size_t kSmallPiece = 1 << 16;
 // Emptied pieces kept, with their room, for the bytes handed next.
@@ -181,10 +181,14 @@ void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view 
   AppendLine(out.report, r);
   AppendLine(out.report, also_found_line);
   AppendLine(out.report, std::string(sr::kDashedWidth, '-'));
+  ContinueFile(out, name);
+  out.names.append(name).push_back('\n');
+}
+
+void ContinueFile(FileRecords& out, std::string_view name) {
   out.csv_name.clear();
   AppendCsvField(out.csv_name, name);
   out.csv_name.push_back(',');
-  out.names.append(name).push_back('\n');
 }
 
 void MakeHitLine(HitLine& out, uint64_t line_number, std::string_view source_line) {
