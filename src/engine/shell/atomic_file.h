@@ -89,7 +89,7 @@ class AtomicFile {
   Durability durability_ = Durability::kRenamed;
   bool finished_ = false;        // closed, the complete bytes at temp_path_
   bool holds_replaced_ = false;  // the previous file at temp_path_, put aside by an exchange
-  int error_ = 0;          // errno of the first failed write
+  int error_ = 0;                // errno of the first failed write
 };
 
 // Replaces the file at PATH with BYTES atomically.

@@ -166,7 +166,8 @@ TEST(CommitFiles, AProcessEndedAtAnyStepOfTheExchangesLeavesWholeFiles) {
     if (end_at > 0) {  // what an exchange put aside is the previous file, under a temporary name
       bool previous_aside = false;
       for (const std::string& name : Names(dir.path())) {
-        if (TempFileOwner(name) && ReadFile(dir / name) == "previous a.txt\n") previous_aside = true;
+        if (TempFileOwner(name) && ReadFile(dir / name) == "previous a.txt\n")
+          previous_aside = true;
       }
       EXPECT_TRUE(previous_aside) << "step " << end_at;
     }

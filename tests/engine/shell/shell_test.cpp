@@ -107,10 +107,9 @@ TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
       {"", CsvText::kVerbatim, "\"\""},
       {"\"", CsvText::kVerbatim, "\"'\""},
       {"\"A\"\"B\"", CsvText::kVerbatim, "\"'A''B'\""},
-      {"MOVE \"19\" TO WS-CENTURY" + std::string(20, ' ') + "\"",
-       CsvText::kVerbatim, "\"MOVE '19' TO WS-CENTURY" + std::string(20, ' ') + "'\""},
-      {"DISPLAY \"DATE\"" + std::string(30, ' '), CsvText::kTrimmed,
-       "\"DISPLAY 'DATE'\""},
+      {"MOVE \"19\" TO WS-CENTURY" + std::string(20, ' ') + "\"", CsvText::kVerbatim,
+       "\"MOVE '19' TO WS-CENTURY" + std::string(20, ' ') + "'\""},
+      {"DISPLAY \"DATE\"" + std::string(30, ' '), CsvText::kTrimmed, "\"DISPLAY 'DATE'\""},
   };
   for (const Case& c : cases) {
     std::string out = "x";
