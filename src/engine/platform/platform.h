@@ -61,6 +61,10 @@ int WriteThrough(std::FILE* file, const char* data, std::size_t size);
 // that they survive a crash. 0, or an errno value.
 int FlushToDisk(std::FILE* file);
 
+// Cuts the file FILE, open for writing, back to its first LENGTH bytes (its stdio buffer is
+// flushed first) and puts its position at the new end. 0, or an errno value.
+int TruncateFile(std::FILE* file, std::uint64_t length);
+
 // Writes the entries of the directory DIR to disk, so that a rename in it survives a crash. 0, or
 // an errno value. FLUSHED says whether anything was written: Windows has no flush of a directory
 // (its rename writes through instead), and there this only sets FLUSHED false.

@@ -139,6 +139,12 @@ int FlushToDisk(std::FILE* file) {
   return fsync(fileno(file)) == 0 ? 0 : errno;
 }
 
+int TruncateFile(std::FILE* file, std::uint64_t length) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  if (ftruncate(fileno(file), static_cast<off_t>(length)) != 0) return errno;
+  return fseeko(file, static_cast<off_t>(length), SEEK_SET) == 0 ? 0 : errno;
+}
+
 int FlushDirectoryToDisk(const std::string& dir, bool& flushed) {
   flushed = false;
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

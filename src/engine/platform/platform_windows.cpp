@@ -175,6 +175,12 @@ int FlushToDisk(std::FILE* file) {
   return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
 }
 
+int TruncateFile(std::FILE* file, std::uint64_t length) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  if (int err = _chsize_s(_fileno(file), static_cast<__int64>(length)); err != 0) return err;
+  return _fseeki64(file, static_cast<__int64>(length), SEEK_SET) == 0 ? 0 : errno;
+}
+
 int FlushDirectoryToDisk(const std::string&, bool& flushed) {
   flushed = false;
   return 0;

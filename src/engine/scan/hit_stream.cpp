@@ -466,7 +466,22 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
   const HitStreamSettings& settings = stream_.settings_;
   const uint32_t entry = hit.entry;
   const std::string& entry_text = stream_.table_->entries[entry];
-  FingerprintText(line, fixed_, text_);
+  if (line_number != text_of_line_) {
+    text_of_line_ = line_number;
+    FingerprintText(line, fixed_, text_);
+    line_text_.clear();
+    switch (settings.format) {
+      case HitFormat::kJsonLines:
+        AppendJsonData(line_text_, line);
+        break;
+      case HitFormat::kSarif:
+        AppendJsonString(line_text_, line, true);
+        break;
+      case HitFormat::kCsv:
+        AppendRfc4180Field(line_text_, line);
+        break;
+    }
+  }
   key_.assign(entry_text);
   key_.push_back('\0');
   key_.append(text_);
@@ -506,7 +521,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
         o.push_back('}');
       }
       o.append("],\"line\":");
-      AppendJsonData(o, line);
+      o.append(line_text_);
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
       o.push_back('"');
@@ -539,7 +554,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
         AppendNumber(o, Column(line, end));
       }
       o.append(",\"snippet\":{\"text\":");
-      AppendJsonString(o, line, true);
+      o.append(line_text_);
       o.append("}}}}],\"partialFingerprints\":{\"");
       o.append(kSarifFingerprintKey);
       o.append("\":\"");
@@ -562,7 +577,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       o.push_back(',');
       if (!words.empty()) AppendNumber(o, Column(line, words.front().begin));
       o.push_back(',');
-      AppendRfc4180Field(o, line);
+      o.append(line_text_);
       o.push_back(',');
       o.append(fingerprint);
       if (!state.empty()) {

@@ -142,6 +142,10 @@ class HitStream {
     std::string included_by_;  // the "included_by" member of the match records, or empty
     std::string text_;
     std::string key_;
+    // The line whose fingerprint text and quoted text (as the format writes it) are text_ and
+    // line_text_: built once for every hit on the line.
+    uint64_t text_of_line_ = 0;
+    std::string line_text_;
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.

@@ -28,7 +28,141 @@ std::string_view Head(std::string_view text, size_t width) {
   return text.substr(0, std::min(text.size(), width));
 }
 
+// A writer's queue holds at most this many bytes; a thread that hands more waits for room.
+constexpr size_t kWriterQueueBytes = 16 << 20;
+// Copies smaller than this join the last piece queued.
+constexpr size_t kSmallPiece = 1 << 16;
+// Emptied pieces kept, with their room, for the bytes handed next.
+constexpr size_t kSparePieces = 4;
+
 }  // namespace
+
+OutputWriter::OutputWriter(AtomicFile& file)
+    : file_(file), base_(file.size()), thread_([this] { Run(); }) {}
+
+OutputWriter::~OutputWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+}
+
+void OutputWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] { return queued_ < kWriterQueueBytes; });
+  if (!queue_.empty() && !queue_.back().cut) {
+    std::string& last = queue_.back().bytes;
+    if (last.size() + bytes.size() <= std::max(last.capacity(), kSmallPiece)) {
+      last.append(bytes);
+      queued_ += bytes.size();
+      handed_ += bytes.size();
+      return;
+    }
+  }
+  std::string piece;
+  if (!spare_.empty()) {
+    piece = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  piece.assign(bytes);
+  Push(std::move(piece));
+  lock.unlock();
+  work_.notify_one();
+}
+
+void OutputWriter::Hand(std::string& bytes) {
+  if (bytes.size() < kSmallPiece) {
+    Write(bytes);
+    bytes.clear();
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] { return queued_ < kWriterQueueBytes; });
+  Push(std::move(bytes));
+  bytes = std::string();
+  if (!spare_.empty()) {
+    bytes = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  work_.notify_one();
+}
+
+void OutputWriter::Push(std::string&& bytes) {
+  const size_t size = bytes.size();
+  queue_.push_back({std::move(bytes), false, handed_});
+  queued_ += size;
+  handed_ += size;
+}
+
+uint64_t OutputWriter::Mark() const {
+  std::lock_guard lock(mutex_);
+  return handed_;
+}
+
+void OutputWriter::DropFrom(uint64_t mark) {
+  {
+    std::lock_guard lock(mutex_);
+    if (mark >= handed_) return;
+    handed_ = mark;
+    // The bytes still queued are dropped from the queue; those taken for writing are cut off.
+    while (!queue_.empty()) {
+      Piece& last = queue_.back();
+      if (last.cut) {
+        last.at = std::min(last.at, mark);
+        return;
+      }
+      if (last.at + last.bytes.size() <= mark) break;
+      if (last.at < mark) {
+        queued_ -= last.at + last.bytes.size() - mark;
+        last.bytes.resize(mark - last.at);
+        break;
+      }
+      queued_ -= last.bytes.size();
+      queue_.pop_back();
+    }
+    if (taken_ <= mark) return;
+    queue_.push_back({std::string(), true, mark});
+  }
+  work_.notify_one();
+}
+
+void OutputWriter::Run() {
+  std::deque<Piece> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      batch.swap(queue_);
+      for (const Piece& p : batch) taken_ = p.cut ? p.at : p.at + p.bytes.size();
+    }
+    size_t written = 0;
+    for (Piece& p : batch) {
+      if (p.cut) {
+        file_.CutTo(base_ + p.at);
+      } else {
+        file_.Write(p.bytes);
+        written += p.bytes.size();
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      queued_ -= written;
+      for (Piece& p : batch) {
+        if (spare_.size() < kSparePieces && p.bytes.capacity() >= kSmallPiece) {
+          p.bytes.clear();
+          spare_.push_back(std::move(p.bytes));
+        }
+      }
+    }
+    batch.clear();
+    room_.notify_all();
+  }
+}
 
 HitEntry MakeHitEntry(std::string_view entry) {
   HitEntry h;
@@ -53,10 +187,7 @@ void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view 
   out.names.append(name).push_back('\n');
 }
 
-void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
-              uint64_t line_number, std::string_view source_line) {
-  const HitEntry& entry = entries[hit.entry];
-  ++out.hits;
+void MakeHitLine(HitLine& out, uint64_t line_number, std::string_view source_line) {
   char number[sr::kLineNumberWidth];
   for (size_t i = sizeof number; i > 0; --i) {
     number[i - 1] = static_cast<char>('0' + line_number % 10);
@@ -66,10 +197,8 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
 
   // The text line: the line number, two spaces and the first 100 characters of the prepared
   // line (the source line in upper case), without trailing spaces.
-  std::string& report = out.report;
-  report.append(entry.found_line);
-  const size_t line_at = report.size();
-  report.append(number_text);
+  std::string& report = out.text_line;
+  report.assign(number_text);
   report.append(sr::kTextGap);
   const size_t text_at = report.size();
   const std::string_view head = Head(source_line, sr::kTextWidth);
@@ -77,13 +206,11 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
   char* text_begin = report.data() + text_at;
   for (size_t i = 0; i < head.size(); ++i) text_begin[i] = AsciiUpper(text_begin[i]);
   const std::string_view text = TrimRight(std::string_view(text_begin, head.size()));
-  report.resize(text.empty() ? line_at + sr::kLineNumberWidth : text_at + text.size());
+  report.resize(text.empty() ? sr::kLineNumberWidth : text_at + text.size());
 
-  std::string& csv = out.csv;
-  const size_t row_at = csv.size();
-  csv.append(out.csv_name);
-  csv.append(entry.csv_field);
-  csv.push_back('"');
+  // The row ends in the quotes of its empty last field, which its end leaves as they are.
+  std::string& csv = out.csv_tail;
+  csv.assign(1, '"');
   csv.append(number_text);
   csv.append("\",\"");
   const std::string_view sequence = Head(source_line, sr::kSequenceWidth);
@@ -91,10 +218,10 @@ void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit&
   csv.append("\",");
   AppendCsvField(csv, std::string_view(report.data() + text_at, text.size()));
   AppendCsvEnd(csv);
-  EndRecord(csv, row_at);
+  csv.push_back('\n');
   // A text that ends in CR keeps its padding, so that the CR stays part of the line.
   if (!text.empty() && text.back() == '\r') {
-    EndRecord(report, line_at);
+    EndRecord(report, 0);
   } else {
     report.push_back('\n');
   }
@@ -139,14 +266,24 @@ Result<ScanOutputs> ScanOutputs::OpenScanOutputs(const DataDir& dir) {
   return outputs;
 }
 
-void ScanOutputs::Append(const FileRecords& records) {
-  report_.Write(records.report);
-  csv_.Write(records.csv);
+void ScanOutputs::Append(FileRecords& records) {
+  report_writer_->Hand(records.report);
+  csv_writer_->Hand(records.csv);
   stats_.Write(records.stats);
   names_.Write(records.names);
+  records.stats.clear();
+  records.names.clear();
+}
+
+void ScanOutputs::StartWriters() {
+  report_writer_ = std::make_unique<OutputWriter>(report_);
+  csv_writer_ = std::make_unique<OutputWriter>(csv_);
 }
 
 Status ScanOutputs::CloseScanOutputs() {
+  // Every byte handed is written before the files are finished.
+  report_writer_.reset();
+  csv_writer_.reset();
   return CommitFiles(
       dir_, {&report_, &csv_, &stats_, &names_, &formats_, &copy_report_, &copy_csv_, &record_});
 }

@@ -3,9 +3,14 @@
 // one file are built into FileRecords, so that files scanned at once can be written in file order.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/scan/hit.h"
@@ -24,6 +29,19 @@ struct HitEntry {
 
 HitEntry MakeHitEntry(std::string_view entry);
 
+// The parts of the records of every hit on one line, built once for the line and written for
+// each entry that hits it: the report's text line with its line end and the separator line, and
+// the comma-delimited row from its line number field on, with the row's end.
+struct HitLine {
+  std::string text_line;
+  std::string csv_tail;
+};
+
+// Builds LINE of SOURCE_LINE (as read), line LINE_NUMBER of its file: the text line is the line
+// number, two spaces and the first 100 characters of the source line in upper case, without
+// trailing spaces.
+void MakeHitLine(HitLine& line, uint64_t line_number, std::string_view source_line);
+
 // The records of one scanned file, appended as lines ended by EndRecord (LF ends).
 struct FileRecords {
   std::string report;
@@ -33,6 +51,7 @@ struct FileRecords {
   uint64_t hits = 0;     // the hits of the file so far
   std::string csv_name;  // the file's quoted name field and its comma, set by WriteFileHeading
   std::string scratch;
+  HitLine line;  // of the line whose hits are being written
 
   size_t size() const { return report.size() + csv.size() + stats.size() + names.size(); }
   // Drops the records once they have been written out; the hit count stays.
@@ -52,14 +71,62 @@ struct FileRecords {
 // report's path), and NAME's line of the whole names; the hits that follow are NAME's.
 void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view also_found_line);
 
-// One hit: HIT of SOURCE_LINE (as read), line LINE_NUMBER of the file of the last heading;
-// ENTRIES holds the parts of every entry of the table, by entry index. Adds one to the file's
-// hits and writes the found line, the text line, the comma-delimited row and the separator.
-void WriteHit(FileRecords& out, const std::vector<HitEntry>& entries, const Hit& hit,
-              uint64_t line_number, std::string_view source_line);
+// One hit of ENTRY on LINE, a line of the file of the last heading. Adds one to the file's hits
+// and writes the found line, the text line, the comma-delimited row and the separator.
+inline void WriteHit(FileRecords& out, const HitEntry& entry, const HitLine& line) {
+  ++out.hits;
+  out.report.append(entry.found_line).append(line.text_line);
+  out.csv.append(out.csv_name).append(entry.csv_field).append(line.csv_tail);
+}
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
+
+// Writes the bytes handed to it into FILE, in the order handed, on a thread of its own, so that
+// the threads that make the bytes never wait on the file while it has room in its queue. Bytes
+// can be taken back from a mark on (a file whose read failed part-way); those already written
+// are then cut off the file. Bytes are handed by one thread at a time: a thread that hands them
+// after another must be ordered after it (a mutex or a join).
+class OutputWriter {
+ public:
+  explicit OutputWriter(AtomicFile& file);
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+  // Writes what is queued and ends the thread.
+  ~OutputWriter();
+
+  // Queues a copy of BYTES.
+  void Write(std::string_view bytes);
+  // Queues BYTES without copying them and leaves BYTES empty, with the room of earlier bytes when
+  // the writer has some to give back. Waits while the queue is full.
+  void Hand(std::string& bytes);
+  // Where the bytes handed next will stand: a mark for DropFrom.
+  uint64_t Mark() const;
+  // Drops every byte handed after MARK.
+  void DropFrom(uint64_t mark);
+
+ private:
+  struct Piece {
+    std::string bytes;
+    bool cut = false;  // cut the file back to its size at AT
+    uint64_t at = 0;   // where the piece's bytes begin, from the first byte handed
+  };
+  void Push(std::string&& bytes);
+  void Run();
+
+  AtomicFile& file_;
+  const uint64_t base_;  // the file's size when the writer began
+  mutable std::mutex mutex_;
+  std::condition_variable work_;    // pieces queued, or the end
+  std::condition_variable room_;    // the queue shrank
+  std::deque<Piece> queue_;         // guarded by mutex_
+  std::vector<std::string> spare_;  // emptied pieces with their room; guarded by mutex_
+  size_t queued_ = 0;               // bytes in queue_; guarded by mutex_
+  uint64_t handed_ = 0;             // bytes handed, less those dropped; guarded by mutex_
+  uint64_t taken_ = 0;              // where the bytes taken for writing end; guarded by mutex_
+  bool stop_ = false;               // guarded by mutex_
+  std::thread thread_;
+};
 
 // The open outputs of a run: the three files, the whole names of the scanned files
 // (scannames.txt), the source formats (scanfmt.txt), the copybook report (copyprt.txt,
@@ -72,10 +139,14 @@ class ScanOutputs {
   // run title and the blank line. The error names the file that could not be opened.
   static Result<ScanOutputs> OpenScanOutputs(const DataDir& dir);
 
-  void Append(const FileRecords& records);
-  AtomicFile& report() { return report_; }
-  AtomicFile& csv() { return csv_; }
+  // Writes RECORDS out, taking their bytes, and leaves them empty.
+  void Append(FileRecords& records);
+  // The report and its comma-delimited copy are written by threads of their own; the other
+  // files by the caller.
+  OutputWriter& report() { return *report_writer_; }
+  OutputWriter& csv() { return *csv_writer_; }
   AtomicFile& stats() { return stats_; }
+  AtomicFile& names() { return names_; }
   AtomicFile& formats() { return formats_; }
   AtomicFile& copy_report() { return copy_report_; }  // copyprt.txt
   AtomicFile& copy_csv() { return copy_csv_; }        // copyprt.csv
@@ -86,6 +157,10 @@ class ScanOutputs {
   // Puts the files in place as one set: scanprt.txt, scanprt.csv, scanstat.txt, the whole names,
   // scanfmt.txt, copyprt.txt, copyprt.csv and the run record last.
   Status CloseScanOutputs();
+
+  // Starts the writers of the report and its comma-delimited copy, once the outputs are where
+  // they stay (they are not moved after this).
+  void StartWriters();
 
  private:
   ScanOutputs(std::string dir, AtomicFile report, AtomicFile csv, AtomicFile stats,
@@ -112,6 +187,9 @@ class ScanOutputs {
   AtomicFile copy_csv_;
   AtomicFile record_;
   std::string also_found_line_;
+  // Declared last, so that dropped outputs end their writers before their files.
+  std::unique_ptr<OutputWriter> report_writer_;  // of report_
+  std::unique_ptr<OutputWriter> csv_writer_;     // of csv_
 };
 
 }  // namespace datehunt

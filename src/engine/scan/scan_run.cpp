@@ -37,8 +37,11 @@ namespace {
 // The largest line number that the six digits of a hit line in the report hold.
 constexpr uint64_t kMaxReportLineNumber = 999'999;
 
-// Records are written out (or, by a worker, spilled) in pieces of about this size.
+// Records are written out (or, by a worker, handed to the writers) in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 20;
+// A file that is not the next one to write keeps up to this many bytes of records in memory; its
+// worker then waits until the file is the next one.
+constexpr size_t kHeldBytes = 4 * kFlushBytes;
 
 // The gates and the matcher of a run, shared read-only by every file.
 struct RunSettings {
@@ -141,8 +144,9 @@ struct FileScan {
 
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
 // statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
-// the file is open and handing the records to FLUSH, which takes what it writes out of them,
-// whenever they grow large. WORK, when given, is what the scan does for copybooks.
+// the file is open and handing the records to FLUSH, which takes what it writes out of them and
+// returns the size they may grow to before the next call, whenever they grow past that size
+// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
@@ -182,6 +186,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   CopyParser copies;
   std::string_view line;
   const bool matcher_empty = matcher.empty();
+  size_t flush_at = kFlushBytes;
   while (reader->Next(line, kMaxSourceLine)) {
     if (Cancelled(s.cancel)) {
       result.cancelled = true;
@@ -235,16 +240,17 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         }
       }
     }
+    if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
     for (Hit& hit : hits) {
       if (formatted) source_lines.ToLineRanges(line, text, hit);
       if (s.reports) {
-        WriteHit(records, s.hit_entries, hit, line_number, line);
+        WriteHit(records, s.hit_entries[hit.entry], records.line);
       } else {
         ++records.hits;
       }
       if (file_hits) file_hits->AddHit(line_number, hit, line);
     }
-    if (records.size() + stream.text.size() > kFlushBytes) flush(records, stream);
+    if (records.size() + stream.text.size() > flush_at) flush_at = flush(records, stream);
   }
   if (reader->error() != 0) {
     result.read_error = reader->ErrorText(name);
@@ -255,7 +261,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   return result;
 }
 
-// Bytes of a file's records that did not fit in memory, kept in an unnamed temporary file.
+// Bytes of a file's hit stream that did not fit in memory, kept in an unnamed temporary file.
 class Spill {
  public:
   Spill() = default;
@@ -312,10 +318,13 @@ constexpr size_t kWindowBytes = 64 << 20;
 struct Slot {
   FileRecords records;
   StreamFileRecords stream;
-  Spill report_spill;
-  Spill csv_spill;
   Spill stream_spill;
   FileScan scan;
+  // Set by the worker once it began to hand the file's report and comma-delimited records to
+  // the writers, while the file was the next one to write: where they begin there.
+  bool handed = false;
+  uint64_t report_mark = 0;
+  uint64_t csv_mark = 0;
   size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
 };
@@ -327,9 +336,16 @@ void Trim(std::string& text) {
 
 class ParallelScan {
  public:
+  // OUTPUTS, when given, are where the records go: the worker of the next file to write hands its
+  // records to their writers as they grow.
   ParallelScan(const std::vector<std::string>& files, const std::vector<CopyWork>* works,
-               const RunSettings& settings, const LineMatcher& matcher, unsigned workers)
-      : files_(files), works_(works), settings_(settings), slots_(kWindowFilesPerWorker * workers) {
+               const RunSettings& settings, const LineMatcher& matcher, unsigned workers,
+               ScanOutputs* outputs)
+      : files_(files),
+        works_(works),
+        settings_(settings),
+        outputs_(outputs),
+        slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
@@ -346,6 +362,7 @@ class ParallelScan {
       stop_ = true;
     }
     space_.notify_all();
+    next_file_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -363,10 +380,9 @@ class ParallelScan {
     Trim(slot.records.report);
     Trim(slot.records.csv);
     slot.stream.Clear();
-    slot.report_spill.Reset();
-    slot.csv_spill.Reset();
     slot.stream_spill.Reset();
     slot.scan = {};
+    slot.handed = false;
     {
       std::lock_guard lock(mutex_);
       slot.done.store(false, std::memory_order_relaxed);
@@ -374,8 +390,10 @@ class ParallelScan {
       slot.held = 0;
       ++released_;
     }
-    // One slot came free: one waiting worker can use it.
+    // One slot came free: one waiting worker can use it; the worker of the next file to write
+    // can hand its records on.
     space_.notify_one();
+    next_file_.notify_all();
   }
 
  private:
@@ -396,11 +414,7 @@ class ParallelScan {
         slot.scan = ScanFile(
             files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i],
             slot.records, slot.stream, [](const SourceFacts&) {},
-            [&](FileRecords& r, StreamFileRecords& stream) {
-              if (slot.report_spill.Write(r.report)) r.report.clear();
-              if (slot.csv_spill.Write(r.csv)) r.csv.clear();
-              if (slot.stream_spill.Write(stream.text)) stream.text.clear();
-            });
+            [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); });
       } catch (const std::bad_alloc&) {
         // The file's records did not fit: it is left out like a file that cannot be read.
         slot.records.Clear();
@@ -419,18 +433,51 @@ class ParallelScan {
     }
   }
 
+  // The records of file I, in SLOT, grew large: the next file to write hands them to the writers,
+  // another keeps them up to kHeldBytes and then waits until it is the next one. The size its
+  // records may grow to before the next call.
+  size_t Flush(size_t i, Slot& slot, FileRecords& r, StreamFileRecords& stream) {
+    if (slot.stream_spill.Write(stream.text)) stream.text.clear();
+    if (outputs_ == nullptr) return kFlushBytes;
+    if (!slot.handed) {
+      std::unique_lock lock(mutex_);
+      if (released_ != i) {
+        if (r.report.size() + r.csv.size() < kHeldBytes) {
+          return r.size() + stream.text.size() + kFlushBytes;
+        }
+        next_file_.wait(lock, [&] { return stop_ || released_ == i; });
+        if (released_ != i) {
+          // The run ends early: nothing more is written.
+          r.report.clear();
+          r.csv.clear();
+          return kFlushBytes;
+        }
+      }
+      lock.unlock();
+      // Every earlier file is written, and nothing else is handed until this one is done.
+      slot.handed = true;
+      slot.report_mark = outputs_->report().Mark();
+      slot.csv_mark = outputs_->csv().Mark();
+    }
+    outputs_->report().Hand(r.report);
+    outputs_->csv().Hand(r.csv);
+    return kFlushBytes;
+  }
+
   const std::vector<std::string>& files_;
   const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
+  ScanOutputs* outputs_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable space_;
   std::condition_variable done_;
-  size_t next_ = 0;      // guarded by mutex_
-  size_t released_ = 0;  // guarded by mutex_
-  size_t held_ = 0;      // bytes of records in finished files; guarded by mutex_
-  bool stop_ = false;    // guarded by mutex_
+  std::condition_variable next_file_;  // released_ grew
+  size_t next_ = 0;                    // guarded by mutex_
+  size_t released_ = 0;                // guarded by mutex_
+  size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
+  bool stop_ = false;                  // guarded by mutex_
 };
 
 // What the run has told and counted so far; ends the run in EndRun.
@@ -577,6 +624,7 @@ class CopyRounds {
           [](FileRecords& r, StreamFileRecords& st) {
             r.ClearText();
             st.text.clear();
+            return kFlushBytes;
           });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
     }
@@ -789,29 +837,40 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (outputs) settings.also_found_line = outputs->also_found_line();
   StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
-  // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those
-  // of the file being read begin at the marks; when they grow large they wait in a temporary
-  // file, so that a read error can still drop them.
+  if (outputs) outputs->StartWriters();
+  // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those of
+  // the file being read begin at the marks: in the report and its comma-delimited copy, where
+  // their writers stand, and in the whole names; a read error drops them from there on.
   FileRecords records;
   StreamFileRecords stream_records;
-  size_t report_mark = 0;
-  size_t csv_mark = 0;
-  Spill report_spill;
-  Spill csv_spill;
-  auto flush = [&](FileRecords& r, StreamFileRecords& st) {
+  uint64_t report_mark = 0;
+  uint64_t csv_mark = 0;
+  size_t names_mark = 0;
+  auto flush = [&](FileRecords& r, StreamFileRecords& st) -> size_t {
     if (outputs) {
-      outputs->report().Write(std::string_view(r.report).substr(0, report_mark));
-      outputs->csv().Write(std::string_view(r.csv).substr(0, csv_mark));
+      outputs->report().Hand(r.report);
+      outputs->csv().Hand(r.csv);
       outputs->stats().Write(r.stats);
+      outputs->names().Write(std::string_view(r.names).substr(0, names_mark));
     }
-    r.report.erase(0, report_mark);
-    r.csv.erase(0, csv_mark);
+    r.report.clear();
+    r.csv.clear();
     r.stats.clear();
-    report_mark = csv_mark = 0;
-    if (report_spill.Write(r.report)) r.report.clear();
-    if (csv_spill.Write(r.csv)) r.csv.clear();
+    r.names.erase(0, names_mark);
+    names_mark = 0;
     if (stream != nullptr) stream->Write(st.text);
     st.text.clear();
+    return kFlushBytes;
+  };
+  // Drops what WRITER and PENDING, the bytes not handed to it yet, hold from MARK on.
+  auto drop_from = [](OutputWriter& writer, std::string& pending, uint64_t mark) {
+    const uint64_t handed = writer.Mark();
+    if (mark >= handed) {
+      pending.resize(static_cast<size_t>(mark - handed));
+    } else {
+      writer.DropFrom(mark);
+      pending.clear();
+    }
   };
   // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
   // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
@@ -823,7 +882,11 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     if (workers <= 1) {
       for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        const size_t names_mark = records.names.size();
+        if (outputs) {
+          report_mark = outputs->report().Mark() + records.report.size();
+          csv_mark = outputs->csv().Mark() + records.csv.size();
+        }
+        names_mark = records.names.size();
         FileScan scan = ScanFile(
             name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
             stream_records,
@@ -834,29 +897,17 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
             flush);
         if (scan.cancelled) return ScanEnd::kCancelled;
         if (!scan.read_error.empty()) {
-          records.report.resize(report_mark);
-          records.csv.resize(csv_mark);
+          if (outputs) {
+            drop_from(outputs->report(), records.report, report_mark);
+            drop_from(outputs->csv(), records.csv, csv_mark);
+          }
           records.names.resize(names_mark);
           records.hits = 0;
-        } else {
-          if (!report_spill.empty() || !csv_spill.empty()) {
-            report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
-            csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
-            if (report_spill.failed() || csv_spill.failed()) {
-              return run.ErrorEnd("Cannot keep the results of " + name +
-                                  " in a temporary file. Ending Run.");
-            }
-            outputs->Append(records);
-            records.ClearText();
-          }
-          if (stream != nullptr) {
-            stream->Write(stream_records.text);
-            stream->FileDone(stream_records);
-          }
+        } else if (stream != nullptr) {
+          stream->Write(stream_records.text);
+          stream->FileDone(stream_records);
         }
         stream_records.Clear();
-        report_spill.Reset();
-        csv_spill.Reset();
         run.FileDone(name, scan, records.hits, true);
         done(i, scan, records.hits);
         records.hits = 0;
@@ -864,27 +915,20 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           if (outputs) outputs->Append(records);
           records.ClearText();
         }
-        report_mark = records.report.size();
-        csv_mark = records.csv.size();
       }
       if (outputs) outputs->Append(records);
       records.ClearText();
-      report_mark = csv_mark = 0;
       return std::nullopt;
     }
-    ParallelScan scan(names, works, settings, matcher, workers);
+    ParallelScan scan(names, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
     for (size_t i = 0; i < names.size(); ++i) {
       Slot& slot = scan.Wait(i);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
       if (slot.scan.read_error.empty()) {
-        if (outputs) {
-          slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
-          slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
-        }
         if (stream != nullptr) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
-        if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
+        if (slot.stream_spill.failed()) {
           return run.ErrorEnd("Cannot keep the results of " + names[i] +
                               " in a temporary file. Ending Run.");
         }
@@ -893,6 +937,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           stream->Write(slot.stream.text);
           stream->FileDone(slot.stream);
         }
+      } else if (slot.handed) {
+        outputs->report().DropFrom(slot.report_mark);
+        outputs->csv().DropFrom(slot.csv_mark);
       }
       run.FileDone(names[i], slot.scan, slot.records.hits, false);
       done(i, slot.scan, slot.records.hits);

@@ -69,7 +69,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       durability_(other.durability_),
       finished_(std::exchange(other.finished_, false)),
       holds_replaced_(std::exchange(other.holds_replaced_, false)),
-      error_(other.error_) {}
+      error_(other.error_),
+      size_(other.size_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -81,6 +82,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     finished_ = std::exchange(other.finished_, false);
     holds_replaced_ = std::exchange(other.holds_replaced_, false);
     error_ = other.error_;
+    size_ = other.size_;
   }
   return *this;
 }
@@ -91,6 +93,7 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
+  size_ += bytes.size();
   // A large piece goes to the system as it is, instead of through the stdio buffer.
   if (bytes.size() >= kBufferSize / 4) {
     if (error_ == 0) error_ = platform::WriteThrough(file_, bytes.data(), bytes.size());
@@ -103,9 +106,15 @@ void AtomicFile::Write(std::string_view bytes) {
 
 void AtomicFile::WriteRecord(std::string_view record) {
   Write(TrimRight(record));
-  if (file_ != nullptr && std::fputc('\n', file_) == EOF && error_ == 0) {
-    error_ = errno != 0 ? errno : EIO;
-  }
+  if (file_ == nullptr) return;
+  ++size_;
+  if (std::fputc('\n', file_) == EOF && error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+void AtomicFile::CutTo(std::uint64_t length) {
+  if (file_ == nullptr || length >= size_) return;
+  size_ = length;
+  if (int err = platform::TruncateFile(file_, length); err != 0 && error_ == 0) error_ = err;
 }
 
 Status AtomicFile::Finish() {

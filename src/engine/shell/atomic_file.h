@@ -5,6 +5,7 @@
 // large report. Where no exchange is to be had, and for the user's lists, it is a rename.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ class AtomicFile {
   void WriteRecord(std::string_view record);
   // Marks the file as failed with ERR (ENOMEM when bytes meant for it were lost on the way), so
   // that Finish reports it instead of putting a cut file in place.
+  // The bytes written so far.
+  std::uint64_t size() const { return size_; }
+  // Drops every byte written after the first LENGTH (no more than size()); a failure marks the
+  // file failed, as a failed write does.
+  void CutTo(std::uint64_t length);
   void SetFailed(int err) {
     if (error_ == 0) error_ = err;
   }
@@ -90,6 +96,7 @@ class AtomicFile {
   bool finished_ = false;        // closed, the complete bytes at temp_path_
   bool holds_replaced_ = false;  // the previous file at temp_path_, put aside by an exchange
   int error_ = 0;                // errno of the first failed write
+  std::uint64_t size_ = 0;       // bytes written
 };
 
 // Replaces the file at PATH with BYTES atomically.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/shell/atomic_file.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -12,12 +14,11 @@ namespace {
 // The heading row of scanprt.csv, character for character: 80 characters.
 const std::string kCsvHeading =
     R"("NAME OF FILE","DATE REFERENCE FOUND","LINE #","YOUR LINE#","RECORD CONTAINS","")";
-// WriteHit of a table with ENTRY alone.
+// The hit of ENTRY on line LINE_NUMBER, SOURCE.
 void WriteOne(FileRecords& r, const std::string& entry, uint64_t line_number,
               std::string_view source) {
-  Hit hit;
-  hit.entry = 0;
-  WriteHit(r, {MakeHitEntry(entry)}, hit, line_number, source);
+  MakeHitLine(r.line, line_number, source);
+  WriteHit(r, MakeHitEntry(entry), r.line);
 }
 
 // The second heading line of a report in the Windows default data directory.
@@ -79,6 +80,29 @@ TEST(WriteHit, ReportAndRowLayouts) {
   }
 }
 
+// The entries that hit one line each get the whole records of that line, and the next line's
+// records are its own.
+TEST(WriteHit, EntriesOnOneLineShareItsTextAndTheNextLineHasItsOwn) {
+  FileRecords r;
+  WriteFileHeading(r, "P.CBL", kAlsoFound);
+  r.ClearText();
+  const HitEntry date = MakeHitEntry("DATE"), year = MakeHitEntry("YEAR");
+  MakeHitLine(r.line, 12, "000120 move \"date\" to year.");
+  WriteHit(r, date, r.line);
+  WriteHit(r, year, r.line);
+  MakeHitLine(r.line, 13, "   add year.");
+  WriteHit(r, year, r.line);
+  EXPECT_EQ(r.report,
+            "Found --> DATE\n000012  000120 MOVE \"DATE\" TO YEAR.\n\n"
+            "Found --> YEAR\n000012  000120 MOVE \"DATE\" TO YEAR.\n\n"
+            "Found --> YEAR\n000013     ADD YEAR.\n\n");
+  EXPECT_EQ(r.csv,
+            "\"P.CBL\",\"DATE\",\"000012\",\"000120\",\"000120 MOVE 'DATE' TO YEAR.\",\"\"\n"
+            "\"P.CBL\",\"YEAR\",\"000012\",\"000120\",\"000120 MOVE 'DATE' TO YEAR.\",\"\"\n"
+            "\"P.CBL\",\"YEAR\",\"000013\",\"\",\"   ADD YEAR.\",\"\"\n");
+  EXPECT_EQ(r.hits, 3u);
+}
+
 TEST(WriteHit, LongFieldsAreCutInTheReportAndTheRowNamesTheWholeFile) {
   FileRecords r;
   std::string name = std::string(130, 'N');
@@ -132,6 +156,86 @@ TEST(ScanOutputs, OpenWritesHeadingsAndOnlyCloseReplacesTheFiles) {
   EXPECT_EQ(test::ReadFile(dir / "scanprt.txt"), "DATEHUNT: RESULTS OF SEARCH\n\n");
   EXPECT_EQ(test::ReadFile(dir / "scanprt.csv"), kCsvHeading + "\n");
   EXPECT_EQ(test::ReadFile(dir / "scanstat.txt"), "");
+}
+
+// The writer's file holds the bytes handed to it in the order handed, after what the file held
+// when the writer began; bytes taken back from a mark on are gone, whether they were still queued
+// or already written (more than the writer queues was handed after the mark).
+TEST(OutputWriter, WritesInOrderAndDropsFromAMark) {
+  enum Op { kCopy, kHand, kMark, kDrop };  // kDrop: back to the last mark, which it forgets
+  struct Step {
+    Op op;
+    size_t size = 0;
+    int times = 1;  // pieces of SIZE handed one after the other
+  };
+  constexpr size_t kMiB = 1 << 20;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"copies and handed pieces", {{kCopy, 10}, {kHand, 200000}, {kCopy, 3}, {kHand, 5}}},
+      {"dropped while queued", {{kCopy, 10}, {kMark}, {kCopy, 20}, {kHand, 100000}, {kDrop}}},
+      {"dropped inside a piece that copies joined",
+       {{kCopy, 10}, {kMark}, {kCopy, 20}, {kDrop}, {kCopy, 7}}},
+      {"dropped once written", {{kHand, 100000}, {kMark}, {kHand, kMiB, 20}, {kDrop}, {kCopy, 9}}},
+      {"two drops, the second to an earlier mark",
+       {{kCopy, 4},
+        {kMark},
+        {kHand, 300000},
+        {kMark},
+        {kHand, kMiB, 18},
+        {kDrop},
+        {kHand, 70000},
+        {kDrop},
+        {kCopy, 6}}},
+      {"a drop with nothing after its mark", {{kCopy, 5}, {kMark}, {kDrop}, {kHand, 80000}}},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    auto file = AtomicFile::Create(dir / "out.txt");
+    ASSERT_TRUE(file.ok());
+    file->Write("HEAD\n");
+    std::string expected = "HEAD\n";
+    {
+      OutputWriter writer(*file);
+      std::vector<uint64_t> marks;
+      std::vector<size_t> expected_marks;
+      char fill = 'a';
+      auto Do = [&](Op op, std::string& bytes) {
+        switch (op) {
+          case kCopy:
+            writer.Write(bytes);
+            expected += bytes;
+            break;
+          case kHand:
+            expected += bytes;
+            writer.Hand(bytes);
+            EXPECT_TRUE(bytes.empty()) << c.what;
+            break;
+          case kMark:
+            marks.push_back(writer.Mark());
+            expected_marks.push_back(expected.size());
+            break;
+          case kDrop:
+            writer.DropFrom(marks.back());
+            expected.resize(expected_marks.back());
+            marks.pop_back();
+            expected_marks.pop_back();
+            break;
+        }
+      };
+      for (const Step& step : c.steps) {
+        for (int time = 0; time < step.times; ++time) {
+          std::string bytes(step.size, fill);
+          fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
+          Do(step.op, bytes);
+        }
+      }
+    }
+    ASSERT_TRUE(file->Commit().ok()) << c.what;
+    EXPECT_TRUE(test::ReadFile(dir / "out.txt") == expected) << c.what;
+  }
 }
 
 }  // namespace

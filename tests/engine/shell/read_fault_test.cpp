@@ -17,7 +17,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assess/statistics.h"
@@ -166,12 +168,15 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
     const char* what;
     size_t bad_lines;  // lines "DATE nnn" of the unreadable file
     off_t fail_after;
+    size_t width = 0;  // of its lines, padded with X
   };
   const Case cases[] = {
       {"fails at once", 3, 0},
       {"fails after its first hits", 3, 12},
       // More records than are gathered in memory before the error.
       {"fails after a megabyte of records", 100000, 700000},
+      // More records than the writers queue: those written already are cut off the outputs.
+      {"fails after 20 megabytes of records", 200000, 19000000, 100},
   };
   for (const Case& c : cases) {
     for (unsigned jobs : {1u, 3u}) {
@@ -180,7 +185,11 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
       WriteFile(dir / "a.cbl", "MOVE DATE TO X.\nNOTHING\n");
       WriteFile(dir / "c.cbl", "DATE-2\n");
       std::string bad;
-      for (size_t i = 0; i < c.bad_lines; ++i) bad += "DATE " + std::to_string(i) + "\n";
+      for (size_t i = 0; i < c.bad_lines; ++i) {
+        std::string line = "DATE " + std::to_string(i);
+        line.resize(std::max(line.size(), c.width), 'X');
+        bad += line + "\n";
+      }
       WriteFile(dir / "unreadable.cbl", bad);
       g_fail_after = c.fail_after;
       ScanRequest request;
@@ -207,6 +216,67 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
           << c.what;
     }
   }
+}
+
+std::atomic<off_t> g_watch_at{0};
+std::string g_report_dir;
+std::atomic<bool> g_report_grew{false};
+
+// The size of the temporary report in DIR, or 0.
+uintmax_t TemporaryReportSize(const std::string& dir) {
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, error)) {
+    if (e.path().filename().string().rfind("scanprt.txt.dhtmp-", 0) == 0) {
+      return e.file_size(error);
+    }
+  }
+  return 0;
+}
+
+// Reads of a file whose path holds "large" wait, once they reach g_watch_at bytes, until the
+// temporary report in g_report_dir holds more than 4 MB (for a minute at most), and say whether
+// it did in g_report_grew.
+size_t WatchingRead(std::FILE* file, void* buffer, size_t size, int& error) {
+  const size_t n = std::fread(buffer, 1, size, file);
+  if (n == 0 && std::ferror(file)) error = errno;
+  if (PathOf(file).find("large") == std::string::npos || ftello(file) < g_watch_at.load() ||
+      g_watch_at.exchange(std::numeric_limits<off_t>::max()) == std::numeric_limits<off_t>::max()) {
+    return n;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (TemporaryReportSize(g_report_dir) <= (4u << 20) &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  g_report_grew = TemporaryReportSize(g_report_dir) > (4u << 20);
+  return n;
+}
+
+// A large file's records are written out while the file is still being read, whatever the
+// number of jobs; they are not held back until its end.
+TEST(StreamedRecords, ALargeFilesRecordsReachTheReportWhileItIsRead) {
+  TempDir dir;
+  WriteFile(dir / "user.txt", "DATE\n");
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+  std::string large;
+  for (int i = 0; i < 150000; ++i) large += "MOVE DATE TO X " + std::to_string(i) + ".\n";
+  WriteFile(dir / "large.cbl", large);
+  WriteFile(dir / "c.cbl", "DATE-2\n");
+  SetReadFunctionForTesting(WatchingRead);
+  for (unsigned jobs : {1u, 3u}) {
+    g_report_dir = dir.path().string();
+    g_report_grew = false;
+    g_watch_at = static_cast<off_t>(large.size() * 9 / 10);
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.jobs = jobs;
+    request.files = {dir / "a.cbl", dir / "large.cbl", dir / "c.cbl"};
+    Events events;
+    EXPECT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+    EXPECT_TRUE(g_report_grew) << "jobs " << jobs;
+    EXPECT_EQ(events.totals.hits, 150002u);
+  }
+  SetReadFunctionForTesting(nullptr);
 }
 
 // The noise measure, like the scan, leaves out a file whose read fails part-way and names it.
