@@ -56,7 +56,13 @@ class ChunkedWriter {
   // Ends the current line as EndRecord does: trailing spaces dropped (unless the text ends in CR)
   // and a line end.
   void EndLine() {
-    EndRecord(buffer_, line_start_, record_width_);
+    // Most lines end in neither a space nor a CR, and have nothing to drop or pad.
+    const size_t n = buffer_.size();
+    if (n > line_start_ && buffer_[n - 1] != ' ' && buffer_[n - 1] != '\r') {
+      buffer_.push_back('\n');
+    } else {
+      EndRecord(buffer_, line_start_, record_width_);
+    }
     line_start_ = buffer_.size();
     if (buffer_.size() >= kChunk) Flush();
   }

@@ -116,7 +116,12 @@ class SummaryAndPrints {
   void Append(char c) { buffer_.push_back(c); }
   // Ends the line, of a file numbered FILE_NUMBER in scan order (kNoFileNumber for none).
   void EndLine(uint64_t file_number) {
-    EndRecord(buffer_, line_start_, kRecordWidth);
+    const size_t n = buffer_.size();
+    if (n > line_start_ && buffer_[n - 1] != ' ' && buffer_[n - 1] != '\r') {
+      buffer_.push_back('\n');
+    } else {
+      EndRecord(buffer_, line_start_, kRecordWidth);
+    }
     line_start_ = buffer_.size();
     numbers_.push_back(file_number);
     if (buffer_.size() >= kChunk) Hand();
