@@ -61,6 +61,9 @@ int WriteThrough(std::FILE* file, const char* data, std::size_t size);
 // that they survive a crash. 0, or an errno value.
 int FlushToDisk(std::FILE* file);
 
+// Puts the position of FILE, open for reading, at OFFSET. 0, or an errno value.
+int SeekFile(std::FILE* file, std::uint64_t offset);
+
 // Cuts the file FILE, open for writing, back to its first LENGTH bytes (its stdio buffer is
 // flushed first) and puts its position at the new end. 0, or an errno value.
 int TruncateFile(std::FILE* file, std::uint64_t length);

@@ -139,6 +139,10 @@ int FlushToDisk(std::FILE* file) {
   return fsync(fileno(file)) == 0 ? 0 : errno;
 }
 
+int SeekFile(std::FILE* file, std::uint64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
 int TruncateFile(std::FILE* file, std::uint64_t length) {
   if (std::fflush(file) != 0) return errno ? errno : EIO;
   if (ftruncate(fileno(file), static_cast<off_t>(length)) != 0) return errno;

@@ -175,6 +175,10 @@ int FlushToDisk(std::FILE* file) {
   return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
 }
 
+int SeekFile(std::FILE* file, std::uint64_t offset) {
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
 int TruncateFile(std::FILE* file, std::uint64_t length) {
   if (std::fflush(file) != 0) return errno ? errno : EIO;
   if (int err = _chsize_s(_fileno(file), static_cast<__int64>(length)); err != 0) return err;

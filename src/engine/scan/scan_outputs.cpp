@@ -181,10 +181,14 @@ void WriteFileHeading(FileRecords& out, std::string_view name, std::string_view 
   AppendLine(out.report, r);
   AppendLine(out.report, also_found_line);
   AppendLine(out.report, std::string(sr::kDashedWidth, '-'));
+  ContinueFile(out, name);
+  out.names.append(name).push_back('\n');
+}
+
+void ContinueFile(FileRecords& out, std::string_view name) {
   out.csv_name.clear();
   AppendCsvField(out.csv_name, name);
   out.csv_name.push_back(',');
-  out.names.append(name).push_back('\n');
 }
 
 void MakeHitLine(HitLine& out, uint64_t line_number, std::string_view source_line) {

@@ -79,6 +79,10 @@ inline void WriteHit(FileRecords& out, const HitEntry& entry, const HitLine& lin
   out.csv.append(out.csv_name).append(entry.csv_field).append(line.csv_tail);
 }
 
+// The hits that follow are those of file NAME, whose heading is written already (a file read in
+// chunks, the first of which wrote it).
+void ContinueFile(FileRecords& out, std::string_view name);
+
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
 

@@ -16,6 +16,7 @@
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
+#include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_statement.h"
 #include "engine/scan/copybook.h"
@@ -27,6 +28,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
 #include "engine/shell/source_reader.h"
 
@@ -142,15 +144,134 @@ struct FileScan {
   std::string read_error;
 };
 
+// The lines of a file split in chunks that one scan reads: LENGTH bytes from OFFSET, after
+// LINES_BEFORE lines of the file. The first chunk writes the file's heading; the run writes its
+// statistics once every chunk is read.
+struct ChunkLines {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  uint64_t lines_before = 0;
+  bool first = false;
+};
+
+// A part of the scan in file order: a whole file, or one of the chunks of a file split into
+// line-aligned chunks, which scans the lines that begin in [from, to).
+struct Piece {
+  size_t file = 0;
+  uint32_t chunk = 0;
+  uint32_t chunks = 1;
+  uint64_t from = 0;
+  uint64_t to = 0;
+};
+
+// Where the first line that begins at AT or later begins in FILE of SIZE bytes (SIZE when
+// none); 0, or the errno of a failed read.
+int LineStartFrom(std::FILE* file, uint64_t at, uint64_t size, uint64_t& start) {
+  start = at;
+  if (at == 0 || at >= size) return 0;
+  if (int err = platform::SeekFile(file, at - 1); err != 0) return err;
+  char buffer[1 << 12];
+  uint64_t pos = at - 1;
+  while (pos < size) {
+    int err = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, size - pos));
+    const size_t n = ReadBytes(file, buffer, want, err);
+    if (err != 0) return err;
+    if (n == 0) break;
+    if (const void* end = std::memchr(buffer, '\n', n)) {
+      start = pos + static_cast<uint64_t>(static_cast<const char*>(end) - buffer) + 1;
+      return 0;
+    }
+    pos += n;
+  }
+  start = size;
+  return 0;
+}
+
+// The lines of the LENGTH bytes of FILE from OFFSET on, as the line reader reads them: one for
+// each line end, and one for a last line without one. 0, or the errno of a failed read.
+int CountLines(std::FILE* file, uint64_t offset, uint64_t length, uint64_t& lines) {
+  lines = 0;
+  if (length == 0) return 0;
+  if (int err = platform::SeekFile(file, offset); err != 0) return err;
+  std::unique_ptr<char[]> buffer(new char[1 << 16]);
+  char last = '\n';
+  while (length > 0) {
+    int err = 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(1 << 16, length));
+    const size_t n = ReadBytes(file, buffer.get(), want, err);
+    if (err != 0) return err;
+    if (n == 0) break;
+    lines += static_cast<uint64_t>(std::count(buffer.get(), buffer.get() + n, '\n'));
+    last = buffer[n - 1];
+    length -= n;
+  }
+  if (last != '\n') ++lines;
+  return 0;
+}
+
+// The sizes of the regular files among NAMES (0 for any other), found by THREADS threads.
+std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned threads) {
+  std::vector<uint64_t> sizes(names.size(), 0);
+  std::atomic<size_t> next{0};
+  constexpr size_t kBatch = 64;
+  auto work = [&] {
+    for (size_t at; (at = next.fetch_add(kBatch)) < names.size();) {
+      for (size_t i = at; i < std::min(at + kBatch, names.size()); ++i) {
+        std::error_code error;
+        const std::filesystem::path path = platform::PathOf(names[i]);
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        const uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error) sizes[i] = size;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return sizes;
+}
+
+// The pieces of the scan of NAMES: one for each file, and for a file larger than CHUNK_BYTES
+// (SIZES, or none when no file is split) one for each chunk of about that size.
+std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
+                            const std::vector<uint64_t>& sizes, uint64_t chunk_bytes) {
+  constexpr uint64_t kMaxChunks = 4096;
+  std::vector<Piece> pieces;
+  pieces.reserve(names.size());
+  for (size_t f = 0; f < names.size(); ++f) {
+    const uint64_t size = f < sizes.size() ? sizes[f] : 0;
+    if (size <= chunk_bytes) {
+      pieces.push_back({f, 0, 1, 0, size});
+      continue;
+    }
+    const uint64_t chunks = std::min(kMaxChunks, (size + chunk_bytes - 1) / chunk_bytes);
+    for (uint64_t k = 0; k < chunks; ++k) {
+      pieces.push_back({f, static_cast<uint32_t>(k), static_cast<uint32_t>(chunks),
+                        size / chunks * k + size % chunks * k / chunks,
+                        size / chunks * (k + 1) + size % chunks * (k + 1) / chunks});
+    }
+  }
+  return pieces;
+}
+
 // ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
 // statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
 // the file is open and handing the records to FLUSH, which takes what it writes out of them and
 // returns the size they may grow to before the next call, whenever they grow past that size
-// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks.
+// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
+// given, is the part of the file to scan.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
-                  Started&& started, Flush&& flush) {
+                  Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
@@ -164,6 +285,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     return result;
   }
   result.opened = true;
+  if (chunk != nullptr && !reader->LimitTo(chunk->offset, chunk->length)) {
+    result.read_error = reader->ErrorText(name);
+    return result;
+  }
+  const uint64_t lines_before = chunk != nullptr ? chunk->lines_before : 0;
   SourceFacts& facts = result.facts;
   facts.format = copybook ? work->start.format : s.source.format;
   if (s.source.format == SourceFormat::kAuto && !copybook) {
@@ -177,7 +303,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
   if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
   SourceLines source_lines(facts.format, s.source);
-  if (s.reports) WriteFileHeading(records, name, s.also_found_line);
+  if (s.reports && (chunk == nullptr || chunk->first)) {
+    WriteFileHeading(records, name, s.also_found_line);
+  } else if (s.reports) {
+    ContinueFile(records, name);
+  }
   bool environment_seen = copybook && work->start.environment_seen;
   bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
@@ -192,7 +322,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       result.cancelled = true;
       return result;
     }
-    uint64_t line_number = ++result.lines;
+    uint64_t line_number = lines_before + ++result.lines;
     if (file_hits) file_hits->Line(line);
     // Lines before the gate are not matched, but a COPY among them is followed.
     bool gated = false;
@@ -256,7 +386,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     result.read_error = reader->ErrorText(name);
     return result;
   }
-  if (s.reports) WriteFileStatistics(records, name, result.lines);
+  if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
   if (file_hits) file_hits->End(result.lines);
   return result;
 }
@@ -336,16 +466,18 @@ void Trim(std::string& text) {
 
 class ParallelScan {
  public:
-  // OUTPUTS, when given, are where the records go: the worker of the next file to write hands its
-  // records to their writers as they grow.
-  ParallelScan(const std::vector<std::string>& files, const std::vector<CopyWork>* works,
-               const RunSettings& settings, const LineMatcher& matcher, unsigned workers,
-               ScanOutputs* outputs)
+  // Scans PIECES of FILES in order. OUTPUTS, when given, are where the records go: the worker of
+  // the next piece to write hands its records to their writers as they grow.
+  ParallelScan(const std::vector<std::string>& files, const std::vector<Piece>& pieces,
+               const std::vector<CopyWork>* works, const RunSettings& settings,
+               const LineMatcher& matcher, unsigned workers, ScanOutputs* outputs)
       : files_(files),
+        pieces_(pieces),
         works_(works),
         settings_(settings),
         outputs_(outputs),
-        slots_(kWindowFilesPerWorker * workers) {
+        slots_(kWindowFilesPerWorker * workers),
+        chunk_lines_(pieces.size(), kNotCounted) {
     for (unsigned w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
@@ -363,6 +495,7 @@ class ParallelScan {
     }
     space_.notify_all();
     next_file_.notify_all();
+    counted_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -403,25 +536,32 @@ class ParallelScan {
       {
         std::unique_lock lock(mutex_);
         space_.wait(lock, [&] {
-          return stop_ || next_ >= files_.size() ||
+          return stop_ || next_ >= pieces_.size() ||
                  (next_ < released_ + slots_.size() && held_ < kWindowBytes);
         });
-        if (stop_ || next_ >= files_.size()) return;
+        if (stop_ || next_ >= pieces_.size()) return;
         i = next_++;
       }
       Slot& slot = slots_[i % slots_.size()];
+      const Piece& piece = pieces_[i];
+      const std::string& name = files_[piece.file];
       try {
-        slot.scan = ScanFile(
-            files_[i], settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[i],
-            slot.records, slot.stream, [](const SourceFacts&) {},
-            [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); });
+        std::optional<ChunkLines> chunk;
+        if (piece.chunks > 1) chunk = Chunk(i, slot);
+        if (slot.scan.read_error.empty()) {
+          slot.scan = ScanFile(
+              name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
+              slot.records, slot.stream, [](const SourceFacts&) {},
+              [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); },
+              chunk ? &*chunk : nullptr);
+        }
       } catch (const std::bad_alloc&) {
         // The file's records did not fit: it is left out like a file that cannot be read.
         slot.records.Clear();
         slot.stream.Clear();
         slot.scan = FileScan{};
         slot.scan.opened = true;
-        slot.scan.read_error = "Cannot scan " + files_[i] + ": " + std::strerror(ENOMEM);
+        slot.scan.read_error = "Cannot scan " + name + ": " + std::strerror(ENOMEM);
       }
       {
         std::lock_guard lock(mutex_);
@@ -431,6 +571,43 @@ class ParallelScan {
       }
       done_.notify_one();  // only the writer waits here
     }
+  }
+
+  // The lines that chunk I (in SLOT) of a split file scans, once the chunks before it have been
+  // counted; a failed read sets the slot's read error.
+  ChunkLines Chunk(size_t i, Slot& slot) {
+    const Piece& piece = pieces_[i];
+    const std::string& name = files_[piece.file];
+    ChunkLines chunk;
+    chunk.first = piece.chunk == 0;
+    uint64_t lines = 0;
+    int err = ENOENT;
+    if (name.find('\n') == std::string::npos) {
+      if (std::FILE* file = platform::OpenRegularFile(name)) {
+        const uint64_t size = pieces_[i - piece.chunk + piece.chunks - 1].to;
+        uint64_t end = 0;
+        err = LineStartFrom(file, piece.from, size, chunk.offset);
+        if (err == 0) err = LineStartFrom(file, piece.to, size, end);
+        if (err == 0) err = CountLines(file, chunk.offset, end - chunk.offset, lines);
+        chunk.length = end - chunk.offset;
+        std::fclose(file);
+      }
+    }
+    if (err != 0) {
+      slot.scan = FileScan{};
+      slot.scan.opened = true;
+      slot.scan.read_error = "Cannot read " + name + ": " + std::strerror(err);
+    }
+    // The chunks before it are taken before it, and each is counted before it is scanned.
+    std::unique_lock lock(mutex_);
+    chunk_lines_[i] = lines;
+    counted_.notify_all();
+    for (size_t k = i - piece.chunk; k < i; ++k) {
+      counted_.wait(lock, [&] { return stop_ || chunk_lines_[k] != kNotCounted; });
+      if (stop_) break;
+      chunk.lines_before += chunk_lines_[k];
+    }
+    return chunk;
   }
 
   // The records of file I, in SLOT, grew large: the next file to write hands them to the writers,
@@ -464,7 +641,10 @@ class ParallelScan {
     return kFlushBytes;
   }
 
+  static constexpr uint64_t kNotCounted = UINT64_MAX;
+
   const std::vector<std::string>& files_;
+  const std::vector<Piece>& pieces_;
   const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   ScanOutputs* outputs_;
@@ -474,6 +654,8 @@ class ParallelScan {
   std::condition_variable space_;
   std::condition_variable done_;
   std::condition_variable next_file_;  // released_ grew
+  std::condition_variable counted_;    // a chunk's lines were counted
+  std::vector<uint64_t> chunk_lines_;  // of each piece that is a chunk; guarded by mutex_
   size_t next_ = 0;                    // guarded by mutex_
   size_t released_ = 0;                // guarded by mutex_
   size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
@@ -877,8 +1059,20 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   using Done = std::function<void(size_t, FileScan&, uint64_t)>;
   auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
                         const Done& done) -> std::optional<ScanEnd> {
-    unsigned workers =
-        static_cast<unsigned>(std::min<size_t>(std::max(request.jobs, 1u), names.size()));
+    const unsigned jobs = std::max(request.jobs, 1u);
+    // Large files are split where every line is matched on its own and read as it is.
+    std::vector<Piece> pieces;
+    if (jobs > 1 && !names.empty()) {
+      const bool split = works == nullptr && stream == nullptr &&
+                         settings.source.format == SourceFormat::kWhole &&
+                         !settings.from_environment_division && reading->plain();
+      const uint64_t chunk_bytes =
+          request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
+      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, names.size()));
+      pieces =
+          PiecesOf(names, split ? SizesOf(names, threads) : std::vector<uint64_t>(), chunk_bytes);
+    }
+    const unsigned workers = static_cast<unsigned>(std::min<size_t>(jobs, pieces.size()));
     if (workers <= 1) {
       for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
@@ -920,16 +1114,46 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       records.ClearText();
       return std::nullopt;
     }
-    ParallelScan scan(names, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
-    for (size_t i = 0; i < names.size(); ++i) {
-      Slot& slot = scan.Wait(i);
+    ParallelScan scan(names, pieces, works, settings, matcher, workers,
+                      outputs ? &*outputs : nullptr);
+    // The file of the pieces seen so far: its scan, its hits and its line of the whole names;
+    // its records begin at the marks.
+    FileScan whole;
+    uint64_t hits = 0;
+    std::string name_line;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+      const Piece& piece = pieces[p];
+      const std::string& name = names[piece.file];
+      Slot& slot = scan.Wait(p);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
-      if (slot.scan.read_error.empty()) {
+      if (piece.chunk == 0) {
+        hits = 0;
+        if (outputs) {
+          report_mark = slot.handed ? slot.report_mark : outputs->report().Mark();
+          csv_mark = slot.handed ? slot.csv_mark : outputs->csv().Mark();
+        }
+      }
+      if (piece.chunks == 1) {
+        whole = std::move(slot.scan);
+      } else if (piece.chunk == 0) {
+        whole = std::move(slot.scan);
+        name_line = std::move(slot.records.names);
+        slot.records.names.clear();
+      } else {
+        FileScan& part = slot.scan;
+        if (whole.read_error.empty() && whole.opened) {
+          if (!part.opened) part.read_error = "Cannot read " + name + ": " + std::strerror(ENOENT);
+          whole.read_error = std::move(part.read_error);
+        }
+        whole.lines += part.lines;
+      }
+      hits += slot.records.hits;
+      if (whole.read_error.empty()) {
         if (stream != nullptr) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
         if (slot.stream_spill.failed()) {
-          return run.ErrorEnd("Cannot keep the results of " + names[i] +
+          return run.ErrorEnd("Cannot keep the results of " + name +
                               " in a temporary file. Ending Run.");
         }
         if (outputs) outputs->Append(slot.records);
@@ -937,13 +1161,23 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           stream->Write(slot.stream.text);
           stream->FileDone(slot.stream);
         }
-      } else if (slot.handed) {
-        outputs->report().DropFrom(slot.report_mark);
-        outputs->csv().DropFrom(slot.csv_mark);
+      } else if (outputs) {
+        // Every record of the file is dropped, those of its earlier chunks too.
+        outputs->report().DropFrom(report_mark);
+        outputs->csv().DropFrom(csv_mark);
       }
-      run.FileDone(names[i], slot.scan, slot.records.hits, false);
-      done(i, slot.scan, slot.records.hits);
-      scan.Release(i);
+      if (piece.chunk + 1 == piece.chunks) {
+        if (piece.chunks > 1 && outputs && whole.opened && whole.read_error.empty()) {
+          FileRecords end;
+          end.hits = hits;
+          WriteFileStatistics(end, name, whole.lines);
+          outputs->names().Write(name_line);
+          outputs->stats().Write(end.stats);
+        }
+        run.FileDone(name, whole, hits, false);
+        done(piece.file, whole, hits);
+      }
+      scan.Release(p);
     }
     return std::nullopt;
   };

@@ -38,7 +38,12 @@ struct ScanRequest {
   SourceOptions source;  // how files are read and which part of a line is matched
   // Where the copybooks of COPY statements are found; with no folder COPY is not followed.
   CopybookOptions copybooks;
-  unsigned jobs = 1;       // files scanned at once; the outputs are the same for every value
+  unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
+  // With more than one job, a file larger than this is split into line-aligned chunks of about
+  // this size, scanned at once, where every line is matched on its own (whole lines, no
+  // ENVIRONMENT DIVISION gate, no copybooks, no hit stream, bytes read as they are, lines ending
+  // at line ends). 0: kDefaultChunkBytes.
+  uint64_t chunk_bytes = 0;
   std::string terms_file;  // the search list to load; empty: user.txt in data_dir
   bool reports = true;     // write scanprt.txt, scanprt.csv, scanstat.txt and scanfmt.txt
   // When set, every hit is also written there, file by file in file order; the run calls its
@@ -48,6 +53,8 @@ struct ScanRequest {
   // its unfinished outputs discarded and the previous outputs left as they were.
   const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr uint64_t kDefaultChunkBytes = 32 << 20;
 
 enum class ScanEnd {
   kNormal,     // EndRun, normal end

@@ -18,6 +18,17 @@ LineReader::LineReader(const std::string& path, size_t buffer_size) {
   buffer_.reset(new char[capacity_]);
 }
 
+bool LineReader::LimitTo(uint64_t offset, uint64_t length) {
+  if (file_ == nullptr) return false;
+  if (int err = platform::SeekFile(file_, offset); err != 0) {
+    error_ = err;
+    eof_ = true;
+    return false;
+  }
+  left_ = length;
+  return true;
+}
+
 LineReader::~LineReader() {
   if (file_ != nullptr) std::fclose(file_);
 }

@@ -30,6 +30,9 @@ class LineReader {
   // grows while it is read cannot keep the reader going; one of size 0 (a /proc file) is read to
   // the end of its stream.
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
+  // Reads only LENGTH bytes of the file, from OFFSET on; called before the first Next. False, with
+  // error() set, when the file cannot be read there.
+  bool LimitTo(uint64_t offset, uint64_t length);
   // Up to BYTES of the file from the next line on, without consuming them; fewer only at the end
   // of the file, and then ends_in_view tells whether the file ends with them.
   std::string_view Peek(size_t bytes, bool& ends_in_view);

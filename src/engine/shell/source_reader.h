@@ -72,6 +72,12 @@ class SourceReader {
     return NextDecoded(line, max_length);
   }
 
+  // A file read with its bytes as they are (SourceReading::plain) can be read from OFFSET on,
+  // LENGTH bytes of it: LineReader::LimitTo. False for any other.
+  bool LimitTo(uint64_t offset, uint64_t length) {
+    return plain_ && lines_->LimitTo(offset, length);
+  }
+
   // The errno of the read that failed, 0 while every read has succeeded; once it is set, Next
   // returns false. The file is read up to the size it had when it was opened.
   int error() const;

@@ -382,6 +382,124 @@ TEST_F(ScanRunTest, OutputsAndEventsAreTheSameForEveryJobCount) {
   }
 }
 
+// A file larger than the chunk size is split into line-aligned chunks scanned at once where
+// every line is matched on its own. In every mode the outputs and events are those of one job:
+// where the reading of a line depends on the lines before it, the file is read whole.
+TEST_F(ScanRunTest, LargeFilesGiveTheOutputsOfOneJobInEveryMode) {
+  Terms("DATE\nYEAR\nCOPY\n");
+  WriteFile(dir / "BOOK.CPY", "       01 BOOK-DATE PIC X.\n");
+  // Fixed-format lines with sequence numbers, comments, continuations, >>SOURCE directives, a
+  // COPY and the ENVIRONMENT DIVISION some way in; lines of every length, up to past the longest
+  // that is matched whole.
+  auto program = [](const std::string& line_end, bool last_line_end) {
+    std::string text;
+    for (int k = 0; k < 6000; ++k) {
+      std::string n = std::to_string(100000 + k).substr(0, 6);
+      std::string line;
+      switch (k % 11) {
+        case 0:
+          line = n + "* DATE IN A COMMENT";
+          break;
+        case 1:
+          line = n + "     MOVE \"DATE";
+          break;
+        case 2:
+          line = n + "-    \"YEAR TEXT\" TO X.";
+          break;
+        case 3:
+          line = k % 5 == 0 ? "      >>SOURCE FREE" : n + "     ADD 1 TO YEAR.";
+          break;
+        case 4:
+          line = k % 7 == 0 ? ">>SOURCE FIXED" : "*> date in free form";
+          break;
+        case 5:
+          line = k == 1500 ? n + " ENVIRONMENT DIVISION." : n + " MOVE date TO y.";
+          break;
+        case 6:
+          line = n + "     COPY BOOK.";
+          break;
+        case 7:
+          line = std::string(static_cast<size_t>(k % 97) * 3, ' ') + "date";
+          break;
+        case 8:
+          line = k % 1000 == 8 ? std::string(9500, 'y') + " DATE" : "";
+          break;
+        default:
+          line = n + " YEAR DATE YEAR" + std::string(static_cast<size_t>(k % 13), ' ');
+      }
+      text += line + line_end;
+    }
+    if (!last_line_end) text += "000000 LAST DATE";
+    return text;
+  };
+  const std::vector<std::string> files = {
+      Source("A.CBL", program("\n", true)), Source("SMALL.CBL", "MOVE DATE TO YEAR.\n"),
+      Source("B.CBL", program("\r\n", false)), dir / "missing.cbl",
+      Source("C.CBL", program("\n", false))};
+  struct Case {
+    const char* what;
+    std::function<void(ScanRequest&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"whole lines", [](ScanRequest&) {}},
+      {"a comment column",
+       [](ScanRequest& r) {
+         r.comment_column = 7;
+         r.comment_code = {'*', ' '};
+       }},
+      {"the ENVIRONMENT DIVISION gate", [](ScanRequest& r) { r.from_environment_division = true; }},
+      {"fixed format", [](ScanRequest& r) { r.source.format = SourceFormat::kFixed; }},
+      {"free format", [](ScanRequest& r) { r.source.format = SourceFormat::kFree; }},
+      {"auto format", [](ScanRequest& r) { r.source.format = SourceFormat::kAuto; }},
+      {"copybooks", [&](ScanRequest& r) { r.copybooks.folders = {dir.path().string()}; }},
+      {"records of 80", [](ScanRequest& r) { r.source.record_length = 80; }},
+      {"EBCDIC line ends", [](ScanRequest& r) { r.source.encoding = "ibm037"; }},
+      {"auto encoding", [](ScanRequest& r) { r.source.encoding = "auto"; }},
+      {"UTF-8", [](ScanRequest& r) { r.source.encoding = "utf8"; }},
+  };
+  for (const Case& c : cases) {
+    request = ScanRequest();
+    request.data_dir = dir.path().string();
+    c.set(request);
+    request.jobs = 1;
+    ASSERT_EQ(Run(files), ScanEnd::kNormal) << c.what;
+    const std::string report = Report(), csv = Csv(), stats = Stats();
+    const std::string formats = ReadFile(dir / "scanfmt.txt");
+    const std::string names = ReadFile(dir / "scannames.txt");
+    const std::vector<std::string> events = rec.events, counts = rec.counts;
+    for (uint64_t chunk : {uint64_t{4096}, uint64_t{50000}}) {
+      request.jobs = 4;
+      request.chunk_bytes = chunk;
+      ASSERT_EQ(Run(files), ScanEnd::kNormal) << c.what;
+      EXPECT_TRUE(Report() == report) << c.what << ", chunks of " << chunk;
+      EXPECT_TRUE(Csv() == csv) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(Stats(), stats) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(ReadFile(dir / "scanfmt.txt"), formats) << c.what;
+      EXPECT_EQ(ReadFile(dir / "scannames.txt"), names) << c.what;
+      EXPECT_EQ(rec.events, events) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(rec.counts, counts) << c.what << ", chunks of " << chunk;
+    }
+  }
+}
+
+// A single large file is split too, and its chunks' line counts give the line numbers.
+TEST_F(ScanRunTest, ASingleLargeFileIsScannedInChunks) {
+  Terms("DATE\n");
+  std::string text;
+  for (int k = 0; k < 20000; ++k) text += (k % 3 ? "x\n" : "MOVE DATE " + std::to_string(k) + "\n");
+  const std::string path = Source("ONE.CBL", text);
+  request.jobs = 1;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  const std::string report = Report(), csv = Csv(), stats = Stats();
+  ASSERT_NE(report.find("\n019999  MOVE DATE 19998\n"), std::string::npos);
+  request.jobs = 3;
+  request.chunk_bytes = 1000;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_TRUE(Report() == report);
+  EXPECT_TRUE(Csv() == csv);
+  EXPECT_EQ(Stats(), stats);
+}
+
 TEST_F(ScanRunTest, CancelledRunKeepsThePreviousOutputs) {
   Terms("DATE\n");
   std::vector<std::string> files;

@@ -169,6 +169,7 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
     size_t bad_lines;  // lines "DATE nnn" of the unreadable file
     off_t fail_after;
     size_t width = 0;  // of its lines, padded with X
+    uint64_t chunk_bytes = 0;
   };
   const Case cases[] = {
       {"fails at once", 3, 0},
@@ -177,6 +178,9 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
       {"fails after a megabyte of records", 100000, 700000},
       // More records than the writers queue: those written already are cut off the outputs.
       {"fails after 20 megabytes of records", 200000, 19000000, 100},
+      // Split into chunks scanned at once: the records of the chunks before the failed one
+      // are dropped too, and those of the chunks after it.
+      {"fails in a chunk of a split file", 100000, 400000, 0, 65536},
   };
   for (const Case& c : cases) {
     for (unsigned jobs : {1u, 3u}) {
@@ -195,6 +199,7 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
       ScanRequest request;
       request.data_dir = dir.path().string();
       request.jobs = jobs;
+      request.chunk_bytes = c.chunk_bytes;
       request.files = {dir / "a.cbl", dir / "c.cbl"};
       Events without;
       ASSERT_EQ(ScanRun(request, without), ScanEnd::kNormal);
