@@ -29,7 +29,7 @@ std::string_view Head(std::string_view text, size_t width) {
 }
 
 // A writer's queue holds at most this many bytes; a thread that hands more waits for room.
-constexpr size_t kWriterQueueBytes = 16 << 20;
+constexpr size_t kWriterQueueBytes = 8 << 20;
 // Copies smaller than this join the last piece queued.
 constexpr size_t kSmallPiece = 1 << 16;
 // Emptied pieces kept, with their room, for the bytes handed next.

@@ -39,11 +39,9 @@ namespace {
 // The largest line number that the six digits of a hit line in the report hold.
 constexpr uint64_t kMaxReportLineNumber = 999'999;
 
-// Records are written out (or, by a worker, handed to the writers) in pieces of about this size.
+// Records are written out (or, by a worker, handed to the writers or spilled) in pieces of about
+// this size.
 constexpr size_t kFlushBytes = 1 << 20;
-// A file that is not the next one to write keeps up to this many bytes of records in memory; its
-// worker then waits until the file is the next one.
-constexpr size_t kHeldBytes = 4 * kFlushBytes;
 
 // The gates and the matcher of a run, shared read-only by every file.
 struct RunSettings {
@@ -218,10 +216,9 @@ std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned th
   auto work = [&] {
     for (size_t at; (at = next.fetch_add(kBatch)) < names.size();) {
       for (size_t i = at; i < std::min(at + kBatch, names.size()); ++i) {
+        // An error for anything but a regular file.
         std::error_code error;
-        const std::filesystem::path path = platform::PathOf(names[i]);
-        if (!std::filesystem::is_regular_file(path, error)) continue;
-        const uintmax_t size = std::filesystem::file_size(path, error);
+        const uintmax_t size = std::filesystem::file_size(platform::PathOf(names[i]), error);
         if (!error) sizes[i] = size;
       }
     }
@@ -391,7 +388,8 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   return result;
 }
 
-// Bytes of a file's hit stream that did not fit in memory, kept in an unnamed temporary file.
+// Bytes of a file's records that did not fit in memory while they could not be written yet, kept
+// in an unnamed temporary file.
 class Spill {
  public:
   Spill() = default;
@@ -448,10 +446,12 @@ constexpr size_t kWindowBytes = 64 << 20;
 struct Slot {
   FileRecords records;
   StreamFileRecords stream;
+  Spill report_spill;
+  Spill csv_spill;
   Spill stream_spill;
   FileScan scan;
-  // Set by the worker once it began to hand the file's report and comma-delimited records to
-  // the writers, while the file was the next one to write: where they begin there.
+  // Set by the worker once it began to hand the piece's report and comma-delimited records to
+  // the writers, once it was the next one to write: where they begin there.
   bool handed = false;
   uint64_t report_mark = 0;
   uint64_t csv_mark = 0;
@@ -513,6 +513,8 @@ class ParallelScan {
     Trim(slot.records.report);
     Trim(slot.records.csv);
     slot.stream.Clear();
+    slot.report_spill.Reset();
+    slot.csv_spill.Reset();
     slot.stream_spill.Reset();
     slot.scan = {};
     slot.handed = false;
@@ -617,24 +619,23 @@ class ParallelScan {
     if (slot.stream_spill.Write(stream.text)) stream.text.clear();
     if (outputs_ == nullptr) return kFlushBytes;
     if (!slot.handed) {
-      std::unique_lock lock(mutex_);
-      if (released_ != i) {
-        if (r.report.size() + r.csv.size() < kHeldBytes) {
-          return r.size() + stream.text.size() + kFlushBytes;
-        }
-        next_file_.wait(lock, [&] { return stop_ || released_ == i; });
-        if (released_ != i) {
-          // The run ends early: nothing more is written.
-          r.report.clear();
-          r.csv.clear();
-          return kFlushBytes;
-        }
+      bool next;
+      {
+        std::lock_guard lock(mutex_);
+        next = released_ == i;
       }
-      lock.unlock();
-      // Every earlier file is written, and nothing else is handed until this one is done.
+      if (!next) {
+        if (slot.report_spill.Write(r.report)) r.report.clear();
+        if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+        // Without a temporary file the records stay in memory.
+        return r.size() + stream.text.size() + kFlushBytes;
+      }
+      // Every earlier piece is written, and nothing else is handed until this one is done.
       slot.handed = true;
       slot.report_mark = outputs_->report().Mark();
       slot.csv_mark = outputs_->csv().Mark();
+      slot.report_spill.CopyTo([&](std::string_view b) { outputs_->report().Write(b); });
+      slot.csv_spill.CopyTo([&](std::string_view b) { outputs_->csv().Write(b); });
     }
     outputs_->report().Hand(r.report);
     outputs_->csv().Hand(r.csv);
@@ -1149,10 +1150,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       }
       hits += slot.records.hits;
       if (whole.read_error.empty()) {
+        // The worker of a piece that became the next one to write copied its spills itself.
+        if (outputs && !slot.handed) {
+          slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
+          slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
+        }
         if (stream != nullptr) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
-        if (slot.stream_spill.failed()) {
+        if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
           return run.ErrorEnd("Cannot keep the results of " + name +
                               " in a temporary file. Ending Run.");
         }

@@ -359,7 +359,10 @@ TEST_F(ScanRunTest, OutputsAndEventsAreTheSameForEveryJobCount) {
   std::vector<std::string> files;
   for (int i = 0; i < 23; ++i) {
     std::string content;
-    int lines = i == 5 ? 60000 : 10 + i * 7;
+    // Large files one after the other: the second (the largest) spills its records while the
+    // first is written and is still being read when it is its turn; the third spills and ends
+    // before its turn.
+    int lines = i == 5 || i == 7 ? 60000 : i == 6 ? 200000 : 10 + i * 7;
     for (int k = 0; k < lines; ++k) {
       content += (k % 3 == 0 ? "MOVE DATE TO YEAR " : "ADD 1 TO X ") + std::to_string(i) + "\n";
     }
