@@ -1,7 +1,8 @@
 // The term and phrase checks of the set-up windows and the scan's one-pass matcher on any input.
 // The input is a byte of settings, search entries up to an empty line, then source lines. Every
 // entry a check accepts passes it again unchanged and keeps the limits it states; the matcher's
-// hits on every line, with their word ranges, are those of each entry tested on its own.
+// hits on every line, with their word ranges, are those of each entry tested on its own, and
+// the same whether a long line is walked in two halves at once or in one piece.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,9 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   LineMatcher matcher(table, boxes);
   std::vector<Hit> hits;
+  std::vector<Hit> one_walk;
   for (std::string_view line : fuzz::SplitLines(lines_text)) {
     line = line.substr(0, std::min(line.size(), kMaxSourceLine));
     matcher.Match(line, hits);
+    matcher.MatchOneWalk(line, one_walk);
+    fuzz::Check(hits == one_walk, "the two-half walk differs from the one-piece walk");
     const std::string prepared = AsciiUpper(line) + " ";
     std::vector<Hit> expected;
     for (uint32_t i = 0; i < table.entries.size(); ++i) {

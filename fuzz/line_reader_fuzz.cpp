@@ -1,6 +1,8 @@
 // The line reader on any bytes, with buffers from 1 byte up and reads cut short: it hands out
 // exactly the lines of the simple rule (split at LF, one CR before it dropped, cut to the
 // limit), whatever the buffer and the pieces the reads return.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -18,10 +20,10 @@ namespace {
 
 size_t g_read_limit = 0;
 
-size_t ShortRead(std::FILE* file, void* buffer, size_t size, int& error) {
-  const size_t n = std::fread(buffer, 1, std::min(size, g_read_limit), file);
-  if (std::ferror(file)) error = EIO;
-  return n;
+size_t ShortRead(int fd, void* buffer, size_t size, int& error) {
+  const ssize_t n = read(fd, buffer, std::min(size, g_read_limit));
+  if (n < 0) error = EIO;
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 std::vector<std::string> Expected(std::string_view text, size_t max_length) {

@@ -34,8 +34,8 @@ const char kScanOptionsHelp[] =
     "  --terms FILE               search for the entries of FILE (as user.txt holds them,\n"
     "                             boolean marker included) instead of user.txt\n"
     "  --default-terms            search for the shipped default terms instead of user.txt\n"
-    "  --jobs N                   files scanned at once (default: all cores); the outputs\n"
-    "                             are the same for every N\n"
+    "  --jobs N                   files scanned at once (default: the number of cores, at\n"
+    "                             most 8); the outputs are the same for every N\n"
     "  --source-format FORMAT     whole (default: every line whole), fixed (columns 8-72,\n"
     "                             column 7 marks comments), free (\"*>\" starts a comment),\n"
     "                             or auto (fixed or free, decided for each file)\n"
@@ -89,7 +89,7 @@ const char kScanOutputHelp[] =
     "                             hits\n";
 
 ScanOptions::ScanOptions() {
-  request.jobs = std::max(1u, std::thread::hardware_concurrency());
+  request.jobs = DefaultScanJobs();
 }
 
 namespace {
@@ -509,16 +509,21 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk) {
   std::vector<std::string> files;
+  ExpandPaths(paths, walk, [&files](std::string name) { files.push_back(std::move(name)); });
+  return files;
+}
+
+void ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
+                 const std::function<void(std::string)>& add) {
   for (const std::string& p : paths) {
     std::error_code ec;
     const fs::path path = platform::PathOf(p);
     if (fs::is_directory(path, ec)) {
-      WalkDirectory(p, walk, files);
+      WalkDirectory(p, walk, add);
     } else {
-      files.push_back(p);
+      add(p);
     }
   }
-  return files;
 }
 
 namespace {
@@ -596,7 +601,7 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   std::error_code ec;
   const std::string user = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
   const std::string scan_list = dir.File(kScanListFile);
-  if (!request.files && IsBlank(request.single_file) &&
+  if (!request.files && !request.walk && IsBlank(request.single_file) &&
       (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
        fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
@@ -661,8 +666,12 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     auto encoding = FindSourceEncoding(request.source.encoding);
     if (encoding && encoding->ebcdic) options.walk.binary = true;
   }
-  if (!paths.empty() || !options.files_from.empty())
-    request.files = ExpandPaths(paths, options.walk);
+  // The walk feeds the scan as it goes: the first files are scanned before it ends.
+  if (!paths.empty() || !options.files_from.empty()) {
+    request.walk = [paths, walk = options.walk](const std::function<void(std::string)>& add) {
+      ExpandPaths(paths, walk, add);
+    };
+  }
 
   // The machine-readable copy of the hits.
   std::optional<Baseline> baseline;

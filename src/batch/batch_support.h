@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
 // that does not exist as given (the scan lists it as not found).
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk);
+// The same files, each handed to ADD as soon as the walk finds it.
+void ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
+                 const std::function<void(std::string)>& add);
 
 // The lines of the --files-from list at PATH ("-": standard input), or its NUL-separated names;
 // false when it cannot be read.

@@ -285,8 +285,12 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   if (error) return std::nullopt;
   const std::filesystem::file_time_type modified = std::filesystem::last_write_time(p, error);
   if (error) return std::nullopt;
+  return StampOf(static_cast<uint64_t>(size), modified);
+}
+
+FileStamp StampOf(uint64_t size, std::filesystem::file_time_type modified) {
   FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(size);
+  stamp.size = size;
   stamp.modified_ns = static_cast<int64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
   return stamp;

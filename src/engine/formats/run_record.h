@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,5 +103,7 @@ struct FileStamp {
   int64_t modified_ns = 0;
 };
 std::optional<FileStamp> StampOf(const std::string& path);
+// The stamp of a file of SIZE bytes last modified at MODIFIED, as StampOf makes it.
+FileStamp StampOf(uint64_t size, std::filesystem::file_time_type modified);
 
 }  // namespace datehunt

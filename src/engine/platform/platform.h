@@ -22,6 +22,31 @@ std::filesystem::path PathOf(const std::string& name);
 // device named as a file is refused at once instead of waiting for a writer.
 std::FILE* OpenRegularFile(const std::string& path);
 
+// A regular file open for reading by OpenFileForReading, with what the system told of it when
+// it was opened.
+struct ReadableFile {
+  int fd = -1;             // a POSIX descriptor; on Windows one of the C runtime's
+  std::uint64_t size = 0;  // 0 when the system gives none (the files of /proc)
+  std::filesystem::file_time_type modified{};
+};
+
+// Opens PATH for reading when it is a regular file, in as few calls to the system as it takes;
+// false otherwise (a FIFO or a device named as a file is refused at once, as by
+// OpenRegularFile). The descriptor is closed with CloseFile.
+bool OpenFileForReading(const std::string& path, ReadableFile& file);
+
+// Reads up to SIZE bytes of FD into BUFFER: the count read, 0 at the end of the file. When the
+// read failed, ERROR is set to its errno value.
+size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
+
+void CloseFile(int fd);
+
+// The size of PATH when it is a regular file, else 0, in one call to the system.
+std::uint64_t RegularFileSize(const std::string& path);
+
+// Puts the read position of FD, opened by OpenFileForReading, at OFFSET. 0, or an errno value.
+int SeekDescriptor(int fd, std::uint64_t offset);
+
 // The character of each byte of the one-byte code page NAME, as a Unicode code point, -1 for a
 // byte that stands for none. NAME is a code page the system converts: on POSIX any name iconv
 // knows ("IBM037", "IBM1140", "CP1252"); on Windows "IBMnnn" or "CPnnn" naming one of its code

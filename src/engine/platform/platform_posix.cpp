@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,6 +73,55 @@ std::FILE* OpenRegularFile(const std::string& path) {
   }
   if (f == nullptr) close(fd);
   return f;
+}
+
+bool OpenFileForReading(const std::string& path, ReadableFile& file) {
+  // Opened without waiting, so that a FIFO cannot hold the open until a writer comes; the flag
+  // stays, as it changes nothing for a regular file (ReadFromFile copes with a system where it
+  // would).
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file.fd = fd;
+  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  file.modified = std::chrono::file_clock::from_sys(std::chrono::sys_time<nanoseconds>(
+      seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+  return true;
+}
+
+size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A file system that honours the flag on a regular file: read it the ordinary way.
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
+    }
+    error = errno != 0 ? errno : EIO;
+    return 0;
+  }
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+std::uint64_t RegularFileSize(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+int SeekDescriptor(int fd, std::uint64_t offset) {
+  return lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0 ? 0 : errno;
 }
 
 std::uint64_t FileSize(std::FILE* file) {

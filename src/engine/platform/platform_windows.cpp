@@ -113,6 +113,52 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
+bool OpenFileForReading(const std::string& path, ReadableFile& file) {
+  const std::wstring name = Wide(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return false;
+  struct _stat64 st {};
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK ||
+      _fstat64(fd, &st) != 0) {
+    _close(fd);
+    return false;
+  }
+  std::error_code ec;
+  file.fd = fd;
+  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  file.modified = std::filesystem::last_write_time(PathOf(path), ec);
+  return true;
+}
+
+size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
+  const unsigned int want = size > 0x40000000 ? 0x40000000u : static_cast<unsigned int>(size);
+  const int n = _read(fd, buffer, want);
+  if (n >= 0) return static_cast<size_t>(n);
+  error = errno != 0 ? errno : EIO;
+  return 0;
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) _close(fd);
+}
+
+std::uint64_t RegularFileSize(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path p = PathOf(path);
+  if (!std::filesystem::is_regular_file(p, error)) return 0;
+  const std::uintmax_t size = std::filesystem::file_size(p, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+int SeekDescriptor(int fd, std::uint64_t offset) {
+  return _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0 ? 0 : errno;
+}
+
 std::uint64_t FileSize(std::FILE* file) {
   struct _stat64 st {};
   if (_fstat64(_fileno(file), &st) != 0 || st.st_size <= 0) return 0;

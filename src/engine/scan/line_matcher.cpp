@@ -15,7 +15,9 @@ namespace datehunt {
 
 namespace {
 constexpr uint32_t kNone = UINT32_MAX;
-}
+// Lines shorter than twice the overlap of the two walks and this are walked once.
+constexpr size_t kTwoWalksMargin = 16;
+}  // namespace
 
 struct LineMatcher::Automaton {
   struct Literal {
@@ -26,6 +28,7 @@ struct LineMatcher::Automaton {
 
   std::vector<std::string> patterns;
   std::vector<uint32_t> pattern_length;
+  uint32_t longest = 0;  // characters of the longest pattern
   bool boolean_mode = false;
   // Plain mode: the entries that search each pattern, in table order.
   std::vector<std::vector<uint32_t>> pattern_entries;
@@ -53,7 +56,11 @@ struct LineMatcher::Automaton {
 
 void LineMatcher::Automaton::Build() {
   pattern_length.clear();
-  for (const std::string& p : patterns) pattern_length.push_back(static_cast<uint32_t>(p.size()));
+  longest = 0;
+  for (const std::string& p : patterns) {
+    pattern_length.push_back(static_cast<uint32_t>(p.size()));
+    longest = std::max(longest, static_cast<uint32_t>(p.size()));
+  }
 
   // Classes: one per byte that occurs in a pattern, class 0 for every other byte.
   std::array<uint32_t, 256> exact_class{};
@@ -204,9 +211,30 @@ bool LineMatcher::Found(uint32_t pattern, std::string_view line) {
 
 void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
   hits.clear();
+  if (automaton_->patterns.empty()) return;
+  // Two halves walked side by side keep two independent chains of table loads in flight; the
+  // second half starts early by the longest pattern less one character, so that every
+  // occurrence ending in it is seen whole. Below twice that overlap and a little, one walk is
+  // as fast.
+  const size_t overlap = automaton_->longest - 1;
+  if (line.size() >= 2 * overlap + kTwoWalksMargin) {
+    FindTwoWalks(line);
+  } else {
+    FindOneWalk(line);
+  }
+  Decide(line, hits);
+}
+
+void LineMatcher::MatchOneWalk(std::string_view line, std::vector<Hit>& hits) {
+  hits.clear();
+  if (automaton_->patterns.empty()) return;
+  FindOneWalk(line);
+  Decide(line, hits);
+}
+
+void LineMatcher::FindOneWalk(std::string_view line) {
   const Automaton& a = *automaton_;
-  if (a.patterns.empty()) return;
-  ++line_stamp_;
+  line_stamp_ += 2;
   found_.clear();
 
   const uint32_t* next = a.next.data();
@@ -218,18 +246,79 @@ void LineMatcher::Match(std::string_view line, std::vector<Hit>& hits) {
   for (size_t i = 0; i < size; ++i) {
     state = next[state + classes[bytes[i]]];
     if (state >= first_output) [[unlikely]] {
-      uint32_t k = (state - first_output) >> a.shift;
-      for (uint32_t o = a.output_begin[k]; o < a.output_begin[k + 1]; ++o) {
-        uint32_t p = a.output_patterns[o];
-        // The first end of a pattern is its first occurrence: all its occurrences are as long.
-        if (found_stamp_[p] != line_stamp_) {
-          found_stamp_[p] = line_stamp_;
-          found_at_[p] = static_cast<uint32_t>(i + 1 - a.pattern_length[p]);
-          found_.push_back(p);
-        }
+      Record(state, i);
+    }
+  }
+}
+
+void LineMatcher::Record(uint32_t state, size_t end) {
+  const Automaton& a = *automaton_;
+  uint32_t k = (state - a.first_output) >> a.shift;
+  for (uint32_t o = a.output_begin[k]; o < a.output_begin[k + 1]; ++o) {
+    uint32_t p = a.output_patterns[o];
+    // The first end of a pattern is its first occurrence: all its occurrences are as long.
+    if (found_stamp_[p] != line_stamp_) {
+      // A pattern the second half found first has its place in found_ already.
+      if (found_stamp_[p] != line_stamp_ + 1) found_.push_back(p);
+      found_stamp_[p] = line_stamp_;
+      found_at_[p] = static_cast<uint32_t>(end + 1 - a.pattern_length[p]);
+    }
+  }
+}
+
+void LineMatcher::RecordLate(uint32_t state, size_t end) {
+  const Automaton& a = *automaton_;
+  uint32_t k = (state - a.first_output) >> a.shift;
+  for (uint32_t o = a.output_begin[k]; o < a.output_begin[k + 1]; ++o) {
+    uint32_t p = a.output_patterns[o];
+    // Marked one past the line's stamp: an occurrence in the first half, found later in the
+    // walk, still takes its place.
+    if (found_stamp_[p] != line_stamp_ && found_stamp_[p] != line_stamp_ + 1) {
+      found_stamp_[p] = line_stamp_ + 1;
+      found_at_[p] = static_cast<uint32_t>(end + 1 - a.pattern_length[p]);
+      found_.push_back(p);
+    }
+  }
+}
+
+void LineMatcher::FindTwoWalks(std::string_view line) {
+  const Automaton& a = *automaton_;
+  line_stamp_ += 2;
+  found_.clear();
+
+  const uint32_t* next = a.next.data();
+  const uint32_t* classes = a.byte_class.data();
+  const uint32_t first_output = a.first_output;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t size = line.size();
+  const size_t overlap = a.longest - 1;
+  // The first walk covers the ends [0, middle), the second the ends [middle, size) from
+  // middle - overlap on; the first is as long as the second or one byte longer.
+  const size_t middle = (size + overlap + 1) / 2;
+  const size_t second = middle - overlap;
+  const size_t steps = size - second;
+  uint32_t first_state = 0;
+  uint32_t second_state = 0;
+  for (size_t i = 0; i < steps; ++i) {
+    first_state = next[first_state + classes[bytes[i]]];
+    second_state = next[second_state + classes[bytes[second + i]]];
+    if ((first_state >= first_output) | (second_state >= first_output)) [[unlikely]] {
+      if (first_state >= first_output) Record(first_state, i);
+      // Ends before the middle belong to the first walk, which sees them too.
+      if (second_state >= first_output && second + i >= middle) {
+        RecordLate(second_state, second + i);
       }
     }
   }
+  if (steps < middle) {
+    first_state = next[first_state + classes[bytes[steps]]];
+    if (first_state >= first_output) Record(first_state, steps);
+  }
+  for (uint32_t p : found_) found_stamp_[p] = line_stamp_;
+}
+
+void LineMatcher::Decide(std::string_view line, std::vector<Hit>& hits) {
+  const Automaton& a = *automaton_;
   if (found_.empty()) return;
 
   if (!a.boolean_mode) {

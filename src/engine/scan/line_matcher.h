@@ -25,19 +25,32 @@ class LineMatcher {
   // line allocates nothing once it has grown.
   void Match(std::string_view line, std::vector<Hit>& hits);
 
+  // Match with the line walked in one piece: the reference of Match, which walks long lines in
+  // two overlapping halves at once. The hits are the same.
+  void MatchOneWalk(std::string_view line, std::vector<Hit>& hits);
+
   // True when no line can be hit (no searchable word in the table).
   bool empty() const;
 
  private:
   struct Automaton;
 
+  // Fill found_ (and the stamps) with the first occurrence of every pattern in LINE.
+  void FindOneWalk(std::string_view line);
+  void FindTwoWalks(std::string_view line);
+  // The patterns that STATE ends at END, from the first half (Record) or the second (RecordLate).
+  void Record(uint32_t state, size_t end);
+  void RecordLate(uint32_t state, size_t end);
+  // The hits of LINE from found_.
+  void Decide(std::string_view line, std::vector<Hit>& hits);
   bool Found(uint32_t pattern, std::string_view line);
   WordRange RangeOf(uint32_t pattern) const;
 
   std::shared_ptr<const Automaton> automaton_;
   FuzzyBoxes boxes_;
   bool checked_;  // a box is on: a found word must pass ApplyWordChecks
-  // Scratch of the current line: a pattern is found in it when its stamp is the line's.
+  // Scratch of the current line: a pattern is found in it when its stamp is the line's (while
+  // the second half is walked, one more marks a pattern found only there).
   uint64_t line_stamp_ = 0;
   std::vector<uint64_t> found_stamp_;
   std::vector<uint32_t> found_at_;

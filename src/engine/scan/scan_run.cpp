@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -133,6 +134,7 @@ struct FileScan {
   bool opened = false;
   bool cancelled = false;
   uint64_t lines = 0;
+  FileStamp stamp;  // the file's size and modification time when it was opened
   SourceFacts facts;
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
@@ -160,14 +162,15 @@ struct Piece {
   uint32_t chunks = 1;
   uint64_t from = 0;
   uint64_t to = 0;
+  uint64_t size = 0;  // of the whole file
 };
 
 // Where the first line that begins at AT or later begins in FILE of SIZE bytes (SIZE when
 // none); 0, or the errno of a failed read.
-int LineStartFrom(std::FILE* file, uint64_t at, uint64_t size, uint64_t& start) {
+int LineStartFrom(int file, uint64_t at, uint64_t size, uint64_t& start) {
   start = at;
   if (at == 0 || at >= size) return 0;
-  if (int err = platform::SeekFile(file, at - 1); err != 0) return err;
+  if (int err = platform::SeekDescriptor(file, at - 1); err != 0) return err;
   char buffer[1 << 12];
   uint64_t pos = at - 1;
   while (pos < size) {
@@ -188,10 +191,10 @@ int LineStartFrom(std::FILE* file, uint64_t at, uint64_t size, uint64_t& start) 
 
 // The lines of the LENGTH bytes of FILE from OFFSET on, as the line reader reads them: one for
 // each line end, and one for a last line without one. 0, or the errno of a failed read.
-int CountLines(std::FILE* file, uint64_t offset, uint64_t length, uint64_t& lines) {
+int CountLines(int file, uint64_t offset, uint64_t length, uint64_t& lines) {
   lines = 0;
   if (length == 0) return 0;
-  if (int err = platform::SeekFile(file, offset); err != 0) return err;
+  if (int err = platform::SeekDescriptor(file, offset); err != 0) return err;
   std::unique_ptr<char[]> buffer(new char[1 << 16]);
   char last = '\n';
   while (length > 0) {
@@ -238,23 +241,27 @@ std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned th
 
 // The pieces of the scan of NAMES: one for each file, and for a file larger than CHUNK_BYTES
 // (SIZES, or none when no file is split) one for each chunk of about that size.
+// Appends the pieces of file F of SIZE bytes (0: not split) to PIECES.
+void AppendPieces(std::vector<Piece>& pieces, size_t f, uint64_t size, uint64_t chunk_bytes) {
+  constexpr uint64_t kMaxChunks = 4096;
+  if (size <= chunk_bytes) {
+    pieces.push_back({f, 0, 1, 0, size, size});
+    return;
+  }
+  const uint64_t chunks = std::min(kMaxChunks, (size + chunk_bytes - 1) / chunk_bytes);
+  for (uint64_t k = 0; k < chunks; ++k) {
+    pieces.push_back({f, static_cast<uint32_t>(k), static_cast<uint32_t>(chunks),
+                      size / chunks * k + size % chunks * k / chunks,
+                      size / chunks * (k + 1) + size % chunks * (k + 1) / chunks, size});
+  }
+}
+
 std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
                             const std::vector<uint64_t>& sizes, uint64_t chunk_bytes) {
-  constexpr uint64_t kMaxChunks = 4096;
   std::vector<Piece> pieces;
   pieces.reserve(names.size());
   for (size_t f = 0; f < names.size(); ++f) {
-    const uint64_t size = f < sizes.size() ? sizes[f] : 0;
-    if (size <= chunk_bytes) {
-      pieces.push_back({f, 0, 1, 0, size});
-      continue;
-    }
-    const uint64_t chunks = std::min(kMaxChunks, (size + chunk_bytes - 1) / chunk_bytes);
-    for (uint64_t k = 0; k < chunks; ++k) {
-      pieces.push_back({f, static_cast<uint32_t>(k), static_cast<uint32_t>(chunks),
-                        size / chunks * k + size % chunks * k / chunks,
-                        size / chunks * (k + 1) + size % chunks * (k + 1) / chunks});
-    }
+    AppendPieces(pieces, f, f < sizes.size() ? sizes[f] : 0, chunk_bytes);
   }
   return pieces;
 }
@@ -282,6 +289,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     return result;
   }
   result.opened = true;
+  result.stamp = StampOf(reader->size_at_open(), reader->modified_at_open());
   if (chunk != nullptr && !reader->LimitTo(chunk->offset, chunk->length)) {
     result.read_error = reader->ErrorText(name);
     return result;
@@ -441,6 +449,8 @@ class Spill {
 // does not leave the other workers idle.
 constexpr size_t kWindowFilesPerWorker = 8;
 constexpr size_t kWindowBytes = 64 << 20;
+// Workers waiting for room are woken once this many slots came free.
+constexpr size_t kWakeEvery = 8;
 
 // One file in flight between a worker and the writer.
 struct Slot {
@@ -464,20 +474,145 @@ void Trim(std::string& text) {
   if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
 }
 
+// The names of a run's files and the pieces of their scan as they become known: all at once
+// from a list, or file after file from a walk that runs on its own thread while the first of
+// them are scanned.
+class ScanFeed {
+ public:
+  struct Stopped {};  // thrown by Add once the run needs no more names
+
+  ScanFeed(std::vector<std::string> names, std::vector<Piece> pieces)
+      : names_(std::move(names)), pieces_(std::move(pieces)), ended_(true) {}
+  ScanFeed() = default;
+
+  // Appends NAME, a file of SIZE bytes split into chunks of about CHUNK_BYTES (SIZE 0: whole).
+  void Add(std::string name, uint64_t size, uint64_t chunk_bytes) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) throw Stopped{};
+    const size_t first = pieces_.size();
+    AppendPieces(pieces_, names_.size(), size, chunk_bytes);
+    names_.push_back(std::move(name));
+    // Only those waiting for this file or its pieces are woken: the others wait for later ones.
+    for (Waiter* w : waiters_) {
+      if (w->piece ? w->index >= first && w->index < pieces_.size()
+                   : w->index == names_.size() - 1) {
+        w->known.notify_one();
+      }
+    }
+  }
+  // No more names follow.
+  void End() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    for (Waiter* w : waiters_) w->known.notify_one();
+  }
+  // The run needs no more names: waits end and Add throws.
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (Waiter* w : waiters_) w->known.notify_one();
+  }
+  // Wait until name F or piece I is known; false when the list ends before it.
+  bool GetName(size_t f, std::string& name) {
+    std::unique_lock lock(mutex_);
+    if (!WaitFor(lock, false, f)) return false;
+    name = names_[f];
+    return true;
+  }
+  bool GetPiece(size_t i, Piece& piece, std::string& name) {
+    std::unique_lock lock(mutex_);
+    if (!WaitFor(lock, true, i)) return false;
+    piece = pieces_[i];
+    name = names_[piece.file];
+    return true;
+  }
+  // The names known so far.
+  size_t files() {
+    std::lock_guard lock(mutex_);
+    return names_.size();
+  }
+  // The pieces known so far.
+  size_t pieces() {
+    std::lock_guard lock(mutex_);
+    return pieces_.size();
+  }
+  // All the names, once the list has ended.
+  std::vector<std::string> TakeAll() {
+    std::unique_lock lock(mutex_);
+    WaitFor(lock, false, SIZE_MAX);
+    return std::move(names_);
+  }
+
+ private:
+  struct Waiter {
+    bool piece;
+    size_t index;
+    std::condition_variable known;
+  };
+  bool Known(bool piece, size_t index) const {
+    return index < (piece ? pieces_.size() : names_.size());
+  }
+  bool WaitFor(std::unique_lock<std::mutex>& lock, bool piece, size_t index) {
+    if (!Known(piece, index) && !ended_ && !stopped_) {
+      Waiter waiter{piece, index, {}};
+      waiters_.push_back(&waiter);
+      waiter.known.wait(lock, [&] { return Known(piece, index) || ended_ || stopped_; });
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+    }
+    return Known(piece, index);
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> names_;  // guarded by mutex_
+  std::vector<Piece> pieces_;       // guarded by mutex_
+  std::vector<Waiter*> waiters_;    // guarded by mutex_
+  bool ended_ = false;              // guarded by mutex_
+  bool stopped_ = false;            // guarded by mutex_
+};
+
+// Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends,
+// each file split into chunks of about CHUNK_BYTES when SPLIT; the destructor stops the walk
+// when the run ends first.
+class FeedWalk {
+ public:
+  FeedWalk(const ScanRequest& request, ScanFeed& feed, bool split, uint64_t chunk_bytes)
+      : feed_(feed) {
+    thread_ = std::thread([&request, &feed, split, chunk_bytes] {
+      try {
+        request.walk([&](std::string name) {
+          const uint64_t size = split ? platform::RegularFileSize(name) : 0;
+          feed.Add(std::move(name), size, chunk_bytes);
+        });
+      } catch (const ScanFeed::Stopped&) {
+      } catch (const std::exception&) {
+        // A walk that fails (out of memory) ends the list where it stopped.
+      }
+      feed.End();
+    });
+  }
+  ~FeedWalk() {
+    feed_.Stop();
+    thread_.join();
+  }
+  FeedWalk(const FeedWalk&) = delete;
+  FeedWalk& operator=(const FeedWalk&) = delete;
+
+ private:
+  ScanFeed& feed_;
+  std::thread thread_;
+};
+
 class ParallelScan {
  public:
   // Scans PIECES of FILES in order. OUTPUTS, when given, are where the records go: the worker of
   // the next piece to write hands its records to their writers as they grow.
-  ParallelScan(const std::vector<std::string>& files, const std::vector<Piece>& pieces,
-               const std::vector<CopyWork>* works, const RunSettings& settings,
+  ParallelScan(ScanFeed& feed, const std::vector<CopyWork>* works, const RunSettings& settings,
                const LineMatcher& matcher, unsigned workers, ScanOutputs* outputs)
-      : files_(files),
-        pieces_(pieces),
+      : feed_(feed),
         works_(works),
         settings_(settings),
         outputs_(outputs),
-        slots_(kWindowFilesPerWorker * workers),
-        chunk_lines_(pieces.size(), kNotCounted) {
+        slots_(kWindowFilesPerWorker * workers) {
     for (unsigned w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
@@ -496,6 +631,7 @@ class ParallelScan {
     space_.notify_all();
     next_file_.notify_all();
     counted_.notify_all();
+    feed_.Stop();  // a worker waiting for the next file of a walk
     for (std::thread& t : threads_) t.join();
   }
 
@@ -518,16 +654,20 @@ class ParallelScan {
     slot.stream_spill.Reset();
     slot.scan = {};
     slot.handed = false;
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       slot.done.store(false, std::memory_order_relaxed);
       held_ -= slot.held;
       slot.held = 0;
       ++released_;
+      // The workers waiting for room are woken a few slots at a time rather than one per file
+      // (with small files the wake-ups cost more than the scans), and always once the pieces
+      // taken are running out, so that the writer never waits for a piece nobody scans.
+      wake = released_ % kWakeEvery == 0 || next_ - released_ < kWakeEvery;
     }
-    // One slot came free: one waiting worker can use it; the worker of the next file to write
-    // can hand its records on.
-    space_.notify_one();
+    if (wake) space_.notify_all();
+    // The worker of the next piece to write can hand its records on.
     next_file_.notify_all();
   }
 
@@ -538,18 +678,26 @@ class ParallelScan {
       {
         std::unique_lock lock(mutex_);
         space_.wait(lock, [&] {
-          return stop_ || next_ >= pieces_.size() ||
-                 (next_ < released_ + slots_.size() && held_ < kWindowBytes);
+          return stop_ || ended_ || (next_ < released_ + slots_.size() && held_ < kWindowBytes);
         });
-        if (stop_ || next_ >= pieces_.size()) return;
+        if (stop_ || ended_) return;
         i = next_++;
       }
+      Piece piece;
+      std::string name;
+      if (!feed_.GetPiece(i, piece, name)) {
+        // The list ended before piece I: the workers waiting for room need not wait.
+        {
+          std::lock_guard lock(mutex_);
+          ended_ = true;
+        }
+        space_.notify_all();
+        return;
+      }
       Slot& slot = slots_[i % slots_.size()];
-      const Piece& piece = pieces_[i];
-      const std::string& name = files_[piece.file];
       try {
         std::optional<ChunkLines> chunk;
-        if (piece.chunks > 1) chunk = Chunk(i, slot);
+        if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
         if (slot.scan.read_error.empty()) {
           slot.scan = ScanFile(
               name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
@@ -577,22 +725,20 @@ class ParallelScan {
 
   // The lines that chunk I (in SLOT) of a split file scans, once the chunks before it have been
   // counted; a failed read sets the slot's read error.
-  ChunkLines Chunk(size_t i, Slot& slot) {
-    const Piece& piece = pieces_[i];
-    const std::string& name = files_[piece.file];
+  ChunkLines Chunk(size_t i, const Piece& piece, const std::string& name, Slot& slot) {
     ChunkLines chunk;
     chunk.first = piece.chunk == 0;
     uint64_t lines = 0;
     int err = ENOENT;
     if (name.find('\n') == std::string::npos) {
-      if (std::FILE* file = platform::OpenRegularFile(name)) {
-        const uint64_t size = pieces_[i - piece.chunk + piece.chunks - 1].to;
+      if (platform::ReadableFile file; platform::OpenFileForReading(name, file)) {
+        const uint64_t size = piece.size;
         uint64_t end = 0;
-        err = LineStartFrom(file, piece.from, size, chunk.offset);
-        if (err == 0) err = LineStartFrom(file, piece.to, size, end);
-        if (err == 0) err = CountLines(file, chunk.offset, end - chunk.offset, lines);
+        err = LineStartFrom(file.fd, piece.from, size, chunk.offset);
+        if (err == 0) err = LineStartFrom(file.fd, piece.to, size, end);
+        if (err == 0) err = CountLines(file.fd, chunk.offset, end - chunk.offset, lines);
         chunk.length = end - chunk.offset;
-        std::fclose(file);
+        platform::CloseFile(file.fd);
       }
     }
     if (err != 0) {
@@ -602,12 +748,12 @@ class ParallelScan {
     }
     // The chunks before it are taken before it, and each is counted before it is scanned.
     std::unique_lock lock(mutex_);
-    chunk_lines_[i] = lines;
+    CountedLines(i) = lines;
     counted_.notify_all();
     for (size_t k = i - piece.chunk; k < i; ++k) {
-      counted_.wait(lock, [&] { return stop_ || chunk_lines_[k] != kNotCounted; });
+      counted_.wait(lock, [&] { return stop_ || CountedLines(k) != kNotCounted; });
       if (stop_) break;
-      chunk.lines_before += chunk_lines_[k];
+      chunk.lines_before += CountedLines(k);
     }
     return chunk;
   }
@@ -644,8 +790,13 @@ class ParallelScan {
 
   static constexpr uint64_t kNotCounted = UINT64_MAX;
 
-  const std::vector<std::string>& files_;
-  const std::vector<Piece>& pieces_;
+  // The line count of piece I once its chunk is counted, else kNotCounted; under mutex_.
+  uint64_t& CountedLines(size_t i) {
+    if (i >= chunk_lines_.size()) chunk_lines_.resize(i + 1, kNotCounted);
+    return chunk_lines_[i];
+  }
+
+  ScanFeed& feed_;
   const std::vector<CopyWork>* works_;  // one for each file, or none
   const RunSettings& settings_;
   ScanOutputs* outputs_;
@@ -656,7 +807,8 @@ class ParallelScan {
   std::condition_variable done_;
   std::condition_variable next_file_;  // released_ grew
   std::condition_variable counted_;    // a chunk's lines were counted
-  std::vector<uint64_t> chunk_lines_;  // of each piece that is a chunk; guarded by mutex_
+  std::deque<uint64_t> chunk_lines_;   // of each piece that is a chunk; guarded by mutex_
+  bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
   size_t next_ = 0;                    // guarded by mutex_
   size_t released_ = 0;                // guarded by mutex_
   size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
@@ -689,10 +841,8 @@ class Run {
       ++totals_.files_unreadable;
       observer_.Progress(" " + scan.read_error);
     } else {
-      if (std::optional<FileStamp> stamp = StampOf(name)) {
-        source.size = stamp->size;
-        source.modified_ns = stamp->modified_ns;
-      }
+      source.size = scan.stamp.size;
+      source.modified_ns = scan.stamp.modified_ns;
       source.lines = scan.lines;
       source.hits = hits;
       const size_t record_at = formats_.size();
@@ -759,22 +909,23 @@ class CopyRounds {
     std::vector<size_t> index;  // for each name after the first round: its file in A
     for (size_t round = 1; !names.empty(); ++round) {
       std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
-      auto ended = scan_files(names, &works, [&](size_t i, FileScan& scan, uint64_t hits) {
-        size_t f;
-        if (!scan.opened || !scan.read_error.empty()) return;
-        if (round == 1) {
-          f = a.files.size();
-          a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
-          contexts_.push_back({scan.facts.format, false, false});
-          files_of_.emplace(Identity(names[i]), f);
-        } else {
-          f = index[i];
-          a.files[f].hits = hits;
-          a.files[f].hit_lines = std::move(scan.hit_lines);
-        }
-        a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
-        found.emplace_back(f, std::move(scan.copies));
-      });
+      auto ended = scan_files(
+          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
+            size_t f;
+            if (!scan.opened || !scan.read_error.empty()) return;
+            if (round == 1) {
+              f = a.files.size();
+              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+              contexts_.push_back({scan.facts.format, false, false});
+              files_of_.emplace(Identity(names[i]), f);
+            } else {
+              f = index[i];
+              a.files[f].hits = hits;
+              a.files[f].hit_lines = std::move(scan.hit_lines);
+            }
+            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            found.emplace_back(f, std::move(scan.copies));
+          });
       if (ended) return ended;
       names.clear();
       works.clear();
@@ -978,6 +1129,11 @@ void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (request.files) return *request.files;
+  if (request.walk) {
+    std::vector<std::string> files;
+    request.walk([&files](std::string name) { files.push_back(std::move(name)); });
+    return files;
+  }
   if (!IsBlank(request.single_file)) {
     return std::vector<std::string>{std::string(TrimRight(request.single_file))};
   }
@@ -991,15 +1147,25 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   return files;
 }
 
+unsigned DefaultScanJobs() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kScanJobsCap);
+}
+
 ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   Run run(observer);
   observer.Progress("Start Processing");
   DataDir dir(request.data_dir);
   run.totals_.report_path = dir.File(kScanReportFile);
 
-  auto files = LoadFileList(request);
-  if (!files) return run.ErrorEnd(files.error().message);
-  run.totals_.files_listed = files->size();
+  // A walk feeds the workers as it goes; any other list is read whole first.
+  const bool walking = request.walk && !request.files;
+  std::optional<std::vector<std::string>> files;
+  if (!walking) {
+    auto loaded = LoadFileList(request);
+    if (!loaded) return run.ErrorEnd(loaded.error().message);
+    run.totals_.files_listed = loaded->size();
+    files = std::move(*loaded);
+  }
   auto table =
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
   if (!table) return run.ErrorEnd(table.error().message);
@@ -1020,6 +1186,29 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   if (outputs) settings.also_found_line = outputs->also_found_line();
   StartRecord(run.record_, request, settings, *table);
   LineMatcher matcher(*table, settings.boxes);
+  const unsigned jobs = std::max(request.jobs, 1u);
+  const uint64_t chunk_bytes = request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
+  // Whether the scan of files with WORKS may split a large file into chunks.
+  auto can_split = [&](const std::vector<CopyWork>* works) {
+    return jobs > 1 && works == nullptr && stream == nullptr &&
+           settings.source.format == SourceFormat::kWhole && !settings.from_environment_division &&
+           reading->plain();
+  };
+  std::optional<ScanFeed> listed;
+  std::optional<FeedWalk> walk;
+  if (walking) {
+    walk.emplace(request, listed.emplace(), !request.copybooks.enabled() && can_split(nullptr),
+                 chunk_bytes);
+  } else {
+    std::vector<Piece> pieces;
+    if (jobs > 1 && !files->empty() && !request.copybooks.enabled()) {
+      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, files->size()));
+      pieces =
+          PiecesOf(*files, can_split(nullptr) ? SizesOf(*files, threads) : std::vector<uint64_t>(),
+                   chunk_bytes);
+    }
+    listed.emplace(std::move(*files), std::move(pieces));
+  }
   if (outputs) outputs->StartWriters();
   // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those of
   // the file being read begin at the marks: in the report and its comma-delimited copy, where
@@ -1055,28 +1244,22 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       pending.clear();
     }
   };
-  // Scans NAMES in order, with WORKS (one for each name) when given, and writes their records;
-  // DONE gets each file's scan and hits once they are written. Nullopt, or the early end.
-  using Done = std::function<void(size_t, FileScan&, uint64_t)>;
-  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
-                        const Done& done) -> std::optional<ScanEnd> {
-    const unsigned jobs = std::max(request.jobs, 1u);
-    // Large files are split where every line is matched on its own and read as it is.
-    std::vector<Piece> pieces;
-    if (jobs > 1 && !names.empty()) {
-      const bool split = works == nullptr && stream == nullptr &&
-                         settings.source.format == SourceFormat::kWhole &&
-                         !settings.from_environment_division && reading->plain();
-      const uint64_t chunk_bytes =
-          request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
-      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, names.size()));
-      pieces =
-          PiecesOf(names, split ? SizesOf(names, threads) : std::vector<uint64_t>(), chunk_bytes);
+  // Scans the files of FEED in order, with WORKS (one for each name) when given, and writes
+  // their records; DONE gets each file's name, scan and hits once they are written. Nullopt, or
+  // the early end.
+  using Done = std::function<void(size_t, const std::string&, FileScan&, uint64_t)>;
+  auto scan_feed = [&](ScanFeed& feed, const std::vector<CopyWork>* works,
+                       const Done& done) -> std::optional<ScanEnd> {
+    // A walk's names are counted as they come.
+    const bool fed_by_walk = walk.has_value() && &feed == &*listed;
+    unsigned workers = 1;
+    if (jobs > 1) {
+      workers = fed_by_walk ? jobs : static_cast<unsigned>(std::min<size_t>(jobs, feed.pieces()));
     }
-    const unsigned workers = static_cast<unsigned>(std::min<size_t>(jobs, pieces.size()));
+    std::string name;
     if (workers <= 1) {
-      for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
+      for (size_t i = 0; feed.GetName(i, name); ++i) {
+        if (fed_by_walk) run.totals_.files_listed = feed.files();
         if (outputs) {
           report_mark = outputs->report().Mark() + records.report.size();
           csv_mark = outputs->csv().Mark() + records.csv.size();
@@ -1104,7 +1287,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         }
         stream_records.Clear();
         run.FileDone(name, scan, records.hits, true);
-        done(i, scan, records.hits);
+        done(i, name, scan, records.hits);
         records.hits = 0;
         if (records.size() > kFlushBytes) {
           if (outputs) outputs->Append(records);
@@ -1115,16 +1298,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       records.ClearText();
       return std::nullopt;
     }
-    ParallelScan scan(names, pieces, works, settings, matcher, workers,
-                      outputs ? &*outputs : nullptr);
+    ParallelScan scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
     // The file of the pieces seen so far: its scan, its hits and its line of the whole names;
     // its records begin at the marks.
     FileScan whole;
     uint64_t hits = 0;
     std::string name_line;
-    for (size_t p = 0; p < pieces.size(); ++p) {
-      const Piece& piece = pieces[p];
-      const std::string& name = names[piece.file];
+    Piece piece;
+    for (size_t p = 0; feed.GetPiece(p, piece, name); ++p) {
+      if (fed_by_walk) run.totals_.files_listed = feed.files();
       Slot& slot = scan.Wait(p);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
       if (piece.chunk == 0) {
@@ -1181,24 +1363,42 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           outputs->stats().Write(end.stats);
         }
         run.FileDone(name, whole, hits, false);
-        done(piece.file, whole, hits);
+        done(piece.file, name, whole, hits);
       }
       scan.Release(p);
     }
     return std::nullopt;
   };
 
+  // Scans NAMES as scan_feed does.
+  auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
+                        const Done& done) -> std::optional<ScanEnd> {
+    // Large files are split where every line is matched on its own and read as it is.
+    std::vector<Piece> pieces;
+    if (jobs > 1 && !names.empty()) {
+      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, names.size()));
+      pieces = PiecesOf(names, can_split(works) ? SizesOf(names, threads) : std::vector<uint64_t>(),
+                        chunk_bytes);
+    }
+    ScanFeed feed(names, std::move(pieces));
+    return scan_feed(feed, works, done);
+  };
+
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
-    auto ended = scan_files(*files, nullptr, [&](size_t i, FileScan& scan, uint64_t hits) {
-      if (scan.opened && scan.read_error.empty()) {
-        attribution.files.push_back({(*files)[i], false, hits, {}});
-      }
-    });
+    auto ended = scan_feed(*listed, nullptr,
+                           [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
+                             if (scan.opened && scan.read_error.empty())
+                               attribution.files.push_back({name, false, hits, {}});
+                           });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
+    run.totals_.files_listed = listed->files();
   } else {
+    // The copybooks are found from the whole list: a walk's names are all taken first.
+    const std::vector<std::string> names = listed->TakeAll();
+    run.totals_.files_listed = names.size();
     CopyRounds rounds(request.copybooks, settings, run.observer_);
-    auto ended = rounds.Run(*files, attribution, scan_files, run.totals_.files_listed);
+    auto ended = rounds.Run(names, attribution, scan_files, run.totals_.files_listed);
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
     rounds.ReplacedLate(attribution, matcher);
   }

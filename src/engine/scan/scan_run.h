@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ struct ScanRequest {
   std::string single_file;  // the USER field's text; blank means: scan the files of scan.txt
   // When set, exactly these files are scanned, in this order, instead of USER or scan.txt.
   std::optional<std::vector<std::string>> files;
+  // When set (and files is not), the files scanned are those WALK hands to ADD, in that order.
+  // It runs on a thread of its own, so that the first files are scanned while it goes on;
+  // ADD throws to end it early when the run ends first.
+  std::function<void(const std::function<void(std::string)>& add)> walk;
   // The comment test: a line whose character at comment_column (1 to 999) is the code's first
   // character, and whose next character is the code's second unless that is a space, is
   // bypassed. Column 0 or a blank code bypasses nothing.
@@ -109,10 +114,16 @@ class ScanObserver {
 };
 
 // LoadFileList: the names to scan, each the whole text of its line or field without trailing
-// spaces: REQUEST.files when set, else the USER field when it is not blank, else the lines of
-// scan.txt (blank lines give empty names, which are listed as not found). A missing or empty
-// scan.txt ends the run with its message.
+// spaces: REQUEST.files when set, else all that REQUEST.walk hands out when it is set, else the
+// USER field when it is not blank, else the lines of scan.txt (blank lines give empty names, which
+// are listed as not found). A missing or empty scan.txt ends the run with its message.
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request);
+
+// Files scanned at once when nothing else is asked for: every core, up to kScanJobsCap. More
+// workers than that measured no faster on the bench corpus (bench/RESULTS.md): the files'
+// records are written in file order by one thread, which further workers only wait for.
+inline constexpr unsigned kScanJobsCap = 8;
+unsigned DefaultScanJobs();
 
 // Runs one scan to its end and reports how it ended.
 ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer);

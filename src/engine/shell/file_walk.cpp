@@ -82,7 +82,7 @@ bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const 
 struct Walker {
   const WalkOptions& options;
   IgnoreStack* ignores;  // null with ignore files off
-  std::vector<std::string>& out;
+  const std::function<void(std::string)>& add;
 
   // DIR is the folder on disk; REL its path relative to the ignore root, BELOW relative to the
   // walked folder.
@@ -114,7 +114,7 @@ struct Walker {
           continue;
         }
         if (!options.binary && LooksBinary(e.path().string())) continue;
-        out.push_back(e.path().string());
+        add(e.path().string());
       }
     }
     if (ignores != nullptr) ignores->Pop();
@@ -124,17 +124,32 @@ struct Walker {
 }  // namespace
 
 bool LooksBinary(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path), std::fclose);
-  if (!f) return false;  // the scan reports it as a file it cannot open
+  platform::ReadableFile file;
+  if (!platform::OpenFileForReading(path, file)) return false;  // the scan reports it as such
   char buffer[kBinaryProbeBytes];
-  size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-  return std::memchr(buffer, '\0', n) != nullptr;
+  // A file that is smaller than the probe is read in one call, without one more for its end.
+  size_t want = sizeof buffer;
+  if (file.size > 0 && file.size < want) want = static_cast<size_t>(file.size);
+  size_t got = 0;
+  int error = 0;
+  while (got < want && error == 0) {
+    const size_t n = platform::ReadFromFile(file.fd, buffer + got, want - got, error);
+    if (n == 0) break;
+    got += n;
+  }
+  platform::CloseFile(file.fd);
+  return std::memchr(buffer, '\0', got) != nullptr;
 }
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    std::vector<std::string>& out) {
+  WalkDirectory(dir, options, [&out](std::string name) { out.push_back(std::move(name)); });
+}
+
+void WalkDirectory(const std::string& dir, const WalkOptions& options,
+                   const std::function<void(std::string)>& add) {
   if (!options.ignore_files) {
-    Walker{options, nullptr, out}.Walk(platform::PathOf(dir), "", "");
+    Walker{options, nullptr, add}.Walk(platform::PathOf(dir), "", "");
     return;
   }
   // Inside a git work tree the ignore files count from its top, as git reads them.
@@ -162,7 +177,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
     rel = rel.empty() ? part.string() : rel + "/" + part.string();
   }
   for (const std::string& p : parents) stack.Push(p);
-  Walker{options, &stack, out}.Walk(platform::PathOf(dir), rel, "");
+  Walker{options, &stack, add}.Walk(platform::PathOf(dir), rel, "");
 }
 
 }  // namespace datehunt

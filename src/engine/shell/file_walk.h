@@ -4,6 +4,7 @@
 // the selection leave out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct WalkOptions {
 // cannot make the walk endless; a folder named .git is never walked.
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    std::vector<std::string>& out);
+// The same walk, each file handed to ADD as soon as it is found.
+void WalkDirectory(const std::string& dir, const WalkOptions& options,
+                   const std::function<void(std::string)>& add);
 
 // Whether PATH starts with a NUL byte within its first kBinaryProbeBytes.
 bool LooksBinary(const std::string& path);

@@ -10,17 +10,22 @@ namespace datehunt {
 
 LineReader::LineReader(const std::string& path, size_t buffer_size) {
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
-  std::FILE* f = platform::OpenRegularFile(path);
-  if (f == nullptr) return;
-  file_ = f;
-  if (const uint64_t size = platform::FileSize(f); size > 0) left_ = size;
+  platform::ReadableFile file;
+  if (!platform::OpenFileForReading(path, file)) return;
+  fd_ = file.fd;
+  size_at_open_ = file.size;
+  modified_at_open_ = file.modified;
   capacity_ = buffer_size > 0 ? buffer_size : 1;
+  if (file.size > 0) {
+    left_ = file.size;
+    if (file.size < capacity_) capacity_ = static_cast<size_t>(file.size);
+  }
   buffer_.reset(new char[capacity_]);
 }
 
 bool LineReader::LimitTo(uint64_t offset, uint64_t length) {
-  if (file_ == nullptr) return false;
-  if (int err = platform::SeekFile(file_, offset); err != 0) {
+  if (fd_ < 0) return false;
+  if (int err = platform::SeekDescriptor(fd_, offset); err != 0) {
     error_ = err;
     eof_ = true;
     return false;
@@ -30,7 +35,7 @@ bool LineReader::LimitTo(uint64_t offset, uint64_t length) {
 }
 
 LineReader::~LineReader() {
-  if (file_ != nullptr) std::fclose(file_);
+  platform::CloseFile(fd_);
 }
 
 std::string LineReader::ErrorText(std::string_view path) const {
@@ -43,6 +48,11 @@ std::string LineReader::ErrorText(std::string_view path) const {
 
 bool LineReader::Fill() {
   if (eof_) return false;
+  // All of a file with a size is read: its end needs no call to the system to be seen.
+  if (left_ == 0) {
+    eof_ = true;
+    return false;
+  }
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -57,7 +67,7 @@ bool LineReader::Fill() {
   size_t want = capacity_ - end_;
   if (left_ < want) want = static_cast<size_t>(left_);
   int err = 0;
-  const size_t n = want > 0 ? ReadBytes(file_, buffer_.get() + end_, want, err) : 0;
+  const size_t n = want > 0 ? ReadBytes(fd_, buffer_.get() + end_, want, err) : 0;
   if (err != 0) {
     error_ = err;
     // What was read of a line that the error cut off is not a line of the file.
@@ -76,7 +86,7 @@ bool LineReader::Fill() {
 
 std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
   ends_in_view = false;
-  if (file_ == nullptr) return {};
+  if (fd_ < 0) return {};
   while (end_ - begin_ < bytes && Fill()) {
   }
   const size_t avail = end_ - begin_;
@@ -85,7 +95,7 @@ std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
 }
 
 bool LineReader::Next(std::string_view& line, size_t max_length) {
-  if (file_ == nullptr || error_ != 0) return false;
+  if (fd_ < 0 || error_ != 0) return false;
   size_t scanned = 0;
   long_line_.clear();
   bool cut = false;

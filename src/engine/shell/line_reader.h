@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,13 +17,17 @@ class LineReader {
   static constexpr size_t kDefaultBufferSize = 1 << 18;
 
   // Opens PATH for reading; ok() tells whether it opened as a regular, readable file. The buffer
-  // starts at BUFFER_SIZE bytes (at least 1) and grows to hold a line that does not fit.
+  // starts at BUFFER_SIZE bytes (at least 1), or the file's size when that is less, and grows to
+  // hold a line that does not fit. A file that fits is read in one call to the system.
   explicit LineReader(const std::string& path, size_t buffer_size = kDefaultBufferSize);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return fd_ >= 0; }
+  // The size and modification time the file had when it was opened (for an open reader).
+  uint64_t size_at_open() const { return size_at_open_; }
+  std::filesystem::file_time_type modified_at_open() const { return modified_at_open_; }
   // The next line without its line end, valid until the next call; false at the end of the file
   // and after a failed read. A line longer than MAX_LENGTH is cut to it (the rest of the line is
   // skipped). A file with a size is read up to the size it had when it was opened, so a file that
@@ -46,7 +50,9 @@ class LineReader {
  private:
   bool Fill();
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  uint64_t size_at_open_ = 0;
+  std::filesystem::file_time_type modified_at_open_{};
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   int error_ = 0;
   // Not a std::string, whose bytes would be cleared before every file is read into them.

@@ -3,18 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 namespace datehunt {
 
-// Reads like fread: up to SIZE bytes of FILE into BUFFER, the count read (fewer at the end of the
-// file). When the read failed, ERROR is set to its errno value.
-using ReadFunction = size_t (*)(std::FILE* file, void* buffer, size_t size, int& error);
+// Reads like read(2): up to SIZE bytes of the open file FD into BUFFER, the count read (fewer at
+// the end of the file, 0 there). When the read failed, ERROR is set to its errno value.
+using ReadFunction = size_t (*)(int fd, void* buffer, size_t size, int& error);
 
-// Every later read of every LineReader goes through FN; nullptr restores fread.
+// Every later read of every LineReader goes through FN; nullptr restores the system's read.
 void SetReadFunctionForTesting(ReadFunction fn);
 
-// fread, or the function a test put in its place.
-size_t ReadBytes(std::FILE* file, void* buffer, size_t size, int& error);
+// The system's read, or the function a test put in its place.
+size_t ReadBytes(int fd, void* buffer, size_t size, int& error);
 
 }  // namespace datehunt

@@ -182,11 +182,14 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     return;
   }
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
-  file_ = platform::OpenRegularFile(path);
-  if (file_ == nullptr) return;
+  platform::ReadableFile file;
+  if (!platform::OpenFileForReading(path, file)) return;
+  fd_ = file.fd;
+  size_at_open_ = file.size;
+  modified_at_open_ = file.modified;
   // Read up to the size the file has now, so that a file that grows cannot keep the reader
   // going; one of size 0 (a /proc file) is read to the end of its stream.
-  if (const uint64_t size = platform::FileSize(file_); size > 0) left_ = size;
+  if (file.size > 0) left_ = file.size;
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;
   if (!reading.auto_) {
@@ -267,7 +270,7 @@ void SourceReader::ForgetLineEnds() {
 }
 
 SourceReader::~SourceReader() {
-  if (file_ != nullptr) std::fclose(file_);
+  platform::CloseFile(fd_);
 }
 
 std::string SourceReader::EncodingText() const {
@@ -280,7 +283,12 @@ std::string SourceReader::LinesText() const {
 }
 
 bool SourceReader::Fill() {
-  if (eof_ || file_ == nullptr) return false;
+  if (eof_ || fd_ < 0) return false;
+  // All of a file with a size is read: its end needs no call to the system to be seen.
+  if (left_ == 0) {
+    eof_ = true;
+    return false;
+  }
   if (begin_ > 0 && begin_ == end_) {
     begin_ = end_ = 0;
     ForgetLineEnds();
@@ -301,7 +309,7 @@ bool SourceReader::Fill() {
   size_t want = capacity_ - end_;
   if (left_ < want) want = static_cast<size_t>(left_);
   int err = 0;
-  const size_t n = want > 0 ? ReadBytes(file_, buffer_.get() + end_, want, err) : 0;
+  const size_t n = want > 0 ? ReadBytes(fd_, buffer_.get() + end_, want, err) : 0;
   if (err != 0) {
     error_ = err;
     // What was read of a line that the error cut off is not a line of the file.
@@ -355,7 +363,7 @@ std::string SourceReader::ErrorText(std::string_view path) const {
 }
 
 bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
-  if (file_ == nullptr || error_ != 0) return false;
+  if (fd_ < 0 || error_ != 0) return false;
   const bool records = record_length_ > 0;
   for (;;) {
     const size_t avail = end_ - begin_;
@@ -441,7 +449,7 @@ std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
     for (std::string& l : lines) l = WithoutCr(std::move(l), '\r');
     return lines;
   }
-  if (file_ == nullptr) return lines;
+  if (fd_ < 0) return lines;
   while (end_ - begin_ < kProbeBytes && Fill()) {
   }
   const std::string_view data(buffer_.get() + begin_, end_ - begin_);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,7 +64,12 @@ class SourceReader {
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
 
-  bool ok() const { return plain_ ? lines_->ok() : file_ != nullptr; }
+  bool ok() const { return plain_ ? lines_->ok() : fd_ >= 0; }
+  // The size and modification time the file had when it was opened (for an open reader).
+  uint64_t size_at_open() const { return plain_ ? lines_->size_at_open() : size_at_open_; }
+  std::filesystem::file_time_type modified_at_open() const {
+    return plain_ ? lines_->modified_at_open() : modified_at_open_;
+  }
 
   // The next line in Latin-1 without its line end, valid until the next call; false at the end.
   // A line longer than MAX_LENGTH is cut to it.
@@ -105,7 +111,9 @@ class SourceReader {
 
   bool plain_ = false;
   std::unique_ptr<LineReader> lines_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  uint64_t size_at_open_ = 0;
+  std::filesystem::file_time_type modified_at_open_{};
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   int error_ = 0;
   const SourceEncoding* encoding_ = nullptr;

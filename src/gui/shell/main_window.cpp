@@ -442,7 +442,7 @@ ScanRequest MainWindow::BuildScanRequest() const {
   request.copybooks = context_.copybooks;
   request.fuzzy = {fuzzy_[0]->isChecked(), fuzzy_[1]->isChecked(), fuzzy_[2]->isChecked(),
                    fuzzy_[3]->isChecked()};
-  request.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  request.jobs = DefaultScanJobs();
   return request;
 }
 

@@ -256,6 +256,74 @@ TEST(LineMatcher, HitsNameTheRangesOfTheirWords) {
   }
 }
 
+// Long lines are walked in two overlapping halves at once. Against the one-piece walk and the
+// reference: random tables of short words (a small overlap) and of one long word (a large one),
+// over lines of every length from empty to a few hundred characters and a few of the longest,
+// made of few letters so that words occur near the middle, across it, and in both halves.
+TEST(LineMatcher, TwoWalksFindWhatOneWalkFinds) {
+  std::mt19937 gen(17);
+  const std::string word_alphabet = "ABC";
+  const std::string line_alphabet = "ABCab c-";
+  std::uniform_int_distribution<size_t> line_length(0, 320);
+  std::uniform_int_distribution<int> op(0, 2);
+  const char* ops[] = {" AND ", " OR ", " NOT "};
+  for (int round = 0; round < 40; ++round) {
+    TermTable table;
+    table.boolean_mode = round % 2 == 1;
+    if (table.boolean_mode) table.entries.push_back("BOOLEAN SEARCH");
+    const size_t longest = round % 4 < 2 ? 4 : 30;
+    for (int i = 0; i < 10; ++i) {
+      std::string word = RandomText(gen, word_alphabet, i == 0 ? longest : 5);
+      if (word.empty()) word = "AB";
+      if (i == 0) word.resize(longest, 'C');
+      if (table.boolean_mode && i > 0) {
+        word += ops[op(gen)] + RandomText(gen, word_alphabet, 3) + "A";
+      }
+      table.entries.push_back(word);
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 80; ++i) lines.push_back(RandomText(gen, line_alphabet, line_length(gen)));
+    std::string longest_line = RandomText(gen, line_alphabet, kMaxSourceLine);
+    longest_line.resize(kMaxSourceLine, 'a');
+    lines.push_back(longest_line);
+    for (const FuzzyBoxes& boxes : AllBoxes()) {
+      LineMatcher matcher(table, boxes);
+      std::vector<Hit> hits;
+      std::vector<Hit> one_walk;
+      for (const std::string& line : lines) {
+        matcher.Match(line, hits);
+        matcher.MatchOneWalk(line, one_walk);
+        ASSERT_EQ(hits, one_walk) << "line [" << line << "]";
+        ASSERT_EQ(hits, ReferenceHits(table, line, boxes)) << "line [" << line << "]";
+      }
+    }
+  }
+}
+
+// Wherever the halves meet: a word at every place of a long line, alone and with a second
+// occurrence at every later place, is found at its first occurrence, with a long word in the
+// table (a wide overlap) and without (a narrow one).
+TEST(LineMatcher, TwoWalksKeepTheFirstOccurrence) {
+  for (const bool wide : {false, true}) {
+    TermTable table;
+    table.entries = {"TWICE"};
+    if (wide) table.entries.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+    LineMatcher matcher(table, {});
+    std::vector<Hit> hits;
+    const size_t size = 130;
+    for (size_t first = 0; first + 5 <= size; ++first) {
+      for (size_t second = first; second + 5 <= size; second += second == first ? 5 : 1) {
+        std::string line(size, '.');
+        line.replace(first, 5, "twice");
+        if (second != first) line.replace(second, 5, "TWICE");
+        matcher.Match(line, hits);
+        ASSERT_EQ(hits.size(), 1u) << line;
+        ASSERT_EQ(hits[0].words[0].start, first) << line;
+      }
+    }
+  }
+}
+
 TEST(LineMatcher, TableWithoutSearchableWordsHitsNothing) {
   TermTable table;
   table.entries = {" DATE", std::string(31, 'A')};

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,73 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
   ASSERT_EQ(Run(), ScanEnd::kNormal);
   EXPECT_EQ(rec.totals.files_scanned, 1u);
   EXPECT_EQ(rec.totals.hits, 1u);
+}
+
+// A walk feeds the scan as it goes: the first file is scanned (its events told) before the walk
+// hands out the next, and the outputs, the events and the totals are those of the same files
+// given as a list, for one worker and for several (large files split into chunks), with names
+// that cannot be opened among them.
+TEST_F(ScanRunTest, AWalkFeedsTheScanAsItGoes) {
+  Terms("DATE\n");
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    for (int k = 0; k <= i; ++k) text += "MOVE DATE TO X" + std::to_string(k) + ".\nNOTHING\n";
+    names.push_back(Source("P" + std::to_string(i) + ".CBL", text));
+  }
+  names.insert(names.begin() + 5, dir / "missing.cbl");
+  // With several jobs the larger files are split into chunks as well.
+  request.chunk_bytes = 100;
+  for (unsigned jobs : {1u, 3u}) {
+    request.jobs = jobs;
+    ASSERT_EQ(Run(names), ScanEnd::kNormal);
+    const std::vector<std::string> listed_events = rec.events;
+    const ScanTotals listed_totals = rec.totals;
+    const std::string report = Report(), csv = Csv(), stats = Stats();
+
+    request.files.reset();
+    std::mutex mutex;
+    std::condition_variable told;
+    bool first_started = false;
+    bool waited_in_vain = false;
+    request.walk = [&](const std::function<void(std::string)>& add) {
+      add(names[0]);
+      std::unique_lock lock(mutex);
+      waited_in_vain =
+          !told.wait_for(lock, std::chrono::seconds(20), [&] { return first_started; });
+      lock.unlock();
+      for (size_t i = 1; i < names.size(); ++i) add(names[i]);
+    };
+    Recorder walked;
+    walked.on_counts = [&] {
+      std::lock_guard lock(mutex);
+      first_started = true;
+      told.notify_all();
+    };
+    ASSERT_EQ(ScanRun(request, walked), ScanEnd::kNormal);
+    EXPECT_FALSE(waited_in_vain) << jobs;
+    EXPECT_EQ(walked.events, listed_events) << jobs;
+    EXPECT_EQ(walked.totals.files_listed, listed_totals.files_listed) << jobs;
+    EXPECT_EQ(walked.totals.files_scanned, listed_totals.files_scanned) << jobs;
+    EXPECT_EQ(walked.totals.hits, listed_totals.hits) << jobs;
+    EXPECT_EQ(Report(), report) << jobs;
+    EXPECT_EQ(Csv(), csv) << jobs;
+    EXPECT_EQ(Stats(), stats) << jobs;
+    request.walk = nullptr;
+  }
+}
+
+// A run that ends before its walk does (here: no search list) stops the walk, which would
+// otherwise never end, and returns.
+TEST_F(ScanRunTest, ARunThatEndsEarlyStopsItsWalk) {
+  const std::string name = Source("A.CBL", "MOVE DATE TO X.\n");
+  for (unsigned jobs : {1u, 3u}) {
+    request.jobs = jobs;
+    request.walk = [&](const std::function<void(std::string)>& add) {
+      for (;;) add(name);
+    };
+    EXPECT_EQ(Run(), ScanEnd::kError) << jobs;
+  }
 }
 
 // Names that are not regular files, or that no record could hold, are listed as not found and

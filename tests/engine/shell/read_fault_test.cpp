@@ -44,26 +44,32 @@ using test::WriteFile;
 
 std::atomic<off_t> g_fail_after{0};
 
-// The path of the open file FILE.
-std::string PathOf(std::FILE* file) {
+// The path of the open file FD.
+std::string PathOf(int fd) {
   char target[4096];
-  const std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 // Reads of a file whose path holds "unreadable" succeed, a few bytes at a time, up to
 // g_fail_after bytes, then fail with EIO.
-size_t FailingRead(std::FILE* file, void* buffer, size_t size, int& error) {
-  const std::string path = PathOf(file);
-  if (path.find("unreadable") == std::string::npos) return std::fread(buffer, 1, size, file);
-  const off_t at = ftello(file);
+// The bytes a read of FD returns, up to SIZE.
+size_t SystemRead(int fd, void* buffer, size_t size) {
+  const ssize_t n = read(fd, buffer, size);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+size_t FailingRead(int fd, void* buffer, size_t size, int& error) {
+  const std::string path = PathOf(fd);
+  if (path.find("unreadable") == std::string::npos) return SystemRead(fd, buffer, size);
+  const off_t at = lseek(fd, 0, SEEK_CUR);
   const off_t limit = g_fail_after.load();
   if (at >= limit) {
     error = EIO;
     return 0;
   }
-  return std::fread(buffer, 1, std::min<size_t>(size, std::min<size_t>(4096, limit - at)), file);
+  return SystemRead(fd, buffer, std::min<size_t>(size, std::min<size_t>(4096, limit - at)));
 }
 
 class ReadFaultTest : public ::testing::Test {
@@ -241,10 +247,11 @@ uintmax_t TemporaryReportSize(const std::string& dir) {
 // Reads of a file whose path holds "large" wait, once they reach g_watch_at bytes, until the
 // temporary report in g_report_dir holds more than 4 MB (for a minute at most), and say whether
 // it did in g_report_grew.
-size_t WatchingRead(std::FILE* file, void* buffer, size_t size, int& error) {
-  const size_t n = std::fread(buffer, 1, size, file);
-  if (n == 0 && std::ferror(file)) error = errno;
-  if (PathOf(file).find("large") == std::string::npos || ftello(file) < g_watch_at.load() ||
+size_t WatchingRead(int fd, void* buffer, size_t size, int& error) {
+  const ssize_t got = read(fd, buffer, size);
+  if (got < 0) error = errno;
+  const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+  if (PathOf(fd).find("large") == std::string::npos || lseek(fd, 0, SEEK_CUR) < g_watch_at.load() ||
       g_watch_at.exchange(std::numeric_limits<off_t>::max()) == std::numeric_limits<off_t>::max()) {
     return n;
   }
@@ -398,8 +405,8 @@ std::atomic<int> g_growth_left{0};
 // A file that grows while it is read, as a busy log does: before every read of a file whose path
 // holds "growing", another line is added at its end (up to g_growth_left times, so that a reader
 // that follows the growth ends all the same).
-size_t GrowingRead(std::FILE* file, void* buffer, size_t size, int&) {
-  const std::string path = PathOf(file);
+size_t GrowingRead(int fd, void* buffer, size_t size, int&) {
+  const std::string path = PathOf(fd);
   if (path.find("growing") != std::string::npos && g_growth_left.fetch_sub(1) > 0) {
     const int out = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const char more[] = "MOVE DATE TO MORE.\n";
@@ -407,7 +414,7 @@ size_t GrowingRead(std::FILE* file, void* buffer, size_t size, int&) {
     if (out >= 0) close(out);
     size = std::min<size_t>(size, 7);
   }
-  return std::fread(buffer, 1, size, file);
+  return SystemRead(fd, buffer, size);
 }
 
 // A regular file is read to the size it had when it was opened, so that one that keeps growing
@@ -459,8 +466,8 @@ int g_stuck_fd = -1;
 // A read that never returns, as one of /proc/kmsg does with nothing to read: a read of a file
 // whose path holds "blocking" writes a byte to g_stuck_fd and then waits for ever, signal or no
 // signal (an interrupted read is restarted).
-size_t BlockingRead(std::FILE* file, void* buffer, size_t size, int&) {
-  if (PathOf(file).find("blocking") == std::string::npos) return std::fread(buffer, 1, size, file);
+size_t BlockingRead(int fd, void* buffer, size_t size, int&) {
+  if (PathOf(fd).find("blocking") == std::string::npos) return SystemRead(fd, buffer, size);
   const char c = 'x';
   if (write(g_stuck_fd, &c, 1) != 1) _exit(6);
   for (;;) pause();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/formats/run_record.h"
+#include "engine/shell/file_walk.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -242,6 +245,48 @@ TEST(SourceReader, HeadLinesDoNotConsumeTheFile) {
   EXPECT_EQ(line, "ONE");
   ASSERT_TRUE(decoded.Next(line));
   EXPECT_EQ(line, "TWO");
+}
+
+// What is not a regular file is refused at once by every way a file is read, in every reading
+// mode: a FIFO is not waited on for a writer, a device that never ends is not read.
+TEST(SourceReader, RefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string named[] = {dir / "missing", dir.path().string(), dir / "fifo", "/dev/null",
+                               "/dev/zero"};
+  const SourceReading readings[] = {Prepared(""), Prepared("auto"), Prepared("ibm037"),
+                                    Prepared("", 80)};
+  for (const std::string& path : named) {
+    for (const SourceReading& reading : readings) {
+      SourceReader reader(path, reading);
+      EXPECT_FALSE(reader.ok()) << path;
+      std::string_view line;
+      EXPECT_FALSE(reader.Next(line)) << path;
+    }
+    EXPECT_FALSE(LooksBinary(path)) << path;
+  }
+}
+
+// A reader tells the size and modification time the file had when it was opened, the stamp
+// the run record keeps, whatever happens to the file after that.
+TEST(SourceReader, TellsTheFileAsItWasOpened) {
+  TempDir dir;
+  const std::string path = dir / "src";
+  for (const std::string& content :
+       {std::string(), std::string("ONE\nTWO\n"), std::string(300000, 'A')}) {
+    for (const SourceReading& reading : {Prepared(""), Prepared("auto")}) {
+      WriteFile(path, content);
+      const std::optional<FileStamp> before = StampOf(path);
+      ASSERT_TRUE(before.has_value());
+      SourceReader reader(path, reading);
+      ASSERT_TRUE(reader.ok());
+      WriteFile(path, content + "MORE\n");
+      const FileStamp opened = StampOf(reader.size_at_open(), reader.modified_at_open());
+      EXPECT_EQ(opened.size, content.size());
+      EXPECT_EQ(opened.size, before->size);
+      EXPECT_EQ(opened.modified_ns, before->modified_ns);
+    }
+  }
 }
 
 }  // namespace
