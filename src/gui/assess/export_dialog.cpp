@@ -104,16 +104,25 @@ void ExportDialog::Export(std::string_view report, std::string_view made_by) {
   std::error_code error;
   const bool missing = !std::filesystem::is_regular_file(path, error);
   const QString program = DisplayText(command->program);
-  QString text;
-  if (!StartProgram(*command)) {
-    text = QString("Could not start %1.").arg(program);
-  } else {
-    text = QString("Started %1 on %2.").arg(program, DisplayText(report));
-  }
+  QString missing_text;
   if (missing) {
-    text += QString(" %1 is missing: run %2 first.").arg(DisplayText(path), DisplayText(made_by));
+    missing_text =
+        QString(" %1 is missing: run %2 first.").arg(DisplayText(path), DisplayText(made_by));
   }
-  status_->setText(text);
+  // The program is watched for a moment before the line says it started: a program that cannot
+  // be started, or that gives up at once, is reported with its own words.
+  const QString on = QString("%1 on %2").arg(program, DisplayText(report));
+  status_->setText(QString("Starting %1...").arg(on) + missing_text);
+  const int start = ++starts_;
+  StartAndWatch(*command, this, [this, start, on, program, missing_text](const StartOutcome& how) {
+    if (start != starts_) return;  // a later export speaks now
+    if (how.ok()) {
+      status_->setText(QString("Started %1.").arg(on) + missing_text);
+    } else {
+      status_->setText(StartFailureText(program, how) +
+                       " Check the program's name and path in the field above." + missing_text);
+    }
+  });
 }
 
 }  // namespace datehunt

@@ -27,12 +27,14 @@ class ExportDialog : public QDialog {
 
  private:
   // Starts the program of EDIT1 on REPORT of the data directory and says on the status line how
-  // that went; MADE_BY names the command that writes the report.
+  // that went, once the program has been watched for a moment; MADE_BY names the command that
+  // writes the report.
   void Export(std::string_view report, std::string_view made_by);
 
   GuiContext& context_;
   QLineEdit* program_ = nullptr;  // EDIT1
   QLabel* status_ = nullptr;
+  int starts_ = 0;  // exports started in this opening; the last one reports
 };
 
 }  // namespace datehunt

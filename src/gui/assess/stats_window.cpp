@@ -165,7 +165,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(portrait_);
   buttons->addWidget(landscape_);
-  buttons->addStretch();
+  buttons->addWidget(MakePrintStatus(this), 1);
   buttons->addWidget(exit);
 
   auto* layout = new QVBoxLayout(this);

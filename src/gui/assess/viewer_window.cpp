@@ -7,15 +7,23 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "engine/assess/file_hits.h"
 #include "engine/assess/program_launch.h"
+#include "engine/scan/matcher.h"
 #include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/source_reader.h"
+#include "gui/assess/code_view.h"
 #include "gui/shell/forms.h"
 #include "gui/shell/program_start.h"
 
@@ -32,6 +40,12 @@ uint64_t SavedLineNumber(const SharedItems& items) {
   const std::string_view digits = TrimRight(items.save_lineno);
   if (!IsAllDigits(digits) || digits.size() > 18) return 0;
   return std::stoull(std::string(digits));
+}
+
+// The character position in SHOWN (DisplayText of LINE) of byte AT of LINE.
+int CharAt(std::string_view line, const QString& shown, uint32_t at) {
+  if (static_cast<size_t>(shown.size()) == line.size()) return static_cast<int>(at);
+  return static_cast<int>(QString::fromUtf8(line.data(), static_cast<qsizetype>(at)).size());
 }
 
 }  // namespace
@@ -70,6 +84,28 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   lines_->setMinimumContentsLength(80);
   lines_->setMaxVisibleItems(30);
 
+  code_ = new CodeView(this);
+  code_->setObjectName(QStringLiteral("EDIT5"));
+  code_->setMinimumHeight(code_->fontMetrics().height() * 6);
+  find_ = new QLineEdit(this);
+  find_->setObjectName(QStringLiteral("EDIT6"));
+  find_->setClearButtonEnabled(true);
+  auto* find_label = new QLabel(QStringLiteral("&Find"), this);
+  find_label->setObjectName(QStringLiteral("FINDTXT"));
+  find_label->setBuddy(find_);
+  auto* find_previous = MakeButton(QStringLiteral("Find pre&vious"), "PUSH5", this);
+  auto* find_next = MakeButton(QStringLiteral("Find ne&xt"), "PUSH6", this);
+  auto* previous_hit = MakeButton(QStringLiteral("&Previous hit"), "PUSH7", this);
+  auto* next_hit = MakeButton(QStringLiteral("&Next hit"), "PUSH8", this);
+  find_previous->setToolTip(QStringLiteral("Shift+F3"));
+  find_next->setToolTip(QStringLiteral("F3 or Return in the Find field"));
+  previous_hit->setToolTip(QStringLiteral("Shift+F8"));
+  next_hit->setToolTip(QStringLiteral("F8"));
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("STATUS1"));
+  // A long message never widens the window.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
   auto* open_editor = MakeButton(QStringLiteral("&Open Editor"), "PUSH3", this);
   auto* close = MakeButton(QStringLiteral("&Close"), "PUSH4", this);
   editor_ = new QLineEdit(this);
@@ -84,6 +120,14 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   file_label->setText(DisplayText(ViewedFileName(context_.items)));
   file_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+  auto* find_row = new QHBoxLayout;
+  find_row->addWidget(find_label);
+  find_row->addWidget(find_, 1);
+  find_row->addWidget(find_previous);
+  find_row->addWidget(find_next);
+  find_row->addSpacing(12);
+  find_row->addWidget(previous_hit);
+  find_row->addWidget(next_hit);
   auto* editor_row = new QHBoxLayout;
   editor_row->addWidget(editor_label);
   editor_row->addWidget(editor_, 1);
@@ -92,8 +136,10 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(file_label);
   layout->addWidget(lines_);
+  layout->addWidget(code_, 1);
+  layout->addLayout(find_row);
+  layout->addWidget(status_);
   layout->addLayout(editor_row);
-  layout->addStretch(1);
 
   std::string saved_editor;
   const QString editor_file = context_.File(kEditorFile);
@@ -107,10 +153,40 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   });
   connect(open_editor, &QPushButton::clicked, this, &ViewerWindow::OpenEditor);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(find_next, &QPushButton::clicked, this, [this] { FindText(false); });
+  connect(find_previous, &QPushButton::clicked, this, [this] { FindText(true); });
+  connect(find_, &QLineEdit::returnPressed, this, [this] { FindText(false); });
+  connect(next_hit, &QPushButton::clicked, this, [this] { StepHit(false); });
+  connect(previous_hit, &QPushButton::clicked, this, [this] { StepHit(true); });
+  const auto shortcut = [this](QKeySequence keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::Key_F3), [this] { FindText(false); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindText(true); });
+  shortcut(QKeySequence(Qt::Key_F8), [this] { StepHit(false); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { StepHit(true); });
+  shortcut(QKeySequence::Find, [this] {
+    find_->setFocus(Qt::ShortcutFocusReason);
+    find_->selectAll();
+  });
 
-  SetTabChain({lines_, editor_, open_editor, close});
+  SetTabChain({lines_, code_, find_, find_previous, find_next, previous_hit, next_hit, editor_,
+               open_editor, close});
   SetAccessibleNames(this);
   LoadFile();
+  connect(lines_, &QComboBox::currentIndexChanged, this, &ViewerWindow::ComboMoved);
+  connect(code_, &CodeView::CurrentLineChanged, this, &ViewerWindow::ViewMoved);
+
+  // A hundred columns of code and most of the screen's height, never more than the screen.
+  const QSize wanted(
+      code_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 100 + code_->GutterWidth() + 60,
+      code_->fontMetrics().height() * 40);
+  QSize size = sizeHint().expandedTo(wanted);
+  if (QScreen* where = screen()) {
+    const QSize room = where->availableGeometry().size() * 9 / 10;
+    size = size.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+  }
+  resize(size);
 }
 
 void ViewerWindow::LoadFile() {
@@ -129,16 +205,124 @@ void ViewerWindow::LoadFile() {
     load_message_ = QString::fromLatin1(kViewerFileNotFound);
     return;
   }
+  // The hits of this file in the last scan's report, and the matcher of that scan to mark the
+  // words that made each line hit.
+  const std::vector<FileHitLine> hits = ReportedHitLines(context_.data_dir, name);
+  WordMarker marker(context_.data_dir, hits);
+  auto next_hit = hits.begin();
+  std::vector<int> hit_lines;
+  std::vector<CodeWord> words;
+
   std::vector<std::string> items;
+  CodeLines text;
+  std::error_code no_size;
+  const uintmax_t bytes = std::filesystem::file_size(name, no_size);
+  if (!no_size && bytes < (uintmax_t{1} << 32)) text.Reserve(static_cast<size_t>(bytes));
   std::string_view line;
-  while (reader.Next(line, kViewerLineWidth)) items.push_back(ViewerItem(items.size() + 1, line));
+  while (reader.Next(line, kMaxSourceLine)) {
+    items.push_back(ViewerItem(items.size() + 1, line));
+    text.Add(line);
+    while (next_hit != hits.end() && next_hit->number < items.size()) ++next_hit;
+    if (next_hit == hits.end() || next_hit->number != items.size()) continue;
+    const int at = static_cast<int>(items.size() - 1);
+    hit_lines.push_back(at);
+    const QString shown = DisplayText(line);
+    for (const WordRange& w : marker.Marks(line, *next_hit)) {
+      const int start = CharAt(line, shown, w.start);
+      words.push_back({at, start, CharAt(line, shown, w.start + w.length) - start});
+    }
+  }
   // A read that fails is said, not taken for the end of the file; the lines read stay shown.
   if (reader.error() != 0) load_message_ = QString::fromStdString(reader.ErrorText(name));
   const uint64_t count = items.size();
+  line_count_ = static_cast<int>(count);
   if (items.empty()) items.emplace_back(kViewerEmptyFile);
   static_cast<LineListModel*>(lines_->model())->Append(std::move(items));
+  code_->SetLines(std::move(text));
+  code_->SetHits(std::move(hit_lines), std::move(words));
   const uint64_t hit = SavedLineNumber(context_.items);
-  if (hit >= 1 && hit <= count) lines_->setCurrentIndex(static_cast<int>(hit - 1));
+  if (hit >= 1 && hit <= count) {
+    lines_->setCurrentIndex(static_cast<int>(hit - 1));
+    code_->GoToLine(static_cast<int>(hit - 1));
+  }
+  if (count == 0) return;
+  const std::vector<int>& marked = code_->hit_lines();
+  const auto picked = std::find(marked.begin(), marked.end(), code_->CurrentLine());
+  if (marked.empty()) {
+    status_->setText(QStringLiteral("The last scan reported no hit in this file."));
+  } else if (picked != marked.end()) {
+    status_->setText(QStringLiteral("Hit %1 of %2, line %3.")
+                         .arg(picked - marked.begin() + 1)
+                         .arg(marked.size())
+                         .arg(*picked + 1));
+  } else {
+    status_->setText(QStringLiteral("%1 hits in this file.").arg(marked.size()));
+  }
+}
+
+void ViewerWindow::ComboMoved(int index) {
+  if (syncing_ || index < 0 || index >= line_count_) return;
+  syncing_ = true;
+  code_->GoToLine(index);
+  syncing_ = false;
+}
+
+void ViewerWindow::ViewMoved() {
+  const int line = code_->CurrentLine();
+  if (syncing_ || line >= line_count_ || line == lines_->currentIndex()) return;
+  syncing_ = true;
+  lines_->setCurrentIndex(line);
+  syncing_ = false;
+}
+
+void ViewerWindow::FindText(bool backward) {
+  const QString wanted = find_->text();
+  if (wanted.isEmpty()) {
+    status_->setText(QStringLiteral("Type the text to find in the Find field."));
+    return;
+  }
+  bool wrapped = false;
+  if (!code_->Find(wanted, backward, &wrapped)) {
+    status_->setText(QStringLiteral("\"%1\" is not in this file.").arg(wanted));
+    return;
+  }
+  QString said =
+      QStringLiteral("\"%1\" found on line %2").arg(wanted).arg(code_->CurrentLine() + 1);
+  if (wrapped) {
+    said += backward ? QStringLiteral(", searching on from the end of the file")
+                     : QStringLiteral(", searching on from the start of the file");
+  }
+  status_->setText(said + QLatin1Char('.'));
+}
+
+void ViewerWindow::StepHit(bool backward) {
+  const std::vector<int>& hits = code_->hit_lines();
+  const QString of = QString::number(hits.size());
+  if (hits.empty()) {
+    status_->setText(QStringLiteral("The last scan reported no hit in this file."));
+    return;
+  }
+  const int line = code_->CurrentLine();
+  // The walk stops at the first and the last hit; it does not go round.
+  auto at = backward ? std::lower_bound(hits.begin(), hits.end(), line)
+                     : std::upper_bound(hits.begin(), hits.end(), line);
+  if (backward ? at == hits.begin() : at == hits.end()) {
+    status_->setText(backward ? QStringLiteral("No hit above line %1: the first of %2 hits is "
+                                               "on line %3.")
+                                    .arg(line + 1)
+                                    .arg(of)
+                                    .arg(hits.front() + 1)
+                              : QStringLiteral("No hit below line %1: the last of %2 hits is "
+                                               "on line %3.")
+                                    .arg(line + 1)
+                                    .arg(of)
+                                    .arg(hits.back() + 1));
+    return;
+  }
+  if (backward) --at;
+  code_->GoToLine(*at);
+  status_->setText(
+      QStringLiteral("Hit %1 of %2, line %3.").arg(at - hits.begin() + 1).arg(of).arg(*at + 1));
 }
 
 void ViewerWindow::showEvent(QShowEvent* event) {
@@ -155,9 +339,25 @@ void ViewerWindow::OpenEditor() {
     ShowMessage(this, QStringLiteral("Enter the editor program in the Editor field."));
     return;
   }
-  if (!StartProgramOn(program, ViewedFileName(context_.items), context_.items.save_lineno)) {
-    ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program));
+  const std::optional<LaunchCommand> command =
+      LaunchCommandFor(QFile::encodeName(program).toStdString(), ViewedFileName(context_.items),
+                       context_.items.save_lineno);
+  const QString next_step = QStringLiteral(
+      "Check the editor's name and path in the Editor field; {file} and {line} in it stand for "
+      "the file and the line.");
+  const QString title =
+      QString::fromLatin1(kErrorTitle.data(), static_cast<qsizetype>(kErrorTitle.size()));
+  if (!command) {
+    ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program), title,
+                next_step);
+    return;
   }
+  // The editor is watched for a moment: one that cannot be started, or that gives up at once, is
+  // reported with its own words; the window goes on meanwhile.
+  const QString editor = QStringLiteral("The editor \"%1\"").arg(DisplayText(command->program));
+  StartAndWatch(*command, this, [this, editor, title, next_step](const StartOutcome& how) {
+    if (!how.ok()) ShowMessage(this, StartFailureText(editor, how), title, next_step);
+  });
 }
 
 void OpenViewer(GuiContext& context, QWidget* parent) {

@@ -1,5 +1,6 @@
 // The file viewer DHCODE: shows the file of the picked hit, one item per line with the hit line
-// selected, and starts the user's editor on it.
+// selected, and below it the whole file with line numbers, the hits of the last scan marked,
+// Find and a walk from hit to hit; starts the user's editor on it.
 #pragma once
 
 #include <QDialog>
@@ -11,10 +12,13 @@
 #include "gui/shell/gui_context.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace datehunt {
+
+class CodeView;
 
 inline constexpr char kViewerFileNotFound[] = "File not found. Restart Scan. Ending Run.";
 inline constexpr char kViewerEmptyFile[] =
@@ -46,10 +50,20 @@ class ViewerWindow : public QDialog {
  private:
   void LoadFile();
   void OpenEditor();
+  void FindText(bool backward);
+  void StepHit(bool backward);
+  // Keeps the combo box and the code view on the same line.
+  void ComboMoved(int index);
+  void ViewMoved();
 
   GuiContext& context_;
   QComboBox* lines_;
+  CodeView* code_;
+  QLineEdit* find_;
+  QLabel* status_;
   QLineEdit* editor_;
+  int line_count_ = 0;  // lines of the file shown, in the combo box and the code view alike
+  bool syncing_ = false;
   QString load_message_;
   bool message_shown_ = false;
 };

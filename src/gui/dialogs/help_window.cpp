@@ -1,5 +1,7 @@
 #include "gui/dialogs/help_window.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,9 +33,12 @@ HelpWindow::HelpWindow(GuiContext& context, QWidget* parent) : QDialog(parent), 
   keep.setRetainSizeWhenHidden(true);
   print_->setSizePolicy(keep);
 
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(print_);
+  bottom->addWidget(MakePrintStatus(this), 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_, 1);
-  layout->addWidget(print_, 0, Qt::AlignLeft);
+  layout->addLayout(bottom);
   resize(640, 520);
 
   connect(print_, &QToolButton::clicked, this, &HelpWindow::Print);
@@ -47,15 +52,9 @@ void HelpWindow::Print() {
   for (const std::string& line : ReadListFile(context_.data_dir.File(kHelpFile))) {
     lines << DisplayText(line);
   }
-  print_->setVisible(false);
-  const PrintResult printed =
-      PrintLines(lines, QString::fromLatin1(kTitle), context_.PrintTargetFor("DHHELP"));
-  print_->setVisible(true);
-  if (printed.ok) {
-    ShowMessage(this, "The quick help was printed to " + printed.where + ".", kTitle);
-  } else {
-    ShowMessage(this, "The quick help could not be printed: " + printed.error, kTitle);
-  }
+  PrintAndConfirm(this, {print_}, [&] {
+    return PrintLines(lines, QString::fromLatin1(kTitle), context_.PrintTargetFor("DHHELP"));
+  });
 }
 
 }  // namespace datehunt

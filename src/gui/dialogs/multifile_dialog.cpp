@@ -8,8 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/shell/data_dir.h"
 #include "gui/dialogs/entry_list.h"
@@ -19,6 +22,9 @@
 
 namespace datehunt {
 namespace {
+
+// Characters of a file name that the file box shows without eliding it.
+constexpr int kFileNameWidth = 30;
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -55,6 +61,43 @@ class ElidedPathLabel : public QLabel {
 
   QString path_;
 };
+
+// Items of a list that are never wider than the list shows them: a long path is elided in the
+// middle, so that its file name stays in view, instead of being cut at the right edge behind a
+// scroll bar; the whole path is in the item's tooltip.
+class FitToViewDelegate : public QStyledItemDelegate {
+ public:
+  explicit FitToViewDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(std::min(size.width(), view_->viewport()->width()));
+    return size;
+  }
+
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideMiddle;
+  }
+
+ private:
+  QListView* view_;
+};
+
+// LIST shows each item elided in the middle to its width, whole in its tooltip.
+void ElideItemsInTheMiddle(QListWidget* list) {
+  list->setItemDelegate(new FitToViewDelegate(list));
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setResizeMode(QListView::Adjust);
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
+                   [list](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row) {
+                       QListWidgetItem* item = list->item(row);
+                       if (item != nullptr) item->setToolTip(item->text());
+                     }
+                   });
+}
 
 }  // namespace
 
@@ -97,6 +140,14 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   folder_ = new ElidedPathLabel(this);
   folder_->setObjectName("PATH1");
   folder_->setAccessibleName("Current folder");
+
+  // The file box is wide enough for a file name, the list of files to scan shows each whole path
+  // elided in the middle; both keep the whole name in the tooltip.
+  ElideItemsInTheMiddle(files_);
+  ElideItemsInTheMiddle(list_);
+  files_->setMinimumWidth(files_->fontMetrics().horizontalAdvance(QString(kFileNameWidth, u'M')) +
+                          files_->verticalScrollBar()->sizeHint().width() +
+                          2 * files_->frameWidth());
 
   auto* left = new QVBoxLayout;
   left->addWidget(folder_);

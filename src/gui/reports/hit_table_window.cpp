@@ -195,6 +195,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   buttons->addSpacing(char_width);
   buttons->addWidget(close);
   bottom->addLayout(buttons, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+  bottom->addWidget(MakePrintStatus(this), 2, 0, 1, 2);
   bottom->setColumnStretch(0, 1);
 
   auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,5 @@
 #include "gui/reports/window_print.h"
 
-#include <QMessageBox>
 #include <QToolButton>
 
 namespace datehunt {
@@ -22,21 +21,7 @@ QToolButton* MakePictureButton(const char* name, const QString& picture, const Q
 
 PrintResult PrintWithout(QWidget* window, QPageLayout::Orientation orientation,
                          const PrintTarget& target, std::initializer_list<QWidget*> hidden) {
-  for (QWidget* w : hidden) w->setVisible(false);
-  const PrintResult result = PrintWindow(window, orientation, target);
-  for (QWidget* w : hidden) w->setVisible(true);
-  if (!result.ok) {
-    ShowMessage(window, result.error, window->windowTitle());
-  } else if (result.where == target.pdf_path) {
-    auto* note =
-        new QMessageBox(QMessageBox::Information, window->windowTitle(),
-                        QStringLiteral("Printed to %1").arg(result.where), QMessageBox::Ok, window);
-    note->setObjectName(QStringLiteral("PRINTED"));
-    note->setWindowIcon(WindowIcon());
-    note->setAttribute(Qt::WA_DeleteOnClose);
-    note->open();
-  }
-  return result;
+  return PrintAndConfirm(window, hidden, [&] { return PrintWindow(window, orientation, target); });
 }
 
 }  // namespace datehunt

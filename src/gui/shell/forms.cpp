@@ -9,15 +9,23 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -94,7 +102,98 @@ class ReturnPressesButtons : public QObject {
   QWidget* window_;
 };
 
+// Keeps a window inside its screen's available geometry each time it is shown, so that it fits
+// a small or scaled screen (960 by 540 logical pixels at 200% on 1920 by 1080): its size and
+// minimum size are bounded by the room there is, and a window whose controls need more than that
+// gets them in a scroll area (FitWindowToScreen).
+class FitsTheScreen : public QObject {
+ public:
+  explicit FitsTheScreen(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) FitWindowToScreen(window_);
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+// The frame a window manager puts around WINDOW: known once the window has been shown, else a
+// title bar and thin borders as the style draws them.
+QMargins FrameOf(QWidget* window) {
+  if (const QWindow* handle = window->windowHandle(); handle != nullptr) {
+    const QMargins known = handle->frameMargins();
+    if (!known.isNull() || handle->isExposed()) return known;
+  }
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
+  const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  return {border, title + border, border, border};
+}
+
+// Moves the controls of WINDOW into a scroll area that fills the window.
+void MakeScrollable(QWidget* window) {
+  auto* scroll = new QScrollArea(window);
+  scroll->setObjectName(QStringLiteral("SCROLL"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // The scroll area is no stop of the Tab walk; it scrolls to the control that has the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
+  if (auto* main_window = qobject_cast<QMainWindow*>(window)) {
+    QWidget* central = main_window->takeCentralWidget();
+    if (central == nullptr) return;
+    scroll->setWidget(central);
+    main_window->setCentralWidget(scroll);
+    scroll->show();
+    return;
+  }
+  QLayout* layout = window->layout();
+  if (layout == nullptr) return;
+  // The controls move to a page inside the same window, so their tab order stays as it was.
+  auto* page = new QWidget(window);
+  page->setObjectName(QStringLiteral("PAGE"));
+  page->setLayout(layout);
+  scroll->setWidget(page);
+  auto* outer = new QVBoxLayout(window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  // Made while the window is being shown: shown now, not once the window has been drawn.
+  page->show();
+  scroll->show();
+}
+
 }  // namespace
+
+void FitWindowToScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) return;
+  const QMargins frame = FrameOf(window);
+  const QRect available = screen->availableGeometry();
+  // The window takes at most the room there is, and can be made as small as the smallest screen.
+  const QSize room = available.size().shrunkBy(frame);
+  const QSize smallest = room.boundedTo(kSmallestScreen.shrunkBy(frame));
+  const QSize needed = window->minimumSizeHint().expandedTo(window->minimumSize());
+  if ((needed.width() > smallest.width() || needed.height() > smallest.height()) &&
+      window->findChild<QScrollArea*>(QStringLiteral("SCROLL"), Qt::FindDirectChildrenOnly) ==
+          nullptr) {
+    MakeScrollable(window);
+  }
+  window->setMinimumSize(window->minimumSize().boundedTo(smallest));
+  if (window->width() > room.width() || window->height() > room.height()) {
+    window->resize(window->size().boundedTo(room));
+  }
+  // The whole frame inside the available geometry.
+  const QRect outer = window->geometry().marginsAdded(frame);
+  QPoint corner = outer.topLeft();
+  corner.setX(std::clamp(corner.x(), available.left(),
+                         std::max(available.left(), available.right() + 1 - outer.width())));
+  corner.setY(std::clamp(corner.y(), available.top(),
+                         std::max(available.top(), available.bottom() + 1 - outer.height())));
+  if (corner != outer.topLeft()) window->move(corner);
+}
 
 void SetUpWindow(QWidget* window, const char* name, const QString& title) {
   window->setObjectName(QString::fromLatin1(name));
@@ -102,6 +201,7 @@ void SetUpWindow(QWidget* window, const char* name, const QString& title) {
   window->setWindowIcon(WindowIcon());
   if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->setModal(true);
   new ReturnPressesButtons(window);
+  new FitsTheScreen(window);
 }
 
 void SetTabChain(std::initializer_list<QWidget*> order) {
@@ -135,13 +235,18 @@ QString NextStepAfter(const QString& text) {
   return {};
 }
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+void ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                 const QString& next_step) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("MESSAGE"));
   // The message stays verbatim; the next step stands below it.
-  if (const QString next = NextStepAfter(text); !next.isEmpty()) box.setInformativeText(next);
+  if (!next_step.isEmpty()) box.setInformativeText(next_step);
   box.setWindowIcon(WindowIcon());
   box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
+  ShowMessage(parent, text, title, NextStepAfter(text));
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -359,6 +464,40 @@ PrintResult PrintLines(const QStringList& lines, const QString& title, const Pri
     document.print(&printer);
     return printer.printerState() != QPrinter::Error;
   });
+}
+
+QLabel* MakePrintStatus(QWidget* parent) {
+  auto* line = new QLabel(parent);
+  line->setObjectName(QStringLiteral("PRINTSTATUS"));
+  line->setAccessibleName(QStringLiteral("Print status"));
+  line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long PDF path must not widen the window.
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return line;
+}
+
+PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hidden,
+                            const std::function<PrintResult()>& print) {
+  auto* main_window = qobject_cast<QMainWindow*>(window);
+  QLabel* status = main_window != nullptr ? nullptr : window->findChild<QLabel*>("PRINTSTATUS");
+  // The last confirmation does not go on paper either.
+  if (main_window != nullptr) main_window->statusBar()->clearMessage();
+  if (status != nullptr) status->clear();
+  for (QWidget* w : hidden) w->setVisible(false);
+  const PrintResult result = print();
+  for (QWidget* w : hidden) w->setVisible(true);
+  if (!result.ok) {
+    ShowMessage(window, result.error, window->windowTitle());
+    return result;
+  }
+  const QString confirmed = QStringLiteral("Printed to %1").arg(result.where);
+  if (main_window != nullptr) {
+    main_window->statusBar()->showMessage(confirmed);
+  } else if (status != nullptr) {
+    status->setText(confirmed);
+    status->setToolTip(confirmed);
+  }
+  return result;
 }
 
 }  // namespace datehunt

@@ -7,7 +7,9 @@
 #include <QIcon>
 #include <QListView>
 #include <QPageLayout>
+#include <QSize>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "engine/shell/messages.h"
 
 class QKeyEvent;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -33,8 +36,18 @@ QIcon WindowIcon();
 QPixmap ShippedPicture(const QString& name);
 
 // Gives WINDOW its name (object name), its title verbatim and the EIMAGE icon; a QDialog also
-// becomes modal. In the window, Return on a focused button presses it, as Space does.
+// becomes modal. In the window, Return on a focused button presses it, as Space does, and the
+// window fits its screen each time it is shown (FitWindowToScreen).
 void SetUpWindow(QWidget* window, const char* name, const QString& title);
+
+// The smallest screen every window fits, in logical pixels: 1920 by 1080 at 200%.
+inline constexpr QSize kSmallestScreen{960, 540};
+
+// Bounds WINDOW's size by its screen's available geometry and its minimum size by that and by
+// kSmallestScreen (its frame aside), moves its controls into a scroll area when they need more
+// room than that, and moves the window so that its frame is inside the available geometry.
+// SetUpWindow has it done each time the window is shown.
+void FitWindowToScreen(QWidget* window);
 
 // Tab walks ORDER from first to last (and round again): the controls as the eye reads the
 // window, top to bottom and left to right.
@@ -48,6 +61,9 @@ QString NextStepAfter(const QString& text);
 void ShowMessage(QWidget* parent, const QString& text, const QString& title);
 // The same under kErrorTitle.
 void ShowMessage(QWidget* parent, const QString& text);
+// A modal message box with TEXT under TITLE and the next step NEXT_STEP as its informative text.
+void ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                 const QString& next_step);
 
 // The fixed-pitch font of list boxes, the viewer and the report tables.
 QFont FixedFont();
@@ -150,5 +166,16 @@ PrintResult PrintWindow(QWidget* window, QPageLayout::Orientation orientation,
 // Prints LINES under the document name TITLE in the fixed-pitch font, portrait, on as many pages
 // as they need.
 PrintResult PrintLines(const QStringList& lines, const QString& title, const PrintTarget& target);
+
+// The status line (object name PRINTSTATUS) on which a dialog confirms its prints; the main
+// window confirms them on its status bar.
+QLabel* MakePrintStatus(QWidget* parent);
+
+// Prints by PRINT with HIDDEN hidden, so that they do not appear on paper, shows them again, and
+// confirms the print the one way every window does: its status line says "Printed to " and the
+// printer's name or the PDF's path. A print that failed is shown in a message box under the
+// window's title, its reason verbatim.
+PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hidden,
+                            const std::function<PrintResult()>& print);
 
 }  // namespace datehunt

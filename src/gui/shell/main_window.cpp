@@ -380,13 +380,25 @@ void MainWindow::OnAssessmentPage() {
   const std::string program = browser != nullptr && *browser != '\0' ? browser : "xdg-open";
   const std::optional<LaunchCommand> command = LaunchCommandFor(program, page);
   const QString shown = QFile::decodeName(QByteArray::fromStdString(page));
-  if (!command || !StartProgram(*command)) {
+  const QString browser_name = QFile::decodeName(QByteArray::fromStdString(program));
+  if (!command) {
     ShowMessage(this, QStringLiteral("The assessment page is written to %1, but %2 could not be "
                                      "started to open it.")
-                          .arg(shown, QFile::decodeName(QByteArray::fromStdString(program))));
+                          .arg(shown, browser_name));
     return;
   }
   statusBar()->showMessage(QStringLiteral("Assessment page written to %1").arg(shown));
+  // The browser is watched for a moment: one that cannot start, or gives up at once, is reported
+  // with its own words.
+  StartAndWatch(*command, this, [this, shown, browser_name](const StartOutcome& how) {
+    if (how.ok()) return;
+    ShowMessage(this,
+                QStringLiteral("The assessment page is written to %1, but %2")
+                    .arg(shown, StartFailureText(browser_name, how)),
+                windowTitle(),
+                QStringLiteral("Open the page in a browser, or name the browser in "
+                               "DATEHUNT_BROWSER."));
+  });
 }
 
 void MainWindow::OnStatistics() {
@@ -501,14 +513,9 @@ void MainWindow::OnFuzzyClick(int clicked) {
 
 void MainWindow::OnPrint(QPageLayout::Orientation orientation) {
   QToolButton* other = orientation == QPageLayout::Portrait ? print_landscape_ : print_portrait_;
-  other->setVisible(false);
-  const PrintResult printed = PrintWindow(this, orientation, context_.PrintTargetFor(objectName()));
-  other->setVisible(true);
-  if (printed.ok) {
-    statusBar()->showMessage(QStringLiteral("Printed to %1").arg(printed.where));
-  } else {
-    ShowMessage(this, printed.error, windowTitle());
-  }
+  PrintAndConfirm(this, {other}, [&] {
+    return PrintWindow(this, orientation, context_.PrintTargetFor(objectName()));
+  });
 }
 
 void MainWindow::SetRunCommandsEnabled(bool enabled) {

@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "gui/reports/results.h"
+#include "gui/shell/forms.h"
 #include "gui/shell/main_window.h"
 
 namespace datehunt {
@@ -46,6 +47,8 @@ ScreenshotTour::ScreenshotTour(MainWindow& window, QString directory)
 void ScreenshotTour::Start() {
   QDir().mkpath(directory_);
   window_.resize(1024, 720);
+  // On a small or scaled screen the window stays within it, as it opens there.
+  FitWindowToScreen(&window_);
   auto trigger = [this](const char* name) {
     return [this, name] {
       if (auto* action = window_.findChild<QAction*>(QString::fromLatin1(name))) action->trigger();

@@ -118,13 +118,19 @@ TEST(ExportDialog, SaysWhenThereIsNoProgramToStart) {
   auto* field = dialog.findChild<QLineEdit*>("EDIT1");
   struct Case {
     std::string field;
-    const char* status;
+    std::string status;
   };
-  for (const Case& c : {Case{"", "No program to start"}, Case{"   ", "No program to start"},
-                        Case{home.File("no such program"), "Could not start"}}) {
+  const Case cases[] = {
+      {"", "No program to start"},
+      {"   ", "No program to start"},
+      {home.File("no such program"), home.File("no such program") + " could not be started: "},
+  };
+  for (const Case& c : cases) {
     field->setText(QString::fromStdString(c.field));
     QTest::mouseClick(dialog.findChild<QPushButton*>("PUSH1"), Qt::LeftButton);
-    EXPECT_TRUE(Status(dialog).startsWith(c.status)) << Status(dialog).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Status(dialog).startsWith("Starting"); }, 10000));
+    EXPECT_TRUE(Status(dialog).startsWith(QString::fromStdString(c.status)))
+        << Status(dialog).toStdString();
   }
 }
 

@@ -212,7 +212,6 @@ TEST(StatsWindow, PrintsToPdfInBothOrientations) {
     GuiHome home;
     StatsWindow window(home.context, nullptr);
     window.show();
-    test::ModalCloser note("PRINTED", {});
     QCoreApplication::processEvents();
     // Only the other print button is hidden while the image is taken.
     test::PaintCounter other(window.findChild<QToolButton*>(c.other));

@@ -181,13 +181,15 @@ TEST_F(ViewerWindowTest, EditorThatCannotStartIsReported) {
       {"   ", "Enter the editor program in the Editor field."},
       {QString::fromStdString(home_.temp / "no such editor"),
        "The editor \"" + QString::fromStdString(home_.temp / "no such editor") +
-           "\" could not be started."},
+           "\" could not be started: "},
   };
   for (const Case& c : cases) {
     test::ModalCloser closer("MESSAGE");
     field->setText(c.field);
     QTest::mouseClick(viewer->findChild<QPushButton*>("PUSH3"), Qt::LeftButton);
-    EXPECT_EQ(closer.texts(), QStringList{c.message});
+    // A program that cannot start is told once its start has been tried, with the system's text.
+    ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
+    EXPECT_TRUE(closer.texts()[0].startsWith(c.message)) << closer.texts()[0].toStdString();
   }
 }
 

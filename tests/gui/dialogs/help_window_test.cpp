@@ -62,15 +62,13 @@ TEST(HelpWindow, PrintsWithoutThePrintButtonAndShowsItAgain) {
     Lines events;
   } recorder;
   print->installEventFilter(&recorder);
-  QString text;
-  test::ModalCloser watcher(
-      "MESSAGE", [&](QWidget* box) { text = box->findChild<QLabel*>("qt_msgbox_label")->text(); });
   QTest::mouseClick(print, Qt::LeftButton);
   EXPECT_EQ(recorder.events, (Lines{"hide", "show"}));
   EXPECT_TRUE(print->isVisible());
   const std::string pdf = home.File("DHHELP.pdf");
   EXPECT_TRUE(std::filesystem::exists(pdf));
-  EXPECT_EQ(watcher.seen(), 1);
+  // The status line says where the print went.
+  const QString text = test::Control<QLabel>(window, "PRINTSTATUS")->text();
   EXPECT_TRUE(text.contains(QString::fromStdString(pdf))) << text.toStdString();
   // One portrait page.
   const std::vector<test::PdfPage> pages = test::PdfPages(pdf);
@@ -87,9 +85,7 @@ TEST(HelpWindow, PrintsTheWholeTextOnAsManyPagesAsItNeeds) {
   test::WriteFile(home.File(kHelpFile), help);
   HelpWindow window(home.context, nullptr);
   window.show();
-  test::ModalCloser watcher("MESSAGE");
   QTest::mouseClick(test::Control<QToolButton>(window, "IMBTN1"), Qt::LeftButton);
-  EXPECT_EQ(watcher.seen(), 1);
   const std::vector<test::PdfPage> pages = test::PdfPages(home.File("DHHELP.pdf"));
   EXPECT_GE(pages.size(), 5u);
   for (const test::PdfPage& page : pages) EXPECT_LT(page.width, page.height);

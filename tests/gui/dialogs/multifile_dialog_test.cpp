@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
 #include <functional>
 
 #include "gui/dialogs/dialogs_support.h"
@@ -256,6 +258,45 @@ TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
   EXPECT_LE(window.minimumSizeHint().width(), width);
   auto* done = window.findChild<QPushButton*>("PUSH1");
   EXPECT_LE(done->mapTo(&window, QPoint(done->width(), 0)).x(), window.width());
+}
+
+// A file name fits the file box; a long path in the files to scan is elided in the middle, so
+// that its file name stays in view, and neither list scrolls sideways; tooltips hold the whole.
+TEST_F(MultifileTest, FileNamesFitAndLongPathsAreElidedInTheMiddle) {
+  std::string deep = "SRC";
+  const QStringList levels = {QString(60, u'P'), QString(60, u'Q'), QString(60, u'R')};
+  for (const QString& level : levels) deep += "/" + level.toStdString();
+  std::filesystem::create_directories(tree_ + "/" + deep);
+  const QString name = "COTRTUPC-MONTHLY-RUN-2.cbl";
+  test::WriteFile(tree_ + "/" + deep + "/" + name.toStdString(), "CENTURY\n");
+  MultifileDialog window(home_.context, nullptr);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Enter(window, "SRC");
+  for (const QString& level : levels) Enter(window, level);
+  auto* files = window.findChild<QListWidget*>("FILE1");
+  auto* list = window.findChild<QListWidget*>("LIST1");
+  const QString path = QString::fromStdString(InTree(deep + "/" + name.toStdString()));
+  struct Case {
+    QListWidget* box;
+    QString text;  // the item's whole text
+    bool fits;     // shown whole
+  };
+  Pick(window, name);
+  QApplication::processEvents();
+  for (const Case& c : {Case{files, name, true}, Case{list, path, false}}) {
+    SCOPED_TRACE(c.box->objectName().toStdString());
+    ASSERT_GT(c.box->count(), 0);
+    QListWidgetItem* item = c.box->findItems(c.text, Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->toolTip(), c.text);
+    const int room = c.box->visualItemRect(item).width();
+    EXPECT_LE(room, c.box->viewport()->width());
+    EXPECT_EQ(c.box->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(c.box->fontMetrics().horizontalAdvance(c.text) <= room, c.fits) << room;
+    EXPECT_EQ(c.box->textElideMode(), Qt::ElideMiddle);
+  }
+  EXPECT_EQ(Shown(window), Lines{path.toStdString()});
 }
 
 TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {

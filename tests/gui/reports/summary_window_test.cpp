@@ -135,7 +135,6 @@ TEST(SummaryWindow, PrintsToPdfInBothOrientations) {
     Summarize(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
     SummaryWindow window(home.context, nullptr, [](QWidget*) {});
     window.show();
-    test::ModalCloser note("PRINTED", {});
     QTest::mouseClick(window.findChild<QToolButton*>(c.button), Qt::LeftButton);
     const std::string pdf = home.File("DHSUM.pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf)) << c.button;

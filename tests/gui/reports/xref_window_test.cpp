@@ -204,7 +204,6 @@ TEST(XrefWindow, PrintsToPdfInBothOrientationsWithTheButtonsBackAfterwards) {
     CrossReference(home, {{"A.CBL", {{"DATE", 1, "X"}}}});
     XrefWindow window(home.context, nullptr, [](QWidget*) {});
     window.show();
-    test::ModalCloser note("PRINTED", {});
     QCoreApplication::processEvents();
     // Neither print button may be on paper: the other one gets no paint while the image is taken.
     test::PaintCounter other(window.findChild<QToolButton*>(c.other));

@@ -99,7 +99,8 @@ class KeyboardTest : public ::testing::Test {
            StoreHitPick(c.items, c.data_dir.File("PAY.CBL"), "0000001");
            return std::make_unique<ViewerWindow>(c, nullptr);
          },
-         {"COMBO2", "EDIT4", "PUSH3", "PUSH4"}},
+         {"COMBO2", "EDIT5", "EDIT6", "PUSH5", "PUSH6", "PUSH7", "PUSH8", "EDIT4", "PUSH3",
+          "PUSH4"}},
         {"DHEXPORT",
          [](GuiContext& c) { return std::make_unique<ExportDialog>(c, nullptr); },
          {"EDIT1", "PUSH1", "PUSH2", "PUSH3", "PUSH4", "PUSH5"}},
@@ -224,7 +225,7 @@ TEST_F(KeyboardTest, ALabelsAccessKeyMovesTheFocusToItsField) {
       {"DATEHUNT", Qt::Key_N, "USER"},  {"DATEHUNT", Qt::Key_L, "DIR1"},
       {"DATEHUNT", Qt::Key_F, "FILE1"}, {"DHSTAT", Qt::Key_P, "PIC2"},
       {"DHSTAT", Qt::Key_H, "PIC3"},    {"DHCODE", Qt::Key_E, "EDIT4"},
-      {"DHEXPORT", Qt::Key_E, "EDIT1"},
+      {"DHCODE", Qt::Key_F, "EDIT6"},   {"DHEXPORT", Qt::Key_E, "EDIT1"},
   };
   const std::vector<WindowCase> windows = Cases();
   for (const KeyCase& k : keys) {

@@ -449,8 +449,8 @@ TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
   {
     ModalCloser closer("MESSAGE");
     Trigger("MENU19");
-    ASSERT_EQ(closer.texts().size(), 1);
-    EXPECT_TRUE(closer.texts()[0].contains("could not be started"))
+    ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
+    EXPECT_TRUE(closer.texts()[0].contains("could not be started: "))
         << closer.texts()[0].toStdString();
   }
   ::unsetenv("DATEHUNT_BROWSER");

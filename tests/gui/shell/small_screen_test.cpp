@@ -1,0 +1,154 @@
+// Every window on the smallest screen it must serve: 1920 by 1080 at 200%, that is 960 by 540
+// logical pixels. Each one opens inside the available geometry, can be made as small as the
+// screen, and keeps every control within reach (what no longer fits scrolls).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "gui/assess/export_dialog.h"
+#include "gui/assess/stats_window.h"
+#include "gui/assess/viewer_window.h"
+#include "gui/dialogs/boolean_dialog.h"
+#include "gui/dialogs/examples_window.h"
+#include "gui/dialogs/help_window.h"
+#include "gui/dialogs/multifile_dialog.h"
+#include "gui/dialogs/options_dialog.h"
+#include "gui/dialogs/term_noise_window.h"
+#include "gui/dialogs/terms_dialog.h"
+#include "gui/reports/summary_window.h"
+#include "gui/reports/xref_window.h"
+#include "gui/reports/xref_window_support.h"
+#include "gui/shell/main_window.h"
+
+namespace datehunt {
+namespace {
+
+using test::GuiHome;
+
+// The test program's one screen: 960 by 540 logical pixels at a device pixel ratio of 2, set up
+// before the application object exists through the offscreen platform's screen description.
+const bool kSmallScreen = [] {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("datehunt-screen-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path config = folder / "screens.json";
+  std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 960,)"
+                        << R"( "height": 540, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                        << R"( "dpr": 2}]})";
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+  static const struct Remove {
+    std::filesystem::path folder;
+    ~Remove() {
+      std::error_code error;
+      std::filesystem::remove_all(folder, error);
+    }
+  } remove{folder};
+  return true;
+}();
+
+struct Case {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>(GuiHome&)> make;
+};
+
+const std::vector<test::ReportFile> kReport = {
+    {"/estate/app/cbl/" + std::string(90, 'D') + "/COTRTUPC.cbl",
+     {{"DATE", 1, "MOVE WS-DATE TO X."}}}};
+
+const Case kWindows[] = {
+    {"DATEHUNT", [](GuiHome& home) { return std::make_unique<MainWindow>(home.context); }},
+    {"DHENTER", [](GuiHome& home) { return std::make_unique<TermsDialog>(home.context, nullptr); }},
+    {"DHBOOLAN",
+     [](GuiHome& home) { return std::make_unique<BooleanDialog>(home.context, nullptr); }},
+    {"DHSAMPLE", [](GuiHome&) { return std::make_unique<ExamplesWindow>(nullptr); }},
+    {"DHNOISE",
+     [](GuiHome&) { return std::make_unique<TermNoiseWindow>(NoiseTable{}, 0, nullptr); }},
+    {"DHFILE",
+     [](GuiHome& home) { return std::make_unique<MultifileDialog>(home.context, nullptr); }},
+    {"DHOPT", [](GuiHome& home) { return std::make_unique<OptionsDialog>(home.context, nullptr); }},
+    {"DHHELP", [](GuiHome& home) { return std::make_unique<HelpWindow>(home.context, nullptr); }},
+    {"DHSTAT", [](GuiHome& home) { return std::make_unique<StatsWindow>(home.context, nullptr); }},
+    {"DHCODE",
+     [](GuiHome& home) {
+       const std::string source = home.temp / "PAY.CBL";
+       test::WriteFile(source, "       MOVE WS-DATE TO X.\n");
+       StoreHitPick(home.context.items, source, "0000001");
+       return std::make_unique<ViewerWindow>(home.context, nullptr);
+     }},
+    {"DHEXPORT",
+     [](GuiHome& home) { return std::make_unique<ExportDialog>(home.context, nullptr); }},
+    {"DHXREF",
+     [](GuiHome& home) {
+       EXPECT_TRUE(test::RunReport(home, kReport, CrossReferenceJob).open_window);
+       return std::make_unique<XrefWindow>(home.context, nullptr, [](QWidget*) {});
+     }},
+    {"DHSUM",
+     [](GuiHome& home) {
+       const ReportRunOutcome outcome = test::RunReport(home, kReport, SummaryJob);
+       home.context.items.save_count = outcome.save_count.value_or("00000");
+       return std::make_unique<SummaryWindow>(home.context, nullptr, [](QWidget*) {});
+     }},
+};
+
+bool Inside(const QRect& outer, const QRect& inner) {
+  return outer.contains(inner.topLeft()) && outer.contains(inner.bottomRight());
+}
+
+// Whether CONTROL can be seen inside WINDOW: it lies within the window, or within a scroll area
+// that can bring it into view.
+bool WithinReach(QWidget& window, QWidget* control) {
+  for (QWidget* up = control->parentWidget(); up != nullptr && up != &window;
+       up = up->parentWidget()) {
+    if (qobject_cast<QScrollArea*>(up) != nullptr) return true;
+  }
+  const QRect where(control->mapTo(&window, QPoint(0, 0)), control->size());
+  return Inside(window.rect(), where);
+}
+
+TEST(SmallScreen, EveryWindowOpensInsideTheScreenAndCanBeMadeAsSmallAsIt) {
+  ASSERT_TRUE(kSmallScreen);
+  test::App();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect available = screen->availableGeometry();
+  ASSERT_EQ(available.size(), QSize(960, 540)) << "the offscreen screen was not set up";
+  ASSERT_EQ(screen->devicePixelRatio(), 2.0);
+
+  for (const Case& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    GuiHome home;
+    std::unique_ptr<QWidget> window = c.make(home);
+    ASSERT_EQ(window->objectName(), c.name);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(Inside(available, window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const QSize smallest = window->minimumSize().expandedTo(window->minimumSizeHint());
+    EXPECT_LE(smallest.width(), available.width()) << smallest.width();
+    EXPECT_LE(smallest.height(), available.height()) << smallest.height();
+
+    // Made as small as the screen, every button and check box is still in reach.
+    window->resize(available.size());
+    QTest::qWait(20);
+    EXPECT_LE(window->width(), available.width());
+    EXPECT_LE(window->height(), available.height());
+    for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
+      if (!control->isVisibleTo(window.get())) continue;
+      EXPECT_TRUE(WithinReach(*window, control)) << control->objectName().toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace datehunt
