@@ -290,6 +290,16 @@ TEST_F(TwoRunsTest, KillNineAnywhereLeavesWholeSetsOnceTheNextRunHasStarted) {
       static_cast<long long>(micros), killed, trials, left_litter, left_record);
 }
 
+// A run over an earlier set exchanges each output with its earlier version and then deletes the
+// earlier ones: right after it, the directory holds the new set and nothing under a temporary
+// name, without a later run to clean up.
+TEST_F(TwoRunsTest, ARunOverAnEarlierSetLeavesOnlyTheNewSet) {
+  ResetToOld();
+  ASSERT_EQ(Assess(new_paths_), 0);
+  EXPECT_EQ(Leftovers(data_), std::vector<std::string>());
+  EXPECT_EQ(Outputs(data_), new_);
+}
+
 // SIGTERM, SIGHUP and Ctrl-C in the middle of a run cancel it: the previous outputs stay, and the
 // run removes its own temporary files before it ends.
 // A run record that cannot be put in place (a directory stands in its name) fails its command

@@ -67,6 +67,21 @@ std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
 // Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
 int RenameOver(const std::string& from, const std::string& to);
 
+// Swaps the files FROM and TO in one step: each name then leads to the other's file. Unlike a
+// rename over TO, this makes the system write nothing of FROM to disk first (ext4 does so when a
+// rename replaces a file). 0, or an errno value: ENOENT when either is missing, and EINVAL,
+// ENOSYS or ENOTSUP where the system or the file system has no such call (always on Windows).
+int ExchangeFiles(const std::string& from, const std::string& to);
+
+// A number that tells the file at PATH apart from every other file of its directory while both
+// exist (its inode number); 0 when PATH is missing or the system gives none (Windows).
+std::uint64_t FileIdentity(const std::string& path);
+
+// Writes the SIZE bytes at DATA to FILE, after what its stdio buffer holds, straight to the
+// system where it can (POSIX), so that a large piece is not copied through the buffer first. 0,
+// or the errno value of the failure.
+int WriteThrough(std::FILE* file, const char* data, std::size_t size);
+
 // Writes what the system holds of FILE's bytes to disk (its stdio buffer is flushed first), so
 // that they survive a crash. 0, or an errno value.
 int FlushToDisk(std::FILE* file);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/platform/platform.h"
@@ -149,6 +150,38 @@ std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
 
 int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int WriteThrough(std::FILE* file, const char* data, std::size_t size) {
+  if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
+  const int fd = fileno(file);
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ExchangeFiles(const std::string& from, const std::string& to) {
+#ifdef RENAME_EXCHANGE
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+std::uint64_t FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_ino);
 }
 
 int FlushToDisk(std::FILE* file) {

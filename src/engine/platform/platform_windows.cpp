@@ -199,6 +199,21 @@ int RenameOver(const std::string& from, const std::string& to) {
   return ErrnoOf(GetLastError());
 }
 
+int WriteThrough(std::FILE* file, const char* data, std::size_t size) {
+  errno = 0;
+  if (std::fwrite(data, 1, size, file) == size) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// Windows has no exchange of two names; the callers rename instead.
+int ExchangeFiles(const std::string&, const std::string&) {
+  return ENOSYS;
+}
+
+std::uint64_t FileIdentity(const std::string&) {
+  return 0;
+}
+
 int FlushToDisk(std::FILE* file) {
   if (std::fflush(file) != 0) return errno ? errno : EIO;
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));

@@ -25,6 +25,7 @@ class ChunkedWriter {
   explicit ChunkedWriter(AtomicFile& file, size_t record_width = kRecordWidth)
       : file_(file), record_width_(record_width) {
     buffer_.reserve(kChunk + 1024);
+    outgoing_.reserve(kChunk + 1024);
     thread_ = std::thread([this] { WriteLoop(); });
   }
   ChunkedWriter(const ChunkedWriter&) = delete;
@@ -55,7 +56,13 @@ class ChunkedWriter {
   // Ends the current line as EndRecord does: trailing spaces dropped (unless the text ends in CR)
   // and a line end.
   void EndLine() {
-    EndRecord(buffer_, line_start_, record_width_);
+    // Most lines end in neither a space nor a CR, and have nothing to drop or pad.
+    const size_t n = buffer_.size();
+    if (n > line_start_ && buffer_[n - 1] != ' ' && buffer_[n - 1] != '\r') {
+      buffer_.push_back('\n');
+    } else {
+      EndRecord(buffer_, line_start_, record_width_);
+    }
     line_start_ = buffer_.size();
     if (buffer_.size() >= kChunk) Flush();
   }
@@ -67,16 +74,18 @@ class ChunkedWriter {
  private:
   static constexpr size_t kChunk = 1 << 20;
 
-  // Hands every ended line to the writing thread, once it has finished the previous piece.
+  // Hands every ended line to the writing thread, once it has finished the previous piece: the
+  // two buffers change places, and only a line not ended yet is copied.
   void Flush() {
     if (line_start_ == 0) return;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !pending_; });
-    outgoing_.assign(buffer_, 0, line_start_);
+    outgoing_.swap(buffer_);
+    buffer_.assign(outgoing_, line_start_);
+    outgoing_.resize(line_start_);
     pending_ = true;
     lock.unlock();
     changed_.notify_all();
-    buffer_.erase(0, line_start_);
     line_start_ = 0;
   }
 

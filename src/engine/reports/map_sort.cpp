@@ -12,11 +12,8 @@ namespace datehunt {
 
 namespace {
 
-constexpr unsigned kRankBits = 20;
-constexpr unsigned kLineBits = 24;
-constexpr uint64_t kMaxRanks = uint64_t{1} << kRankBits;
-constexpr uint64_t kLineMask = (uint64_t{1} << kLineBits) - 1;
-constexpr uint64_t kRankMask = kMaxRanks - 1;
+// The packing of the keys is SortedMap's (kRankBits, kLineBits, kLineMask, kRankMask).
+static_assert(map_record::kLineWidth == 7);
 
 struct ViewHash {
   using is_transparent = void;
@@ -144,7 +141,7 @@ void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::strin
   SortedMap& map = s.map;
   ++map.records_;
   uint32_t value = 0;
-  if (!map.wide_ && SevenDigits(line, value) && reference_id < kMaxRanks && file_id < kMaxRanks) {
+  if (!map.wide_ && SevenDigits(line, value) && reference_id <= kRankMask && file_id <= kRankMask) {
     s.keys.push_back(uint64_t{reference_id} << (kRankBits + kLineBits) |
                      uint64_t{file_id} << kLineBits | value);
     return;
@@ -251,42 +248,20 @@ Result<SortedMap> SortedMap::Load(const std::string& path) {
   return builder.Finish();
 }
 
-void SortedMap::ForEach(const std::function<void(const Entry&)>& visit) const {
-  Entry entry;
-  if (!count_.empty()) {
-    static const std::string kBlank(map_record::kFileWidth, ' ');
-    entry.reference = std::string_view(kBlank).substr(0, map_record::kReferenceWidth);
-    entry.line = count_;
-    entry.file = kBlank;
-    visit(entry);
-  }
-  if (wide_) {
-    for (const std::string& k : wide_keys_) {
-      std::string_view v = k;
-      entry.reference = v.substr(0, map_record::kReferenceWidth);
-      const std::string_view file_key = v.substr(map_record::kReferenceWidth, kFileKeyWidth);
-      entry.file = file_key.substr(0, map_record::kFileWidth);
-      entry.file_number = NumberOfKey(file_key);
-      entry.line = v.substr(map_record::kReferenceWidth + kFileKeyWidth);
-      visit(entry);
-    }
-    return;
-  }
-  char number[map_record::kLineWidth] = {};
-  entry.line = std::string_view(number, map_record::kLineWidth);
-  for (uint64_t k : keys_) {
-    uint64_t value = k & kLineMask;
-    for (size_t i = map_record::kLineWidth; i > 0; --i) {
-      number[i - 1] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    }
-    entry.reference_rank = k >> (kRankBits + kLineBits);
-    entry.file_rank = (k >> kLineBits) & kRankMask;
-    entry.reference = references_[entry.reference_rank];
-    entry.file = files_[entry.file_rank];
-    entry.file_number = file_numbers_[entry.file_rank];
-    visit(entry);
-  }
+void SortedMap::CountEntry(Entry& entry) const {
+  static const std::string kBlank(map_record::kFileWidth, ' ');
+  entry.reference = std::string_view(kBlank).substr(0, map_record::kReferenceWidth);
+  entry.line = count_;
+  entry.file = kBlank;
+}
+
+void SortedMap::WideEntry(const std::string& key, Entry& entry) {
+  std::string_view v = key;
+  entry.reference = v.substr(0, map_record::kReferenceWidth);
+  const std::string_view file_key = v.substr(map_record::kReferenceWidth, kFileKeyWidth);
+  entry.file = file_key.substr(0, map_record::kFileWidth);
+  entry.file_number = NumberOfKey(file_key);
+  entry.line = v.substr(map_record::kReferenceWidth + kFileKeyWidth);
 }
 
 }  // namespace datehunt

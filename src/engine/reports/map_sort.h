@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +67,36 @@ class SortedMap {
 
   // Calls VISIT for every record in order, the count record first. Safe to call from several
   // threads at once.
-  void ForEach(const std::function<void(const Entry&)>& visit) const;
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    Entry entry;
+    if (!count_.empty()) {
+      CountEntry(entry);
+      visit(entry);
+    }
+    if (wide_) {
+      for (const std::string& k : wide_keys_) {
+        WideEntry(k, entry);
+        visit(entry);
+      }
+      return;
+    }
+    char number[kLineDigits] = {};
+    entry.line = std::string_view(number, kLineDigits);
+    for (uint64_t k : keys_) {
+      uint64_t value = k & kLineMask;
+      for (size_t i = kLineDigits; i > 0; --i) {
+        number[i - 1] = static_cast<char>('0' + value % 10);
+        value /= 10;
+      }
+      entry.reference_rank = k >> (kRankBits + kLineBits);
+      entry.file_rank = (k >> kLineBits) & kRankMask;
+      entry.reference = references_[entry.reference_rank];
+      entry.file = files_[entry.file_rank];
+      entry.file_number = file_numbers_[entry.file_rank];
+      visit(entry);
+    }
+  }
 
   uint64_t records() const { return records_; }
   // The distinct references padded to 80 characters in sort order, with their record counts.
@@ -87,12 +115,21 @@ class SortedMap {
   std::vector<std::string> files_;      // by rank
   std::vector<uint64_t> file_numbers_;  // by rank
   // Packed keys: reference rank (20 bits), file rank (20 bits), line number (24 bits).
+  static constexpr unsigned kRankBits = 20;
+  static constexpr unsigned kLineBits = 24;
+  static constexpr uint64_t kLineMask = (uint64_t{1} << kLineBits) - 1;
+  static constexpr uint64_t kRankMask = (uint64_t{1} << kRankBits) - 1;
+  static constexpr size_t kLineDigits = 7;  // of a record's line number
   std::vector<uint64_t> keys_;
   // Used instead of keys_ for records whose line number is not 7 digits, or when there are too
   // many distinct names to pack: reference, file name, file number (10 digits) and line number,
   // 217 characters each.
   std::vector<std::string> wide_keys_;
   bool wide_ = false;
+
+  // ENTRY as the count record, or as the record of the whole key KEY.
+  void CountEntry(Entry& entry) const;
+  static void WideEntry(const std::string& key, Entry& entry);
 };
 
 }  // namespace datehunt

@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/formats/listing_layout.h"
@@ -217,7 +218,18 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   if (!out.ok()) return out.error();
 
   // The term and file of the last "Found" and "Report for" lines stay in the record.
-  std::string reference(mr::kReferenceWidth, ' ');
+  std::string reference_text(mr::kReferenceWidth, ' ');
+  std::string_view reference = reference_text;
+  // Each term met so far: its padded reference and its id in the builder.
+  struct Term {
+    std::string padded;
+    uint32_t id = 0;
+  };
+  struct TermHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Term, TermHash, std::equal_to<>> terms;
   std::string file(mr::kFileWidth, ' ');  // the first 80 characters of the name, then spaces
   std::string_view file_trimmed;
   // The number in scan order of the file of the last heading (the n-th heading is file n-1), or
@@ -231,7 +243,8 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   // Ids of the current term and file in the builder, looked up once per "Found" and heading line.
   uint32_t reference_id = 0;
   uint32_t file_id = 0;
-  auto feed = [&](const std::function<void(SortedMap::Builder&)>& step) {
+  // A template, not a std::function: it runs once a hit, and must cost no allocation.
+  auto feed = [&](auto&& step) {
     if (builder == nullptr || *builder == nullptr) return;
     try {
       step(**builder);
@@ -260,16 +273,24 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
           }
           feed([&](SortedMap::Builder& b) { file_id = b.FileId(file, file_number); });
           break;
-        case ScanLineKind::kFound:
-          reference.assign(mr::kReferenceWidth, ' ');
-          {
-            const std::string_view term = FoundEntryView(line.text).substr(0, mr::kReferenceFilled);
-            reference.replace(0, term.size(), term);
+        case ScanLineKind::kFound: {
+          // Every hit has its "Found" line: each term is padded and looked up once.
+          const std::string_view term = FoundEntryView(line.text).substr(0, mr::kReferenceFilled);
+          auto known = terms.find(term);
+          if (known == terms.end()) {
+            std::string padded(mr::kReferenceWidth, ' ');
+            padded.replace(0, term.size(), term);
+            uint32_t id = 0;
+            feed([&](SortedMap::Builder& b) { id = b.ReferenceId(padded); });
+            known = terms.emplace(std::string(term), Term{std::move(padded), id}).first;
           }
-          feed([&](SortedMap::Builder& b) { reference_id = b.ReferenceId(reference); });
+          reference = known->second.padded;
+          reference_id = known->second.id;
           break;
+        }
         case ScanLineKind::kHit:
-          number.replace(1, std::string::npos, HitLineDigits(line.text));
+          number.resize(1);
+          number.append(HitLineDigits(line.text));
           writer.Append(reference);
           writer.Append(number);
           writer.Append(file_trimmed);

@@ -68,6 +68,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       file_(std::exchange(other.file_, nullptr)),
       durability_(other.durability_),
       finished_(std::exchange(other.finished_, false)),
+      holds_replaced_(std::exchange(other.holds_replaced_, false)),
       error_(other.error_),
       size_(other.size_) {}
 
@@ -79,6 +80,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     file_ = std::exchange(other.file_, nullptr);
     durability_ = other.durability_;
     finished_ = std::exchange(other.finished_, false);
+    holds_replaced_ = std::exchange(other.holds_replaced_, false);
     error_ = other.error_;
     size_ = other.size_;
   }
@@ -92,6 +94,11 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
   size_ += bytes.size();
+  // A large piece goes to the system as it is, instead of through the stdio buffer.
+  if (bytes.size() >= kBufferSize / 4) {
+    if (error_ == 0) error_ = platform::WriteThrough(file_, bytes.data(), bytes.size());
+    return;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && error_ == 0) {
     error_ = errno != 0 ? errno : EIO;
   }
@@ -131,11 +138,11 @@ Status AtomicFile::Finish() {
 
 Status AtomicFile::Commit() {
   if (Status finished = Finish(); !finished.ok()) return finished;
-  finished_ = false;
-  if (int err = platform::RenameOver(temp_path_, path_); err != 0) {
+  if (int err = PutInPlace(); err != 0) {
     platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
+  DropReplaced();
   // The new file is in place; a failed flush of its directory can only mean that a crash now
   // could bring back the old one, so it is reported.
   if (durability_ == Durability::kFlushed) {
@@ -146,13 +153,33 @@ Status AtomicFile::Commit() {
   return {};
 }
 
-int AtomicFile::PutInPlace() {
+int AtomicFile::TryExchange() {
   if (!finished_) return EBADF;
+  // A list is on disk already (Finish flushed it): a plain rename costs nothing more, and keeps
+  // its commit the simple one that its directory flush makes durable.
+  if (durability_ == Durability::kFlushed) return kNoExchange;
+  const int err = platform::ExchangeFiles(temp_path_, path_);
+  if (err != 0 && NoExchange(err)) return kNoExchange;
+  finished_ = false;
+  holds_replaced_ = err == 0;
+  return err;
+}
+
+int AtomicFile::PutInPlace() {
+  if (const int err = TryExchange(); err != kNoExchange) return err;
   finished_ = false;
   return platform::RenameOver(temp_path_, path_);
 }
 
+void AtomicFile::DropReplaced() {
+  if (holds_replaced_) {
+    holds_replaced_ = false;
+    platform::RemoveFile(temp_path_);
+  }
+}
+
 void AtomicFile::Discard() {
+  DropReplaced();
   if (file_ != nullptr) {
     std::fclose(std::exchange(file_, nullptr));
     platform::RemoveFile(temp_path_);
@@ -168,6 +195,23 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes, Dura
   if (!file) return file.error();
   file->Write(bytes);
   return file->Commit();
+}
+
+bool NoExchange(int err) {
+  // ENOENT: no previous file (or FROM is gone, which the rename then reports); the others: no
+  // exchange on this system or file system.
+  bool none = err == ENOENT || err == EINVAL || err == ENOSYS || err == ENOTSUP;
+#if EOPNOTSUPP != ENOTSUP
+  none = none || err == EOPNOTSUPP;
+#endif
+  return none;
+}
+
+int ExchangeOrRename(const std::string& from, const std::string& to, bool& exchanged) {
+  const int err = platform::ExchangeFiles(from, to);
+  exchanged = err == 0;
+  if (err == 0 || !NoExchange(err)) return err;
+  return platform::RenameOver(from, to);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 // Output files that replace their previous version only when complete: the bytes go to a
-// temporary file beside the target, which Commit renames over it.
+// temporary file beside the target, which Commit puts in its place. A generated output is
+// exchanged with the previous file, which is then removed under the temporary name: a rename
+// over a file would make ext4 write the whole new file to disk first, which costs seconds on a
+// large report. Where no exchange is to be had, and for the user's lists, it is a rename.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +61,20 @@ class AtomicFile {
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
-  // Renames a finished file into place and returns 0, or the errno of the failed rename; the
-  // temporary file is then kept, for a commit record to finish.
+  // Puts a finished file in place and returns 0, or the errno of the failure; the temporary file
+  // is then kept, for a commit record to finish. A generated output is exchanged with the
+  // previous file when there is one and the system can; the previous file then stays under the
+  // temporary name until DropReplaced. Without the exchange it is renamed over the target.
   int PutInPlace();
+  // The exchange of PutInPlace alone: 0 when done, kNoExchange when there is no previous file or
+  // the system cannot exchange (the file is then left as it was, for PutInPlace to rename), or
+  // the errno of the failure (the temporary file kept, as PutInPlace keeps it).
+  static constexpr int kNoExchange = -1;
+  int TryExchange();
+  // Removes the previous file that PutInPlace left under the temporary name, if any.
+  void DropReplaced();
+  // Whether PutInPlace left the previous file under the temporary name.
+  bool holds_replaced() const { return holds_replaced_; }
 
   const std::string& path() const { return path_; }
   // Where the bytes are until Commit; a finished file can be read there.
@@ -79,9 +93,10 @@ class AtomicFile {
   std::string temp_path_;
   std::FILE* file_ = nullptr;
   Durability durability_ = Durability::kRenamed;
-  bool finished_ = false;   // closed, the complete bytes at temp_path_
-  int error_ = 0;           // errno of the first failed write
-  std::uint64_t size_ = 0;  // bytes written
+  bool finished_ = false;        // closed, the complete bytes at temp_path_
+  bool holds_replaced_ = false;  // the previous file at temp_path_, put aside by an exchange
+  int error_ = 0;                // errno of the first failed write
+  std::uint64_t size_ = 0;       // bytes written
 };
 
 // Replaces the file at PATH with BYTES atomically.
@@ -94,5 +109,13 @@ std::string TempFilePrefix(std::string_view target_name);
 // The process that made the temporary file FILE_NAME (a name without its folder), or nothing
 // when FILE_NAME is not named like one.
 std::optional<long> TempFileOwner(std::string_view file_name);
+
+// Puts the file FROM in the place of TO: exchanges the two when TO exists and the system can,
+// else renames FROM over TO. 0, or an errno value. EXCHANGED tells whether the previous file of
+// TO is now at FROM (for the caller to remove).
+int ExchangeOrRename(const std::string& from, const std::string& to, bool& exchanged);
+// Whether ERR, from platform::ExchangeFiles, means only that no exchange is to be had there: no
+// previous file, or no such call on this system or file system.
+bool NoExchange(int err);
 
 }  // namespace datehunt

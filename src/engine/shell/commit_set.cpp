@@ -1,6 +1,9 @@
 #include "engine/shell/commit_set.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +29,37 @@ Error RenameError(const std::string& path, int err) {
   return Error{"Cannot write " + path + ": " + std::strerror(err)};
 }
 
-// Renames each temporary file the record at RECORD names into place; a name that is gone was
-// renamed before the previous run ended. A rename that fails again is reported, and its file
-// dropped with the record, so that one bad target cannot stop every later run.
+std::atomic<CommitStepWatcher> step_watcher{nullptr};
+
+void Step(int step) {
+  if (CommitStepWatcher watcher = step_watcher.load()) watcher(step);
+}
+
+// Runs EACH(i) for every i below COUNT side by side, one thread each (in turn when no thread is
+// to be had). For what costs the release of a large file's blocks.
+template <typename Each>
+void SideBySide(size_t count, Each each) {
+  if (count == 1) {
+    each(0);
+    return;
+  }
+  std::vector<std::jthread> threads;
+  threads.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    try {
+      threads.emplace_back([&each, i] { each(i); });
+    } catch (const std::system_error&) {
+      each(i);
+    }
+  }
+}
+
+// Finishes the record at RECORD. Each line names a temporary file, its target and, when the
+// commit could tell, the identity of the new file. A temporary name that is gone was put in place
+// and its previous file removed before the previous run ended. One that holds a file other than
+// the new one holds the previous file, which an exchange put there: it is removed. Any other is
+// put in place. A failure to do so is reported and its file dropped with the record, so that one
+// bad target cannot stop every later run.
 Status FinishRecord(const fs::path& dir, const std::string& record) {
   Status status;
   LineReader reader(record);
@@ -37,19 +68,35 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
   while (reader.Next(line)) {
     const size_t space = line.find(' ');
     if (space == std::string_view::npos) continue;
+    std::string_view rest = line.substr(space + 1);
+    std::uint64_t identity = 0;
+    if (const size_t second = rest.find(' '); second != std::string_view::npos) {
+      const std::string_view digits = rest.substr(second + 1);
+      rest = rest.substr(0, second);
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), identity).ptr !=
+          digits.data() + digits.size()) {
+        identity = 0;
+      }
+    }
     const fs::path temp = dir / line.substr(0, space);
-    const fs::path target = dir / line.substr(space + 1);
+    const fs::path target = dir / rest;
     // Only names of this directory, never a path that leads out of it.
     if (temp.filename() != temp.lexically_relative(dir) ||
         target.filename() != target.lexically_relative(dir)) {
       continue;
     }
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(temp, ec))) continue;  // renamed before the run ended
-    if (int err = platform::RenameOver(temp.string(), target.string()); err != 0) {
-      if (status.ok()) status = RenameError(target.string(), err);
-      platform::RemoveFile(temp.string());
+    if (!fs::exists(fs::symlink_status(temp, ec))) continue;  // in place before the run ended
+    if (identity != 0 && platform::FileIdentity(temp.string()) != identity) {
+      platform::RemoveFile(temp.string());  // the previous file, exchanged out
+      continue;
     }
+    bool exchanged = false;
+    if (int err = ExchangeOrRename(temp.string(), target.string(), exchanged); err != 0) {
+      if (status.ok()) status = RenameError(target.string(), err);
+    }
+    // The previous file when exchanged, the new one when it could not be put in place.
+    if (fs::exists(fs::symlink_status(temp, ec))) platform::RemoveFile(temp.string());
   }
   if (reader.error() != 0) return Error{reader.ErrorText(record)};
   std::error_code ec;
@@ -84,35 +131,56 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   Result<AtomicFile> record = AtomicFile::Create(record_path);
   if (!record.ok()) return record.error();
   for (AtomicFile* file : files) {
-    record->WriteRecord(NameOf(file->temp_path()) + " " + NameOf(file->path()));
+    std::string line = NameOf(file->temp_path()) + " " + NameOf(file->path());
+    // The new file's identity lets the next run tell it from a previous file that an exchange
+    // left under the temporary name.
+    if (std::uint64_t identity = platform::FileIdentity(file->temp_path()); identity != 0) {
+      line += " " + std::to_string(identity);
+    }
+    record->WriteRecord(line);
   }
   if (Status written = record->Commit(); !written.ok()) {
     for (AtomicFile* f : files) f->Discard();
     return written;
   }
-  // From here on the set is committed: a rename that fails now is finished by the next run.
-  // Replacing a large file costs the release of the old one's blocks: done side by side.
-  std::vector<int> errors(files.size(), 0);
-  {
-    std::vector<std::jthread> renames;
-    renames.reserve(files.size());
-    size_t i = 0;
-    for (AtomicFile* file : files) {
-      int& err = errors[i++];
-      try {
-        renames.emplace_back([file, &err] { err = file->PutInPlace(); });
-      } catch (const std::system_error&) {
-        err = file->PutInPlace();  // no thread to be had: in turn
-      }
+  Step(0);
+  // From here on the set is committed: a file that fails to go in place now is finished by the
+  // next run. An exchange costs next to nothing and goes in turn; a file that must be renamed
+  // over its target instead (no exchange here) costs the release of the previous file's blocks,
+  // and those renames go side by side.
+  const std::vector<AtomicFile*> set(files.begin(), files.end());
+  std::vector<int> errors(set.size(), 0);
+  std::vector<size_t> to_rename;
+  std::atomic<int> step{0};
+  for (size_t i = 0; i < set.size(); ++i) {
+    errors[i] = set[i]->TryExchange();
+    if (errors[i] == AtomicFile::kNoExchange) {
+      to_rename.push_back(i);
+    } else {
+      Step(++step);
     }
   }
-  size_t i = 0;
-  for (AtomicFile* file : files) {
-    if (errors[i] != 0) return RenameError(file->path(), errors[i]);
-    ++i;
+  SideBySide(to_rename.size(), [&](size_t n) {
+    const size_t i = to_rename[n];
+    errors[i] = set[i]->PutInPlace();
+    Step(++step);
+  });
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (errors[i] != 0) return RenameError(set[i]->path(), errors[i]);
   }
   platform::RemoveFile(record_path);
+  Step(++step);
+  // The set is whole in place; the previous files, now under the temporary names, go side by side.
+  std::vector<AtomicFile*> replaced;
+  for (AtomicFile* file : set) {
+    if (file->holds_replaced()) replaced.push_back(file);
+  }
+  SideBySide(replaced.size(), [&replaced](size_t i) { replaced[i]->DropReplaced(); });
   return {};
+}
+
+void SetCommitStepWatcher(CommitStepWatcher watcher) {
+  step_watcher.store(watcher);
 }
 
 Status RecoverDataDir(const std::string& dir) {

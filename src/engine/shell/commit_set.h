@@ -1,7 +1,9 @@
 // The outputs of one command put in place as a set: a crash or a kill part-way leaves either
 // all the old files or, once the next run has looked, all the new ones. Each file is written
-// whole beside its target; then a commit record naming them is written, they are renamed, and the
-// record is removed. A run that finds a record finishes its renames first (RecoverDataDir).
+// whole beside its target; then a commit record naming them is written, each is exchanged with
+// its previous file (or renamed over it where there is no exchange), the record is removed, and
+// last the previous files, now under the temporary names, are removed. A run that finds a record
+// finishes it first (RecoverDataDir).
 #pragma once
 
 #include <initializer_list>
@@ -14,7 +16,8 @@
 
 namespace datehunt {
 
-// The commit record in the data directory: one line "TEMPORARY-NAME TARGET-NAME" a file.
+// The commit record in the data directory: one line "TEMPORARY-NAME TARGET-NAME IDENTITY" a file,
+// the identity (platform::FileIdentity) of the new file, left out where the system gives none.
 inline constexpr std::string_view kCommitRecordFile = "datehunt.commit";
 
 // Puts FILES, all in directory DIR, in place together. When one cannot be finished (a full
@@ -26,5 +29,12 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files);
 // the renames of a commit record left by a run that ended part-way, then removes the temporary
 // files of runs that no longer exist.
 Status RecoverDataDir(const std::string& dir);
+
+// Called by CommitFiles at each step of a set's commit once its record is in place: 0 then, 1 to
+// N as each of its N files is put in place, N + 1 once the record is removed, before the previous
+// files are. Lets the tests end a process at each of them; null for none, set only while no set
+// is being committed.
+using CommitStepWatcher = void (*)(int step);
+void SetCommitStepWatcher(CommitStepWatcher watcher);
 
 }  // namespace datehunt

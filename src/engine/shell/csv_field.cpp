@@ -1,22 +1,28 @@
 #include "engine/shell/csv_field.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
 void AppendCsvField(std::string& out, std::string_view text, CsvText how) {
-  if (how == CsvText::kTrimmed) text = TrimRight(text);
-  out.push_back('"');
-  if (text.empty() && how == CsvText::kTrimmed) {
-    out.push_back(' ');
-  } else {
-    const size_t at = out.size();
-    out.append(text);
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '"', '\'');
+  if (how == CsvText::kTrimmed) {
+    text = TrimRight(text);
+    if (text.empty()) text = " ";
   }
+  // The text goes in whole between its quotes; then each double quote in it, found by memchr
+  // (most fields have none), becomes an apostrophe.
+  const size_t at = out.size() + 1;
+  out.reserve(at + text.size() + 1);
   out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+  char* p = out.data() + at;
+  char* const end = out.data() + at + text.size();
+  while ((p = static_cast<char*>(std::memchr(p, '"', static_cast<size_t>(end - p)))) != nullptr) {
+    *p++ = '\'';
+  }
 }
 
 std::string CsvRow(std::span<const std::string_view> fields, CsvText how) {
@@ -33,10 +39,13 @@ std::string CsvRow(std::span<const std::string_view> fields, CsvText how) {
 
 void AppendRfc4180Field(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  // Each run up to and with a double quote goes in whole, the quote then doubled.
+  for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+    out.append(text.substr(0, quote + 1));
+    out.push_back('"');
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
   out.push_back('"');
 }
 

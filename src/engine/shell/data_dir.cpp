@@ -80,8 +80,9 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
       std::optional<std::string> shipped = ReadWholeFile((shipped_dir / name).string());
       if (!shipped) continue;
       // Beside the target, then renamed: a copy that fails (a full disk) leaves no cut file and
-      // is the error.
-      Status copied = WriteFileAtomically(target, *shipped);
+      // is the error. Flushed to disk as the user's lists are: the copy becomes one of them, and
+      // a copy that a power loss left empty would be taken for a list the user emptied.
+      Status copied = WriteFileAtomically(target, *shipped, Durability::kFlushed);
       if (!copied.ok()) return copied.error();
       continue;
     }
@@ -90,7 +91,7 @@ Result<DataDir> PrepareDataDir(const fs::path& path, const fs::path& shipped_dir
     if (!shipped) continue;
     std::optional<std::string> copy = ReadWholeFile(target);
     if (copy && ClassifyShippedCopy(name, &*copy, &*shipped) == ShippedCopy::kEarlier &&
-        WriteFileAtomically(target, *shipped).ok()) {
+        WriteFileAtomically(target, *shipped, Durability::kFlushed).ok()) {
       dir.AddRefreshed(std::string(name));
     }
   }

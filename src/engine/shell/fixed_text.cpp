@@ -1,5 +1,8 @@
 #include "engine/shell/fixed_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace datehunt {
 
 std::string Fit(std::string_view text, size_t width) {
@@ -32,9 +35,24 @@ std::string CountField7(uint64_t count) {
   return Digits(count < kMax7 ? count : kMax7, 7);
 }
 
+namespace {
+// The length of TEXT's first N bytes without their trailing spaces, down to no less than START:
+// eight bytes at a time while they are all spaces.
+size_t TrimmedLength(const char* text, size_t start, size_t n) {
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+  while (n - start >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + n - 8, 8);
+    if (word != kEightSpaces) break;
+    n -= 8;
+  }
+  while (n > start && text[n - 1] == ' ') --n;
+  return n;
+}
+}  // namespace
+
 void EndRecord(std::string& out, size_t record_start, size_t width) {
-  size_t n = out.size();
-  while (n > record_start && out[n - 1] == ' ') --n;
+  size_t n = TrimmedLength(out.data(), record_start, out.size());
   if (n > record_start && out[n - 1] == '\r') {
     n = record_start + (n - record_start < width ? width : n - record_start + 1);
   }
@@ -43,9 +61,7 @@ void EndRecord(std::string& out, size_t record_start, size_t width) {
 }
 
 std::string_view TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
+  return text.substr(0, TrimmedLength(text.data(), 0, text.size()));
 }
 
 std::string AsciiUpper(std::string_view text) {

@@ -1,8 +1,9 @@
-// The flushes to disk of the durable lists: what each call does with its file or directory, and
-// the error it gives back when it cannot.
+// The flushes to disk of the durable lists and the exchange of the generated outputs: what each
+// call does with its files or directory, and the error it gives back when it cannot.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +42,31 @@ TEST(DiskFlush, ADirectoryIsFlushedOrItsErrorIsGiven) {
     EXPECT_EQ(platform::FlushDirectoryToDisk(c.dir, flushed), c.error) << c.dir;
     EXPECT_EQ(flushed, c.flushed) << c.dir;
   }
+}
+
+// Two names swap their files, identities and all; a missing name is ENOENT and changes nothing.
+TEST(FileExchange, TwoNamesSwapTheirFiles) {
+  test::TempDir dir;
+  const std::string a = dir / "a.txt";
+  const std::string b = dir / "b.txt";
+  test::WriteFile(a, "new\n");
+  test::WriteFile(b, "previous\n");
+  const std::uint64_t id_a = platform::FileIdentity(a);
+  const std::uint64_t id_b = platform::FileIdentity(b);
+  ASSERT_NE(id_a, 0u);
+  ASSERT_NE(id_a, id_b);
+  EXPECT_EQ(platform::FileIdentity(dir / "missing"), 0u);
+  const int err = platform::ExchangeFiles(a, b);
+  if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+    GTEST_SKIP() << "the file system of the temporary directory cannot exchange two files";
+  }
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(test::ReadFile(a), "previous\n");
+  EXPECT_EQ(test::ReadFile(b), "new\n");
+  EXPECT_EQ(platform::FileIdentity(b), id_a);
+  EXPECT_EQ(platform::FileIdentity(a), id_b);
+  EXPECT_EQ(platform::ExchangeFiles(a, dir / "missing"), ENOENT);
+  EXPECT_EQ(test::ReadFile(a), "previous\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/signals.h"
@@ -109,6 +110,101 @@ TEST(RecoverDataDir, FinishesTheRenamesOfACommitRecord) {
   EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
   EXPECT_EQ(ReadFile(dir / "c.txt"), "new c\n");
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A commit ended at each of its steps (the process leaves at once, as under kill -9): every target
+// is still a whole file, the previous one or the new one, never missing; once the next run has
+// looked the set is the new one, whole, and neither a new nor a previous file is left beside it.
+TEST(CommitFiles, AProcessEndedAtAnyStepOfTheExchangesLeavesWholeFiles) {
+  {
+    TempDir probe;
+    WriteFile(probe / "x", "x");
+    WriteFile(probe / "y", "y");
+    if (platform::ExchangeFiles(probe / "x", probe / "y") != 0) {
+      GTEST_SKIP() << "the file system of the temporary directory cannot exchange two files";
+    }
+  }
+  const std::vector<std::string> targets = {"a.txt", "b.txt", "c.txt"};
+  const int last_step = static_cast<int>(targets.size()) + 1;  // record removed, before the drops
+  for (int end_at = 0; end_at <= last_step; ++end_at) {
+    TempDir dir;
+    for (const std::string& t : targets) WriteFile(dir / t, "previous " + t + "\n");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static int stop_at;
+      stop_at = end_at;
+      SetCommitStepWatcher([](int step) {
+        if (step == stop_at) _exit(7);
+      });
+      std::vector<AtomicFile> files;
+      for (const std::string& t : targets) {
+        auto f = AtomicFile::Create(dir / t);
+        if (!f.ok()) _exit(3);
+        f->Write("new " + t + "\n");
+        files.push_back(std::move(*f));
+      }
+      std::vector<AtomicFile*> set;
+      for (AtomicFile& f : files) set.push_back(&f);
+      (void)CommitFiles(dir.path().string(), set);
+      _exit(4);  // the step was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "step " << end_at;
+
+    for (const std::string& t : targets) {
+      const std::string bytes = ReadFile(dir / t);
+      EXPECT_TRUE(bytes == "previous " + t + "\n" || bytes == "new " + t + "\n")
+          << "step " << end_at << ": " << t << " holds '" << bytes << "'";
+      // Before this step the file was not exchanged yet, from it on it was.
+      const bool exchanged = end_at > static_cast<int>(&t - targets.data());
+      EXPECT_EQ(bytes, (exchanged ? "new " : "previous ") + t + "\n") << "step " << end_at;
+    }
+    const bool record_left = end_at <= static_cast<int>(targets.size());
+    EXPECT_EQ(fs::exists(dir / std::string(kCommitRecordFile)), record_left) << "step " << end_at;
+    if (end_at > 0) {  // what an exchange put aside is the previous file, under a temporary name
+      bool previous_aside = false;
+      for (const std::string& name : Names(dir.path())) {
+        if (TempFileOwner(name) && ReadFile(dir / name) == "previous a.txt\n")
+          previous_aside = true;
+      }
+      EXPECT_TRUE(previous_aside) << "step " << end_at;
+    }
+
+    ASSERT_TRUE(RecoverDataDir(dir.path().string()).ok()) << "step " << end_at;
+    for (const std::string& t : targets) {
+      EXPECT_EQ(ReadFile(dir / t), "new " + t + "\n") << "step " << end_at;
+    }
+    EXPECT_EQ(Names(dir.path()), targets) << "step " << end_at;
+  }
+}
+
+// The first commit of a set finds no previous files: each is renamed into place.
+TEST(CommitFiles, PutsANewSetInPlaceWhereThereWasNone) {
+  TempDir dir;
+  WriteFile(dir / "b.txt", "previous b\n");
+  auto a = AtomicFile::Create(dir / "a.txt");
+  auto b = AtomicFile::Create(dir / "b.txt");
+  ASSERT_TRUE(a.ok() && b.ok());
+  a->Write("new a\n");
+  b->Write("new b\n");
+  ASSERT_TRUE(CommitFiles(dir.path().string(), {&*a, &*b}).ok());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A record written before the files' identities were kept (two names a line) is still finished.
+TEST(RecoverDataDir, FinishesARecordWithoutIdentities) {
+  TempDir dir;
+  const std::string tag = ".dhtmp-" + std::to_string(EndedProcess()) + "-";
+  WriteFile(dir / "a.txt", "old a\n");
+  WriteFile(dir / ("a.txt" + tag + "Qw3rty"), "new a\n");
+  WriteFile(dir / "datehunt.commit", "a.txt" + tag + "Qw3rty a.txt\n");
+  ASSERT_TRUE(RecoverDataDir(dir.path().string()).ok());
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt"}));
 }
 
 TEST(RecoverDataDir, RenamesNothingOutOfTheDirectory) {

@@ -47,6 +47,23 @@ TEST(DurableLists, EveryListIsFlushedAndThenItsDirectory) {
   }
 }
 
+// The shipped files copied into a new data directory become lists the user edits: each copy is
+// flushed, then the directory, as a saved list is.
+TEST(DurableLists, TheShippedCopiesAreFlushedAsListsAre) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "shipped");
+  for (std::string_view name : kShippedFiles) test::WriteFile(dir.path() / "shipped" / name, "X\n");
+  const std::filesystem::path home = dir.path() / "home";
+  FlushRecorder recorder;
+  ASSERT_TRUE(PrepareDataDir(home, dir.path() / "shipped").ok());
+  std::vector<std::string> expected;
+  for (std::string_view name : kShippedFiles) {
+    expected.push_back((home / name).string());
+    expected.push_back(home.string());
+  }
+  EXPECT_EQ(flushed, expected);
+}
+
 TEST(DurableLists, AFileOfTheDefaultKindIsNotFlushed) {
   test::TempDir dir;
   FlushRecorder recorder;

@@ -31,8 +31,14 @@ TEST(FixedText, FieldsPadCutAndNumber) {
   EXPECT_EQ(Digits(7, 6), "000007");
   EXPECT_EQ(Digits(1234567, 6), "234567");
   EXPECT_EQ(Digits(0, 3), "000");
-  EXPECT_EQ(TrimRight("AB  "), "AB");
-  EXPECT_EQ(TrimRight("   "), "");
+  // Runs of spaces shorter, as long as and longer than the eight bytes looked at in one step.
+  for (const std::string text : {"A", "AB CD", "ABCDEFGH", "A       B", "\tX", " Q"}) {
+    for (size_t spaces : {0u, 1u, 7u, 8u, 9u, 16u, 23u}) {
+      EXPECT_EQ(TrimRight(text + std::string(spaces, ' ')), text) << text << "+" << spaces;
+    }
+  }
+  EXPECT_EQ(TrimRight(std::string(17, ' ')), "");
+  EXPECT_EQ(TrimRight(""), "");
   EXPECT_EQ(AsciiUpper("move ws-date \xe9t"), "MOVE WS-DATE \xe9T");
   EXPECT_TRUE(IsBlank("   "));
   EXPECT_TRUE(IsBlank(""));
@@ -66,6 +72,14 @@ TEST(EndRecord, DropsTrailingSpacesUnlessTheTextEndsInCr) {
       {"", "ABCDEFG\r", 8, "ABCDEFG\r \n"},  // a full record keeps one space
       {"", "A\rB ", 8, "A\rB\n"},            // a CR inside is no line end
       {"P\n", "\r", 4, "P\n\r   \n"},
+      {"", "AB" + std::string(21, ' '), 80, "AB\n"},
+      {"", "ABCDEFGHIJ" + std::string(8, ' '), 80, "ABCDEFGHIJ\n"},
+      {"", "A B     C" + std::string(15, ' '), 80, "A B     C\n"},
+      {"", std::string(19, ' '), 80, "\n"},
+      {"X" + std::string(12, ' '), std::string(9, ' '), 80, "X" + std::string(12, ' ') + "\n"},
+      {"X" + std::string(12, ' '), "Y" + std::string(9, ' '), 80,
+       "X" + std::string(12, ' ') + "Y\n"},
+      {"", "AB\r" + std::string(17, ' '), 8, "AB\r     \n"},
   };
   for (const Case& c : cases) {
     std::string out = c.before;
@@ -92,6 +106,10 @@ TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
       {" hour job. ", CsvText::kVerbatim, "\" hour job. \""},
       {"", CsvText::kVerbatim, "\"\""},
       {"\"", CsvText::kVerbatim, "\"'\""},
+      {"\"A\"\"B\"", CsvText::kVerbatim, "\"'A''B'\""},
+      {"MOVE \"19\" TO WS-CENTURY" + std::string(20, ' ') + "\"", CsvText::kVerbatim,
+       "\"MOVE '19' TO WS-CENTURY" + std::string(20, ' ') + "'\""},
+      {"DISPLAY \"DATE\"" + std::string(30, ' '), CsvText::kTrimmed, "\"DISPLAY 'DATE'\""},
   };
   for (const Case& c : cases) {
     std::string out = "x";
@@ -100,6 +118,26 @@ TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
   }
   EXPECT_EQ(CsvRow({"A ", "B"}), "\"A \",\"B\",\"\"");
   EXPECT_EQ(CsvRow({"A ", "B"}, CsvText::kTrimmed), "\"A\",\"B\",\"\"");
+}
+
+TEST(CsvField, AnRfc4180FieldDoublesEachDoubleQuoteAndKeepsTheRest) {
+  struct Case {
+    std::string text;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"", "\"\""},
+      {"PAY.CBL  ", "\"PAY.CBL  \""},
+      {"\"", "\"\"\"\""},
+      {"SAY \"HI\", ME", "\"SAY \"\"HI\"\", ME\""},
+      {"\"\"X", "\"\"\"\"\"X\""},
+      {"A,B\r", "\"A,B\r\""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendRfc4180Field(out, c.text);
+    EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
+  }
 }
 
 TEST(LineReader, SplitsAtLfAndCrLfKeepingEveryOtherByte) {
