@@ -194,6 +194,63 @@ LineWords InLineOrder(const Hit& hit, size_t line_size) {
   return words;
 }
 
+// The start of a JSON Lines match record, up to and with its "line" key: the path (PATH_JSON,
+// already a JSON value), the line number, the entry and the submatches WORDS of LINE.
+void AppendMatchHead(std::string& o, std::string_view path_json, uint64_t line_number,
+                     std::string_view entry_text, std::string_view line, const LineWords& words) {
+  o.append("{\"type\":\"match\",\"data\":{\"path\":");
+  o.append(path_json);
+  o.append(",\"line_number\":");
+  AppendNumber(o, line_number);
+  o.append(",\"entry\":");
+  AppendJsonData(o, entry_text);
+  o.append(",\"submatches\":[");
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) o.push_back(',');
+    o.append("{\"match\":");
+    AppendJsonData(o, line.substr(words[i].begin, words[i].end - words[i].begin));
+    o.append(",\"start\":");
+    AppendNumber(o, words[i].begin);
+    o.append(",\"end\":");
+    AppendNumber(o, words[i].end);
+    o.push_back('}');
+  }
+  o.append("],\"line\":");
+}
+
+// ,"KEY":"STATE" when a baseline gave the hit a state.
+void AppendState(std::string& o, std::string_view key, std::string_view state) {
+  if (state.empty()) return;
+  o.append(",\"");
+  o.append(key);
+  o.append("\":\"");
+  o.append(state);
+  o.push_back('"');
+}
+
+// The start of a SARIF result, up to its "locations" key: its rule and its message.
+void AppendSarifHead(std::string& o, std::string_view entry_text, uint64_t rule_index,
+                     std::string_view message) {
+  o.append(",\n{\"ruleId\":");
+  AppendJsonString(o, entry_text, true);
+  o.append(",\"ruleIndex\":");
+  AppendNumber(o, rule_index);
+  o.append(",\"level\":\"note\",\"message\":{\"text\":");
+  AppendJsonString(o, message, true);
+  o.push_back('}');
+}
+
+// The end of a SARIF result: its fingerprint, its baseline state and the closing brace.
+void AppendSarifTail(std::string& o, std::string_view fingerprint, std::string_view state) {
+  o.append(",\"partialFingerprints\":{\"");
+  o.append(kSarifFingerprintKey);
+  o.append("\":\"");
+  o.append(fingerprint);
+  o.append("\"}");
+  AppendState(o, "baselineState", state);
+  o.push_back('}');
+}
+
 // The code points of LINE before byte OFFSET, plus one: a SARIF column.
 uint64_t Column(std::string_view line, size_t offset) {
   uint64_t column = 1;
@@ -530,44 +587,18 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
   std::string& o = out_.text;
   switch (settings.format) {
     case HitFormat::kJsonLines:
-      o.append("{\"type\":\"match\",\"data\":{\"path\":");
-      o.append(path_json_);
-      o.append(",\"line_number\":");
-      AppendNumber(o, line_number);
-      o.append(",\"entry\":");
-      AppendJsonData(o, entry_text);
-      o.append(",\"submatches\":[");
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) o.push_back(',');
-        o.append("{\"match\":");
-        AppendJsonData(o, line.substr(words[i].begin, words[i].end - words[i].begin));
-        o.append(",\"start\":");
-        AppendNumber(o, words[i].begin);
-        o.append(",\"end\":");
-        AppendNumber(o, words[i].end);
-        o.push_back('}');
-      }
-      o.append("],\"line\":");
+      AppendMatchHead(o, path_json_, line_number, entry_text, line, words);
       o.append(line_text_);
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
       o.push_back('"');
       o.append(included_by_);
-      if (!state.empty()) {
-        o.append(",\"baseline_state\":\"");
-        o.append(state);
-        o.push_back('"');
-      }
+      AppendState(o, "baseline_state", state);
       o.append("}}\n");
       break;
     case HitFormat::kSarif: {
-      o.append(",\n{\"ruleId\":");
-      AppendJsonString(o, entry_text, true);
-      o.append(",\"ruleIndex\":");
-      AppendNumber(o, stream_.rule_of_entry_[entry]);
-      o.append(",\"level\":\"note\",\"message\":{\"text\":");
-      AppendJsonString(o, "Found --> " + entry_text, true);
-      o.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
+      AppendSarifHead(o, entry_text, stream_.rule_of_entry_[entry], "Found --> " + entry_text);
+      o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
       AppendJsonString(o, uri_);
       if (uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
       o.append("},\"region\":{\"startLine\":");
@@ -582,17 +613,8 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       }
       o.append(",\"snippet\":{\"text\":");
       o.append(line_text_);
-      o.append("}}}}],\"partialFingerprints\":{\"");
-      o.append(kSarifFingerprintKey);
-      o.append("\":\"");
-      o.append(fingerprint);
-      o.append("\"}");
-      if (!state.empty()) {
-        o.append(",\"baselineState\":\"");
-        o.append(state);
-        o.push_back('"');
-      }
-      o.push_back('}');
+      o.append("}}}}]");
+      AppendSarifTail(o, fingerprint, state);
       break;
     }
     case HitFormat::kCsv:
@@ -708,24 +730,9 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
     const std::string_view line = r.text;
     std::string o;
     if (settings_.format == HitFormat::kJsonLines) {
-      o.append("{\"type\":\"match\",\"data\":{\"path\":");
-      AppendJsonData(o, r.path);
-      o.append(",\"line_number\":");
-      AppendNumber(o, r.line_number);
-      o.append(",\"entry\":");
-      AppendJsonData(o, entry_text);
-      o.append(",\"submatches\":[");
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) o.push_back(',');
-        o.append("{\"match\":");
-        AppendJsonData(o, line.substr(words[i].begin, words[i].end - words[i].begin));
-        o.append(",\"start\":");
-        AppendNumber(o, words[i].begin);
-        o.append(",\"end\":");
-        AppendNumber(o, words[i].end);
-        o.push_back('}');
-      }
-      o.append("],\"line\":");
+      std::string path_json;
+      AppendJsonData(path_json, r.path);
+      AppendMatchHead(o, path_json, r.line_number, entry_text, line, words);
       AppendJsonData(o, line);
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
@@ -742,23 +749,13 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
         }
         o.push_back(']');
       }
-      if (!state.empty()) {
-        o.append(",\"baseline_state\":\"");
-        o.append(state);
-        o.push_back('"');
-      }
+      AppendState(o, "baseline_state", state);
       o.append("}}\n");
     } else if (settings_.format == HitFormat::kSarif) {
-      o.append(",\n{\"ruleId\":");
-      AppendJsonString(o, entry_text, true);
-      o.append(",\"ruleIndex\":");
-      AppendNumber(o, rule_of_entry_[r.hit.entry]);
-      o.append(",\"level\":\"note\",\"message\":{\"text\":");
-      AppendJsonString(o,
-                       "Found --> " + entry_text + " only under the REPLACING of this COPY, in " +
-                           r.copybook + " line " + std::to_string(r.copybook_line) + ": " + r.text,
-                       true);
-      o.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
+      AppendSarifHead(o, entry_text, rule_of_entry_[r.hit.entry],
+                      "Found --> " + entry_text + " only under the REPLACING of this COPY, in " +
+                          r.copybook + " line " + std::to_string(r.copybook_line) + ": " + r.text);
+      o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
       AppendArtifact(o, at);
       o.append(",\"region\":{\"startLine\":");
       AppendNumber(o, r.line_number);
@@ -768,17 +765,8 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
       AppendNumber(o, r.copybook_line);
       o.append("}},\"message\":{\"text\":");
       AppendJsonString(o, "The copybook line, as replaced: " + r.text, true);
-      o.append("}}],\"partialFingerprints\":{\"");
-      o.append(kSarifFingerprintKey);
-      o.append("\":\"");
-      o.append(fingerprint);
-      o.append("\"}");
-      if (!state.empty()) {
-        o.append(",\"baselineState\":\"");
-        o.append(state);
-        o.push_back('"');
-      }
-      o.push_back('}');
+      o.append("}}]");
+      AppendSarifTail(o, fingerprint, state);
     }
     Write(o);
   }
