@@ -59,15 +59,10 @@ bool LineReader::Fill() {
     begin_ = 0;
   }
   if (end_ == capacity_) {
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
-    std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ *= 2;
+    DoubleBuffer(buffer_, capacity_, end_);
   }
-  size_t want = capacity_ - end_;
-  if (left_ < want) want = static_cast<size_t>(left_);
   int err = 0;
-  const size_t n = want > 0 ? ReadBytes(fd_, buffer_.get() + end_, want, err) : 0;
+  const size_t n = ReadUpTo(fd_, buffer_.get() + end_, capacity_ - end_, left_, err);
   if (err != 0) {
     error_ = err;
     // What was read of a line that the error cut off is not a line of the file.
@@ -80,7 +75,6 @@ bool LineReader::Fill() {
     return false;
   }
   end_ += n;
-  if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   return true;
 }
 

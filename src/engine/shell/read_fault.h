@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace datehunt {
 
@@ -15,5 +17,14 @@ void SetReadFunctionForTesting(ReadFunction fn);
 
 // The system's read, or the function a test put in its place.
 size_t ReadBytes(int fd, void* buffer, size_t size, int& error);
+
+// The readers' buffer growth: BUFFER of CAPACITY bytes, its first USED bytes kept, made twice
+// as large.
+void DoubleBuffer(std::unique_ptr<char[]>& buffer, size_t& capacity, size_t used);
+
+// Reads into AT through ReadBytes what fits in ROOM bytes of the LEFT bytes the file still holds
+// (UINT64_MAX when its size is not known), counting them off LEFT; nothing is read when nothing
+// is left or there is no room. When the read failed, ERROR is set.
+size_t ReadUpTo(int fd, char* at, size_t room, uint64_t& left, int& error);
 
 }  // namespace datehunt

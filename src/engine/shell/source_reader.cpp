@@ -300,16 +300,11 @@ bool SourceReader::Fill() {
       begin_ = 0;
       ForgetLineEnds();
     } else {
-      std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
-      std::memcpy(bigger.get(), buffer_.get(), end_);
-      buffer_ = std::move(bigger);
-      capacity_ *= 2;
+      DoubleBuffer(buffer_, capacity_, end_);
     }
   }
-  size_t want = capacity_ - end_;
-  if (left_ < want) want = static_cast<size_t>(left_);
   int err = 0;
-  const size_t n = want > 0 ? ReadBytes(fd_, buffer_.get() + end_, want, err) : 0;
+  const size_t n = ReadUpTo(fd_, buffer_.get() + end_, capacity_ - end_, left_, err);
   if (err != 0) {
     error_ = err;
     // What was read of a line that the error cut off is not a line of the file.
@@ -323,7 +318,6 @@ bool SourceReader::Fill() {
     return false;
   }
   end_ += n;
-  if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   if (translate_) Translate(end_ - n);
   return true;
 }
