@@ -1,6 +1,6 @@
 // Helpers shared by the test executables: a scratch directory, whole-file reads and writes,
-// a directory made unwritable, and the paths of the source tree and of the optional public
-// COBOL corpus.
+// a directory made unwritable, the paths of the source tree and of the optional public
+// COBOL corpus, and what the comparisons with cobc need (a program on PATH, its squeezed text).
 #pragma once
 
 #include <filesystem>
@@ -63,5 +63,12 @@ std::filesystem::path SourceDir();  // the project's checkout
 std::filesystem::path BinaryDir();  // the build tree
 // The public COBOL corpus beside the checkout, or an empty path when it is not there.
 std::filesystem::path CorpusDir();
+
+// Whether PROGRAM is a file in one of the folders of PATH.
+bool OnPath(const std::string& program);
+
+// TEXT as cobc -E writes it: blank runs made one blank, separator commas and semicolons (those
+// before a blank) dropped outside literals, no blank at either end.
+std::string Squeezed(std::string_view text);
 
 }  // namespace datehunt::test

@@ -254,42 +254,8 @@ TEST(FindScannedReading, ReadsBackTheEncodingAndRecordLengthOfAFile) {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path == nullptr ? "" : path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::error_code ec;
-    if (!dir.empty() && fs::exists(fs::path(dir) / program, ec)) return true;
-  }
-  return false;
-}
-
-// TEXT as cobc -E writes it: blank runs made one blank, separator commas and semicolons (those
-// before a blank) dropped outside literals, no blank at either end.
-std::string Squeezed(std::string_view text) {
-  std::string out;
-  char quote = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      if (quote == 0) {
-        quote = c;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    }
-    bool blank = c == ' ' || c == '\t';
-    if (quote == 0 && (c == ',' || c == ';') &&
-        (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t')) {
-      blank = true;
-    }
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(blank ? ' ' : c);
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+using test::OnPath;
+using test::Squeezed;
 
 // The text cobc -E gives for each line of SOURCE, by line number; lines that it gives twice
 // (a COPY statement with the copybook's lines between) are left out.
