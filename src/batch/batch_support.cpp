@@ -509,17 +509,20 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk) {
   std::vector<std::string> files;
-  ExpandPaths(paths, walk, [&files](std::string name) { files.push_back(std::move(name)); });
+  ExpandPathsForReader(paths, walk, [&files](WalkedFile file) {
+    if (file.binary_untested && LooksBinary(file.name)) return;
+    files.push_back(std::move(file.name));
+  });
   return files;
 }
 
-void ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
-                 const std::function<void(std::string)>& add) {
+void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
+                          const std::function<void(WalkedFile)>& add) {
   for (const std::string& p : paths) {
     std::error_code ec;
     const fs::path path = platform::PathOf(p);
     if (fs::is_directory(path, ec)) {
-      WalkDirectory(p, walk, add);
+      WalkForReader(p, walk, add);
     } else {
       add(p);
     }
@@ -668,8 +671,8 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   }
   // The walk feeds the scan as it goes: the first files are scanned before it ends.
   if (!paths.empty() || !options.files_from.empty()) {
-    request.walk = [paths, walk = options.walk](const std::function<void(std::string)>& add) {
-      ExpandPaths(paths, walk, add);
+    request.walk = [paths, walk = options.walk](const std::function<void(WalkedFile)>& add) {
+      ExpandPathsForReader(paths, walk, add);
     };
   }
 

@@ -90,9 +90,10 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
 // that does not exist as given (the scan lists it as not found).
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk);
-// The same files, each handed to ADD as soon as the walk finds it.
-void ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
-                 const std::function<void(std::string)>& add);
+// The same files, each handed to ADD as soon as the walk finds it, those of a walk with the
+// binary-file test left to the reader (WalkedFile).
+void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
+                          const std::function<void(WalkedFile)>& add);
 
 // The lines of the --files-from list at PATH ("-": standard input), or its NUL-separated names;
 // false when it cannot be read.

@@ -13,10 +13,11 @@ namespace datehunt {
 namespace {
 
 // The files each file includes, directly or not, in the order first reached; a cycle stops
-// where it closes.
-std::vector<size_t> Reached(size_t from, const std::vector<std::vector<size_t>>& includes) {
+// where it closes. SEEN, one flag a file, is all false before and after: only the flags of the
+// files reached are set and cleared, so that a run of many files stays linear.
+std::vector<size_t> Reached(size_t from, const std::vector<std::vector<size_t>>& includes,
+                            std::vector<bool>& seen) {
   std::vector<size_t> reached;
-  std::vector<bool> seen(includes.size(), false);
   seen[from] = true;
   std::vector<size_t> stack(includes[from].rbegin(), includes[from].rend());
   while (!stack.empty()) {
@@ -27,6 +28,8 @@ std::vector<size_t> Reached(size_t from, const std::vector<std::vector<size_t>>&
     reached.push_back(f);
     stack.insert(stack.end(), includes[f].rbegin(), includes[f].rend());
   }
+  seen[from] = false;
+  for (size_t f : reached) seen[f] = false;
   return reached;
 }
 
@@ -58,9 +61,10 @@ CopyReach ReachOf(const CopyAttribution& a) {
   CopyReach r;
   r.reached.resize(n);
   r.programs_of.resize(n);
+  std::vector<bool> seen(n, false);
   for (size_t f = 0; f < n; ++f) {
     if (a.files[f].copybook) continue;
-    r.reached[f] = Reached(f, includes);
+    r.reached[f] = Reached(f, includes, seen);
     for (size_t c : r.reached[f]) r.programs_of[c].push_back(f);
   }
   return r;
@@ -140,10 +144,11 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
 
   r.csv.append(copyprt::kCsvHeading);
   r.csv.push_back('\n');
+  // The program and the copybooks it reaches; all false again after each program.
+  std::vector<bool> in_reach(n, false);
   for (size_t p = 0; p < n; ++p) {
     const ScannedFile& program = a.files[p];
     if (program.copybook) continue;
-    std::vector<bool> in_reach(n, false);
     in_reach[p] = true;
     uint64_t copybook_hits = 0;
     for (size_t c : reached[p]) {
@@ -154,6 +159,8 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     for (const ReplacedHit& h : a.replaced) {
       if (in_reach[a.inclusions[h.inclusion].includer]) replaced.push_back(&h);
     }
+    in_reach[p] = false;
+    for (size_t c : reached[p]) in_reach[c] = false;
     Line(r.text, "Program " + program.name);
     Line(r.text, "Own hits: " + Count(program.hits) + "  Copybook hits: " + Count(copybook_hits) +
                      "  Replaced hits: " + Count(replaced.size()));

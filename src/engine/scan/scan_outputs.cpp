@@ -69,8 +69,11 @@ void OutputWriter::Write(std::string_view bytes) {
   }
   piece.assign(bytes);
   Push(std::move(piece));
+  // Small copies gather until a piece's worth is queued: the thread is not woken, nor the
+  // system called, for each of them.
+  const bool wake = queued_ >= kSmallPiece;
   lock.unlock();
-  work_.notify_one();
+  if (wake) work_.notify_one();
 }
 
 void OutputWriter::Hand(std::string& bytes) {
@@ -126,6 +129,7 @@ void OutputWriter::DropFrom(uint64_t mark) {
     }
     if (taken_ <= mark) return;
     queue_.push_back({std::string(), true, mark});
+    cut_queued_ = true;
   }
   work_.notify_one();
 }
@@ -135,9 +139,10 @@ void OutputWriter::Run() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      work_.wait(lock, [&] { return stop_ || cut_queued_ || queued_ >= kSmallPiece; });
       if (queue_.empty()) return;
       batch.swap(queue_);
+      cut_queued_ = false;
       for (const Piece& p : batch) taken_ = p.cut ? p.at : p.at + p.bytes.size();
     }
     size_t written = 0;

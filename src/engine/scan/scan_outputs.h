@@ -129,6 +129,7 @@ class OutputWriter {
   uint64_t handed_ = 0;             // bytes handed, less those dropped; guarded by mutex_
   uint64_t taken_ = 0;              // where the bytes taken for writing end; guarded by mutex_
   bool stop_ = false;               // guarded by mutex_
+  bool cut_queued_ = false;         // a cut is queued; guarded by mutex_
   std::thread thread_;
 };
 

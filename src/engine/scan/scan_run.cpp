@@ -134,6 +134,9 @@ struct CopyWork {
 struct FileScan {
   bool opened = false;
   bool cancelled = false;
+  // A walked file that failed the binary-file test when it was read: it is left out of the run
+  // as the walk would have left it out, with no records, no events and not counted.
+  bool binary = false;
   uint64_t lines = 0;
   FileStamp stamp;  // the file's size and modification time when it was opened
   SourceFacts facts;
@@ -272,11 +275,13 @@ std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
 // the file is open and handing the records to FLUSH, which takes what it writes out of them and
 // returns the size they may grow to before the next call, whenever they grow past that size
 // (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
-// given, is the part of the file to scan.
+// given, is the part of the file to scan. TEST_BINARY: the file is a walk's whose binary-file test
+// is left to its read.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
-                  Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr) {
+                  Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr,
+                  bool test_binary = false) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
@@ -284,9 +289,13 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   // as one that cannot be opened.
   const bool copybook = work != nullptr && work->copybook;
   std::optional<SourceReader> reader;
-  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading);
+  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading, test_binary);
   if (!reader || !reader->ok()) {
     if (file_hits) file_hits->Unreadable();
+    return result;
+  }
+  if (reader->binary()) {
+    result.binary = true;
     return result;
   }
   result.opened = true;
@@ -451,10 +460,13 @@ class Spill {
 // Workers run ahead of the writer by at most this many files, and while the records that wait
 // for the writer in memory stay below this many bytes; a file much slower than the others then
 // does not leave the other workers idle.
-constexpr size_t kWindowFilesPerWorker = 8;
+constexpr size_t kWindowFilesPerWorker = 16;
 constexpr size_t kWindowBytes = 64 << 20;
 // Workers waiting for room are woken once this many slots came free.
 constexpr size_t kWakeEvery = 8;
+// A worker claims this many pieces at once after files smaller than kSmallFileBytes.
+constexpr size_t kSmallBatch = 8;
+constexpr uint64_t kSmallFileBytes = 64 << 10;
 
 // One file in flight between a worker and the writer.
 struct Slot {
@@ -489,12 +501,17 @@ class ScanFeed {
       : names_(std::move(names)), pieces_(std::move(pieces)), ended_(true) {}
   ScanFeed() = default;
 
-  // Appends NAME, a file of SIZE bytes split into chunks of about CHUNK_BYTES (SIZE 0: whole).
-  void Add(std::string name, uint64_t size, uint64_t chunk_bytes) {
+  // Appends NAME, a file of SIZE bytes split into chunks of about CHUNK_BYTES (SIZE 0: whole),
+  // whose scan is to test whether it is binary when TEST_BINARY (a whole file only).
+  void Add(std::string name, uint64_t size, uint64_t chunk_bytes, bool test_binary) {
     std::lock_guard lock(mutex_);
     if (stopped_) throw Stopped{};
     const size_t first = pieces_.size();
     AppendPieces(pieces_, names_.size(), size, chunk_bytes);
+    if (test_binary) {
+      if (test_binary_.size() < names_.size()) test_binary_.resize(names_.size(), false);
+      test_binary_.push_back(true);
+    }
     names_.push_back(std::move(name));
     // Only those waiting for this file or its pieces are woken: the others wait for later ones.
     for (Waiter* w : waiters_) {
@@ -516,19 +533,27 @@ class ScanFeed {
     stopped_ = true;
     for (Waiter* w : waiters_) w->known.notify_one();
   }
-  // Wait until name F or piece I is known; false when the list ends before it.
-  bool GetName(size_t f, std::string& name) {
+  // Wait until name F or piece I is known; false when the list ends before it. TEST_BINARY:
+  // whether the scan of the file tests whether it is binary.
+  bool GetName(size_t f, std::string& name, bool& test_binary) {
     std::unique_lock lock(mutex_);
     if (!WaitFor(lock, false, f)) return false;
     name = names_[f];
+    test_binary = TestBinary(f);
     return true;
   }
-  bool GetPiece(size_t i, Piece& piece, std::string& name) {
+  bool GetPiece(size_t i, Piece& piece, std::string& name, bool& test_binary) {
     std::unique_lock lock(mutex_);
     if (!WaitFor(lock, true, i)) return false;
     piece = pieces_[i];
     name = names_[piece.file];
+    test_binary = TestBinary(piece.file);
     return true;
+  }
+  // Whether piece I is known already, without waiting.
+  bool PieceKnown(size_t i) {
+    std::lock_guard lock(mutex_);
+    return Known(true, i) || ended_ || stopped_;
   }
   // The names known so far.
   size_t files() {
@@ -556,6 +581,7 @@ class ScanFeed {
   bool Known(bool piece, size_t index) const {
     return index < (piece ? pieces_.size() : names_.size());
   }
+  bool TestBinary(size_t f) const { return f < test_binary_.size() && test_binary_[f]; }
   bool WaitFor(std::unique_lock<std::mutex>& lock, bool piece, size_t index) {
     if (!Known(piece, index) && !ended_ && !stopped_) {
       Waiter waiter{piece, index, {}};
@@ -569,6 +595,7 @@ class ScanFeed {
   std::mutex mutex_;
   std::vector<std::string> names_;  // guarded by mutex_
   std::vector<Piece> pieces_;       // guarded by mutex_
+  std::vector<bool> test_binary_;   // per name, missing at the end: false; guarded by mutex_
   std::vector<Waiter*> waiters_;    // guarded by mutex_
   bool ended_ = false;              // guarded by mutex_
   bool stopped_ = false;            // guarded by mutex_
@@ -576,16 +603,23 @@ class ScanFeed {
 
 // Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends,
 // each file split into chunks of about CHUNK_BYTES when SPLIT; the destructor stops the walk
-// when the run ends first.
+// when the run ends first. The binary-file test the walk leaves to the reader is left to the
+// scan of each whole file when SCAN_TESTS, else (and for a file split in chunks) made here.
 class FeedWalk {
  public:
-  FeedWalk(const ScanRequest& request, ScanFeed& feed, bool split, uint64_t chunk_bytes)
+  FeedWalk(const ScanRequest& request, ScanFeed& feed, bool split, uint64_t chunk_bytes,
+           bool scan_tests)
       : feed_(feed) {
-    thread_ = std::thread([&request, &feed, split, chunk_bytes] {
+    thread_ = std::thread([&request, &feed, split, chunk_bytes, scan_tests] {
       try {
-        request.walk([&](std::string name) {
-          const uint64_t size = split ? platform::RegularFileSize(name) : 0;
-          feed.Add(std::move(name), size, chunk_bytes);
+        request.walk([&](WalkedFile file) {
+          const uint64_t size = split ? platform::RegularFileSize(file.name) : 0;
+          bool test = file.binary_untested;
+          if (test && (!scan_tests || size > chunk_bytes)) {
+            if (LooksBinary(file.name)) return;
+            test = false;
+          }
+          feed.Add(std::move(file.name), size, chunk_bytes, test);
         });
       } catch (const ScanFeed::Stopped&) {
       } catch (const std::exception&) {
@@ -633,7 +667,6 @@ class ParallelScan {
       stop_ = true;
     }
     space_.notify_all();
-    next_file_.notify_all();
     counted_.notify_all();
     feed_.Stop();  // a worker waiting for the next file of a walk
     for (std::thread& t : threads_) t.join();
@@ -665,65 +698,103 @@ class ParallelScan {
       held_ -= slot.held;
       slot.held = 0;
       ++released_;
-      // The workers waiting for room are woken a few slots at a time rather than one per file
-      // (with small files the wake-ups cost more than the scans), and always once the pieces
-      // taken are running out, so that the writer never waits for a piece nobody scans.
-      wake = released_ % kWakeEvery == 0 || next_ - released_ < kWakeEvery;
+      // A worker waiting for room is woken once there is room for a batch rather than for each
+      // file (with small files the wake-ups cost more than the scans), and always once the
+      // pieces taken are running out, so that the writer never waits for a piece nobody scans.
+      // It wakes the next one when it leaves room for another batch.
+      wake = room_waiters_ > 0 && (RoomFor(kSmallBatch) || next_ - released_ < kWakeEvery);
     }
-    if (wake) space_.notify_all();
-    // The worker of the next piece to write can hand its records on.
-    next_file_.notify_all();
+    if (wake) space_.notify_one();
   }
 
  private:
   void Work(LineMatcher& matcher) {
+    // Pieces claimed at once: one, and after a batch of small whole files kSmallBatch, so that
+    // such files cost the writer one hand-over a batch instead of one a file.
+    size_t batch = 1;
     for (;;) {
-      size_t i;
+      size_t first;
+      size_t end;
+      bool wake_next;
       {
         std::unique_lock lock(mutex_);
-        space_.wait(lock, [&] {
-          return stop_ || ended_ || (next_ < released_ + slots_.size() && held_ < kWindowBytes);
-        });
+        ++room_waiters_;
+        space_.wait(lock, [&] { return stop_ || ended_ || RoomFor(1); });
+        --room_waiters_;
         if (stop_ || ended_) return;
-        i = next_++;
+        first = next_;
+        end = first + std::min(batch, released_ + slots_.size() - next_);
+        next_ = end;
+        wake_next = room_waiters_ > 0 && RoomFor(kSmallBatch);
       }
-      Piece piece;
-      std::string name;
-      if (!feed_.GetPiece(i, piece, name)) {
-        // The list ended before piece I: the workers waiting for room need not wait.
+      if (wake_next) space_.notify_one();
+      // The pieces from FIRST up to PUBLISHED are told done: those scanned so far are told
+      // before the worker waits for anything (the walk, its turn to write).
+      size_t published = first;
+      auto publish = [&](size_t upto) {
+        if (upto == published) return;
         {
           std::lock_guard lock(mutex_);
-          ended_ = true;
+          for (size_t k = published; k < upto; ++k) {
+            Slot& slot = slots_[k % slots_.size()];
+            slot.held = slot.records.size() + slot.stream.text.size();
+            held_ += slot.held;
+            slot.done.store(true, std::memory_order_release);
+          }
         }
-        space_.notify_all();
-        return;
-      }
-      Slot& slot = slots_[i % slots_.size()];
-      try {
-        std::optional<ChunkLines> chunk;
-        if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
-        if (slot.scan.read_error.empty()) {
-          slot.scan = ScanFile(
-              name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
-              slot.records, slot.stream, [](const SourceFacts&) {},
-              [&](FileRecords& r, StreamFileRecords& stream) { return Flush(i, slot, r, stream); },
-              chunk ? &*chunk : nullptr);
+        published = upto;
+        done_.notify_one();  // only the writer waits here
+      };
+      bool small = true;
+      for (size_t i = first; i < end; ++i) {
+        Piece piece;
+        std::string name;
+        bool test_binary = false;
+        if (!feed_.PieceKnown(i)) publish(i);
+        if (!feed_.GetPiece(i, piece, name, test_binary)) {
+          // The list ended before piece I: the workers waiting for room need not wait.
+          publish(i);
+          {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+          }
+          space_.notify_all();
+          return;
         }
-      } catch (const std::bad_alloc&) {
-        // The file's records did not fit: it is left out like a file that cannot be read.
-        slot.records.Clear();
-        slot.stream.Clear();
-        slot.scan = FileScan{};
-        slot.scan.opened = true;
-        slot.scan.read_error = "Cannot scan " + name + ": " + std::strerror(ENOMEM);
+        Slot& slot = slots_[i % slots_.size()];
+        Scan(i, piece, name, test_binary, slot, matcher, [&] { publish(i); });
+        small = small && piece.chunks == 1 && slot.scan.stamp.size < kSmallFileBytes;
       }
-      {
-        std::lock_guard lock(mutex_);
-        slot.held = slot.records.size() + slot.stream.text.size();
-        held_ += slot.held;
-        slot.done.store(true, std::memory_order_release);
+      publish(end);
+      batch = small ? kSmallBatch : 1;
+    }
+  }
+
+  // Scans piece I of file NAME into SLOT; BEFORE_FLUSH is called before its records are first
+  // handed on or spilled.
+  template <typename BeforeFlush>
+  void Scan(size_t i, const Piece& piece, const std::string& name, bool test_binary, Slot& slot,
+            LineMatcher& matcher, BeforeFlush&& before_flush) {
+    try {
+      std::optional<ChunkLines> chunk;
+      if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
+      if (slot.scan.read_error.empty()) {
+        slot.scan = ScanFile(
+            name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
+            slot.records, slot.stream, [](const SourceFacts&) {},
+            [&](FileRecords& r, StreamFileRecords& stream) {
+              before_flush();
+              return Flush(i, slot, r, stream);
+            },
+            chunk ? &*chunk : nullptr, test_binary);
       }
-      done_.notify_one();  // only the writer waits here
+    } catch (const std::bad_alloc&) {
+      // The file's records did not fit: it is left out like a file that cannot be read.
+      slot.records.Clear();
+      slot.stream.Clear();
+      slot.scan = FileScan{};
+      slot.scan.opened = true;
+      slot.scan.read_error = "Cannot scan " + name + ": " + std::strerror(ENOMEM);
     }
   }
 
@@ -794,6 +865,9 @@ class ParallelScan {
 
   static constexpr uint64_t kNotCounted = UINT64_MAX;
 
+  // Whether N more pieces may be taken; under mutex_.
+  bool RoomFor(size_t n) const { return next_ + n <= released_ + slots_.size() && held_ < kWindowBytes; }
+
   // The line count of piece I once its chunk is counted, else kNotCounted; under mutex_.
   uint64_t& CountedLines(size_t i) {
     if (i >= chunk_lines_.size()) chunk_lines_.resize(i + 1, kNotCounted);
@@ -809,7 +883,6 @@ class ParallelScan {
   std::mutex mutex_;
   std::condition_variable space_;
   std::condition_variable done_;
-  std::condition_variable next_file_;  // released_ grew
   std::condition_variable counted_;    // a chunk's lines were counted
   std::deque<uint64_t> chunk_lines_;   // of each piece that is a chunk; guarded by mutex_
   bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
@@ -817,6 +890,7 @@ class ParallelScan {
   size_t released_ = 0;                // guarded by mutex_
   size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
   bool stop_ = false;                  // guarded by mutex_
+  size_t room_waiters_ = 0;            // workers waiting for room; guarded by mutex_
 };
 
 // What the run has told and counted so far; ends the run in EndRun.
@@ -1178,7 +1252,10 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (request.files) return *request.files;
   if (request.walk) {
     std::vector<std::string> files;
-    request.walk([&files](std::string name) { files.push_back(std::move(name)); });
+    request.walk([&files](WalkedFile file) {
+      if (file.binary_untested && LooksBinary(file.name)) return;
+      files.push_back(std::move(file.name));
+    });
     return files;
   }
   if (!IsBlank(request.single_file)) {
@@ -1245,7 +1322,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   std::optional<FeedWalk> walk;
   if (walking) {
     walk.emplace(request, listed.emplace(), !request.copybooks.enabled() && can_split(nullptr),
-                 chunk_bytes);
+                 chunk_bytes, !request.copybooks.enabled());
   } else {
     std::vector<Piece> pieces;
     if (jobs > 1 && !files->empty() && !request.copybooks.enabled()) {
@@ -1291,6 +1368,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       pending.clear();
     }
   };
+  // Walked files left out by the binary-file test of their scan.
+  size_t binary_files = 0;
   // Scans the files of FEED in order, with WORKS (one for each name) when given, and writes
   // their records; DONE gets each file's name, scan and hits once they are written. Nullopt, or
   // the early end.
@@ -1304,9 +1383,10 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       workers = fed_by_walk ? jobs : static_cast<unsigned>(std::min<size_t>(jobs, feed.pieces()));
     }
     std::string name;
+    bool test_binary = false;
     if (workers <= 1) {
-      for (size_t i = 0; feed.GetName(i, name); ++i) {
-        if (fed_by_walk) run.totals_.files_listed = feed.files();
+      for (size_t i = 0; feed.GetName(i, name, test_binary); ++i) {
+        if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
         if (outputs) {
           report_mark = outputs->report().Mark() + records.report.size();
           csv_mark = outputs->csv().Mark() + records.csv.size();
@@ -1319,8 +1399,12 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
               observer.FileRead(name, facts);
               observer.FileStarted(name);
             },
-            flush);
+            flush, nullptr, test_binary);
         if (scan.cancelled) return ScanEnd::kCancelled;
+        if (scan.binary) {
+          ++binary_files;
+          continue;
+        }
         if (!scan.read_error.empty()) {
           if (outputs) {
             drop_from(outputs->report(), records.report, report_mark);
@@ -1352,10 +1436,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     uint64_t hits = 0;
     std::string name_line;
     Piece piece;
-    for (size_t p = 0; feed.GetPiece(p, piece, name); ++p) {
-      if (fed_by_walk) run.totals_.files_listed = feed.files();
+    for (size_t p = 0; feed.GetPiece(p, piece, name, test_binary); ++p) {
+      if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
       Slot& slot = scan.Wait(p);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
+      if (slot.scan.binary) {
+        ++binary_files;
+        scan.Release(p);
+        continue;
+      }
       if (piece.chunk == 0) {
         hits = 0;
         if (outputs) {
@@ -1439,7 +1528,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
                                attribution.files.push_back({name, false, hits, {}});
                            });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
-    run.totals_.files_listed = listed->files();
+    run.totals_.files_listed = listed->files() - binary_files;
   } else {
     // The copybooks are found from the whole list: a walk's names are all taken first.
     const std::vector<std::string> names = listed->TakeAll();

@@ -15,6 +15,7 @@
 #include "engine/scan/copybook.h"
 #include "engine/scan/matcher.h"
 #include "engine/scan/source_format.h"
+#include "engine/shell/file_walk.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -27,10 +28,11 @@ struct ScanRequest {
   std::string single_file;  // the USER field's text; blank means: scan the files of scan.txt
   // When set, exactly these files are scanned, in this order, instead of USER or scan.txt.
   std::optional<std::vector<std::string>> files;
-  // When set (and files is not), the files scanned are those WALK hands to ADD, in that order.
+  // When set (and files is not), the files scanned are those WALK hands to ADD, in that order,
+  // but for those it left the binary-file test to the scan for and that fail it (WalkedFile).
   // It runs on a thread of its own, so that the first files are scanned while it goes on;
   // ADD throws to end it early when the run ends first.
-  std::function<void(const std::function<void(std::string)>& add)> walk;
+  std::function<void(const std::function<void(WalkedFile)>& add)> walk;
   // The comment test: a line whose character at comment_column (1 to 999) is the code's first
   // character, and whose next character is the code's second unless that is a space, is
   // bypassed. Column 0 or a blank code bypasses nothing.

@@ -82,22 +82,21 @@ bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const 
 struct Walker {
   const WalkOptions& options;
   IgnoreStack* ignores;  // null with ignore files off
-  const std::function<void(std::string)>& add;
+  const std::function<void(WalkedFile)>& add;
 
   // DIR is the folder on disk; REL its path relative to the ignore root, BELOW relative to the
   // walked folder.
   void Walk(const fs::path& dir, const std::string& rel, const std::string& below) {
     if (ignores != nullptr) ignores->Push(rel);
     std::error_code ec;
-    std::vector<fs::directory_entry> entries;
+    // Sorted by their names, taken once: a path's comparison splits it anew every time.
+    std::vector<std::pair<std::string, fs::directory_entry>> entries;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      entries.push_back(*it);
+      entries.emplace_back(it->path().filename().string(), *it);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-      return a.path().filename() < b.path().filename();
-    });
-    for (const fs::directory_entry& e : entries) {
-      const std::string name = e.path().filename().string();
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, e] : entries) {
       const std::string child_rel = rel.empty() ? name : rel + "/" + name;
       const std::string child_below = below.empty() ? name : below + "/" + name;
       const bool is_dir = e.is_directory(ec) && !e.is_symlink(ec);
@@ -113,8 +112,7 @@ struct Walker {
         if (!options.includes.empty() && !AnyMatches(options.includes, child_below, name)) {
           continue;
         }
-        if (!options.binary && LooksBinary(e.path().string())) continue;
-        add(e.path().string());
+        add(WalkedFile(e.path().string(), !options.binary));
       }
     }
     if (ignores != nullptr) ignores->Pop();
@@ -138,7 +136,12 @@ bool LooksBinary(const std::string& path) {
     got += n;
   }
   platform::CloseFile(file.fd);
-  return std::memchr(buffer, '\0', got) != nullptr;
+  return HeadLooksBinary(std::string_view(buffer, got));
+}
+
+bool HeadLooksBinary(std::string_view head) {
+  if (head.empty()) return false;
+  return std::memchr(head.data(), '\0', std::min(head.size(), kBinaryProbeBytes)) != nullptr;
 }
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
@@ -148,6 +151,14 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    const std::function<void(std::string)>& add) {
+  WalkForReader(dir, options, [&add](WalkedFile file) {
+    if (file.binary_untested && LooksBinary(file.name)) return;
+    add(std::move(file.name));
+  });
+}
+
+void WalkForReader(const std::string& dir, const WalkOptions& options,
+                   const std::function<void(WalkedFile)>& add) {
   if (!options.ignore_files) {
     Walker{options, nullptr, add}.Walk(platform::PathOf(dir), "", "");
     return;

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/shell/glob.h"
@@ -26,6 +28,16 @@ struct WalkOptions {
   std::vector<Glob> excludes = {};
 };
 
+// A file a walk keeps. BINARY_UNTESTED: the walk left the binary-file test (LooksBinary) to
+// whoever reads the file next, so that it is not opened twice; the file is to be left out, as if
+// the walk had never found it, when it fails the test.
+struct WalkedFile {
+  WalkedFile(std::string file_name, bool untested = false)  // NOLINT: a name converts
+      : name(std::move(file_name)), binary_untested(untested) {}
+  std::string name;
+  bool binary_untested = false;
+};
+
 // Appends the files below DIR that OPTIONS keep, each as DIR joined with its relative path, in
 // sorted order of the names at each level. Links to folders are not followed, so a link cycle
 // cannot make the walk endless; a folder named .git is never walked.
@@ -34,8 +46,14 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 // The same walk, each file handed to ADD as soon as it is found.
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    const std::function<void(std::string)>& add);
+// The same walk without the binary-file test: with OPTIONS.binary off each file is handed out
+// as binary_untested, for its reader to test.
+void WalkForReader(const std::string& dir, const WalkOptions& options,
+                   const std::function<void(WalkedFile)>& add);
 
 // Whether PATH starts with a NUL byte within its first kBinaryProbeBytes.
 bool LooksBinary(const std::string& path);
+// The same test of a file's first bytes HEAD (at most kBinaryProbeBytes are looked at).
+bool HeadLooksBinary(std::string_view head);
 
 }  // namespace datehunt

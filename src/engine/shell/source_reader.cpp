@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/file_walk.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/read_fault.h"
 
@@ -173,12 +174,17 @@ Result<SourceReading> SourceReading::Prepare(std::string_view encoding, size_t r
   return r;
 }
 
-SourceReader::SourceReader(const std::string& path, const SourceReading& reading)
+SourceReader::SourceReader(const std::string& path, const SourceReading& reading,
+                           bool test_binary)
     : record_length_(reading.record_length_) {
   if (reading.plain()) {
     plain_ = true;
     encoding_ = reading.fixed_.get();
     lines_ = std::make_unique<LineReader>(path);
+    if (test_binary && lines_->ok()) {
+      bool ends = false;
+      binary_ = HeadLooksBinary(lines_->Peek(kBinaryProbeBytes, ends));
+    }
     return;
   }
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
@@ -192,6 +198,12 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
   if (file.size > 0) left_ = file.size;
   buffer_.reset(new char[kChunk]);
   capacity_ = kChunk;
+  // The bytes as they are in the file, before any is translated.
+  if (test_binary) {
+    while (end_ < kBinaryProbeBytes && Fill()) {
+    }
+    binary_ = HeadLooksBinary(std::string_view(buffer_.get(), end_));
+  }
   if (!reading.auto_) {
     encoding_ = reading.fixed_.get();
   } else {

@@ -58,13 +58,16 @@ class SourceReading {
 
 class SourceReader {
  public:
-  // Opens PATH as a regular, readable file; ok() tells whether it did.
-  SourceReader(const std::string& path, const SourceReading& reading);
+  // Opens PATH as a regular, readable file; ok() tells whether it did. TEST_BINARY: binary()
+  // tells whether the file's first bytes fail the binary-file test of a walk (HeadLooksBinary),
+  // read with the first read the file needs anyway.
+  SourceReader(const std::string& path, const SourceReading& reading, bool test_binary = false);
   ~SourceReader();
   SourceReader(const SourceReader&) = delete;
   SourceReader& operator=(const SourceReader&) = delete;
 
   bool ok() const { return plain_ ? lines_->ok() : fd_ >= 0; }
+  bool binary() const { return binary_; }
   // The size and modification time the file had when it was opened (for an open reader).
   uint64_t size_at_open() const { return plain_ ? lines_->size_at_open() : size_at_open_; }
   std::filesystem::file_time_type modified_at_open() const {
@@ -110,6 +113,7 @@ class SourceReader {
   void ForgetLineEnds();
 
   bool plain_ = false;
+  bool binary_ = false;
   std::unique_ptr<LineReader> lines_;
   int fd_ = -1;
   uint64_t size_at_open_ = 0;
