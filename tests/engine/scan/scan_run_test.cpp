@@ -248,6 +248,65 @@ TEST_F(ScanRunTest, ARunThatEndsEarlyStopsItsWalk) {
   }
 }
 
+// A walk that leaves the binary-file test to the scan: a file with a NUL byte in its first
+// 8 KiB is left out as if the walk had never found it (no events, records or count), whether the
+// scan's own read tests it (one job or several, plain or decoded reading) or the walk does (with
+// copybooks, whose list is taken whole first, and for a file split into chunks). A NUL further
+// in keeps a file, and a name given as it is is never tested.
+TEST_F(ScanRunTest, AWalksBinaryFilesAreLeftOutAsTheWalkWouldLeaveThemOut) {
+  Terms("DATE\n");
+  const std::string text = Source("A.CBL", "MOVE DATE TO X.\n");
+  const std::string binary = Source("B.DAT", std::string("DATE\n\0\1", 7) + "DATE\n");
+  const std::string large_binary =
+      Source("C.DAT", std::string("\0", 1) + "\n" + std::string(400, 'x') + "\nDATE\n");
+  std::string late_text = "DATE\n";
+  while (late_text.size() < 9000) late_text += "ADD 1 TO X.\n";
+  const std::string late = Source("D.CBL", late_text + std::string("\0", 1) + "DATE\n");
+  const std::string named = Source("E.DAT", std::string("\0DATE\n", 6));
+  const std::vector<std::string> kept = {text, late, named};
+  struct Mode {
+    const char* name;
+    std::function<void(ScanRequest&)> set;
+  };
+  const std::vector<Mode> modes = {
+      {"plain", [](ScanRequest&) {}},
+      {"auto encoding", [](ScanRequest& r) { r.source.encoding = "auto"; }},
+      {"copybooks", [&](ScanRequest& r) { r.copybooks.folders = {dir.path().string()}; }},
+      {"chunks", [](ScanRequest& r) { r.chunk_bytes = 100; }},
+  };
+  for (const Mode& mode : modes) {
+    for (unsigned jobs : {1u, 3u}) {
+      request = ScanRequest();
+      request.data_dir = dir.path().string();
+      request.jobs = jobs;
+      mode.set(request);
+      ASSERT_EQ(Run(kept), ScanEnd::kNormal) << mode.name;
+      const std::vector<std::string> events = rec.events, counts = rec.counts;
+      const ScanTotals totals = rec.totals;
+      const std::string report = Report(), csv = Csv(), stats = Stats();
+
+      request.files.reset();
+      request.walk = [&](const std::function<void(WalkedFile)>& add) {
+        add(WalkedFile(text, true));
+        add(WalkedFile(binary, true));
+        add(WalkedFile(large_binary, true));
+        add(WalkedFile(late, true));
+        add(WalkedFile(named, false));
+      };
+      ASSERT_EQ(Run(), ScanEnd::kNormal) << mode.name;
+      EXPECT_EQ(rec.events, events) << mode.name << " " << jobs;
+      EXPECT_EQ(rec.counts.back(), counts.back()) << mode.name << " " << jobs;
+      EXPECT_EQ(rec.totals.files_listed, totals.files_listed) << mode.name << " " << jobs;
+      EXPECT_EQ(rec.totals.files_scanned, 3u) << mode.name << " " << jobs;
+      EXPECT_EQ(rec.totals.hits, totals.hits) << mode.name << " " << jobs;
+      EXPECT_EQ(Report(), report) << mode.name << " " << jobs;
+      EXPECT_EQ(Csv(), csv) << mode.name << " " << jobs;
+      EXPECT_EQ(Stats(), stats) << mode.name << " " << jobs;
+      request.walk = nullptr;
+    }
+  }
+}
+
 // Names that are not regular files, or that no record could hold, are listed as not found and
 // the run goes on at once: a FIFO is not waited on.
 TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
@@ -428,12 +487,12 @@ TEST_F(ScanRunTest, LineNumbersPastTheSixDigits) {
 TEST_F(ScanRunTest, OutputsAndEventsAreTheSameForEveryJobCount) {
   Terms("DATE\nYEAR\nBOOLEAN\n");
   std::vector<std::string> files;
-  for (int i = 0; i < 23; ++i) {
+  for (int i = 0; i < 70; ++i) {
     std::string content;
     // Large files one after the other: the second (the largest) spills its records while the
     // first is written and is still being read when it is its turn; the third spills and ends
-    // before its turn.
-    int lines = i == 5 || i == 7 ? 60000 : i == 6 ? 200000 : 10 + i * 7;
+    // before its turn. Small files are claimed in batches, the last large one among them.
+    int lines = i == 5 || i == 7 || i == 52 ? 60000 : i == 6 ? 200000 : 10 + i * 7;
     for (int k = 0; k < lines; ++k) {
       content += (k % 3 == 0 ? "MOVE DATE TO YEAR " : "ADD 1 TO X ") + std::to_string(i) + "\n";
     }
