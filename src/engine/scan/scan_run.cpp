@@ -460,8 +460,8 @@ class Spill {
 // Workers run ahead of the writer by at most this many files, and while the records that wait
 // for the writer in memory stay below this many bytes; a file much slower than the others then
 // does not leave the other workers idle.
-constexpr size_t kWindowFilesPerWorker = 16;
-constexpr size_t kWindowBytes = 64 << 20;
+constexpr size_t kWindowFilesPerWorker = 8;
+constexpr size_t kWindowBytes = 16 << 20;
 // Workers waiting for room are woken once this many slots came free.
 constexpr size_t kWakeEvery = 8;
 // A worker claims this many pieces at once after files smaller than kSmallFileBytes.
@@ -485,9 +485,10 @@ struct Slot {
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
 };
 
-// Frees the memory of TEXT when it grew past what an ordinary file needs.
+// Frees the memory of TEXT when it grew past what an ordinary file needs: every slot of the
+// window keeps what it holds, so that the memory of a run stays bounded.
 void Trim(std::string& text) {
-  if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
+  if (text.capacity() > kFlushBytes / 16) std::string().swap(text);
 }
 
 // The names of a run's files and the pieces of their scan as they become known: all at once
