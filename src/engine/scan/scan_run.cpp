@@ -466,7 +466,7 @@ constexpr size_t kWindowBytes = 16 << 20;
 constexpr size_t kWakeEvery = 8;
 // A worker claims this many pieces at once after files smaller than kSmallFileBytes.
 constexpr size_t kSmallBatch = 8;
-constexpr uint64_t kSmallFileBytes = 64 << 10;
+constexpr uint64_t kSmallFileBytes = 16 << 10;
 
 // One file in flight between a worker and the writer.
 struct Slot {
@@ -485,10 +485,9 @@ struct Slot {
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
 };
 
-// Frees the memory of TEXT when it grew past what an ordinary file needs: every slot of the
-// window keeps what it holds, so that the memory of a run stays bounded.
+// Frees the memory of TEXT when it grew past what an ordinary file needs.
 void Trim(std::string& text) {
-  if (text.capacity() > kFlushBytes / 16) std::string().swap(text);
+  if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
 }
 
 // The names of a run's files and the pieces of their scan as they become known: all at once
@@ -726,7 +725,7 @@ class ParallelScan {
         first = next_;
         end = first + std::min(batch, released_ + slots_.size() - next_);
         next_ = end;
-        wake_next = room_waiters_ > 0 && RoomFor(kSmallBatch);
+        wake_next = room_waiters_ > 0 && RoomFor(1);
       }
       if (wake_next) space_.notify_one();
       // The pieces from FIRST up to PUBLISHED are told done: those scanned so far are told
