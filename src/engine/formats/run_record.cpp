@@ -129,15 +129,30 @@ std::string FormatScanRunRecord(const ScanRunRecord& r) {
   for (const std::string& e : r.entries) out << "entry " << Encode(e) << '\n';
   out << "lines " << r.lines << '\n';
   out << "hits " << r.hits << '\n';
+  // One line a file, appended without the stream: a run may list many thousands.
+  std::string text = std::move(out).str();
+  char number[24];
+  auto append_number = [&](auto n) {
+    text.append(number, std::to_chars(number, number + sizeof number, n).ptr);
+  };
   for (const SourceRecord& s : r.sources) {
     if (s.opened) {
-      out << "file " << s.size << ' ' << s.modified_ns << ' ' << s.lines << ' ' << s.hits << ' '
-          << Encode(s.name) << '\n';
+      text.append("file ");
+      append_number(s.size);
+      text.push_back(' ');
+      append_number(s.modified_ns);
+      text.push_back(' ');
+      append_number(s.lines);
+      text.push_back(' ');
+      append_number(s.hits);
+      text.push_back(' ');
     } else {
-      out << "missing " << Encode(s.name) << '\n';
+      text.append("missing ");
     }
+    text.append(Encode(s.name));
+    text.push_back('\n');
   }
-  return out.str();
+  return text;
 }
 
 std::optional<ScanRunRecord> ParseScanRunRecord(std::string_view text) {

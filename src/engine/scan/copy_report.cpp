@@ -41,8 +41,10 @@ std::string LineNumber(uint64_t n) {
   return Digits(n, copyprt::kLineDigits);
 }
 
-void Line(std::string& out, std::string_view text) {
-  out.append(text);
+// Appends the line made of PARTS without its trailing spaces.
+template <typename... Parts>
+void Line(std::string& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out.push_back('\n');
 }
@@ -133,11 +135,11 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
   for (size_t c = 0; c < n; ++c) {
     const ScannedFile& book = a.files[c];
     if (!book.copybook) continue;
-    Line(r.text, "Copybook " + book.name);
-    Line(r.text, "Hits: " + Count(book.hits) + "  Programs: " + Count(programs_of[c].size()));
-    for (size_t p : programs_of[c]) Line(r.text, "Included by " + a.files[p].name);
+    Line(r.text, "Copybook ", book.name);
+    Line(r.text, "Hits: ", Count(book.hits), "  Programs: ", Count(programs_of[c].size()));
+    for (size_t p : programs_of[c]) Line(r.text, "Included by ", a.files[p].name);
     for (const CopyHit& h : book.hit_lines) {
-      Line(r.text, LineNumber(h.line) + "  " + std::string(entry(h.entry)));
+      Line(r.text, LineNumber(h.line), "  ", entry(h.entry));
     }
     Line(r.text, separator);
   }
@@ -161,11 +163,11 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     }
     in_reach[p] = false;
     for (size_t c : reached[p]) in_reach[c] = false;
-    Line(r.text, "Program " + program.name);
-    Line(r.text, "Own hits: " + Count(program.hits) + "  Copybook hits: " + Count(copybook_hits) +
-                     "  Replaced hits: " + Count(replaced.size()));
+    Line(r.text, "Program ", program.name);
+    Line(r.text, "Own hits: ", Count(program.hits), "  Copybook hits: ", Count(copybook_hits),
+         "  Replaced hits: ", Count(replaced.size()));
     for (size_t c : reached[p]) {
-      Line(r.text, "From " + a.files[c].name + ": " + Count(a.files[c].hits));
+      Line(r.text, "From ", a.files[c].name, ": ", Count(a.files[c].hits));
       for (const CopyHit& h : a.files[c].hit_lines) {
         r.csv += CsvRow(
             {program.name, a.files[c].name, "", LineNumber(h.line), entry(h.entry), "COPYBOOK"});
@@ -175,8 +177,8 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     for (const ReplacedHit* h : replaced) {
       const Inclusion& inc = a.inclusions[h->inclusion];
       const std::string& book = a.files[inc.copybook].name;
-      Line(r.text, "Replaced " + LineNumber(inc.line) + " " + book + ":" + LineNumber(h->line) +
-                       " " + std::string(entry(h->entry)));
+      Line(r.text, "Replaced ", LineNumber(inc.line), " ", book, ":", LineNumber(h->line), " ",
+           entry(h->entry));
       r.csv += CsvRow({program.name, book, LineNumber(inc.line), LineNumber(h->line),
                        entry(h->entry), "REPLACED"});
       r.csv.push_back('\n');

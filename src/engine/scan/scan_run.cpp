@@ -555,6 +555,11 @@ class ScanFeed {
     std::lock_guard lock(mutex_);
     return Known(true, i) || ended_ || stopped_;
   }
+  // Waits until piece I is known, or the list ends before it.
+  void WaitForPiece(size_t i) {
+    std::unique_lock lock(mutex_);
+    WaitFor(lock, true, i);
+  }
   // The names known so far.
   size_t files() {
     std::lock_guard lock(mutex_);
@@ -750,7 +755,12 @@ class ParallelScan {
         Piece piece;
         std::string name;
         bool test_binary = false;
-        if (!feed_.PieceKnown(i)) publish(i);
+        // Before waiting for the walk, the pieces scanned are told, and then the wait is for
+        // the rest of the batch at once rather than for each of its pieces.
+        if (!feed_.PieceKnown(i)) {
+          publish(i);
+          feed_.WaitForPiece(end - 1);
+        }
         if (!feed_.GetPiece(i, piece, name, test_binary)) {
           // The list ended before piece I: the workers waiting for room need not wait.
           publish(i);
