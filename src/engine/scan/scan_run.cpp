@@ -876,7 +876,9 @@ class ParallelScan {
   static constexpr uint64_t kNotCounted = UINT64_MAX;
 
   // Whether N more pieces may be taken; under mutex_.
-  bool RoomFor(size_t n) const { return next_ + n <= released_ + slots_.size() && held_ < kWindowBytes; }
+  bool RoomFor(size_t n) const {
+    return next_ + n <= released_ + slots_.size() && held_ < kWindowBytes;
+  }
 
   // The line count of piece I once its chunk is counted, else kNotCounted; under mutex_.
   uint64_t& CountedLines(size_t i) {
@@ -893,14 +895,14 @@ class ParallelScan {
   std::mutex mutex_;
   std::condition_variable space_;
   std::condition_variable done_;
-  std::condition_variable counted_;    // a chunk's lines were counted
-  std::deque<uint64_t> chunk_lines_;   // of each piece that is a chunk; guarded by mutex_
-  bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
-  size_t next_ = 0;                    // guarded by mutex_
-  size_t released_ = 0;                // guarded by mutex_
-  size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
-  bool stop_ = false;                  // guarded by mutex_
-  size_t room_waiters_ = 0;            // workers waiting for room; guarded by mutex_
+  std::condition_variable counted_;   // a chunk's lines were counted
+  std::deque<uint64_t> chunk_lines_;  // of each piece that is a chunk; guarded by mutex_
+  bool ended_ = false;                // a worker found the end of the list; guarded by mutex_
+  size_t next_ = 0;                   // guarded by mutex_
+  size_t released_ = 0;               // guarded by mutex_
+  size_t held_ = 0;                   // bytes of records in finished files; guarded by mutex_
+  bool stop_ = false;                 // guarded by mutex_
+  size_t room_waiters_ = 0;           // workers waiting for room; guarded by mutex_
 };
 
 // What the run has told and counted so far; ends the run in EndRun.

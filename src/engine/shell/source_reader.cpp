@@ -174,8 +174,7 @@ Result<SourceReading> SourceReading::Prepare(std::string_view encoding, size_t r
   return r;
 }
 
-SourceReader::SourceReader(const std::string& path, const SourceReading& reading,
-                           bool test_binary)
+SourceReader::SourceReader(const std::string& path, const SourceReading& reading, bool test_binary)
     : record_length_(reading.record_length_) {
   if (reading.plain()) {
     plain_ = true;
