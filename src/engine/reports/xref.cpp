@@ -396,8 +396,8 @@ class BlockReader {
   bool Fill(Block& block) {
     while (block.size < kBlockBytes && !eof_) {
       int err = 0;
-      const size_t n = ReadUpTo(file_.fd, block.bytes.get() + block.size,
-                                kBlockBytes - block.size, left_, err);
+      const size_t n =
+          ReadUpTo(file_.fd, block.bytes.get() + block.size, kBlockBytes - block.size, left_, err);
       if (err != 0) {
         error_ = err;
         done_ = true;
@@ -639,9 +639,9 @@ std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
       file_ids.assign(1, file_id);
       for (const std::string& heading : parsed.headings) {
         const size_t first = names.FirstNumber(headings++, heading, mr::kFileWidth);
-        file_ids.push_back(
-            builder.FileId(Fit(std::string_view(heading).substr(0, mr::kFileFilled), mr::kFileWidth),
-                           first != WholeNames::kNone ? first : SortedMap::kNoNumber));
+        file_ids.push_back(builder.FileId(
+            Fit(std::string_view(heading).substr(0, mr::kFileFilled), mr::kFileWidth),
+            first != WholeNames::kNone ? first : SortedMap::kNoNumber));
       }
       for (const ParsedBlock::Hit& h : parsed.hits) {
         builder.Add(term_ids[h.term], file_ids[h.file], h.line);
@@ -670,6 +670,8 @@ std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
     return Result<FastStage1Output>(FastStage1Output{hits, std::move(*out)});
   } catch (const std::bad_alloc&) {
     return std::nullopt;
+  } catch (const std::system_error&) {
+    return std::nullopt;  // a worker's lock or wake-up that failed: the stage in turn needs none
   }
 }
 

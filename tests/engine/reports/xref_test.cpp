@@ -338,8 +338,8 @@ TEST(XrefRun, TheParallelFirstStageWritesWhatTheStageInTurnWrites) {
     ASSERT_TRUE(DhMap(in_turn.path().string(), observer).ok());
     for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
       const std::string expected = ReadFile(in_turn / name);
-      EXPECT_TRUE(ReadFile(parallel / name) == expected) << name << ", " << expected.size()
-                                                          << " bytes";
+      EXPECT_TRUE(ReadFile(parallel / name) == expected)
+          << name << ", " << expected.size() << " bytes";
     }
   }
 }
