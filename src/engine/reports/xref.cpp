@@ -367,6 +367,8 @@ class BlockReader {
 
   bool ok() const { return file_.fd >= 0; }
   int error() const { return error_; }
+  // The size of the file when it was opened; 0 when the system gives none.
+  uint64_t size() const { return file_.size; }
 
   // The next block; false at the end of the file and when a read fails (error() tells).
   bool Next(Block& block) {
@@ -612,8 +614,10 @@ std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
   try {
     const WholeNames names = WholeNames::Load(data_dir);
     builder.KeepAddedOrder();
-    const size_t workers =
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParseThreads);
+    // No more workers than blocks: a small report is parsed by one.
+    const uint64_t blocks = reader.size() == 0 ? kParseThreads : reader.size() / kBlockBytes + 1;
+    const size_t workers = std::clamp<size_t>(
+        std::min<uint64_t>(std::thread::hardware_concurrency(), blocks), 1, kParseThreads);
     ParsePool pool(2 * workers);
     if (pool.Start(workers) == 0) return std::nullopt;
 
