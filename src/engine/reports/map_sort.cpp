@@ -1,7 +1,10 @@
 #include "engine/reports/map_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/formats/map_layout.h"
@@ -11,6 +14,9 @@
 namespace datehunt {
 
 namespace {
+
+// The most threads the sort of the records takes.
+constexpr size_t kSortThreads = 8;
 
 // The packing of the keys is SortedMap's (kRankBits, kLineBits, kLineMask, kRankMask).
 static_assert(map_record::kLineWidth == 7);
@@ -109,6 +115,44 @@ std::string WideKey(std::string_view reference, std::string_view file_key, std::
   return key;
 }
 
+// Sorts each range [START[i], START[i+1]) of KEYS, the ranges side by side on a few threads, the
+// largest first; in turn where no thread is to be had.
+void SortRanges(std::vector<uint64_t>& keys, const std::vector<uint64_t>& start) {
+  const size_t ranges = start.empty() ? 0 : start.size() - 1;
+  std::vector<size_t> order;
+  order.reserve(ranges);
+  for (size_t r = 0; r < ranges; ++r) {
+    if (start[r + 1] - start[r] > 1) order.push_back(r);
+  }
+  std::sort(order.begin(), order.end(), [&start](size_t a, size_t b) {
+    return start[a + 1] - start[a] > start[b + 1] - start[b];
+  });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t n = next++; n < order.size(); n = next++) {
+      auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[order[n]]);
+      auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[order[n] + 1]);
+      if (!std::is_sorted(first, last)) std::sort(first, last);
+    }
+  };
+  // A few thousand records are sorted sooner than a thread is started.
+  constexpr uint64_t kPerThread = 1 << 16;
+  const uint64_t records = keys.size();
+  size_t helpers = std::min<size_t>(std::thread::hardware_concurrency(), kSortThreads);
+  helpers = std::min<size_t>(helpers, static_cast<size_t>(records / kPerThread));
+  helpers = std::min(helpers, order.size());
+  std::vector<std::jthread> threads;
+  threads.reserve(helpers);
+  for (size_t i = 1; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads had so far, and this one, do the rest
+    }
+  }
+  work();
+}
+
 }  // namespace
 
 struct SortedMap::Builder::State {
@@ -117,6 +161,7 @@ struct SortedMap::Builder::State {
   // Reference id, file id and line number of each record, the ids in order of appearance; they
   // become ranks once every name is known.
   std::vector<uint64_t> keys;
+  bool keep_added_order = false;
   SortedMap map;
 };
 
@@ -159,6 +204,25 @@ void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, std::strin
     std::vector<uint64_t>().swap(s.keys);
   }
   map.wide_keys_.push_back(WideKey(s.references.value(reference_id), s.files.value(file_id), line));
+}
+
+void SortedMap::Builder::Add(uint32_t reference_id, uint32_t file_id, uint32_t line) {
+  State& s = *state_;
+  if (!s.map.wide_ && reference_id <= kRankMask && file_id <= kRankMask) {
+    ++s.map.records_;
+    s.keys.push_back(uint64_t{reference_id} << (kRankBits + kLineBits) |
+                     uint64_t{file_id} << kLineBits | line);
+    return;
+  }
+  Add(reference_id, file_id, Digits(line, map_record::kLineWidth));
+}
+
+bool SortedMap::Builder::wide() const {
+  return state_->map.wide_;
+}
+
+void SortedMap::Builder::KeepAddedOrder() {
+  state_->keep_added_order = true;
 }
 
 void SortedMap::Builder::AddCount(std::string_view count) {
@@ -207,12 +271,11 @@ SortedMap SortedMap::Builder::Finish() {
     std::vector<uint64_t> next(start.begin(), start.end() - 1);
     for (uint64_t k : s.keys) map.keys_[next[k >> (kRankBits + kLineBits)]++] = k;
   }
-  std::vector<uint64_t>().swap(s.keys);
-  for (size_t r = 0; r < map.references_.size(); ++r) {
-    auto first = map.keys_.begin() + static_cast<std::ptrdiff_t>(start[r]);
-    auto last = map.keys_.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
-    if (!std::is_sorted(first, last)) std::sort(first, last);
+  if (s.keep_added_order) {
+    map.added_keys_ = std::move(s.keys);
   }
+  std::vector<uint64_t>().swap(s.keys);
+  SortRanges(map.keys_, start);
   return map;
 }
 

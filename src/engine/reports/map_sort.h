@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/shell/result.h"
@@ -35,6 +36,13 @@ class SortedMap {
     uint32_t ReferenceId(std::string_view reference);
     uint32_t FileId(std::string_view file, uint64_t file_number);
     void Add(uint32_t reference_id, uint32_t file_id, std::string_view line);
+    // The same with the line number's value (below 10,000,000, as 7 digits hold).
+    void Add(uint32_t reference_id, uint32_t file_id, uint32_t line);
+    // Whether the records are kept as whole keys: too many distinct names to pack, or a line
+    // number that is not 7 digits. Their order of addition is then not kept.
+    bool wide() const;
+    // Makes Finish keep the records also in the order they were added, for TakeAddedOrder.
+    void KeepAddedOrder();
     // Adds the count record, given its 7-digit count. It comes first in the order whatever the
     // other records hold, so that a reader of the sorted file always finds it there: a hit with
     // a blank reference or a reference below a space would otherwise sort before it.
@@ -81,19 +89,21 @@ class SortedMap {
       }
       return;
     }
-    char number[kLineDigits] = {};
-    entry.line = std::string_view(number, kLineDigits);
-    for (uint64_t k : keys_) {
-      uint64_t value = k & kLineMask;
-      for (size_t i = kLineDigits; i > 0; --i) {
-        number[i - 1] = static_cast<char>('0' + value % 10);
-        value /= 10;
-      }
-      entry.reference_rank = k >> (kRankBits + kLineBits);
-      entry.file_rank = (k >> kLineBits) & kRankMask;
-      entry.reference = references_[entry.reference_rank];
-      entry.file = files_[entry.file_rank];
-      entry.file_number = file_numbers_[entry.file_rank];
+    VisitKeys(keys_, entry, visit);
+  }
+
+  // The records in the order they were added, when the builder kept it (KeepAddedOrder, and
+  // the records packed); else empty. Once only: the map gives the keys away.
+  std::vector<uint64_t> TakeAddedOrder() { return std::move(added_keys_); }
+  // Calls VISIT for every record of KEYS (from TakeAddedOrder) in that order, the count record
+  // last, as the first stage writes them.
+  template <typename Visit>
+  void ForEachAdded(const std::vector<uint64_t>& keys, Visit&& visit) const {
+    Entry entry;
+    VisitKeys(keys, entry, visit);
+    if (!count_.empty()) {
+      entry = Entry{};
+      CountEntry(entry);
       visit(entry);
     }
   }
@@ -121,11 +131,31 @@ class SortedMap {
   static constexpr uint64_t kRankMask = (uint64_t{1} << kRankBits) - 1;
   static constexpr size_t kLineDigits = 7;  // of a record's line number
   std::vector<uint64_t> keys_;
+  std::vector<uint64_t> added_keys_;  // the same in the order of addition, when kept
   // Used instead of keys_ for records whose line number is not 7 digits, or when there are too
   // many distinct names to pack: reference, file name, file number (10 digits) and line number,
   // 217 characters each.
   std::vector<std::string> wide_keys_;
   bool wide_ = false;
+
+  template <typename Visit>
+  void VisitKeys(const std::vector<uint64_t>& keys, Entry& entry, Visit& visit) const {
+    char number[kLineDigits] = {};
+    entry.line = std::string_view(number, kLineDigits);
+    for (uint64_t k : keys) {
+      uint64_t value = k & kLineMask;
+      for (size_t i = kLineDigits; i > 0; --i) {
+        number[i - 1] = static_cast<char>('0' + value % 10);
+        value /= 10;
+      }
+      entry.reference_rank = k >> (kRankBits + kLineBits);
+      entry.file_rank = (k >> kLineBits) & kRankMask;
+      entry.reference = references_[entry.reference_rank];
+      entry.file = files_[entry.file_rank];
+      entry.file_number = file_numbers_[entry.file_rank];
+      visit(entry);
+    }
+  }
 
   // ENTRY as the count record, or as the record of the whole key KEY.
   void CountEntry(Entry& entry) const;

@@ -1,10 +1,15 @@
 #include "engine/reports/xref.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -14,6 +19,7 @@
 #include "engine/formats/map_layout.h"
 #include "engine/formats/run_record.h"
 #include "engine/formats/whole_names.h"
+#include "engine/platform/platform.h"
 #include "engine/reports/chunked_writer.h"
 #include "engine/reports/map_sort.h"
 #include "engine/reports/scan_report.h"
@@ -22,6 +28,7 @@
 #include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
 
 namespace datehunt {
@@ -97,14 +104,27 @@ struct LinePieces {
   }
 };
 
-void WriteSortedRecords(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
-  ChunkedWriter out(file);
-  map.ForEach([&](const SortedMap::Entry& e) {
+// The records as map.txt and sortmap.txt hold them, through OUT.
+auto RecordWriter(const LinePieces& pieces, ChunkedWriter& out) {
+  return [&pieces, &out](const SortedMap::Entry& e) {
     out.Append(e.reference);
     out.Append(e.line);
     out.Append(pieces.File(e));
     out.EndLine();
-  });
+  };
+}
+
+void WriteSortedRecords(const SortedMap& map, const LinePieces& pieces, AtomicFile& file) {
+  ChunkedWriter out(file);
+  map.ForEach(RecordWriter(pieces, out));
+}
+
+// map.txt: the records in the order of the scan report (ADDED, from SortedMap::TakeAddedOrder),
+// the count record last.
+void WriteAddedRecords(const SortedMap& map, const std::vector<uint64_t>& added,
+                       const LinePieces& pieces, AtomicFile& file) {
+  ChunkedWriter out(file);
+  map.ForEachAdded(added, RecordWriter(pieces, out));
 }
 
 // One row per hit record, duplicates included; the count record is in neither report.
@@ -313,10 +333,358 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
   return Stage1Output{hits, std::move(*out)};
 }
 
+// The first stage on several threads. scanprt.txt is read in large blocks of whole lines, each
+// block's lines are parsed on a worker thread into hits that name their term and file by the
+// block's own numbers, and the blocks are joined in file order: the term and file that a block
+// starts with are the ones the block before it ended with. map.txt is not written here but from
+// the records the sort keeps in this order, while the sorted files are written.
+
+// What a report line keeps of a line of the file (LineReader's cut): a longer line counts as
+// its first kScanLineWidth characters, a CR before the line end dropped.
+constexpr size_t kLineKept = kScanLineWidth + 1;
+constexpr size_t kBlockBytes = size_t{2} << 20;
+// The most worker threads, and blocks read ahead of the oldest one not yet joined.
+constexpr size_t kParseThreads = 8;
+
+struct Block {
+  std::unique_ptr<char[]> bytes{new char[kBlockBytes]};  // not cleared: always written first
+  size_t size = 0;
+};
+
+// The file's bytes as blocks of whole lines, the last one ending where the file does. Reads
+// through the readers' read seam, up to the size the file had when it was opened.
+class BlockReader {
+ public:
+  explicit BlockReader(const std::string& path) {
+    if (!platform::OpenFileForReading(path, file_)) return;
+    left_ = file_.size > 0 ? file_.size : UINT64_MAX;
+  }
+  ~BlockReader() {
+    if (file_.fd >= 0) platform::CloseFile(file_.fd);
+  }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  bool ok() const { return file_.fd >= 0; }
+  int error() const { return error_; }
+  // The size of the file when it was opened; 0 when the system gives none.
+  uint64_t size() const { return file_.size; }
+
+  // The next block; false at the end of the file and when a read fails (error() tells).
+  bool Next(Block& block) {
+    if (done_) return false;
+    std::memcpy(block.bytes.get(), carry_.data(), carry_.size());
+    block.size = carry_.size();
+    carry_.clear();
+    for (;;) {
+      if (!Fill(block)) return false;
+      if (eof_) {
+        done_ = true;
+        return block.size > 0;
+      }
+      if (const size_t end = EndOfLastLine(block); end > 0) {
+        carry_.assign(block.bytes.get() + end, block.size - end);
+        block.size = end;
+        return true;
+      }
+      // A full block without a line end: one line longer than a block.
+      if (!SkipLongLine(block)) return false;
+      if (done_) return block.size > 0;
+    }
+  }
+
+ private:
+  // Reads until BLOCK is full or the file ends; false when a read fails.
+  bool Fill(Block& block) {
+    while (block.size < kBlockBytes && !eof_) {
+      int err = 0;
+      const size_t n =
+          ReadUpTo(file_.fd, block.bytes.get() + block.size, kBlockBytes - block.size, left_, err);
+      if (err != 0) {
+        error_ = err;
+        done_ = true;
+        return false;
+      }
+      if (n == 0) eof_ = true;
+      block.size += n;
+    }
+    return true;
+  }
+
+  // The end of BLOCK's last line end, 0 when it holds none.
+  static size_t EndOfLastLine(const Block& block) {
+    const char* bytes = block.bytes.get();
+    for (size_t i = block.size; i > 0; --i) {
+      if (bytes[i - 1] == '\n') return i;
+    }
+    return 0;
+  }
+
+  // BLOCK is one line longer than a block: keeps the kLineKept bytes of it that count and reads
+  // past the rest up to its line end, which stays, with what follows it.
+  bool SkipLongLine(Block& block) {
+    char* bytes = block.bytes.get();
+    for (;;) {
+      const void* nl = block.size > kLineKept
+                           ? std::memchr(bytes + kLineKept, '\n', block.size - kLineKept)
+                           : nullptr;
+      if (nl != nullptr) {
+        const size_t from = static_cast<size_t>(static_cast<const char*>(nl) - bytes);
+        std::memmove(bytes + kLineKept, bytes + from, block.size - from);
+        block.size = kLineKept + (block.size - from);
+        return true;
+      }
+      block.size = std::min(block.size, kLineKept);
+      if (eof_) {
+        done_ = true;
+        return true;
+      }
+      if (!Fill(block)) return false;
+    }
+  }
+
+  platform::ReadableFile file_;
+  uint64_t left_ = 0;
+  int error_ = 0;
+  bool eof_ = false;
+  bool done_ = false;
+  std::string carry_;  // the start of a line that the last block did not end
+};
+
+// One block's hits. Terms and files are numbered from 1 in the block; 0 stands for the term or
+// file that the block starts with, the last one of the blocks before it.
+struct ParsedBlock {
+  struct Hit {
+    uint32_t term;
+    uint32_t file;
+    uint32_t line;
+  };
+  std::vector<std::string> terms;     // the first 50 characters of each "Found" line's entry
+  std::vector<std::string> headings;  // each heading's file name field, in order
+  std::vector<Hit> hits;
+  uint32_t last_term = 0;
+  uint32_t last_file = 0;
+  std::exception_ptr failed;
+
+  void Parse(const Block& block) {
+    terms.clear();
+    headings.clear();
+    hits.clear();
+    last_term = last_file = 0;
+    struct ViewHash {
+      using is_transparent = void;
+      size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> known;
+    const char* p = block.bytes.get();
+    const char* const end = p + block.size;
+    while (p < end) {
+      const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      std::string_view text(p, static_cast<size_t>((nl != nullptr ? nl : end) - p));
+      p = nl != nullptr ? nl + 1 : end;
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (text.size() > kScanLineWidth) text = text.substr(0, kScanLineWidth);
+      switch (ClassifyScanLine(text)) {
+        case ScanLineKind::kFileHeading:
+          headings.push_back(HeadingFileName(text));
+          last_file = static_cast<uint32_t>(headings.size());
+          break;
+        case ScanLineKind::kFound: {
+          const std::string_view term = FoundEntryView(text).substr(0, mr::kReferenceFilled);
+          if (last_term != 0 && terms[last_term - 1] == term) break;
+          auto it = known.find(term);
+          if (it == known.end()) {
+            terms.emplace_back(term);
+            it = known.emplace(std::string(term), static_cast<uint32_t>(terms.size())).first;
+          }
+          last_term = it->second;
+          break;
+        }
+        case ScanLineKind::kHit: {
+          uint32_t value = 0;
+          for (char c : HitLineDigits(text)) value = value * 10 + static_cast<uint32_t>(c - '0');
+          hits.push_back({last_term, last_file, value});
+          break;
+        }
+        case ScanLineKind::kSkipped:
+        case ScanLineKind::kOther:
+          break;
+      }
+    }
+  }
+};
+
+// Worker threads that parse the blocks handed to them, each into its own ParsedBlock.
+class ParsePool {
+ public:
+  struct Slot {
+    Block block;
+    ParsedBlock parsed;
+    bool done = false;  // guarded by the pool's mutex
+  };
+
+  explicit ParsePool(size_t slots) : slots_(slots) {}
+  ~ParsePool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  ParsePool(const ParsePool&) = delete;
+  ParsePool& operator=(const ParsePool&) = delete;
+
+  // Starts up to COUNT workers; the number started (0 when none could be).
+  size_t Start(size_t count) {
+    threads_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    return threads_.size();
+  }
+
+  Slot& slot(size_t n) { return slots_[n % slots_.size()]; }
+  size_t slots() const { return slots_.size(); }
+
+  void Submit(size_t n) {
+    {
+      std::lock_guard lock(mutex_);
+      slot(n).done = false;
+      queue_.push_back(n);
+    }
+    work_.notify_one();
+  }
+  // Waits until block N has been parsed.
+  Slot& Wait(size_t n) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return slot(n).done; });
+    return slot(n);
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      const size_t n = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      Slot& s = slot(n);
+      try {
+        s.parsed.Parse(s.block);
+      } catch (...) {
+        s.parsed.failed = std::current_exception();
+      }
+      lock.lock();
+      s.done = true;
+      done_.notify_all();
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<size_t> queue_;  // guarded by mutex_
+  bool stop_ = false;         // guarded by mutex_
+  std::vector<std::thread> threads_;
+};
+
+struct FastStage1Output {
+  uint64_t hits = 0;
+  AtomicFile map_file;  // map.txt, created, nothing written yet
+};
+
+// Stage 1 on several threads into BUILDER, which keeps the records' order for map.txt. Nothing
+// when it cannot go this way (no thread to be had, memory short, too many names to pack): the
+// caller then runs Stage1 instead. BUILDER is then spent.
+std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
+                                                   SortedMap::Builder& builder) {
+  DataDir dir(data_dir);
+  BlockReader reader(dir.File(kScanReportFile));
+  if (!reader.ok()) return Result<FastStage1Output>(Error{std::string(kScanReportMissing)});
+  Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
+  if (!out.ok()) return Result<FastStage1Output>(out.error());
+  try {
+    const WholeNames names = WholeNames::Load(data_dir);
+    builder.KeepAddedOrder();
+    // No more workers than blocks: a small report is parsed by one.
+    const uint64_t blocks = reader.size() == 0 ? kParseThreads : reader.size() / kBlockBytes + 1;
+    const size_t workers = std::clamp<size_t>(
+        std::min<uint64_t>(std::thread::hardware_concurrency(), blocks), 1, kParseThreads);
+    ParsePool pool(2 * workers);
+    if (pool.Start(workers) == 0) return std::nullopt;
+
+    // The term and file of the last "Found" and heading lines, as ids of the builder.
+    uint32_t reference_id = builder.ReferenceId(std::string(mr::kReferenceWidth, ' '));
+    uint32_t file_id = builder.FileId(std::string(mr::kFileWidth, ' '), SortedMap::kNoNumber);
+    std::unordered_map<std::string, uint32_t> reference_ids;
+    uint64_t headings = 0;
+    uint64_t hits = 0;
+    std::vector<uint32_t> term_ids;
+    std::vector<uint32_t> file_ids;
+    auto join = [&](const ParsedBlock& parsed) {
+      if (parsed.failed) std::rethrow_exception(parsed.failed);
+      term_ids.assign(1, reference_id);
+      for (const std::string& term : parsed.terms) {
+        auto it = reference_ids.find(term);
+        if (it == reference_ids.end()) {
+          it = reference_ids.emplace(term, builder.ReferenceId(Fit(term, mr::kReferenceWidth)))
+                   .first;
+        }
+        term_ids.push_back(it->second);
+      }
+      file_ids.assign(1, file_id);
+      for (const std::string& heading : parsed.headings) {
+        const size_t first = names.FirstNumber(headings++, heading, mr::kFileWidth);
+        file_ids.push_back(builder.FileId(
+            Fit(std::string_view(heading).substr(0, mr::kFileFilled), mr::kFileWidth),
+            first != WholeNames::kNone ? first : SortedMap::kNoNumber));
+      }
+      for (const ParsedBlock::Hit& h : parsed.hits) {
+        builder.Add(term_ids[h.term], file_ids[h.file], h.line);
+      }
+      hits += parsed.hits.size();
+      reference_id = term_ids[parsed.last_term];
+      file_id = file_ids[parsed.last_file];
+    };
+    size_t read = 0;
+    size_t joined = 0;
+    bool more = true;
+    for (;;) {
+      while (more && read - joined < pool.slots()) {
+        more = reader.Next(pool.slot(read).block);
+        if (more) pool.Submit(read++);
+      }
+      if (joined == read) break;
+      join(pool.Wait(joined++).parsed);
+      if (builder.wide()) return std::nullopt;
+    }
+    if (reader.error() != 0) {
+      return Result<FastStage1Output>(Error{"Cannot read " + std::string(kScanReportFile) + ": " +
+                                            std::strerror(reader.error()) + ". Ending Run."});
+    }
+    builder.AddCount(CountField7(hits));
+    return Result<FastStage1Output>(FastStage1Output{hits, std::move(*out)});
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::system_error&) {
+    return std::nullopt;  // a worker's lock or wake-up that failed: the stage in turn needs none
+  }
+}
+
 // DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
-// with MAP_FILE (stage 1's map.txt) and RUN_RECORD (maprun.txt), each when it is given.
+// with MAP_FILE (stage 1's map.txt) and RUN_RECORD (maprun.txt), each when it is given. When
+// ADDED is given, MAP_FILE is empty yet and is written from it beside the other three.
 Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file,
-                                  AtomicFile* run_record) {
+                                  AtomicFile* run_record,
+                                  const std::vector<uint64_t>* added = nullptr) {
   if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   Result<AtomicFile> sorted = AtomicFile::Create(dir.File(kSortMapFile));
@@ -331,7 +699,7 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
   // three have stopped.
   const WholeNames names = WholeNames::Load(dir.root().string());
   const LinePieces pieces(map, names);
-  std::exception_ptr failed[3];
+  std::exception_ptr failed[4];
   auto guarded = [](std::exception_ptr& failure, const std::function<void()>& write) {
     try {
       write();
@@ -341,6 +709,11 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
   };
   {
     // Joined at the end of the block, also when the second cannot be started.
+    std::jthread map_writer;
+    if (added != nullptr) {
+      map_writer = std::jthread(guarded, std::ref(failed[3]),
+                                [&] { WriteAddedRecords(map, *added, pieces, *map_file); });
+    }
     std::jthread csv_writer(guarded, std::ref(failed[0]), [&] { WriteMapCsv(map, pieces, *csv); });
     std::jthread print_writer(guarded, std::ref(failed[1]),
                               [&] { WriteMapPrint(map, pieces, run_date, *print); });
@@ -395,6 +768,33 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
+  {
+    std::optional<Result<FastStage1Output>> fast;
+    std::unique_ptr<SortedMap::Builder> builder;
+    try {
+      builder = std::make_unique<SortedMap::Builder>();
+      fast = FastStage1(data_dir, *builder);
+    } catch (const std::bad_alloc&) {
+      fast.reset();
+    }
+    if (fast) {
+      if (!fast->ok()) return fast->error();
+      FastStage1Output& stage1 = **fast;
+      observer.Progress(kXrefAlsoLine);
+      observer.FirstStageEnded(stage1.hits);
+      if (observer.Cancelled()) return XrefTotals{};
+      const DataDir dir(data_dir);
+      Result<AtomicFile> record = PrepareReportRunRecord(dir, kMapRunFile, {});
+      if (!record.ok()) return record.error();
+      return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
+        SortedMap map = builder->Finish();
+        builder.reset();
+        const std::vector<uint64_t> added = map.TakeAddedOrder();
+        return WriteXrefFiles(dir, map, &stage1.map_file, &*record, &added);
+      });
+    }
+  }
+  // The first stage in turn, writing map.txt as it goes.
   std::unique_ptr<SortedMap::Builder> builder;
   try {
     builder = std::make_unique<SortedMap::Builder>();

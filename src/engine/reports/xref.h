@@ -45,10 +45,12 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer);
 
 // Both stages, with the run's progress lines (all but kXrefEndLine). Faster than XrefStage1 and
-// DhMap one after the other: stage 1 hands its records to the sort in memory instead of DHMAP
-// reading map.txt back. On an error the progress lines sent so far stand and the message is the
-// error's. When the observer is Cancelled() after stage 1, map.txt is put in place and the run
-// returns empty totals without touching sortmap.txt, mapprt.txt and mapprt.csv.
+// DhMap one after the other: stage 1 parses scanprt.txt in blocks on several threads and hands
+// its records to the sort in memory instead of DHMAP reading map.txt back, and map.txt is
+// written from them beside the three sorted files. The same bytes as the two one after the other.
+// On an error the progress lines sent so far stand and the message is the error's. When the
+// observer is Cancelled() after stage 1, the run returns empty totals and the four files keep
+// their earlier content (they are one set).
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer);
 
 }  // namespace datehunt

@@ -286,6 +286,64 @@ TEST(XrefRun, InMemoryAndFromDiskGiveTheSameFilesAsAPlainSort) {
   EXPECT_EQ(SplitLines(in_memory["sortmap.txt"]), records);
 }
 
+// The run parses scanprt.txt in blocks of a few megabytes on several threads; the first stage
+// alone (XrefStage1, then DHMAP) reads it line by line. Both must write the same four files,
+// whatever falls on a block's edge: a term or file carried over from the block before, a line
+// longer than a block, CR LF line ends, a last line without its line end.
+TEST(XrefRun, TheParallelFirstStageWritesWhatTheStageInTurnWrites) {
+  test::FixRunDate();
+  struct Case {
+    std::string name;
+    std::string report;
+  };
+  // Enough lines to fill several blocks; one "Found" line for many hits lets a term outlast one.
+  auto many = [](const std::string& line_end, size_t files, size_t hits_per_found) {
+    std::string report = "DATEHUNT: RESULTS OF SEARCH" + line_end + line_end;
+    for (size_t f = 0; f < files; ++f) {
+      report += "Report for DIR" + std::to_string(f % 7) + "/FILE" + std::to_string(f) + ".CBL" +
+                line_end + std::string(150, '-') + line_end;
+      for (size_t h = 0; h < 600; ++h) {
+        if (h % hits_per_found == 0) {
+          report += "Found --> TERM" + std::to_string((f * 31 + h) % 53) + line_end;
+        }
+        report += Digits(100000 + h * 3, 6) + "  MOVE DATE TO X" + line_end + line_end;
+      }
+    }
+    return report;
+  };
+  const std::string long_line(3 << 20, 'L');
+  const std::vector<Case> cases = {
+      {"hits before any heading and any found line",
+       "000010  TEXT\nReport for A\n000011  TEXT\nFound --> DATE\n000012  X\n"},
+      {"blocks, one found line a hit", many("\n", 160, 1)},
+      {"blocks, one found line for many hits, crlf", many("\r\n", 200, 400)},
+      {"a line longer than a block, then more hits",
+       "Report for A\nFound --> DATE\n000001  X\n" + long_line + "\n000002  Y\nReport for " +
+           long_line + "\nFound --> " + long_line + "\r\n000003  Z\n" + many("\n", 60, 5)},
+      {"a long hit line at the end without a line end",
+       many("\n", 80, 2) + "Report for B\nFound --> YEAR\n000004  " + long_line},
+      {"no line end at all", "000007  " + long_line},
+      {"binary bytes", std::string("Report for B\0\xff\n", 15) + "Found --> D\x01\n000004  \x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir parallel;
+    TempDir in_turn;
+    WriteFile(parallel / "scanprt.txt", c.report);
+    WriteFile(in_turn / "scanprt.txt", c.report);
+    RecordingObserver observer;
+    Result<XrefTotals> totals = XrefRun(parallel.path().string(), observer);
+    ASSERT_TRUE(totals.ok()) << totals.error().message;
+    ASSERT_TRUE(XrefStage1(in_turn.path().string()).ok());
+    ASSERT_TRUE(DhMap(in_turn.path().string(), observer).ok());
+    for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
+      const std::string expected = ReadFile(in_turn / name);
+      EXPECT_TRUE(ReadFile(parallel / name) == expected)
+          << name << ", " << expected.size() << " bytes";
+    }
+  }
+}
+
 TEST(DhMap, MissingMapFileIsASortFailure) {
   TempDir dir;
   WriteFile(dir / "sortmap.txt", "earlier\n");
