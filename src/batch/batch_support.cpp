@@ -35,7 +35,7 @@ const char kScanOptionsHelp[] =
     "                             boolean marker included) instead of user.txt\n"
     "  --default-terms            search for the shipped default terms instead of user.txt\n"
     "  --jobs N                   files scanned at once (default: the number of cores, at\n"
-    "                             most 8); the outputs are the same for every N\n"
+    "                             most 12); the outputs are the same for every N\n"
     "  --source-format FORMAT     whole (default: every line whole), fixed (columns 8-72,\n"
     "                             column 7 marks comments), free (\"*>\" starts a comment),\n"
     "                             or auto (fixed or free, decided for each file)\n"

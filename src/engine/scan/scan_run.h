@@ -124,8 +124,9 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request);
 
 // Files scanned at once when nothing else is asked for: every core, up to kScanJobsCap. More
 // workers than that measured no faster on the bench corpus (bench/RESULTS.md): the files'
-// records are written in file order by one thread, which further workers only wait for.
-inline constexpr unsigned kScanJobsCap = 8;
+// records are written in file order by one thread and one writer per output, which further
+// workers only wait for, and each worker adds to the memory the run needs.
+inline constexpr unsigned kScanJobsCap = 12;
 unsigned DefaultScanJobs();
 
 // Runs one scan to its end and reports how it ended.
