@@ -510,7 +510,7 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk) {
   std::vector<std::string> files;
   ExpandPathsForReader(paths, walk, [&files](WalkedFile file) {
-    if (file.binary_untested && LooksBinary(file.name)) return;
+    if (FailsBinaryTest(file)) return;
     files.push_back(std::move(file.name));
   });
   return files;

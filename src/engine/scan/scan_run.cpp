@@ -508,10 +508,7 @@ class ScanFeed {
     if (stopped_) throw Stopped{};
     const size_t first = pieces_.size();
     AppendPieces(pieces_, names_.size(), size, chunk_bytes);
-    if (test_binary) {
-      if (test_binary_.size() < names_.size()) test_binary_.resize(names_.size(), false);
-      test_binary_.push_back(true);
-    }
+    test_binary_.push_back(test_binary);
     names_.push_back(std::move(name));
     // Only those waiting for this file or its pieces are woken: the others wait for later ones.
     for (Waiter* w : waiters_) {
@@ -600,7 +597,7 @@ class ScanFeed {
   std::mutex mutex_;
   std::vector<std::string> names_;  // guarded by mutex_
   std::vector<Piece> pieces_;       // guarded by mutex_
-  std::vector<bool> test_binary_;   // per name, missing at the end: false; guarded by mutex_
+  std::vector<bool> test_binary_;   // per added name (none for a list); guarded by mutex_
   std::vector<Waiter*> waiters_;    // guarded by mutex_
   bool ended_ = false;              // guarded by mutex_
   bool stopped_ = false;            // guarded by mutex_
@@ -1265,7 +1262,7 @@ Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
   if (request.walk) {
     std::vector<std::string> files;
     request.walk([&files](WalkedFile file) {
-      if (file.binary_untested && LooksBinary(file.name)) return;
+      if (FailsBinaryTest(file)) return;
       files.push_back(std::move(file.name));
     });
     return files;

@@ -139,6 +139,10 @@ bool LooksBinary(const std::string& path) {
   return HeadLooksBinary(std::string_view(buffer, got));
 }
 
+bool FailsBinaryTest(const WalkedFile& file) {
+  return file.binary_untested && LooksBinary(file.name);
+}
+
 bool HeadLooksBinary(std::string_view head) {
   if (head.empty()) return false;
   return std::memchr(head.data(), '\0', std::min(head.size(), kBinaryProbeBytes)) != nullptr;
@@ -152,7 +156,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
                    const std::function<void(std::string)>& add) {
   WalkForReader(dir, options, [&add](WalkedFile file) {
-    if (file.binary_untested && LooksBinary(file.name)) return;
+    if (FailsBinaryTest(file)) return;
     add(std::move(file.name));
   });
 }

@@ -53,6 +53,9 @@ void WalkForReader(const std::string& dir, const WalkOptions& options,
 
 // Whether PATH starts with a NUL byte within its first kBinaryProbeBytes.
 bool LooksBinary(const std::string& path);
+// Whether FILE is one whose binary-file test the walk left to its reader and that fails it: to be
+// left out, as the walk would have left it out.
+bool FailsBinaryTest(const WalkedFile& file);
 // The same test of a file's first bytes HEAD (at most kBinaryProbeBytes are looked at).
 bool HeadLooksBinary(std::string_view head);
 
