@@ -274,6 +274,26 @@ TEST(SourceReader, CutsLongLinesAndReadsLinesLongerThanItsBuffer) {
   EXPECT_EQ(whole[0], std::string(600000, 'A'));
 }
 
+// A UTF-8 line shorter than the limit in characters but longer in bytes, which begins near the
+// end of the reader's first buffer, is read whole; a longer one is cut at the limit.
+TEST(SourceReader, ReadsAUtf8LineWholeWhereverItFalls) {
+  TempDir dir;
+  const std::string path = dir / "utf8";
+  std::string before;
+  // 250000 bytes; the first read takes 262144.
+  for (int i = 0; i < 25000; ++i) before += "LINE 0000\n";
+  std::string e_acute;
+  for (int i = 0; i < 7000; ++i) e_acute += "\xC3\xA9";
+  WriteFile(path, before + e_acute + "DATE\n" + e_acute + e_acute + "DATE\nNEXT\n");
+  const Lines lines = ReadAll(path, Prepared("utf8"), 9000);
+  ASSERT_EQ(lines.size(), 25003u);
+  EXPECT_EQ(lines[25000].size(), 7004u);
+  EXPECT_TRUE(lines[25000] == std::string(7000, '\xE9') + "DATE");
+  EXPECT_EQ(lines[25001].size(), 9000u);
+  EXPECT_TRUE(lines[25001] == std::string(9000, '\xE9'));
+  EXPECT_EQ(lines[25002], "NEXT");
+}
+
 // EBCDIC lines ended now by NL, now by LF, a few by CR LF, over several buffers: each line end
 // is found whether the file uses it often or once, before and after the buffer moves.
 TEST(SourceReader, FindsEveryEbcdicLineEndOverManyBuffers) {
