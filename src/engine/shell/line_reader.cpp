@@ -113,7 +113,6 @@ bool LineReader::Fill() {
 std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
   ends_in_view = false;
   if (fd_ < 0) return {};
-  if (!decided_) DecideLineEnd();
   while (end_ - begin_ < bytes && Fill()) {
   }
   const size_t avail = end_ - begin_;

@@ -37,8 +37,8 @@ class LineReader {
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
   // Whether the last line Next handed out was cut to its MAX_LENGTH.
   bool cut() const { return cut_; }
-  // The byte that ends the file's lines, LF or CR, decided by the first call of this, Next or
-  // Peek (after LimitTo).
+  // The byte that ends the file's lines, LF or CR, decided by the first call of this or Next
+  // (after LimitTo).
   char LineEnd() {
     if (!decided_) DecideLineEnd();
     return line_end_;

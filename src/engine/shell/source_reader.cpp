@@ -238,7 +238,8 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     }
     if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
   }
-  if (record_length_ == 0) {
+  // A file that fails the binary-file test is not read on.
+  if (record_length_ == 0 && !binary_) {
     // Card images have no CR: the first bytes of one that has are read whole to decide.
     const int cr = encoding_->carriage_return;
     if (!card_images ||

@@ -562,6 +562,38 @@ TEST(ChangedFiles, AFileThatChangesWhileItIsScannedIsLeftOutAndNamed) {
   SetReadFunctionForTesting(nullptr);
 }
 
+std::atomic<uint64_t> g_bytes_read{0};
+
+// Counts the bytes read of the files whose path holds "counted".
+size_t CountingRead(int fd, void* buffer, size_t size, int&) {
+  const size_t n = SystemRead(fd, buffer, size);
+  if (PathOf(fd).find("counted") != std::string::npos) g_bytes_read += n;
+  return n;
+}
+
+// A walked file that fails the binary-file test is left out after its first bytes, in every way
+// of reading: a large file without LF (zeros) is not read to its end to find its line ends.
+TEST(BinaryTest, AWalkedBinaryFileIsLeftOutAfterItsFirstBytes) {
+  SetReadFunctionForTesting(CountingRead);
+  TempDir dir;
+  WriteFile(dir / "user.txt", "DATE\n");
+  WriteFile(dir / "counted.bin", std::string(4 << 20, '\0'));
+  for (const char* encoding : {"", "utf8", "auto"}) {
+    g_bytes_read = 0;
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.source.encoding = encoding;
+    request.walk = [&](const std::function<void(WalkedFile)>& add) {
+      add(WalkedFile(dir / "counted.bin", true));
+    };
+    Events events;
+    ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+    EXPECT_EQ(events.totals.files_listed, 0u) << encoding;
+    EXPECT_LE(g_bytes_read.load(), 1u << 18) << encoding;
+  }
+  SetReadFunctionForTesting(nullptr);
+}
+
 int g_stuck_fd = -1;
 
 // A read that never returns, as one of /proc/kmsg does with nothing to read: a read of a file
