@@ -67,6 +67,23 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// The lines of TEXT as the readers split them: at LF (a CR before it kept), or at CR in a text
+// that holds no LF and at least one CR; a last line without its line end is a line.
+inline std::vector<std::string_view> ReaderLines(std::string_view text) {
+  const char end_of_line =
+      text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r'
+                                                                                             : '\n';
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(end_of_line, start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // BYTES as a regular file in memory, opened by path("/proc/self/fd/N") as any file is.
 class MemoryFile {
  public:

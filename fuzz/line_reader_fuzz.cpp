@@ -1,6 +1,7 @@
 // The line reader on any bytes, with buffers from 1 byte up and reads cut short: it hands out
-// exactly the lines of the simple rule (split at LF, one CR before it dropped, cut to the
-// limit), whatever the buffer and the pieces the reads return.
+// exactly the lines of the simple rule (split at LF, one CR before it dropped, or at CR in a file
+// without LF; cut to the limit, and says which it cut), whatever the buffer and the pieces the
+// reads return.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/shell/line_reader.h"
@@ -26,11 +28,12 @@ size_t ShortRead(int fd, void* buffer, size_t size, int& error) {
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-std::vector<std::string> Expected(std::string_view text, size_t max_length) {
-  std::vector<std::string> lines;
-  for (std::string_view line : datehunt::fuzz::SplitLines(text)) {
+// The lines of TEXT by the rule, each with whether it was cut.
+std::vector<std::pair<std::string, bool>> Expected(std::string_view text, size_t max_length) {
+  std::vector<std::pair<std::string, bool>> lines;
+  for (std::string_view line : datehunt::fuzz::ReaderLines(text)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line.substr(0, std::min(line.size(), max_length)));
+    lines.emplace_back(line.substr(0, std::min(line.size(), max_length)), line.size() > max_length);
   }
   return lines;
 }
@@ -50,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::MemoryFile file(text);
   SetReadFunctionForTesting(ShortRead);
-  std::vector<std::string> lines;
+  std::vector<std::pair<std::string, bool>> lines;
   {
     LineReader reader(file.path(), buffer);
     fuzz::Check(reader.ok(), "a regular file did not open");
     std::string_view line;
-    while (reader.Next(line, max_length)) lines.emplace_back(line);
+    while (reader.Next(line, max_length)) lines.emplace_back(line, reader.cut());
     fuzz::Check(reader.error() == 0, "a read failed");
     fuzz::Check(!reader.Next(line, max_length), "a line after the end");
   }

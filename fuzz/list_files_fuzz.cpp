@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Result<std::vector<std::string>> loaded = LoadListFile(file.path());
   fuzz::Check(loaded.ok(), "a readable list failed to load");
   fuzz::Check(*loaded == lines, "the two list readers differ");
-  fuzz::Check(lines.size() == fuzz::SplitLines(text).size(), "a list line was lost or added");
+  fuzz::Check(lines.size() == fuzz::ReaderLines(text).size(), "a list line was lost or added");
   for (const std::string& line : lines) {
     fuzz::Check(TrimRight(line).size() == line.size(), "a list line keeps trailing spaces");
   }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The totals, summed here over the records the statistics count.
   uint64_t lines = 0;
   uint64_t hits = 0;
-  for (std::string_view line : fuzz::SplitLines(text)) {
+  for (std::string_view line : fuzz::ReaderLines(text)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string record = Fit(line, kRecordWidth);
     const std::string_view name = std::string_view(record).substr(0, scanstat::kNameWidth);

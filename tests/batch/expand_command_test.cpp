@@ -168,5 +168,31 @@ TEST_F(ExpandTest, WarnsOnStderrAndFailsOnlyForAFileItCannotRead) {
   }
 }
 
+// A program and a copybook without LF are expanded at their CRs, line for line as the same files
+// with LF.
+TEST_F(ExpandTest, ReadsFilesWithoutLfAtTheirCrs) {
+  const fs::path d = dir_.path();
+  const std::string program = "       01 A PIC X.\n       COPY BOOK.\n       01 B PIC X.\n";
+  const std::string book = "       01 WS-DATE PIC X.\n       01 WS-YEAR PIC 9.\n";
+  for (const char* ends : {"lf", "cr"}) {
+    fs::create_directory(d / ends);
+    auto with_ends = [&](std::string text) {
+      if (std::string(ends) == "cr") std::replace(text.begin(), text.end(), '\n', '\r');
+      return text;
+    };
+    test::WriteFile(d / ends / "P.cbl", with_ends(program));
+    test::WriteFile(d / ends / "BOOK.cpy", with_ends(book));
+  }
+  const test::CommandOutput lf = Expand({(d / "lf" / "P.cbl").string()});
+  const test::CommandOutput cr = Expand({(d / "cr" / "P.cbl").string()});
+  EXPECT_EQ(cr.code, 0) << cr.err;
+  EXPECT_EQ(cr.err, "");
+  std::string expected = lf.out;
+  for (size_t at; (at = expected.find("/lf/")) != std::string::npos;)
+    expected.replace(at, 4, "/cr/");
+  EXPECT_EQ(cr.out, expected);
+  EXPECT_NE(cr.out.find("\n       01 WS-YEAR PIC 9.\n"), std::string::npos) << cr.out;
+}
+
 }  // namespace
 }  // namespace datehunt

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -570,6 +571,36 @@ TEST_F(FaultsTest, AFileOfTenMillionLinesIsCountedWhole) {
   EXPECT_NE(csv.find("\"TOTALS\",\"010000001\",\"000000002\""), std::string::npos) << csv;
   const std::string print = ReadFile(Data("statprt.txt"));
   EXPECT_NE(print.find("10000001"), std::string::npos) << print;
+}
+
+// A file that changes while dhbatch scans it, here because the scan's own hits are appended to
+// it, is named and left out, and the run exits 2. (The file is dated in the past first, so that
+// the first write of a hit gives it another modification time.)
+TEST_F(FaultsTest, AFileThatChangesWhileItIsScannedIsNamedAndTheRunFails) {
+  const fs::path src = dir.path() / "GROWS.CBL";
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "MOVE DATE TO X" + std::to_string(i) + ".\n";
+  WriteFile(src, text);
+  const timespec past[2] = {{978307200, 0}, {978307200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), past, 0), 0);
+  WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+  ASSERT_EQ(Run({"terms", "add", "DATE"}).code, 0);
+  const std::vector<std::string> argv = {
+      "/bin/sh",      "-c",         "exec \"$0\" \"$@\" >> \"$GROWS\"",
+      dhbatch_,       "--data-dir", data_,
+      "scan",         "--jobs",     "1",
+      "--format",     "jsonl",      src.string(),
+      (dir / "a.cbl")};
+  setenv("GROWS", src.c_str(), 1);
+  Output o = test::RunCommand(argv, dir.path());
+  unsetenv("GROWS");
+  EXPECT_GT(fs::file_size(src), text.size()) << "the hits were not appended";
+  EXPECT_EQ(o.code, kFailed) << o.err;
+  EXPECT_NE(o.err.find(" Cannot read " + src.string() + ": changed while it was read\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("Scanned 1 of 2 files, 1 lines, 1 hits"), std::string::npos) << o.err;
+  EXPECT_EQ(ReadFile(Data("scanprt.txt")).find(src.string()), std::string::npos);
 }
 
 // The reason of the first write that failed reaches the message, also when the write was made

@@ -255,6 +255,52 @@ TEST_F(DhbatchTest, SourceOptionsReachTheScanAndVerboseTellsEachFile) {
             "fixed (auto) latin1               lf               " + fixed + "\n");
 }
 
+// A file without LF is scanned at its CRs: a hit on its 400th line is reported as line 400 and
+// scanfmt.txt says "cr"; a CR LF file and an LF file with a stray CR read as ever. A line cut at
+// 9000 characters is told on stderr, once for its file, without --verbose.
+TEST_F(DhbatchTest, AFileWithoutLfIsScannedAtItsCrsAndACutLineIsTold) {
+  auto numbered = [](const std::string& end, int stray) {
+    std::string text;
+    for (int n = 1; n <= 500; ++n) {
+      text += n == 400 ? "MOVE DATE TO X" : n == stray ? "LINE\rCR" : "LINE " + std::to_string(n);
+      text += end;
+    }
+    return text;
+  };
+  const std::string cr = dir / "CR.CBL";
+  const std::string crlf = dir / "CRLF.CBL";
+  const std::string stray = dir / "STRAY.CBL";
+  WriteFile(cr, numbered("\r", 0));
+  WriteFile(crlf, numbered("\r\n", 0));
+  WriteFile(stray, numbered("\n", 10));
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+  Output o = Run({"--verbose", "scan", cr, crlf, stray});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 42), "Scanned 3 of 3 files, 1500 lines, 3 hits; ") << o.out;
+  EXPECT_NE(o.err.find(cr + ": whole, latin1, cr\n"), std::string::npos) << o.err;
+  size_t at_400 = 0;
+  for (const std::string& line :
+       SplitLines(ReadFile(std::filesystem::path(data_) / "scanprt.txt"))) {
+    at_400 += line == "000400  MOVE DATE TO X";
+  }
+  EXPECT_EQ(at_400, 3u);
+  const std::vector<std::string> formats =
+      SplitLines(ReadFile(std::filesystem::path(data_) / "scanfmt.txt"));
+  ASSERT_EQ(formats.size(), 3u);
+  EXPECT_EQ(formats[0], "whole        latin1               cr               " + cr);
+  EXPECT_EQ(formats[1], "whole        latin1               lf               " + crlf);
+  EXPECT_EQ(formats[2], "whole        latin1               lf               " + stray);
+
+  const std::string wide = dir / "WIDE.CBL";
+  WriteFile(wide,
+            "MOVE DATE TO X\n" + std::string(9001, 'X') + "\n" + std::string(9500, 'Y') + "\n");
+  o = Run({"scan", wide});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, " Warning: " + wide +
+                       " has 2 lines longer than 9000 characters, the first at line 2; the scan "
+                       "reads the first 9000 characters of each\n");
+}
+
 // Any one or two characters are a comment code, spaces included, as in the options window;
 // a blank code bypasses nothing.
 // A COPY that cannot be followed is told on stderr without --verbose and fails nothing; the

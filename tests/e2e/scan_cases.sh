@@ -20,8 +20,8 @@ scan_cases() {
   EXPECT_STATUS=2 run_case awkward "$fixtures/terms/fuzzy.txt" --binary --include '*.cbl' \
     "$fixtures/src" \
     "$fixtures/src/missing.cbl" "$fixtures/src/notes.txt"
-  # Line texts that end in CR (a CR CR LF file, and a CR-only file whose 100th character is a
-  # CR): the CR stays in the scan report.
+  # Line texts that end in CR (a CR CR LF file, and an LF file whose 100th character is a CR):
+  # the CR stays in the scan report. A CR-only file is read at its CRs.
   run_case crends "$fixtures/terms/fuzzy.txt" "$fixtures/cr"
   SCAN_LIST=$(printf '%s\n' samples/LEAPYR.cbl '' "$fixtures/src/My Program.cbl" samples) \
     EXPECT_STATUS=2 run_case scanlist "$fixtures/terms/fuzzy.txt"

@@ -3,7 +3,7 @@
 // it. Positions are counted from 0.
 //   0-11   the format: whole, fixed or free, "(auto)" added when auto detection chose it
 //   13-32  the encoding: latin1, utf8 or the iconv name given, "(auto)" added when recognised
-//   34-49  the line ends: "lf", "nl/lf" (EBCDIC) or "records of N"
+//   34-49  the line ends: "lf", "nl/lf" (EBCDIC), "cr" (a file without them) or "records of N"
 //   51-    the whole file name
 // A field too long for its width is cut; the fields are separated by one space.
 #pragma once

@@ -28,6 +28,9 @@ struct ReadableFile {
   int fd = -1;             // a POSIX descriptor; on Windows one of the C runtime's
   std::uint64_t size = 0;  // 0 when the system gives none (the files of /proc)
   std::filesystem::file_time_type modified{};
+  // The modification time as ModifiedTime tells it, taken at the open: what a reader compares
+  // with ModifiedTime at its end to see whether the file changed while it was read.
+  std::filesystem::file_time_type modified_at_open{};
 };
 
 // Opens PATH for reading when it is a regular file, in as few calls to the system as it takes;
@@ -40,6 +43,11 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file);
 size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
 
 void CloseFile(int fd);
+
+// The modification time of the open file FD now, to compare with ReadableFile::modified_at_open
+// or with another call for the same file (on Windows it is finer than ReadableFile::modified);
+// false when the system does not tell.
+bool ModifiedTime(int fd, std::filesystem::file_time_type& modified);
 
 // The size of PATH when it is a regular file, else 0, in one call to the system.
 std::uint64_t RegularFileSize(const std::string& path);

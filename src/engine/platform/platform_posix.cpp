@@ -35,6 +35,14 @@ mode_t ModeFor(const std::string& path) {
   return static_cast<mode_t>(0666 & ~kUmask);
 }
 
+// The modification time that ST tells.
+std::filesystem::file_time_type ModifiedOf(const struct stat& st) {
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  return std::chrono::file_clock::from_sys(std::chrono::sys_time<nanoseconds>(
+      seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+}
+
 }  // namespace
 
 std::filesystem::path PathOf(const std::string& name) {
@@ -88,10 +96,15 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file) {
   }
   file.fd = fd;
   file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  using std::chrono::nanoseconds;
-  using std::chrono::seconds;
-  file.modified = std::chrono::file_clock::from_sys(std::chrono::sys_time<nanoseconds>(
-      seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+  file.modified = ModifiedOf(st);
+  file.modified_at_open = file.modified;
+  return true;
+}
+
+bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  modified = ModifiedOf(st);
   return true;
 }
 

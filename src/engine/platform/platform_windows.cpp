@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -132,6 +133,26 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file) {
   file.fd = fd;
   file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   file.modified = std::filesystem::last_write_time(PathOf(path), ec);
+  if (!ModifiedTime(fd, file.modified_at_open)) file.modified_at_open = {};
+  return true;
+}
+
+bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
+  // The time of the open file itself, to 100 ns; the time of a directory entry can lag behind.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  FILETIME written{};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, nullptr, nullptr, &written)) {
+    return false;
+  }
+  // 100 ns ticks from 1601, counted from 1970 so that nanoseconds of them fit 64 bits.
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                written.dwLowDateTime) -
+      kTicksTo1970;
+  modified = std::filesystem::file_time_type(
+      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+          std::chrono::nanoseconds(ticks * 100)));
   return true;
 }
 

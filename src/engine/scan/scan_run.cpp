@@ -143,10 +143,23 @@ struct FileScan {
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
   std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
-  // Set when a read failed: "Cannot read NAME: REASON". The file's records are then dropped and
-  // it counts as not scanned, never as a file that ended where the error struck.
+  // Set when a read failed: "Cannot read NAME: REASON", also when the file changed while it was
+  // read. The file's records are then dropped and it counts as not scanned, never as a file that
+  // ended where the error struck.
   std::string read_error;
+  // The lines cut to kMaxSourceLine characters, and the number of the first of them (0: none).
+  uint64_t cut_lines = 0;
+  uint64_t first_cut_line = 0;
 };
+
+// The read error of file NAME that changed while it was read.
+std::string ChangedError(const std::string& name) {
+  return "Cannot read " + name + ": " + std::string(kChangedWhileRead);
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modified_ns == b.modified_ns;
+}
 
 // The lines of a file split in chunks that one scan reads: LENGTH bytes from OFFSET, after
 // LINES_BEFORE lines of the file. The first chunk writes the file's heading; the run writes its
@@ -156,6 +169,7 @@ struct ChunkLines {
   uint64_t length = 0;
   uint64_t lines_before = 0;
   bool first = false;
+  FileStamp stamp;  // of the file when its lines were counted; its reader must find the same
 };
 
 // A part of the scan in file order: a whole file, or one of the chunks of a file split into
@@ -338,6 +352,9 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       return result;
     }
     uint64_t line_number = lines_before + ++result.lines;
+    if (reader->cut()) {
+      if (result.cut_lines++ == 0) result.first_cut_line = line_number;
+    }
     if (file_hits) file_hits->Line(line);
     // Lines before the gate are not matched, but a COPY among them is followed.
     bool gated = false;
@@ -402,6 +419,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   }
   if (reader->error() != 0) {
     result.read_error = reader->ErrorText(name);
+    return result;
+  }
+  if (reader->ChangedWhileRead() || (chunk != nullptr && !SameStamp(chunk->stamp, result.stamp))) {
+    result.read_error = ChangedError(name);
     return result;
   }
   if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
@@ -816,17 +837,21 @@ class ParallelScan {
       if (platform::ReadableFile file; platform::OpenFileForReading(name, file)) {
         const uint64_t size = piece.size;
         uint64_t end = 0;
+        chunk.stamp = StampOf(file.size, file.modified);
         err = LineStartFrom(file.fd, piece.from, size, chunk.offset);
         if (err == 0) err = LineStartFrom(file.fd, piece.to, size, end);
         if (err == 0) err = CountLines(file.fd, chunk.offset, end - chunk.offset, lines);
         chunk.length = end - chunk.offset;
+        // The chunks were cut from the size the file had before any was read.
+        if (err == 0 && file.size != size) err = -1;
         platform::CloseFile(file.fd);
       }
     }
     if (err != 0) {
       slot.scan = FileScan{};
       slot.scan.opened = true;
-      slot.scan.read_error = "Cannot read " + name + ": " + std::strerror(err);
+      slot.scan.read_error =
+          err < 0 ? ChangedError(name) : "Cannot read " + name + ": " + std::strerror(err);
     }
     // The chunks before it are taken before it, and each is counted before it is scanned.
     std::unique_lock lock(mutex_);
@@ -942,6 +967,13 @@ class Run {
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
+      if (scan.cut_lines > 0) {
+        observer_.Progress(" Warning: " + name + " has " + std::to_string(scan.cut_lines) +
+                           (scan.cut_lines == 1 ? " line" : " lines") + " longer than " +
+                           std::to_string(kMaxSourceLine) + " characters, the first at line " +
+                           std::to_string(scan.first_cut_line) + "; the scan reads the first " +
+                           std::to_string(kMaxSourceLine) + " characters of each");
+      }
       if (scan.lines > kMaxReportLineNumber) {
         observer_.Progress(" Warning: " + name + " has " + std::to_string(scan.lines) +
                            " lines; the scan report keeps six digits of a line number, so the "
@@ -1471,9 +1503,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         FileScan& part = slot.scan;
         if (whole.read_error.empty() && whole.opened) {
           if (!part.opened) part.read_error = "Cannot read " + name + ": " + std::strerror(ENOENT);
+          // A file that changed between the reads of two of its chunks.
+          if (part.read_error.empty() && !SameStamp(part.stamp, whole.stamp)) {
+            part.read_error = ChangedError(name);
+          }
           whole.read_error = std::move(part.read_error);
         }
         whole.lines += part.lines;
+        if (whole.cut_lines == 0) whole.first_cut_line = part.first_cut_line;
+        whole.cut_lines += part.cut_lines;
       }
       hits += slot.records.hits;
       if (whole.read_error.empty()) {

@@ -91,7 +91,7 @@ struct SourceFacts {
   SourceFormat format = SourceFormat::kWhole;
   bool format_detected = false;     // chosen by kAuto
   std::string encoding = "latin1";  // "(auto)" added when it was recognised
-  std::string line_ends = "lf";     // "lf", "nl/lf" or "records of N"
+  std::string line_ends = "lf";     // "lf", "nl/lf", "cr" or "records of N"
 };
 
 // The format as told: "fixed", "fixed (auto)" when auto detection chose it.

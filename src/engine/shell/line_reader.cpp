@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/line_ends.h"
 #include "engine/shell/read_fault.h"
 
 namespace datehunt {
@@ -15,6 +16,7 @@ LineReader::LineReader(const std::string& path, size_t buffer_size) {
   fd_ = file.fd;
   size_at_open_ = file.size;
   modified_at_open_ = file.modified;
+  modified_to_compare_ = file.modified_at_open;
   capacity_ = buffer_size > 0 ? buffer_size : 1;
   if (file.size > 0) {
     left_ = file.size;
@@ -31,7 +33,36 @@ bool LineReader::LimitTo(uint64_t offset, uint64_t length) {
     return false;
   }
   left_ = length;
+  offset_ = offset;
+  whole_ = offset == 0 && length >= size_at_open_;
   return true;
+}
+
+void LineReader::DecideLineEnd() {
+  decided_ = true;
+  // Most files show their first LF in their first read.
+  size_t searched = 0;
+  for (;;) {
+    if (std::memchr(buffer_.get() + searched, '\n', end_ - searched) != nullptr) return;
+    searched = end_;
+    if (end_ == capacity_ || !Fill()) break;
+  }
+  if (error_ != 0 || end_ == 0) return;
+  bool cr = false;
+  const int err =
+      FindCrLineEnds(fd_, std::string_view(buffer_.get(), end_), whole_ && (eof_ || left_ == 0),
+                     size_at_open_, offset_ + read_, AsciiLineEnds(), cr);
+  if (err != 0) {
+    error_ = err;
+    begin_ = end_ = 0;
+    eof_ = true;
+    return;
+  }
+  if (cr) line_end_ = '\r';
+}
+
+bool LineReader::ChangedWhileRead() const {
+  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_to_compare_);
 }
 
 LineReader::~LineReader() {
@@ -75,6 +106,7 @@ bool LineReader::Fill() {
     return false;
   }
   end_ += n;
+  read_ += n;
   return true;
 }
 
@@ -90,6 +122,11 @@ std::string_view LineReader::Peek(size_t bytes, bool& ends_in_view) {
 
 bool LineReader::Next(std::string_view& line, size_t max_length) {
   if (fd_ < 0 || error_ != 0) return false;
+  if (!decided_) {
+    DecideLineEnd();
+    if (error_ != 0) return false;
+  }
+  cut_ = false;
   size_t scanned = 0;
   long_line_.clear();
   bool cut = false;
@@ -97,18 +134,22 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
     const char* start = buffer_.get() + begin_;
     size_t avail = end_ - begin_;
     const void* nl =
-        avail > scanned ? std::memchr(start + scanned, '\n', avail - scanned) : nullptr;
+        avail > scanned ? std::memchr(start + scanned, line_end_, avail - scanned) : nullptr;
     if (nl != nullptr) {
       size_t len = static_cast<const char*>(nl) - start;
       std::string_view text(start, len);
       begin_ += len + 1;
       if (cut) {
-        // The part already kept is the line; what follows up to LF is dropped.
+        // The part already kept is the line; what follows up to its end is dropped.
         line = long_line_;
+        cut_ = true;
         return true;
       }
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      if (text.size() > max_length) text = text.substr(0, max_length);
+      if (text.size() > max_length) {
+        text = text.substr(0, max_length);
+        cut_ = true;
+      }
       line = text;
       return true;
     }
@@ -129,10 +170,14 @@ bool LineReader::Next(std::string_view& line, size_t max_length) {
       if (rest == 0 && !cut) return false;
       if (cut) {
         line = long_line_;
+        cut_ = true;
       } else {
         std::string_view text(buffer_.get() + begin_, rest);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (text.size() > max_length) text = text.substr(0, max_length);
+        if (text.size() > max_length) {
+          text = text.substr(0, max_length);
+          cut_ = true;
+        }
         line = text;
       }
       begin_ = end_;

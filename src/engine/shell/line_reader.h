@@ -1,6 +1,7 @@
-// Reads a file line by line through one buffer: lines end at LF or CR LF, a last line without
-// a line end is a line, and every byte passes through unchanged. A read that fails is not taken
-// for the end of the file: the reader stops and error() tells why.
+// Reads a file line by line through one buffer: lines end at LF or CR LF (at CR in a file that
+// holds no LF and at least one CR: line_ends.h), a last line without a line end is a line, and
+// every byte passes through unchanged. A read that fails is not taken for the end of the file:
+// the reader stops and error() tells why.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,17 @@ class LineReader {
   // grows while it is read cannot keep the reader going; one of size 0 (a /proc file) is read to
   // the end of its stream.
   bool Next(std::string_view& line, size_t max_length = std::string::npos);
-  // Reads only LENGTH bytes of the file, from OFFSET on; called before the first Next. False, with
-  // error() set, when the file cannot be read there.
+  // Whether the last line Next handed out was cut to its MAX_LENGTH.
+  bool cut() const { return cut_; }
+  // The byte that ends the file's lines, LF or CR, decided by the first call of this or Next
+  // (after LimitTo).
+  char LineEnd() {
+    if (!decided_) DecideLineEnd();
+    return line_end_;
+  }
+  // Reads only LENGTH bytes of the file, from OFFSET on; called before the first Next. Its line
+  // ends are those of the whole file all the same. False, with error() set, when the file cannot
+  // be read there.
   bool LimitTo(uint64_t offset, uint64_t length);
   // Up to BYTES of the file from the next line on, without consuming them; fewer only at the end
   // of the file, and then ends_in_view tells whether the file ends with them.
@@ -46,14 +56,26 @@ class LineReader {
   int error() const { return error_; }
   // "Cannot read PATH: REASON", for a reader whose error() is set.
   std::string ErrorText(std::string_view path) const;
+  // For a reader whose Next returned false without an error: whether the file changed while it
+  // was read (ChangedWhileRead of read_fault.h).
+  bool ChangedWhileRead() const;
 
  private:
   bool Fill();
+  // Reads the file's first bytes and decides its line end.
+  void DecideLineEnd();
 
   int fd_ = -1;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
+  std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
+  uint64_t offset_ = 0;         // where reading began (LimitTo)
+  uint64_t read_ = 0;           // bytes read from there
+  bool whole_ = true;           // the whole file is read, not a part of it
+  bool decided_ = false;        // the line end is known
+  char line_end_ = '\n';
+  bool cut_ = false;
   int error_ = 0;
   // Not a std::string, whose bytes would be cleared before every file is read into them.
   std::unique_ptr<char[]> buffer_;

@@ -38,4 +38,10 @@ size_t ReadUpTo(int fd, char* at, size_t room, uint64_t& left, int& error) {
   return n;
 }
 
+bool ChangedWhileRead(int fd, uint64_t left, std::filesystem::file_time_type modified_at_open) {
+  if (left != 0 && left != UINT64_MAX) return true;
+  std::filesystem::file_time_type now;
+  return platform::ModifiedTime(fd, now) && now != modified_at_open;
+}
+
 }  // namespace datehunt

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace datehunt {
 
@@ -26,5 +28,14 @@ void DoubleBuffer(std::unique_ptr<char[]>& buffer, size_t& capacity, size_t used
 // (UINT64_MAX when its size is not known), counting them off LEFT; nothing is read when nothing
 // is left or there is no room. When the read failed, ERROR is set.
 size_t ReadUpTo(int fd, char* at, size_t room, uint64_t& left, int& error);
+
+// Whether a file that was read to its end changed while it was read: fewer bytes came than its
+// size at the open (LEFT of them not read; UINT64_MAX for a file of /proc, whose size is not
+// known), or the modification time of FD is no longer MODIFIED_AT_OPEN
+// (platform::ReadableFile::modified_at_open).
+bool ChangedWhileRead(int fd, uint64_t left, std::filesystem::file_time_type modified_at_open);
+
+// The reason given for such a file: "Cannot read NAME: changed while it was read".
+inline constexpr std::string_view kChangedWhileRead = "changed while it was read";
 
 }  // namespace datehunt

@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/file_walk.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/line_ends.h"
 #include "engine/shell/read_fault.h"
 
 namespace datehunt {
@@ -192,6 +193,7 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
   fd_ = file.fd;
   size_at_open_ = file.size;
   modified_at_open_ = file.modified;
+  modified_to_compare_ = file.modified_at_open;
   // Read up to the size the file has now, so that a file that grows cannot keep the reader
   // going; one of size 0 (a /proc file) is read to the end of its stream.
   if (file.size > 0) left_ = file.size;
@@ -203,6 +205,8 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     }
     binary_ = HeadLooksBinary(std::string_view(buffer_.get(), end_));
   }
+  // An EBCDIC file recognised without line ends is card images, unless it ends its lines at CR.
+  bool card_images = false;
   if (!reading.auto_) {
     encoding_ = reading.fixed_.get();
   } else {
@@ -220,7 +224,7 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
             break;
           }
         }
-        if (!line_ends) record_length_ = kCardLength;
+        card_images = !line_ends;
       }
     } else if (LooksUtf8(head, end_ > head.size() || !eof_)) {
       encoding_ = reading.utf8_.get();
@@ -233,6 +237,16 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     while (end_ < 3 && Fill()) {
     }
     if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  }
+  // A file that fails the binary-file test is not read on.
+  if (record_length_ == 0 && !binary_) {
+    // Card images have no CR: the first bytes of one that has are read whole to decide.
+    const int cr = encoding_->carriage_return;
+    if (!card_images ||
+        (cr >= 0 && std::memchr(buffer_.get(), cr, std::min(end_, kProbeBytes)) != nullptr)) {
+      cr_lines_ = CrLineEnds();
+    }
+    if (card_images && !cr_lines_) record_length_ = kCardLength;
   }
   carriage_return_ = encoding_->carriage_return;
   if (encoding_->kind == SourceEncoding::Kind::kTable) {
@@ -250,6 +264,42 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
     }
     if (ends == 1) line_end_[1] = line_end_[0];
   }
+  if (cr_lines_) {
+    line_end_[0] = line_end_[1] = static_cast<char>(carriage_return_);
+    carriage_return_ = -1;
+  }
+}
+
+bool SourceReader::CrLineEnds() {
+  LineEndBytes bytes;
+  bytes.ends = encoding_->ends_line;
+  bytes.carriage_return = encoding_->carriage_return;
+  // Most files show their first line end in their first read.
+  size_t searched = 0;
+  for (;;) {
+    if (HoldsLineEnd(std::string_view(buffer_.get() + searched, end_ - searched), bytes)) {
+      return false;
+    }
+    searched = end_;
+    if (end_ == capacity_ || !Fill()) break;
+  }
+  if (error_ != 0 || end_ == 0) return false;
+  bool cr = false;
+  const uint64_t read = size_at_open_ - (left_ == UINT64_MAX ? size_at_open_ : left_);
+  const int err = FindCrLineEnds(fd_, std::string_view(buffer_.get(), end_), eof_ || left_ == 0,
+                                 size_at_open_, read, bytes, cr);
+  if (err != 0) {
+    error_ = err;
+    begin_ = end_ = 0;
+    eof_ = true;
+    return false;
+  }
+  return cr;
+}
+
+bool SourceReader::ChangedWhileRead() const {
+  if (plain_) return lines_->ChangedWhileRead();
+  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_to_compare_);
 }
 
 void SourceReader::Translate(size_t from) {
@@ -288,8 +338,9 @@ std::string SourceReader::EncodingText() const {
   return encoding_->name + (detected_ ? " (auto)" : "");
 }
 
-std::string SourceReader::LinesText() const {
+std::string SourceReader::LinesText() {
   if (record_length_ > 0) return "records of " + std::to_string(record_length_);
+  if (plain_ ? lines_->LineEnd() == '\r' : cr_lines_) return "cr";
   return encoding_->ebcdic ? "nl/lf" : "lf";
 }
 
@@ -337,19 +388,20 @@ namespace {
 
 // The Latin-1 text of the line RAW (without its line end), in OUT when it must be converted;
 // the bytes of a code page were turned into Latin-1 as they were read. CARRIAGE_RETURN, when it
-// ends a line that is no record, is dropped.
+// ends a line that is no record, is dropped. CUT tells whether the text was cut to MAX_LENGTH.
 std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, int carriage_return,
-                        bool records, size_t max_length, std::string& out) {
+                        bool records, size_t max_length, std::string& out, bool& cut) {
   if (!records && !raw.empty() && static_cast<unsigned char>(raw.back()) == carriage_return) {
     raw.remove_suffix(1);
   }
-  if (encoding.kind != SourceEncoding::Kind::kUtf8) {
-    return raw.size() > max_length ? raw.substr(0, max_length) : raw;
+  std::string_view line = raw;
+  if (encoding.kind == SourceEncoding::Kind::kUtf8) {
+    out.clear();
+    Utf8ToLatin1(raw, out);
+    line = out;
   }
-  out.clear();
-  Utf8ToLatin1(raw, out);
-  std::string_view line = out;
-  return line.size() > max_length ? line.substr(0, max_length) : line;
+  cut = line.size() > max_length;
+  return cut ? line.substr(0, max_length) : line;
 }
 
 }  // namespace
@@ -382,14 +434,16 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
     }
     if (end != std::string_view::npos) {
       line = Decode(std::string_view(buffer_.get() + begin_, end - begin_), *encoding_,
-                    carriage_return_, records, max_length, decoded_);
+                    carriage_return_, records, max_length, decoded_, cut_);
       begin_ = end + skip;
       return true;
     }
-    if (!records && max_length != std::string::npos && avail > max_length + 4) {
+    // A UTF-8 character takes up to four bytes: that many make sure of MAX_LENGTH characters.
+    const size_t per_character = encoding_->kind == SourceEncoding::Kind::kUtf8 ? 4 : 1;
+    if (!records && max_length != std::string::npos && avail / per_character > max_length + 4) {
       // A line longer than kept: its head is the line, the rest up to its end is dropped.
       std::string_view head = Decode(std::string_view(buffer_.get() + begin_, avail), *encoding_,
-                                     -1, false, max_length, decoded_);
+                                     -1, false, max_length, decoded_, cut_);
       cut_line_.assign(head);
       for (;;) {
         begin_ = end_;
@@ -406,7 +460,7 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
     if (!Fill()) {
       if (begin_ == end_) return false;
       line = Decode(std::string_view(buffer_.get() + begin_, end_ - begin_), *encoding_,
-                    carriage_return_, records, max_length, decoded_);
+                    carriage_return_, records, max_length, decoded_, cut_);
       begin_ = end_;
       return true;
     }
@@ -444,10 +498,11 @@ std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
   if (plain_) {
     bool ends = false;
     const std::string_view data = lines_->Peek(kProbeBytes, ends);
+    const char line_end = lines_->LineEnd();
     SplitHead(
         data, ends, max_lines,
         [&](size_t at) {
-          const size_t e = data.find('\n', at);
+          const size_t e = data.find(line_end, at);
           return std::pair<size_t, size_t>(e, 1);
         },
         lines);
@@ -473,8 +528,10 @@ std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
   // The searches went ahead of the lines that Next reads from the beginning.
   ForgetLineEnds();
   std::string scratch;
+  bool cut = false;
   for (std::string& l : lines) {
-    l = std::string(Decode(l, *encoding_, carriage_return_, records, std::string::npos, scratch));
+    l = std::string(
+        Decode(l, *encoding_, carriage_return_, records, std::string::npos, scratch, cut));
   }
   return lines;
 }

@@ -1,7 +1,8 @@
 // Reads a source file as lines of Latin-1 text whatever its encoding: Latin-1 bytes pass as
 // they are, UTF-8 and the code pages iconv knows (EBCDIC ones too) are converted, each
 // character that Latin-1 cannot hold becoming '?'. Lines end at LF (or CR LF), in EBCDIC at NL
-// (X'15') or LF (X'25'), or are records of a fixed length without line ends.
+// (X'15') or LF (X'25'), at CR in a file that holds none of these and at least one CR
+// (line_ends.h), or are records of a fixed length without line ends.
 #pragma once
 
 #include <array>
@@ -80,6 +81,8 @@ class SourceReader {
     if (plain_) return lines_->Next(line, max_length);
     return NextDecoded(line, max_length);
   }
+  // Whether the last line Next handed out was cut to its MAX_LENGTH.
+  bool cut() const { return plain_ ? lines_->cut() : cut_; }
 
   // A file read with its bytes as they are (SourceReading::plain) can be read from OFFSET on,
   // LENGTH bytes of it: LineReader::LimitTo. False for any other.
@@ -92,11 +95,14 @@ class SourceReader {
   int error() const;
   // "Cannot read PATH: REASON", for a reader whose error() is set.
   std::string ErrorText(std::string_view path) const;
+  // For a reader whose Next returned false without an error: whether the file changed while it
+  // was read (ChangedWhileRead of read_fault.h).
+  bool ChangedWhileRead() const;
 
   // The encoding the file is read in, "(auto)" added when it was recognised.
   std::string EncodingText() const;
-  // How its lines end: "lf", "nl/lf" or "records of N".
-  std::string LinesText() const;
+  // How its lines end: "lf", "nl/lf", "cr" or "records of N".
+  std::string LinesText();
   // The first lines of the file, decoded, without reading past them: up to MAX_LINES lines
   // from its first bytes, the last one left out when it may be cut.
   std::vector<std::string> HeadLines(size_t max_lines);
@@ -104,6 +110,9 @@ class SourceReader {
  private:
   bool NextDecoded(std::string_view& line, size_t max_length);
   bool Fill();
+  // Reads the file's first bytes and tells whether it ends its lines at CR rather than at the
+  // line ends of its encoding.
+  bool CrLineEnds();
   // Turns the bytes of a one-byte code page into Latin-1 where they lie, from FROM to the end of
   // what was read; once the encoding is known every byte read goes through it.
   void Translate(size_t from);
@@ -118,8 +127,11 @@ class SourceReader {
   int fd_ = -1;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
+  std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   int error_ = 0;
+  bool cr_lines_ = false;  // lines end at CR
+  bool cut_ = false;
   const SourceEncoding* encoding_ = nullptr;
   bool detected_ = false;
   size_t record_length_ = 0;

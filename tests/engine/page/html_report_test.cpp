@@ -338,6 +338,26 @@ TEST_F(HtmlReportTest, MarksTheWordsAndKeepsTwoLinesOfContext) {
   EXPECT_EQ(Load().programs[0].state, SourceState::kMissing);
 }
 
+// A file without LF is split at its CRs by the page as by the scan: the hit and its context
+// are the lines the report numbers.
+TEST_F(HtmlReportTest, ACrOnlySourceGivesTheContextOfTheReportsLine) {
+  std::string text;
+  for (int n = 1; n <= 500; ++n)
+    text += (n == 400 ? "MOVE DATE TO X" : "LINE " + std::to_string(n)) + "\r";
+  Scan({Source("CR.CBL", text)});
+  const Assessment page = Load();
+  ASSERT_EQ(page.programs.size(), 1u);
+  const ProgramView& p = page.programs[0];
+  EXPECT_EQ(p.state, SourceState::kUnchanged);
+  ASSERT_EQ(p.hit_lines.size(), 1u);
+  EXPECT_EQ(p.hit_lines[0].number, 400u);
+  EXPECT_EQ(p.hit_lines[0].text, "MOVE DATE TO X");
+  std::vector<std::string> context;
+  for (const auto& [n, line] : p.context) context.push_back(std::to_string(n) + " " + line);
+  EXPECT_EQ(context, (std::vector<std::string>{"398 LINE 398", "399 LINE 399", "401 LINE 401",
+                                               "402 LINE 402"}));
+}
+
 TEST_F(HtmlReportTest, RelativeNamesAreReadFromTheScansFolder) {
   Source("REL.CBL", "L1\n  DATE\nL3\n");
   const fs::path saved = fs::current_path();

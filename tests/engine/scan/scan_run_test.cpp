@@ -469,6 +469,103 @@ TEST_F(ScanRunTest, AwkwardBytesAndLinesAreScanned) {
   }
 }
 
+// COUNT lines "LINE n" ended by END, DATE on line AT, line STRAY (when not 0) holding a CR.
+std::string Numbered(size_t count, size_t at, const std::string& end, size_t stray = 0) {
+  std::string text;
+  for (size_t n = 1; n <= count; ++n) {
+    text += n == at ? "MOVE DATE TO X" : n == stray ? "LINE\rCR" : "LINE " + std::to_string(n);
+    text += end;
+  }
+  return text;
+}
+
+// A file without LF and with CRs is read at its CRs whatever reads it (one job or several, a
+// file split into chunks, a format or an encoding that reads it through its own reader), and
+// scanfmt.txt says so; a CR LF file and an LF file with a stray CR read as ever.
+TEST_F(ScanRunTest, AFileWithoutLfIsReadAtItsCrs) {
+  Terms("DATE\n");
+  const std::vector<std::string> files = {Source("CR.CBL", Numbered(500, 400, "\r")),
+                                          Source("CRLF.CBL", Numbered(500, 400, "\r\n")),
+                                          Source("STRAY.CBL", Numbered(500, 400, "\n", 10))};
+  struct Case {
+    unsigned jobs;
+    uint64_t chunk_bytes;
+    SourceFormat format;
+    std::string encoding;
+  };
+  const Case cases[] = {
+      {1, 0, SourceFormat::kWhole, ""},       {3, 0, SourceFormat::kWhole, ""},
+      {3, 512, SourceFormat::kWhole, ""},     {1, 0, SourceFormat::kAuto, ""},
+      {1, 0, SourceFormat::kWhole, "utf8"},   {3, 0, SourceFormat::kWhole, "auto"},
+      {1, 0, SourceFormat::kWhole, "cp1252"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.jobs) + " jobs, chunks of " +
+                             std::to_string(c.chunk_bytes) + ", encoding " + c.encoding;
+    request.jobs = c.jobs;
+    request.chunk_bytes = c.chunk_bytes;
+    request.source.format = c.format;
+    request.source.encoding = c.encoding;
+    ASSERT_EQ(Run(files), ScanEnd::kNormal) << what;
+    EXPECT_EQ(rec.totals.lines, 1500u) << what;
+    EXPECT_EQ(HitTexts(), std::vector<std::string>(3, "MOVE DATE TO X")) << what;
+    std::vector<std::string> numbers;
+    for (const std::string& line : SplitLines(Report())) {
+      if (line.size() > 8 && line.substr(6, 2) == "  ") numbers.push_back(line.substr(0, 6));
+    }
+    EXPECT_EQ(numbers, std::vector<std::string>(3, "000400")) << what;
+    const std::vector<std::string> stats = SplitLines(Stats());
+    ASSERT_EQ(stats.size(), 3u) << what;
+    for (const std::string& record : stats) EXPECT_EQ(record.substr(50), "00005000000001") << what;
+    std::vector<std::string> ends;
+    for (const std::string& record : SplitLines(ReadFile(dir / "scanfmt.txt"))) {
+      ends.push_back(record.substr(34, 2));
+    }
+    EXPECT_EQ(ends, (std::vector<std::string>{"cr", "lf", "lf"})) << what;
+  }
+}
+
+// A line cut at 9000 characters is told once for its file, with the file and the first such
+// line, whatever reads it; a file without such lines is not.
+TEST_F(ScanRunTest, ALineCutAtTheLimitIsToldOncePerFile) {
+  Terms("DATE\n");
+  std::string cut;
+  for (int n = 1; n <= 20000; ++n) {
+    cut += n == 15000 || n == 18000 ? std::string(9500, 'X') : "LINE " + std::to_string(n);
+    cut += "\n";
+  }
+  const std::vector<std::string> files = {Source("A.CBL", "DATE\n" + std::string(9000, 'Y') + "\n"),
+                                          Source("CUT.CBL", cut),
+                                          Source("CR.CBL", "A\r" + std::string(9001, 'Z') + "\r")};
+  struct Case {
+    unsigned jobs;
+    uint64_t chunk_bytes;
+    std::string encoding;
+  };
+  for (const Case& c : {Case{1, 0, ""}, Case{3, 0, ""}, Case{3, 65536, ""}, Case{1, 0, "utf8"},
+                        Case{3, 0, "cp1252"}}) {
+    const std::string what = std::to_string(c.jobs) + " jobs, chunks of " +
+                             std::to_string(c.chunk_bytes) + ", encoding " + c.encoding;
+    request.jobs = c.jobs;
+    request.chunk_bytes = c.chunk_bytes;
+    request.source.encoding = c.encoding;
+    ASSERT_EQ(Run(files), ScanEnd::kNormal) << what;
+    std::vector<std::string> warnings;
+    for (const std::string& e : rec.events) {
+      if (e.rfind(" Warning: ", 0) == 0) warnings.push_back(e);
+    }
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  " Warning: " + files[1] +
+                      " has 2 lines longer than 9000 characters, the first at line 15000; the "
+                      "scan reads the first 9000 characters of each",
+                  " Warning: " + files[2] +
+                      " has 1 line longer than 9000 characters, the first at line 2; the scan "
+                      "reads the first 9000 characters of each"}))
+        << what;
+  }
+}
+
 TEST_F(ScanRunTest, LineNumbersPastTheSixDigits) {
   Terms("DATE\n");
   std::string content;

@@ -437,7 +437,7 @@ TEST_F(ReadFaultTest, AFileThatGrowsIsReadToItsSizeAtOpen) {
   }
   EXPECT_GT(ReadFile(dir / "growing.cbl").size(), start.size());
 
-  // The scan counts the lines and hits of the file as it was opened.
+  // The scan counts nothing of it: the file changed while it was read.
   g_growth_left = 100;
   WriteFile(dir / "growing.cbl", start);
   WriteFile(dir / "user.txt", "DATE\n");
@@ -446,10 +446,11 @@ TEST_F(ReadFaultTest, AFileThatGrowsIsReadToItsSizeAtOpen) {
   request.files = {dir / "growing.cbl"};
   Events events;
   ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
-  EXPECT_EQ(events.totals.lines, 3u);
-  EXPECT_EQ(events.totals.hits, 2u);
+  EXPECT_EQ(events.totals.lines, 0u);
+  EXPECT_EQ(events.totals.files_unreadable, 1u);
 
-  // /proc/self/status has size 0 and many lines.
+  // /proc/self/status has size 0 and many lines; it is scanned, not taken for a file that
+  // changed because it gave more bytes than its size.
   struct stat st {};
   ASSERT_EQ(stat("/proc/self/status", &st), 0);
   ASSERT_EQ(st.st_size, 0);
@@ -459,6 +460,138 @@ TEST_F(ReadFaultTest, AFileThatGrowsIsReadToItsSizeAtOpen) {
   std::string_view line;
   while (proc.Next(line)) ++lines;
   EXPECT_GT(lines, 5);
+  request.files = {"/proc/self/status"};
+  ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+  EXPECT_EQ(events.totals.files_scanned, 1u);
+  EXPECT_GT(events.totals.lines, 5u);
+}
+
+// How a file whose path holds "changing" changes once a read of it reaches g_change_at bytes:
+// cut to that size, or given a new modification time with the same bytes.
+enum class Change { kShrink, kTouch };
+std::atomic<off_t> g_change_at{0};
+std::atomic<bool> g_changed{false};
+Change g_change = Change::kShrink;
+
+// Reads a file whose path holds "changing" 4096 bytes at a time and changes it, once, before the
+// read at g_change_at or past it.
+size_t ChangingRead(int fd, void* buffer, size_t size, int&) {
+  const std::string path = PathOf(fd);
+  if (path.find("changing") == std::string::npos) return SystemRead(fd, buffer, size);
+  if (lseek(fd, 0, SEEK_CUR) >= g_change_at.load() && !g_changed.exchange(true)) {
+    if (g_change == Change::kShrink) {
+      if (truncate(path.c_str(), g_change_at.load()) != 0) ADD_FAILURE() << "cannot cut " << path;
+    } else {
+      struct stat st {};
+      timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+      if (stat(path.c_str(), &st) == 0) times[1].tv_sec = st.st_mtime + 1000;
+      if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        ADD_FAILURE() << "cannot touch " << path;
+    }
+  }
+  return SystemRead(fd, buffer, std::min<size_t>(size, 4096));
+}
+
+// A file that changes while the scan reads it, as one cut or rewritten during the scan, gives
+// no figures: it is named with the reason and left out of the outputs as a file whose read
+// fails is, and the run counts it as not scanned (dhbatch exits 2). Split into chunks, the file
+// is left out whichever chunk was being read when it changed.
+TEST(ChangedFiles, AFileThatChangesWhileItIsScannedIsLeftOutAndNamed) {
+  SetReadFunctionForTesting(ChangingRead);
+  struct Case {
+    const char* what;
+    Change change;
+    off_t at;
+    unsigned jobs;
+    uint64_t chunk_bytes = 0;
+    std::string encoding = "";
+  };
+  const Case cases[] = {
+      {"cut at its start", Change::kShrink, 0, 1},
+      {"cut half-way", Change::kShrink, 150000, 1},
+      {"cut half-way, three jobs", Change::kShrink, 150000, 3},
+      {"rewritten in place", Change::kTouch, 150000, 1},
+      {"rewritten in place, three jobs", Change::kTouch, 150000, 3},
+      {"cut in a chunk", Change::kShrink, 150000, 3, 65536},
+      {"rewritten in its last chunk", Change::kTouch, 280000, 3, 65536},
+      {"rewritten in its first chunk", Change::kTouch, 4096, 3, 65536},
+      // Read through the reader of an encoding.
+      {"cut half-way, utf8", Change::kShrink, 150000, 1, 0, "utf8"},
+      {"rewritten in place, utf8", Change::kTouch, 150000, 1, 0, "utf8"},
+  };
+  std::string changing;
+  while (changing.size() < 300000)
+    changing += "MOVE DATE TO X " + std::to_string(changing.size()) + ".\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "user.txt", "DATE\n");
+    WriteFile(dir / "a.cbl", "MOVE DATE TO X.\nNOTHING\n");
+    WriteFile(dir / "c.cbl", "DATE-2\n");
+    WriteFile(dir / "changing.cbl", changing);
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.jobs = c.jobs;
+    request.chunk_bytes = c.chunk_bytes;
+    request.source.encoding = c.encoding;
+    request.files = {dir / "a.cbl", dir / "c.cbl"};
+    Events without;
+    ASSERT_EQ(ScanRun(request, without), ScanEnd::kNormal);
+    const std::string outputs[] = {ReadFile(dir / "scanprt.txt"), ReadFile(dir / "scanprt.csv"),
+                                   ReadFile(dir / "scanstat.txt"), ReadFile(dir / "scanfmt.txt")};
+
+    g_change = c.change;
+    g_change_at = c.at;
+    g_changed = false;
+    request.files = {dir / "a.cbl", dir / "changing.cbl", dir / "c.cbl"};
+    Events with;
+    ASSERT_EQ(ScanRun(request, with), ScanEnd::kNormal) << c.what;
+    EXPECT_TRUE(g_changed) << c.what;
+    EXPECT_EQ(ReadFile(dir / "scanprt.txt"), outputs[0]) << c.what;
+    EXPECT_EQ(ReadFile(dir / "scanprt.csv"), outputs[1]) << c.what;
+    EXPECT_EQ(ReadFile(dir / "scanstat.txt"), outputs[2]) << c.what;
+    EXPECT_EQ(ReadFile(dir / "scanfmt.txt"), outputs[3]) << c.what;
+    EXPECT_EQ(with.totals.files_listed, 3u) << c.what;
+    EXPECT_EQ(with.totals.files_scanned, 2u) << c.what;
+    EXPECT_EQ(with.totals.files_unreadable, 1u) << c.what;
+    EXPECT_EQ(with.totals.lines, without.totals.lines) << c.what;
+    const std::string told =
+        " Cannot read " + (dir / "changing.cbl") + ": changed while it was read";
+    EXPECT_NE(std::find(with.progress.begin(), with.progress.end(), told), with.progress.end())
+        << c.what;
+  }
+  SetReadFunctionForTesting(nullptr);
+}
+
+std::atomic<uint64_t> g_bytes_read{0};
+
+// Counts the bytes read of the files whose path holds "counted".
+size_t CountingRead(int fd, void* buffer, size_t size, int&) {
+  const size_t n = SystemRead(fd, buffer, size);
+  if (PathOf(fd).find("counted") != std::string::npos) g_bytes_read += n;
+  return n;
+}
+
+// A walked file that fails the binary-file test is left out after its first bytes, in every way
+// of reading: a large file without LF (zeros) is not read to its end to find its line ends.
+TEST(BinaryTest, AWalkedBinaryFileIsLeftOutAfterItsFirstBytes) {
+  SetReadFunctionForTesting(CountingRead);
+  TempDir dir;
+  WriteFile(dir / "user.txt", "DATE\n");
+  WriteFile(dir / "counted.bin", std::string(4 << 20, '\0'));
+  for (const char* encoding : {"", "utf8", "auto"}) {
+    g_bytes_read = 0;
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.source.encoding = encoding;
+    request.walk = [&](const std::function<void(WalkedFile)>& add) {
+      add(WalkedFile(dir / "counted.bin", true));
+    };
+    Events events;
+    ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+    EXPECT_EQ(events.totals.files_listed, 0u) << encoding;
+    EXPECT_LE(g_bytes_read.load(), 1u << 18) << encoding;
+  }
+  SetReadFunctionForTesting(nullptr);
 }
 
 int g_stuck_fd = -1;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,40 @@ TEST(LineReader, SplitsAtLfAndCrLfKeepingEveryOtherByte) {
   EXPECT_EQ(lines, expected);
 }
 
+// The line end of a file is decided on the whole file, also for a reader of a part of it: a
+// part without LF of a file that has one keeps its CRs as text.
+TEST(LineReader, TakesCrLineEndsOnlyInAFileWithoutLf) {
+  struct Case {
+    std::string content;
+    uint64_t offset;
+    uint64_t length;  // UINT64_MAX: the whole file
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"A\rB\r\rC", 0, UINT64_MAX, {"A", "B", "", "C"}},
+      {"A\r\nB\rC\n", 0, UINT64_MAX, {"A", "B\rC"}},
+      {"A\rB\rC", 0, 5, {"A", "B", "C"}},
+      {"A\rB\rC", 2, 3, {"B", "C"}},
+      {"A\rB\rC", 0, 2, {"A"}},
+      {"A\nB\rC", 2, 3, {"B\rC"}},
+      {"A\rB\nC", 0, 3, {"A\rB"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "f", c.content);
+    LineReader reader(dir / "f");
+    ASSERT_TRUE(reader.ok());
+    if (c.length != UINT64_MAX) {
+      ASSERT_TRUE(reader.LimitTo(c.offset, c.length));
+    }
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << c.content << " from " << c.offset;
+    EXPECT_EQ(reader.LineEnd(), c.content.find('\n') == std::string::npos ? '\r' : '\n');
+  }
+}
+
 TEST(LineReader, CutsLongLinesWithoutLosingTheNext) {
   TempDir dir;
   std::string longline(700000, 'A');
@@ -161,10 +196,13 @@ TEST(LineReader, CutsLongLinesWithoutLosingTheNext) {
   std::string_view line;
   ASSERT_TRUE(reader.Next(line, 9000));
   EXPECT_EQ(line, std::string(9000, 'A'));
+  EXPECT_TRUE(reader.cut());
   ASSERT_TRUE(reader.Next(line, 9000));
   EXPECT_EQ(line, "NEXT");
+  EXPECT_FALSE(reader.cut());
   ASSERT_TRUE(reader.Next(line, 10));
   EXPECT_EQ(line, std::string(10, 'B'));
+  EXPECT_TRUE(reader.cut());
   EXPECT_FALSE(reader.Next(line));
 
   // Without a limit the buffer grows to hold the whole line.

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,82 @@ TEST(SourceReader, ReadsEachEncodingAndLineLayoutAsLatin1Lines) {
   }
 }
 
+// A file that holds no line end of its encoding and at least one CR is read with CR line ends,
+// in every encoding; every other file is read as ever: CR LF ends a line, a stray CR in an LF
+// file is text, records have no line ends.
+TEST(SourceReader, ReadsAFileWithoutLineFeedsAtItsCarriageReturns) {
+  const std::string e_one = Encode("MOVE ONE TO X.", "IBM037");
+  const std::string e_two = Encode("MOVE TWO TO Y.", "IBM037");
+  // Past the reader's first read: the whole file decides, not its first bytes.
+  std::string long_cr;
+  Lines long_lines;
+  for (int i = 0; i < 5000; ++i) {
+    long_lines.push_back("LINE " + std::to_string(i) + std::string(70, '.'));
+    long_cr += long_lines.back() + "\r";
+  }
+  const std::string late_lf = std::string(300000, 'A') + "\rB\nC";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string encoding;
+    size_t record_length;
+    Lines expected;
+    std::string lines_text;
+  };
+  const std::vector<Case> cases = {
+      {"cr only", "A\rB\r\rC", "", 0, {"A", "B", "", "C"}, "cr"},
+      {"cr only, cr at the end", "A\rB\r", "", 0, {"A", "B"}, "cr"},
+      {"one line and cr", "A\r", "", 0, {"A"}, "cr"},
+      {"cr lf", "A\r\nB\r\n", "", 0, {"A", "B"}, "lf"},
+      {"lf with a stray cr", "A\rB\nC\r", "", 0, {"A\rB", "C"}, "lf"},
+      {"neither", "AB", "", 0, {"AB"}, "lf"},
+      {"cr only past the first read", long_cr, "", 0, long_lines, "cr"},
+      {"an lf past the first read", late_lf, "", 0, {late_lf.substr(0, 300002), "C"}, "lf"},
+      {"explicit latin1", "A\rB", "latin1", 0, {"A", "B"}, "cr"},
+      {"utf8", "caf\xC3\xA9\rB", "utf8", 0, {"caf\xE9", "B"}, "cr"},
+      {"utf8 lf with a stray cr", "caf\xC3\xA9\rB\n", "utf8", 0, {"caf\xE9\rB"}, "lf"},
+      {"utf8 past the first read", long_cr, "utf8", 0, long_lines, "cr"},
+      {"cp1252", "A\x80\rB", "cp1252", 0, {"A?", "B"}, "cr"},
+      {"ibm037", e_one + "\x0D" + e_two, "ibm037", 0, {"MOVE ONE TO X.", "MOVE TWO TO Y."}, "cr"},
+      {"ibm037 nl with a stray cr",
+       e_one + "\x0D" + e_two + "\x15",
+       "ibm037",
+       0,
+       {"MOVE ONE TO X.\rMOVE TWO TO Y."},
+       "nl/lf"},
+      {"auto latin1", "caf\xE9\rB", "auto", 0, {"caf\xE9", "B"}, "cr"},
+      {"auto utf8", "caf\xC3\xA9\rB", "auto", 0, {"caf\xE9", "B"}, "cr"},
+      {"auto ebcdic",
+       e_one + "\x0D" + e_two + "\x0D",
+       "auto",
+       0,
+       {"MOVE ONE TO X.", "MOVE TWO TO Y."},
+       "cr"},
+      {"records", "AB\rCDE\rF", "", 4, {"AB\rC", "DE\rF"}, "records of 4"},
+      {"ibm037 records", e_one + "\x0D", "ibm037", 5, {"MOVE ", "ONE T", "O X.\r"}, "records of 5"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "src";
+    WriteFile(path, c.bytes);
+    const SourceReading reading = Prepared(c.encoding, c.record_length);
+    SourceReader reader(path, reading);
+    ASSERT_TRUE(reader.ok()) << c.what;
+    EXPECT_EQ(reader.LinesText(), c.lines_text) << c.what;
+    // The first lines, for the format's auto detection, are split the same way (a first line
+    // longer than the bytes they come from gives none).
+    const size_t head_lines =
+        c.expected[0].size() < 60000 ? std::min<size_t>(2, c.expected.size()) : 0;
+    EXPECT_EQ(reader.HeadLines(2), Lines(c.expected.begin(), c.expected.begin() + head_lines))
+        << c.what;
+    Lines lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.expected) << c.what;
+    EXPECT_EQ(reader.error(), 0) << c.what;
+  }
+}
+
 TEST(SourceReader, AutoTakesEbcdicWithoutLineEndsAsCardImages) {
   TempDir dir;
   std::string text;
@@ -195,6 +272,26 @@ TEST(SourceReader, CutsLongLinesAndReadsLinesLongerThanItsBuffer) {
   const Lines whole = ReadAll(path, Prepared("ibm037"));
   ASSERT_EQ(whole.size(), 2u);
   EXPECT_EQ(whole[0], std::string(600000, 'A'));
+}
+
+// A UTF-8 line shorter than the limit in characters but longer in bytes, which begins near the
+// end of the reader's first buffer, is read whole; a longer one is cut at the limit.
+TEST(SourceReader, ReadsAUtf8LineWholeWhereverItFalls) {
+  TempDir dir;
+  const std::string path = dir / "utf8";
+  std::string before;
+  // 250000 bytes; the first read takes 262144.
+  for (int i = 0; i < 25000; ++i) before += "LINE 0000\n";
+  std::string e_acute;
+  for (int i = 0; i < 7000; ++i) e_acute += "\xC3\xA9";
+  WriteFile(path, before + e_acute + "DATE\n" + e_acute + e_acute + "DATE\nNEXT\n");
+  const Lines lines = ReadAll(path, Prepared("utf8"), 9000);
+  ASSERT_EQ(lines.size(), 25003u);
+  EXPECT_EQ(lines[25000].size(), 7004u);
+  EXPECT_TRUE(lines[25000] == std::string(7000, '\xE9') + "DATE");
+  EXPECT_EQ(lines[25001].size(), 9000u);
+  EXPECT_TRUE(lines[25001] == std::string(9000, '\xE9'));
+  EXPECT_EQ(lines[25002], "NEXT");
 }
 
 // EBCDIC lines ended now by NL, now by LF, a few by CR LF, over several buffers: each line end

@@ -51,6 +51,13 @@ TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {
   WriteFile(big, text);
   const std::string small = home_.temp / "small file, v2.cbl";
   WriteFile(small, "FIRST LINE IS LONGER\r\nSECOND\r\n" + std::string(300, 'Z'));
+  // A file without LF is shown in the lines the scan numbered, split at its CRs.
+  std::string cr_text;
+  for (int i = 1; i <= 500; ++i) {
+    cr_text += (i == 400 ? "MOVE DATE TO X" : "LINE " + std::to_string(i)) + "\r";
+  }
+  const std::string cr = home_.temp / "cr.cbl";
+  WriteFile(cr, cr_text);
   struct Case {
     std::string file;
     std::string lineno;
@@ -62,6 +69,7 @@ TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {
       {big, "0000001", 20000, "0000001   LINE 1"},
       {small, "0000002", 3, "0000002   SECOND"},
       {small, "0000003", 3, "0000003   " + std::string(246, 'Z')},
+      {cr, "0000400", 500, "0000400   MOVE DATE TO X"},
   };
   for (const Case& c : cases) {
     auto viewer = Open(c.file, c.lineno);
@@ -80,6 +88,11 @@ TEST_F(ViewerWindowTest, ShowsAFileAsTheLastScanReadIt) {
   WriteFile(lines, "\xC1\x15\xC2\x15");
   const std::string plain = home_.temp / "PLAIN.CBL";
   WriteFile(plain, "\xC1\x15\xC2\x15");
+  const std::string cr_lines = home_.temp / "CR.CBL";
+  WriteFile(cr_lines, "\xC1\x0D\xC2\x0D");
+  SourceFacts as_cr_lines;
+  as_cr_lines.encoding = "ibm037";
+  as_cr_lines.line_ends = "cr";
   SourceFacts as_records;
   as_records.encoding = "ibm037";
   as_records.line_ends = "records of 10";
@@ -88,7 +101,8 @@ TEST_F(ViewerWindowTest, ShowsAFileAsTheLastScanReadIt) {
   as_lines.line_ends = "nl/lf";
   WriteFile(home_.context.data_dir.File(kScanFormatFile),
             ScanFormatRecord(records, as_records) + "\n" + ScanFormatRecord(lines, as_lines) +
-                "\n" + ScanFormatRecord(plain, SourceFacts{}) + "\n");
+                "\n" + ScanFormatRecord(plain, SourceFacts{}) + "\n" +
+                ScanFormatRecord(cr_lines, as_cr_lines) + "\n");
   struct Case {
     std::string file;
     std::string lineno;
@@ -100,6 +114,7 @@ TEST_F(ViewerWindowTest, ShowsAFileAsTheLastScanReadIt) {
       {records, "0000001", 2, "0000001   MOVE DATE."},
       {lines, "0000002", 2, "0000002   B"},
       {plain, "0000001", 1, "0000001   \xC1\x15\xC2\x15"},
+      {cr_lines, "0000002", 2, "0000002   B"},
   };
   for (const Case& c : cases) {
     auto viewer = Open(c.file, c.lineno);
