@@ -2,6 +2,7 @@
 // context of its first COPY; REPLACING; copyprt.txt and copyprt.csv; bad copybooks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -362,6 +363,39 @@ TEST_F(ScanCopybookTest, BadCopybooksAreWarningsOrScannedNeverAFailedRun) {
     }
     EXPECT_EQ(Reported().size(), c.reported);
     for (const auto& [name, text] : c.books) fs::remove(dir_.path() / "books" / name);
+  }
+}
+
+// A listed file that another listed file COPYs is read as a copybook; a COPY on a line that the
+// comment bypass skips is no COPY, so the file it names stays a program of its own.
+TEST_F(ScanCopybookTest, ACopyOnABypassedCommentLineLeavesTheListedFileAProgram) {
+  request.comment_column = 7;
+  struct Case {
+    const char* what;
+    std::array<char, 2> code;
+    std::string program;
+    std::vector<std::string> copybooks;
+  };
+  const std::vector<Case> cases = {
+      {"one-character code", {'*', ' '}, "      *    COPY SHARED.\n       MOVE 1 TO X.\n", {}},
+      {"two-character code", {'*', '>'}, "      *>   COPY SHARED.\n", {}},
+      {"not the code", {'*', '>'}, "      *    COPY SHARED.\n", {"Copybook SHARED.cbl"}},
+      {"a program line", {'*', ' '}, "           COPY SHARED.\n", {"Copybook SHARED.cbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    request.comment_code = c.code;
+    const std::string p = Prog("P.cbl", c.program);
+    const std::string shared = Prog("SHARED.cbl", "       MOVE WS-DATE TO X.\n");
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(jobs);
+      request.jobs = jobs;
+      ASSERT_EQ(Run({p, shared}), ScanEnd::kNormal);
+      // Scanned once, as a program or as P's copybook after it.
+      EXPECT_EQ(Reported(), (std::vector<std::string>{"P.cbl", "SHARED.cbl"}));
+      EXPECT_EQ(CopyLines("Copybook "), c.copybooks);
+      EXPECT_NE(Data("scanprt.txt").find("MOVE WS-DATE TO X."), std::string::npos);
+    }
   }
 }
 
