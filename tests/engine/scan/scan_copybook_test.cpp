@@ -164,6 +164,51 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
       << csv[2];
 }
 
+// A copybook line that an entry hits as written is that entry's hit already: the same entry on
+// the replaced line is no hit of its own, under a program's COPY or a copybook's (matched
+// after its copybook), in copyprt.txt and in the JSON Lines alike.
+TEST_F(ScanCopybookTest, AnEntryThatHitsBeforeAndAfterReplacingIsOneHit) {
+  Book("CSSETATY.cpy", "           MOVE WS-DATE TO FLG-(TESTVAR1).\n");
+  struct Case {
+    const char* what;
+    std::string by;
+    std::vector<std::string> replaced;  // copyprt.txt's "Replaced" lines
+  };
+  const std::vector<Case> cases = {
+      {"the same entry again", "OPEN-DATE", {}},
+      {"another entry", "YYMMDD", {"Replaced 000001 CSSETATY.cpy:000001 YYMMDD"}},
+      {"both", "DATE-YYMMDD", {"Replaced 000001 CSSETATY.cpy:000001 YYMMDD"}},
+  };
+  for (const Case& c : cases) {
+    const std::string copy =
+        "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==" + c.by + "==.\n";
+    Book("NESTED.cpy", copy);
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (nested ? ", nested" : ""));
+      const std::string p =
+          Prog("P.cbl", nested ? "           COPY CSSETATY.\n           COPY NESTED.\n" : copy);
+      std::string jsonl;
+      HitStreamSettings settings;
+      settings.elapsed = false;
+      HitStream stream(settings, [&](std::string_view b) {
+        jsonl.append(b);
+        return true;
+      });
+      request.hit_stream = &stream;
+      ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+      request.hit_stream = nullptr;
+      ScanTotals totals;
+      stream.Finish(totals, 0);
+      EXPECT_EQ(CopyLines("Replaced "), c.replaced);
+      size_t replaced_records = 0;
+      for (const std::string& record : SplitLines(jsonl)) {
+        if (record.find("\"replaced_from\"") != std::string::npos) ++replaced_records;
+      }
+      EXPECT_EQ(replaced_records, c.replaced.size()) << jsonl;
+    }
+  }
+}
+
 // Copybooks of one round that include the same copybook under different REPLACING: that
 // copybook is read once more for all of them, and each inclusion's hits are its own.
 TEST_F(ScanCopybookTest, EveryLateReplacingOfACopybookIsMatchedInOneReading) {
