@@ -325,10 +325,12 @@ Result<Stage1Output> Stage1(const std::string& data_dir,
     }
     if (reader.error() != 0) return Error{reader.ErrorText(kScanReportFile) + ". Ending Run."};
     const std::string blank_reference(mr::kReferenceWidth, ' ');
+    // One count for map.txt and for the sort that runs on from it.
+    const std::string count = CountField7(hits);
     writer.Append(blank_reference);
-    writer.Append(CountField7(hits));
+    writer.Append(count);
     writer.EndLine();
-    feed([&](SortedMap::Builder& b) { b.AddCount(CountField7(hits)); });
+    feed([&](SortedMap::Builder& b) { b.AddCount(count); });
   }
   return Stage1Output{hits, std::move(*out)};
 }

@@ -1,5 +1,6 @@
 #include "engine/shell/commit_set.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -7,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -54,52 +58,89 @@ void SideBySide(size_t count, Each each) {
   }
 }
 
-// Finishes the record at RECORD. Each line names a temporary file, its target and, when the
-// commit could tell, the identity of the new file. A temporary name that is gone was put in place
-// and its previous file removed before the previous run ended. One that holds a file other than
-// the new one holds the previous file, which an exchange put there: it is removed. Any other is
-// put in place. A failure to do so is reported and its file dropped with the record, so that one
-// bad target cannot stop every later run.
+// One line of a commit record: a temporary file, its target and, when the commit could tell, the
+// identity and the length of the new file.
+struct RecordLine {
+  fs::path temp;
+  fs::path target;
+  std::uint64_t identity = 0;
+  std::optional<std::uint64_t> length;
+};
+
+std::optional<std::uint64_t> Number(std::string_view digits) {
+  std::uint64_t n = 0;
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
+// The line LINE of a record in DIR; nothing for a line that names no two files of DIR.
+std::optional<RecordLine> ParseRecordLine(const fs::path& dir, std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t at = 0; at <= line.size();) {
+    const size_t space = std::min(line.find(' ', at), line.size());
+    fields.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  if (fields.size() < 2) return std::nullopt;
+  RecordLine r;
+  r.temp = dir / fields[0];
+  r.target = dir / fields[1];
+  // Only names of this directory, never a path that leads out of it.
+  if (r.temp.filename() != r.temp.lexically_relative(dir) ||
+      r.target.filename() != r.target.lexically_relative(dir)) {
+    return std::nullopt;
+  }
+  if (fields.size() > 2) r.identity = Number(fields[2]).value_or(0);
+  if (fields.size() > 3) r.length = Number(fields[3]);
+  return r;
+}
+
+// Finishes the record at RECORD. A temporary name that is gone was put in place and its previous
+// file removed before the previous run ended. One that holds a file other than the new one holds
+// the previous file, which an exchange put there: it is removed. Any other is put in place, when
+// every new file is as long as the record says. One that is not was never whole, so the record
+// was written too soon: then no new file is put in place, each is removed and the previous
+// outputs stay, and the error names it. A failure to put a file in place is reported and its file
+// dropped with the record, so that one bad target cannot stop every later run.
 Status FinishRecord(const fs::path& dir, const std::string& record) {
   Status status;
   LineReader reader(record);
   if (!reader.ok()) return {};
+  std::vector<RecordLine> lines;
   std::string_view line;
   while (reader.Next(line)) {
-    const size_t space = line.find(' ');
-    if (space == std::string_view::npos) continue;
-    std::string_view rest = line.substr(space + 1);
-    std::uint64_t identity = 0;
-    if (const size_t second = rest.find(' '); second != std::string_view::npos) {
-      const std::string_view digits = rest.substr(second + 1);
-      rest = rest.substr(0, second);
-      if (std::from_chars(digits.data(), digits.data() + digits.size(), identity).ptr !=
-          digits.data() + digits.size()) {
-        identity = 0;
-      }
-    }
-    const fs::path temp = dir / line.substr(0, space);
-    const fs::path target = dir / rest;
-    // Only names of this directory, never a path that leads out of it.
-    if (temp.filename() != temp.lexically_relative(dir) ||
-        target.filename() != target.lexically_relative(dir)) {
-      continue;
-    }
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(temp, ec))) continue;  // in place before the run ended
-    if (identity != 0 && platform::FileIdentity(temp.string()) != identity) {
-      platform::RemoveFile(temp.string());  // the previous file, exchanged out
+    if (std::optional<RecordLine> r = ParseRecordLine(dir, line)) lines.push_back(std::move(*r));
+  }
+  std::error_code ec;
+  auto holds_new = [&](const RecordLine& r) {
+    return fs::exists(fs::symlink_status(r.temp, ec)) &&
+           (r.identity == 0 || platform::FileIdentity(r.temp.string()) == r.identity);
+  };
+  for (const RecordLine& r : lines) {
+    if (!r.length || !holds_new(r)) continue;
+    const std::uint64_t length = fs::file_size(r.temp, ec);
+    if (!ec && length == *r.length) continue;
+    status = Error{"Cannot write " + r.target.string() + ": its new version was cut short (" +
+                   std::to_string(ec ? 0 : length) + " of " + std::to_string(*r.length) +
+                   " bytes) when the run that wrote it ended; the previous outputs are kept"};
+    break;
+  }
+  const bool whole = status.ok();
+  for (const RecordLine& r : lines) {
+    if (!fs::exists(fs::symlink_status(r.temp, ec))) continue;  // in place before the run ended
+    if (!whole || !holds_new(r)) {
+      platform::RemoveFile(r.temp.string());  // a new file not to be used, or a previous one
       continue;
     }
     bool exchanged = false;
-    if (int err = ExchangeOrRename(temp.string(), target.string(), exchanged); err != 0) {
-      if (status.ok()) status = RenameError(target.string(), err);
+    if (int err = ExchangeOrRename(r.temp.string(), r.target.string(), exchanged); err != 0) {
+      if (status.ok()) status = RenameError(r.target.string(), err);
     }
     // The previous file when exchanged, the new one when it could not be put in place.
-    if (fs::exists(fs::symlink_status(temp, ec))) platform::RemoveFile(temp.string());
+    if (fs::exists(fs::symlink_status(r.temp, ec))) platform::RemoveFile(r.temp.string());
   }
   if (reader.error() != 0) return Error{reader.ErrorText(record)};
-  std::error_code ec;
   fs::remove(platform::PathOf(record), ec);
   if (ec) return RenameError(record, ec.value());
   return status;
@@ -131,13 +172,11 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   Result<AtomicFile> record = AtomicFile::Create(record_path);
   if (!record.ok()) return record.error();
   for (AtomicFile* file : files) {
-    std::string line = NameOf(file->temp_path()) + " " + NameOf(file->path());
     // The new file's identity lets the next run tell it from a previous file that an exchange
-    // left under the temporary name.
-    if (std::uint64_t identity = platform::FileIdentity(file->temp_path()); identity != 0) {
-      line += " " + std::to_string(identity);
-    }
-    record->WriteRecord(line);
+    // left under the temporary name, and its length tells it whether the file is whole.
+    record->WriteRecord(NameOf(file->temp_path()) + " " + NameOf(file->path()) + " " +
+                        std::to_string(platform::FileIdentity(file->temp_path())) + " " +
+                        std::to_string(file->size()));
   }
   if (Status written = record->Commit(); !written.ok()) {
     for (AtomicFile* f : files) f->Discard();

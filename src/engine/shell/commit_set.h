@@ -16,8 +16,10 @@
 
 namespace datehunt {
 
-// The commit record in the data directory: one line "TEMPORARY-NAME TARGET-NAME IDENTITY" a file,
-// the identity (platform::FileIdentity) of the new file, left out where the system gives none.
+// The commit record in the data directory: one line "TEMPORARY-NAME TARGET-NAME IDENTITY LENGTH"
+// a file, with the identity (platform::FileIdentity; 0 where the system gives none) and the length
+// in bytes of the new file. A line of an earlier version's record may stop after the target name
+// or after the identity.
 inline constexpr std::string_view kCommitRecordFile = "datehunt.commit";
 
 // Puts FILES, all in directory DIR, in place together. When one cannot be finished (a full

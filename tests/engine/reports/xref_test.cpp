@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -414,6 +416,49 @@ TEST(XrefRun, MoreThan2000HitsAreAllInTheReportsAndTheTableStopsAt2000) {
   EXPECT_EQ(table->rows.front().text, "DATE");
   EXPECT_EQ(table->rows.front().line_number, "0000001");
   EXPECT_EQ(table->rows.back().text, "YEAR");
+}
+
+// The last LENGTH bytes of the file at PATH.
+std::string Tail(const fs::path& path, size_t length) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  in.seekg(size - static_cast<std::streamoff>(std::min<size_t>(length, size)));
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A count that needs more than the seven digits of the count record is written as 9999999, not
+// as its low digits: 10,000,000 hits never read back as none, from map.txt or at the head of
+// sortmap.txt, by the first stage alone or by the whole run. The hits stand before any "Found"
+// line, so the two reports stay empty; map.txt and sortmap.txt take 88 bytes a hit.
+TEST(XrefRun, TenMillionHitsAreCountedAsTheMostThatSevenDigitsHold) {
+  constexpr uint64_t kHits = 10'000'000;
+  TempDir dir;
+  {
+    std::string block;
+    for (int i = 0; i < 100'000; ++i) block += "000001\n";
+    std::ofstream report(dir / "scanprt.txt", std::ios::binary);
+    for (uint64_t written = 0; written < kHits; written += 100'000) report << block;
+    ASSERT_TRUE(report.good());
+  }
+  const std::string count_record = std::string(80, ' ') + "9999999\n";
+
+  Result<uint64_t> hits = XrefStage1(dir.path().string());
+  ASSERT_TRUE(hits.ok()) << hits.error().message;
+  EXPECT_EQ(*hits, kHits);
+  EXPECT_EQ(Tail(dir / "map.txt", count_record.size()), count_record);
+  fs::remove(dir / "map.txt");
+
+  RecordingObserver observer;
+  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
+  EXPECT_EQ(Tail(dir / "map.txt", count_record.size()), count_record);
+  fs::remove(dir / "map.txt");
+  Result<SortMapTable> table = ReadSortMapTable(dir / "sortmap.txt");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->hit_records, 9'999'999u);
+  std::ifstream sorted(dir / "sortmap.txt", std::ios::binary);
+  std::string first(count_record.size(), '\0');
+  sorted.read(first.data(), static_cast<std::streamsize>(first.size()));
+  EXPECT_EQ(first, count_record);
 }
 
 TEST(XrefRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {

@@ -276,6 +276,27 @@ TEST(ExpandSource, ReplacingOfEveryEnclosingCopyIsApplied) {
   EXPECT_NE(e.text.find("\n02 DAY-1 PIC 9.\n"), std::string::npos) << e.text;
 }
 
+// Two levels: INNER's lines take INNER's REPLACING first, then OUTER's, so the outer one
+// changes what the inner one leaves, and never the other way round. Pseudo-text comes out as
+// its words with a space between.
+TEST(ExpandSource, EachLevelsReplacingIsAppliedInnermostFirst) {
+  Books b;
+  b.Put("INNER.cpy", "05 (P)-DATE PIC X.\n05 Q PIC 9.\n05 (Z) PIC 9.\n05 (Y) PIC 9.\n");
+  b.Put("OUTER.cpy", "COPY INNER REPLACING ==(P)== BY ==IN== ==(Z)== BY ==Q==.\n");
+  const std::string prog =
+      b.Put("P.cbl", "COPY OUTER REPLACING ==(P)== BY ==OUT== Q BY DAY-1 ==(Y)== BY ==(Z)==.\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  const std::string inner = b / "INNER.cpy";
+  EXPECT_NE(
+      e.text.find("\"" + inner +
+                  "\"\n05 IN-DATE PIC X.\n05 DAY-1 PIC 9.\n05 DAY-1 PIC 9.\n05 ( Z ) PIC 9.\n"),
+      std::string::npos)
+      << e.text;
+}
+
 TEST(ExpandSource, ReadsEachFileInTheFormatInForceAtItsCopy) {
   Books b;
   b.Put("FIXBOOK.cpy",

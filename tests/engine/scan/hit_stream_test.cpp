@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -85,6 +86,81 @@ TEST(HitStream, SubmatchesAreTheFoundWordsInLineOrder) {
     }
     EXPECT_EQ(Submatches(records.text), c.ranges) << c.entry << " in " << c.line;
     EXPECT_EQ(records.hits, c.ranges.empty() ? 0u : 1u) << c.entry << " in " << c.line;
+  }
+}
+
+// Whether every byte below 0x20 of the JSON text TEXT is a line end between its values: one
+// written raw inside a string makes the whole output invalid JSON.
+bool ControlBytesOnlyEscaped(std::string_view text) {
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && (in_string || c != '\n')) return false;
+    if (!in_string) {
+      in_string = c == '"';
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      in_string = false;
+    }
+  }
+  return !in_string;
+}
+
+// Control bytes of a line, an entry and file names (all but LF, which no line holds) and DEL,
+// in JSON Lines and SARIF: each is escaped wherever it stands.
+TEST(HitStream, ControlBytesAreEscapedInEveryString) {
+  std::string controls;
+  std::string escaped;  // CONTROLS as a JSON string gives them
+  for (int c = 0; c <= 0x7F; ++c) {
+    if (c == '\n' || (c >= 0x20 && c < 0x7F)) continue;
+    controls.push_back(static_cast<char>(c));
+    char u[8];
+    std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(c));
+    escaped += c == '\t' ? "\\t" : c == '\r' ? "\\r" : u;
+  }
+  const std::string line = "MOVE DATE" + controls + " TO X.";
+  TermTable table;
+  table.entries = {"DATE", "\x1F\x7F"};
+  for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif}) {
+    SCOPED_TRACE(format == HitFormat::kSarif ? "SARIF" : "JSON Lines");
+    std::string out;
+    HitStreamSettings settings;
+    settings.format = format;
+    settings.elapsed = false;
+    HitStream stream(settings, [&](std::string_view bytes) {
+      out.append(bytes);
+      return true;
+    });
+    stream.Begin(table);
+    LineMatcher matcher(table, FuzzyBoxes{});
+    std::vector<Hit> hits;
+    matcher.Match(line, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    for (const std::string& name : {"A" + controls + ".cbl", std::string("B\x1F.cbl")}) {
+      StreamFileRecords records;
+      {
+        HitStream::FileHits file(stream, name, records);
+        if (name[0] == 'A') {
+          file.Opened("whole", "ascii", "lf");
+          for (const Hit& hit : hits) file.AddHit(1, hit, line);
+          file.End(1);
+        } else {
+          file.Unreadable();
+        }
+      }
+      stream.Write(records.text);
+      stream.FileDone(records);
+    }
+    stream.Finish(ScanTotals{}, 0);
+    EXPECT_TRUE(ControlBytesOnlyEscaped(out)) << out;
+    EXPECT_NE(out.find("\"MOVE DATE" + escaped + " TO X.\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\\u001f\\u007f"), std::string::npos) << out;  // the entry
+    if (format == HitFormat::kJsonLines) {
+      EXPECT_NE(out.find("\"A" + escaped + ".cbl\""), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("\"File not found: B\\u001f.cbl\""), std::string::npos) << out;
+    }
   }
 }
 

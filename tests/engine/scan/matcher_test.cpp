@@ -52,6 +52,10 @@ TEST(MatchTerm, ExactAndFuzzyRules) {
       {"DATE", "DATE2", kConstrained, false},
       {"DATE", "DATE", kConstrained, true},
       {"DATE", "X DATE", kConstrained, true},
+      // One word character before an occurrence at the second position of the text.
+      {"DATE", "XDATE", kConstrained, false},
+      {"DATE", "ADATE-PARA.", kConstrained, false},
+      {"DATE", "-DATE-PARA.", kConstrained, true},
       // Only the first occurrence counts.
       {"DATE", "UPDATED DATE", kConstrained, false},
       {"DATE", "DATES DATE", k75, true},
@@ -66,6 +70,12 @@ TEST(MatchTerm, ExactAndFuzzyRules) {
       {"X", "XYZW", k25, true},
       {"X", "XYZWV", k25, false},
       {"ABC", "ABCD", k75, true},  // exactly 75.000 passes
+      // A term of 1, 2 and 3 characters of a 4-character word: 50.000 passes the 50% box.
+      {"Y", "YYMM", k50, false},
+      {"YY", "YYMM", k50, true},
+      {"YYM", "YYMM", k50, true},
+      {"YY", "YYMM", k75, false},
+      {"YY", "YYMM", k25, true},
       {"DATE", "WSDATE", k75, true},
       // Control characters below 1F end a word; 1F itself does not.
       {"DATE", "DATE\tXXXXXXXX", k75, true},

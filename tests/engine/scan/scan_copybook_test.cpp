@@ -2,6 +2,7 @@
 // context of its first COPY; REPLACING; copyprt.txt and copyprt.csv; bad copybooks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,6 +162,51 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
   ASSERT_EQ(csv.size(), 6u);
   EXPECT_NE(csv[2].find("\"000002\",\"000001\",\"DATE\",\"REPLACED\""), std::string::npos)
       << csv[2];
+}
+
+// A copybook line that an entry hits as written is that entry's hit already: the same entry on
+// the replaced line is no hit of its own, under a program's COPY or a copybook's (matched
+// after its copybook), in copyprt.txt and in the JSON Lines alike.
+TEST_F(ScanCopybookTest, AnEntryThatHitsBeforeAndAfterReplacingIsOneHit) {
+  Book("CSSETATY.cpy", "           MOVE WS-DATE TO FLG-(TESTVAR1).\n");
+  struct Case {
+    const char* what;
+    std::string by;
+    std::vector<std::string> replaced;  // copyprt.txt's "Replaced" lines
+  };
+  const std::vector<Case> cases = {
+      {"the same entry again", "OPEN-DATE", {}},
+      {"another entry", "YYMMDD", {"Replaced 000001 CSSETATY.cpy:000001 YYMMDD"}},
+      {"both", "DATE-YYMMDD", {"Replaced 000001 CSSETATY.cpy:000001 YYMMDD"}},
+  };
+  for (const Case& c : cases) {
+    const std::string copy =
+        "           COPY CSSETATY REPLACING ==(TESTVAR1)== BY ==" + c.by + "==.\n";
+    Book("NESTED.cpy", copy);
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (nested ? ", nested" : ""));
+      const std::string p =
+          Prog("P.cbl", nested ? "           COPY CSSETATY.\n           COPY NESTED.\n" : copy);
+      std::string jsonl;
+      HitStreamSettings settings;
+      settings.elapsed = false;
+      HitStream stream(settings, [&](std::string_view b) {
+        jsonl.append(b);
+        return true;
+      });
+      request.hit_stream = &stream;
+      ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+      request.hit_stream = nullptr;
+      ScanTotals totals;
+      stream.Finish(totals, 0);
+      EXPECT_EQ(CopyLines("Replaced "), c.replaced);
+      size_t replaced_records = 0;
+      for (const std::string& record : SplitLines(jsonl)) {
+        if (record.find("\"replaced_from\"") != std::string::npos) ++replaced_records;
+      }
+      EXPECT_EQ(replaced_records, c.replaced.size()) << jsonl;
+    }
+  }
 }
 
 // Copybooks of one round that include the same copybook under different REPLACING: that
@@ -362,6 +408,39 @@ TEST_F(ScanCopybookTest, BadCopybooksAreWarningsOrScannedNeverAFailedRun) {
     }
     EXPECT_EQ(Reported().size(), c.reported);
     for (const auto& [name, text] : c.books) fs::remove(dir_.path() / "books" / name);
+  }
+}
+
+// A listed file that another listed file COPYs is read as a copybook; a COPY on a line that the
+// comment bypass skips is no COPY, so the file it names stays a program of its own.
+TEST_F(ScanCopybookTest, ACopyOnABypassedCommentLineLeavesTheListedFileAProgram) {
+  request.comment_column = 7;
+  struct Case {
+    const char* what;
+    std::array<char, 2> code;
+    std::string program;
+    std::vector<std::string> copybooks;
+  };
+  const std::vector<Case> cases = {
+      {"one-character code", {'*', ' '}, "      *    COPY SHARED.\n       MOVE 1 TO X.\n", {}},
+      {"two-character code", {'*', '>'}, "      *>   COPY SHARED.\n", {}},
+      {"not the code", {'*', '>'}, "      *    COPY SHARED.\n", {"Copybook SHARED.cbl"}},
+      {"a program line", {'*', ' '}, "           COPY SHARED.\n", {"Copybook SHARED.cbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    request.comment_code = c.code;
+    const std::string p = Prog("P.cbl", c.program);
+    const std::string shared = Prog("SHARED.cbl", "       MOVE WS-DATE TO X.\n");
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(jobs);
+      request.jobs = jobs;
+      ASSERT_EQ(Run({p, shared}), ScanEnd::kNormal);
+      // Scanned once, as a program or as P's copybook after it.
+      EXPECT_EQ(Reported(), (std::vector<std::string>{"P.cbl", "SHARED.cbl"}));
+      EXPECT_EQ(CopyLines("Copybook "), c.copybooks);
+      EXPECT_NE(Data("scanprt.txt").find("MOVE WS-DATE TO X."), std::string::npos);
+    }
   }
 }
 

@@ -133,6 +133,22 @@ TEST_F(ScanSourceTest, TheOtherOptionsStillApplyAndTheReportShowsTheWholeLine) {
   EXPECT_NE(ReadFile(dir / "scanprt.txt").find("\n000003  " + upper + "\n"), std::string::npos);
 }
 
+// Column 8 begins the matched text of a fixed-format line: Constrained Search still sees a word
+// character in column 8 before a term that begins in column 9.
+TEST_F(ScanSourceTest, ConstrainedSearchSeesAWordCharacterAtTheStartOfTheText) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string path = dir / "P.CBL";
+  WriteFile(path,
+            "000100 ADATE-PARA.\n"
+            "000200 DATE-PARA.\n"
+            "000300 9DATE\n"
+            "000400 -DATE\n");
+  request.source.format = SourceFormat::kFixed;
+  request.fuzzy.constrained = true;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_EQ(Hits(), (HitList{"000002 DATE", "000004 DATE"}));
+}
+
 // The gate holds back matching, not reading: a >>SOURCE directive before ENVIRONMENT DIVISION
 // still switches the format of the lines after it.
 TEST_F(ScanSourceTest, ADirectiveBeforeTheGateStillSetsTheFormat) {

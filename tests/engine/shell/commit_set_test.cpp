@@ -195,6 +195,88 @@ TEST(CommitFiles, PutsANewSetInPlaceWhereThereWasNone) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+// A run ended between its commit record and the last byte of a file would leave the record
+// naming a new file that is cut short. The next run puts no new file of that record in place:
+// it removes them, the previous set stays whole, and the error names the file that was cut.
+TEST(RecoverDataDir, NeverPutsACutShortFileInPlace) {
+  struct Case {
+    const char* what;
+    bool identities;  // the record gives the new files' identities (not on Windows)
+    std::string b_bytes;
+  };
+  const Case cases[] = {
+      {"cut short", true, "new"},
+      {"empty", true, ""},
+      {"without identities", false, "new b"},
+      {"longer than recorded", true, "new b\nand more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string tag = ".dhtmp-" + std::to_string(EndedProcess()) + "-";
+    WriteFile(dir / "a.txt", "old a\n");
+    WriteFile(dir / "b.txt", "old b\n");
+    const std::string temp_a = "a.txt" + tag + "Qw3rty";
+    const std::string temp_b = "b.txt" + tag + "Zx9cvb";
+    WriteFile(dir / temp_a, "new a\n");
+    WriteFile(dir / temp_b, c.b_bytes);
+    auto identity = [&](const std::string& name) {
+      return c.identities ? std::to_string(platform::FileIdentity(dir / name)) : "0";
+    };
+    WriteFile(dir / "datehunt.commit", temp_a + " a.txt " + identity(temp_a) + " 6\n" + temp_b +
+                                           " b.txt " + identity(temp_b) + " 6\n");
+    const Status recovered = RecoverDataDir(dir.path().string());
+    ASSERT_FALSE(recovered.ok());
+    EXPECT_EQ(recovered.error().message,
+              "Cannot write " + (dir / "b.txt") + ": its new version was cut short (" +
+                  std::to_string(c.b_bytes.size()) +
+                  " of 6 bytes) when the run that wrote it ended; the previous outputs are kept");
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "old a\n");
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "old b\n");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    // Once told, the next run finds nothing left to finish.
+    EXPECT_TRUE(RecoverDataDir(dir.path().string()).ok());
+  }
+}
+
+// The record is written only once every file it names is whole beside its target, and it gives
+// each file's length, so that the next run can tell a whole one from one cut short.
+TEST(CommitFiles, TheRecordNamesEachFileWholeWithItsLength) {
+  static TempDir* dir;
+  static std::vector<std::string> seen;  // at step 0: each line of the record, and its file
+  TempDir scratch;
+  dir = &scratch;
+  seen.clear();
+  const std::string big(3 << 20, 'x');  // more than the write buffer holds
+  auto a = AtomicFile::Create(scratch / "a.txt");
+  auto b = AtomicFile::Create(scratch / "b.txt");
+  ASSERT_TRUE(a.ok() && b.ok());
+  a->Write("new a\n");
+  b->Write("new b\n");
+  b->Write(big);
+  b->WriteRecord("last  ");
+  SetCommitStepWatcher([](int step) {
+    if (step != 0) return;
+    for (const std::string& line : test::SplitLines(ReadFile(*dir / "datehunt.commit"))) {
+      const std::string temp = line.substr(0, line.find(' '));
+      seen.push_back(line.substr(line.find(' ') + 1));
+      seen.push_back(std::to_string(fs::file_size(dir->path() / temp)));
+    }
+  });
+  const Status committed = CommitFiles(scratch.path().string(), {&*a, &*b});
+  SetCommitStepWatcher(nullptr);
+  ASSERT_TRUE(committed.ok()) << committed.error().message;
+  const std::string b_length = std::to_string(6 + big.size() + 5);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].substr(0, 6), "a.txt ");
+  EXPECT_EQ(seen[0].substr(seen[0].rfind(' ')), " 6");
+  EXPECT_EQ(seen[1], "6");
+  EXPECT_EQ(seen[2].substr(0, 6), "b.txt ");
+  EXPECT_EQ(seen[2].substr(seen[2].rfind(' ')), " " + b_length);
+  EXPECT_EQ(seen[3], b_length);
+  EXPECT_EQ(ReadFile(scratch / "b.txt"), "new b\n" + big + "last\n");
+}
+
 // A record written before the files' identities were kept (two names a line) is still finished.
 TEST(RecoverDataDir, FinishesARecordWithoutIdentities) {
   TempDir dir;
