@@ -120,6 +120,47 @@ TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
   EXPECT_EQ(CsvRow({"A ", "B"}, CsvText::kTrimmed), "\"A\",\"B\",\"\"");
 }
 
+// A spreadsheet program takes a field that begins with =, +, @, TAB or CR, or with a - that is
+// followed by anything but letters, digits and hyphens, for a formula: it is written with an
+// apostrophe inside its quotes. The default entries (-MM, -AGE) and a bare number stay as they are.
+TEST(CsvField, ATextTakenForAFormulaGetsAnApostropheInsideItsQuotes) {
+  struct Case {
+    std::string text;
+    CsvText how;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"=TODAY()", CsvText::kTrimmed, "\"'=TODAY()\""},
+      {"=HYPERLINK(\"x\")   ", CsvText::kTrimmed, "\"'=HYPERLINK('x')\""},
+      {"=1+1.cbl", CsvText::kTrimmed, "\"'=1+1.cbl\""},
+      {"+1", CsvText::kTrimmed, "\"'+1\""},
+      {"@SUM(1)", CsvText::kTrimmed, "\"'@SUM(1)\""},
+      {"\t=1+1", CsvText::kTrimmed, "\"'\t=1+1\""},
+      {"\rX", CsvText::kVerbatim, "\"'\rX\""},
+      {"-1+1", CsvText::kTrimmed, "\"'-1+1\""},
+      {"-SUM(1)", CsvText::kTrimmed, "\"'-SUM(1)\""},
+      {"- X", CsvText::kTrimmed, "\"'- X\""},
+      {"-\"A\"", CsvText::kTrimmed, "\"'-'A'\""},
+      {"-MM", CsvText::kTrimmed, "\"-MM\""},
+      {"-AGE    ", CsvText::kTrimmed, "\"-AGE\""},
+      {"-DATE-FIELD", CsvText::kTrimmed, "\"-DATE-FIELD\""},
+      {"-19", CsvText::kTrimmed, "\"-19\""},
+      {"-", CsvText::kTrimmed, "\"-\""},
+      {"--", CsvText::kTrimmed, "\"--\""},
+      {" =1+1", CsvText::kTrimmed, "\" =1+1\""},
+      {"A=1", CsvText::kTrimmed, "\"A=1\""},
+      {"\"=1\"", CsvText::kTrimmed, "\"'=1'\""},
+      {"0000007", CsvText::kTrimmed, "\"0000007\""},
+      {"", CsvText::kVerbatim, "\"\""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendCsvField(out, c.text, c.how);
+    EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
+  }
+  EXPECT_EQ(CsvRow({"=1", "-MM", "+2"}), "\"'=1\",\"-MM\",\"'+2\",\"\"");
+}
+
 TEST(CsvField, AnRfc4180FieldDoublesEachDoubleQuoteAndKeepsTheRest) {
   struct Case {
     std::string text;
