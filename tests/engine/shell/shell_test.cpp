@@ -48,6 +48,37 @@ TEST(FixedText, FieldsPadCutAndNumber) {
   EXPECT_FALSE(IsAllDigits(""));
 }
 
+// A name field cut at WIDTH bytes never ends in part of a UTF-8 character: the cut comes before
+// the character and spaces keep the width. A name that is not UTF-8 throughout (Latin-1) is cut at
+// WIDTH bytes as it always was.
+TEST(FixedText, ANameFieldEndsAtAWholeUtf8Character) {
+  const std::string a48(48, 'a');
+  struct Case {
+    std::string name;
+    size_t width;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {a48 + "\xc3\xa9.cbl", 50, a48 + "\xc3\xa9"},  // é ends at byte 50
+      {a48 + "x\xc3\xa9.cbl", 50, a48 + "x "},       // é across bytes 50-51
+      {a48 + "\xe2\x82\xac.cbl", 50, a48 + "  "},    // € across bytes 49-51
+      {a48 + "x\xf0\x9f\x93\x85", 50, a48 + "x "},   // a 4-byte character
+      {std::string(47, 'a') + "\xf0\x9f\x93\x85", 50, std::string(47, 'a') + "   "},
+      {a48 + "x\xc3\xa9", 51, a48 + "x\xc3\xa9"},        // short enough: whole
+      {"\xc3\xa9t\xc3\xa9", 8, "\xc3\xa9t\xc3\xa9   "},  // short names are padded
+      {a48 + "x\xe9t\xe9.cbl", 50, a48 + "x\xe9"},       // Latin-1: bytes as today
+      {a48 + "x\xc3\xa9\xff", 50, a48 + "x\xc3"},        // not UTF-8 throughout
+      {a48 + "x\xc3", 50, a48 + "x\xc3"},                // cut already, not UTF-8
+      {std::string(60, 'b'), 50, std::string(50, 'b')},
+  };
+  for (const Case& c : cases) {
+    std::string out = "[";
+    AppendFitWhole(out, c.name, c.width);
+    EXPECT_EQ(out, "[" + c.field) << c.name;
+    EXPECT_EQ(out.size(), c.width + 1) << c.name;
+  }
+}
+
 TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
   EXPECT_EQ(CountField7(0), "0000000");
   EXPECT_EQ(CountField7(9'999'999), "9999999");
