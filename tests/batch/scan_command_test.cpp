@@ -373,6 +373,35 @@ TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
   EXPECT_EQ(Run({"terms", "list"}).out, "");
 }
 
+// terms add stores every term, but once the list holds more than the 500 entries a scan searches
+// it says so on stderr, with the count; within the limit it says nothing. The exit status stays 0.
+TEST_F(DhbatchTest, TermsAddPastFiveHundredEntriesWarnsAndStillStoresThem) {
+  std::vector<std::string> args = {"terms", "add"};
+  for (int i = 0; i < 499; ++i) args.push_back("T" + std::to_string(i));
+  Output o = Run(args);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "T499"});  // the 500th: all of them are searched
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "T500", "T501"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err,
+            "dhbatch: warning: user.txt holds 502 entries: a scan searches the first 500 and "
+            "ignores the rest.\n");
+  EXPECT_EQ(SplitLines(Run({"terms", "list"}).out).size(), 502u);
+  // Blank lines are no entries, as the scan skips them; a refused term warns of nothing.
+  std::string list;
+  for (int i = 0; i < 499; ++i) list += "T" + std::to_string(i) + "\n\n   \n";
+  WriteFile(std::filesystem::path(data_) / "user.txt", list);
+  o = Run({"terms", "add", "YEAR"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "two words"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.find("warning"), std::string::npos) << o.err;
+}
+
 TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {
   WriteFile(dir / "plain", "x");
   data_ = dir / "plain/data";
