@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/atomic_file.h"
@@ -651,7 +652,7 @@ struct StreamSink {
       file->Write(bytes);
       return true;
     }
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return WriteStandardOutput(bytes);
   }
 };
 

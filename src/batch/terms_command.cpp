@@ -5,6 +5,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/standard_output.h"
 #include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"
 #include "engine/platform/platform.h"
@@ -104,7 +105,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   }
   if (action == "list") {
     for (const std::string& line : ReadListFile(dir->File(kUserFile))) {
-      std::printf("%s\n", line.c_str());
+      WriteStandardOutputLine(line);
     }
     return kExitOk;
   }

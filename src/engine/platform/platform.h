@@ -119,6 +119,11 @@ void RestoreCancelSignals();
 // From within a cancel handler: ends the program as the signal SIG ends it.
 void EndBySignal(int sig);
 
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the program by
+// SIGPIPE, so that the program ends as it chooses. Windows has no such signal; there the write
+// fails as it is.
+void IgnoreBrokenPipeSignal();
+
 // T as calendar fields, in UTC or in the local time zone.
 std::tm CalendarTime(std::time_t t, bool utc);
 

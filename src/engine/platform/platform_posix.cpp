@@ -272,6 +272,10 @@ void EndBySignal(int sig) {
   raise(sig);
 }
 
+void IgnoreBrokenPipeSignal() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
 std::tm CalendarTime(std::time_t t, bool utc) {
   std::tm tm{};
   if (utc) {

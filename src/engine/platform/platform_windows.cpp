@@ -306,6 +306,8 @@ void EndBySignal(int sig) {
   std::raise(sig);
 }
 
+void IgnoreBrokenPipeSignal() {}
+
 std::tm CalendarTime(std::time_t t, bool utc) {
   std::tm tm{};
   if (utc) {
