@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "batch/command_registry.h"
+#include "engine/platform/platform.h"
 
 namespace datehunt::batch {
 
 void EndIfReaderGone(int err) {
   // At once: the files of a run under way stay uncommitted, as after a kill, and the next run
   // removes what they left.
-  if (err == EPIPE) std::_Exit(kExitError);
+  if (platform::ReaderGone(err)) std::_Exit(kExitError);
 }
 
 bool WriteStandardOutput(std::string_view bytes) {

@@ -13,8 +13,9 @@ bool WriteStandardOutput(std::string_view bytes);
 // LINE and a line end, as WriteStandardOutput writes them.
 bool WriteStandardOutputLine(std::string_view line);
 
-// After a write to standard output failed with ERR (its errno): ends the program with exit
-// status 2 and no message when ERR says the reader of the pipe has gone; returns otherwise.
+// Right after a write to standard output failed with ERR (its errno): ends the program with exit
+// status 2 and no message when the reader of the pipe has gone (platform::ReaderGone); returns
+// otherwise.
 void EndIfReaderGone(int err);
 
 }  // namespace datehunt::batch

@@ -95,6 +95,16 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file) {
   return true;
 }
 
+bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  modified = std::chrono::file_clock::from_sys(std::chrono::sys_time<nanoseconds>(
+      seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+  return true;
+}
+
 size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
   for (;;) {
     const ssize_t n = read(fd, buffer, size);
@@ -274,6 +284,10 @@ void EndBySignal(int sig) {
 
 void IgnoreBrokenPipeSignal() {
   signal(SIGPIPE, SIG_IGN);
+}
+
+bool ReaderGone(int err) {
+  return err == EPIPE;
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -113,6 +115,28 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
+namespace {
+
+// TIME, in 100 ns ticks from 1601, on the clock of std::filesystem.
+std::filesystem::file_time_type FileTimeOf(const FILETIME& time) {
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime) -
+      kTicksTo1970;
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(ticks * 100)));
+}
+
+}  // namespace
+
+bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  modified = FileTimeOf(data.ftLastWriteTime);
+  return true;
+}
+
 bool OpenFileForReading(const std::string& path, ReadableFile& file) {
   const std::wstring name = Wide(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
@@ -128,10 +152,11 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file) {
     _close(fd);
     return false;
   }
-  std::error_code ec;
   file.fd = fd;
   file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  file.modified = std::filesystem::last_write_time(PathOf(path), ec);
+  // To 100 ns, as FileModifiedTime gives it: _fstat64 keeps whole seconds, and a one-byte edit
+  // within the second of the scan would read as no change.
+  if (!FileModifiedTime(path, file.modified)) file.modified = {};
   return true;
 }
 
@@ -307,6 +332,12 @@ void EndBySignal(int sig) {
 }
 
 void IgnoreBrokenPipeSignal() {}
+
+bool ReaderGone(int err) {
+  if (err == EPIPE) return true;
+  const DWORD last = GetLastError();
+  return last == ERROR_BROKEN_PIPE || last == ERROR_NO_DATA || last == ERROR_PIPE_NOT_CONNECTED;
+}
 
 std::tm CalendarTime(std::time_t t, bool utc) {
   std::tm tm{};
