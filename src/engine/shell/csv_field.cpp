@@ -33,6 +33,13 @@ bool TakenForFormula(std::string_view text) {
   }
 }
 
+std::string_view UnguardedCsvText(std::string_view field) {
+  if (field.size() > 1 && field.front() == '\'' && TakenForFormula(field.substr(1))) {
+    return field.substr(1);
+  }
+  return field;
+}
+
 void AppendCsvField(std::string& out, std::string_view text, CsvText how) {
   if (how == CsvText::kTrimmed) {
     text = TrimRight(text);

@@ -24,6 +24,12 @@ enum class CsvText {
 // its text, which makes it text for the program.
 bool TakenForFormula(std::string_view text);
 
+// FIELD, the text between a field's quotes as AppendCsvField wrote it, without the apostrophe that
+// guards a text taken for a formula; a double quote that became an apostrophe stays one. A text
+// that itself began with an apostrophe and a guarded character ("'=1") reads without it too, so
+// a reader takes the result for a candidate to confirm, never for the name itself.
+std::string_view UnguardedCsvText(std::string_view field);
+
 // Appends TEXT as one quoted field to OUT, guarded by an apostrophe when TakenForFormula.
 void AppendCsvField(std::string& out, std::string_view text, CsvText how = CsvText::kTrimmed);
 

@@ -190,6 +190,12 @@ TEST(CsvField, ATextTakenForAFormulaGetsAnApostropheInsideItsQuotes) {
     EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
   }
   EXPECT_EQ(CsvRow({"=1", "-MM", "+2"}), "\"'=1\",\"-MM\",\"'+2\",\"\"");
+  // The text behind a guarded field, for a reader that needs the name it was written from.
+  for (const std::string text : {"=1+1.cbl", "-1+1", "@X", "-MM", "'", "'X", "PAY.CBL"}) {
+    std::string field;
+    AppendCsvField(field, text, CsvText::kVerbatim);
+    EXPECT_EQ(UnguardedCsvText(std::string_view(field).substr(1, field.size() - 2)), text);
+  }
 }
 
 TEST(CsvField, AnRfc4180FieldDoublesEachDoubleQuoteAndKeepsTheRest) {
