@@ -20,9 +20,10 @@ std::string Usage() {
              "Scans the files (the PATHs, or with none the files of scan.txt) for the entries of\n"
              "user.txt, then writes the cross reference, the summary and the statistics with\n"
              "the cost estimate, and prints a digest: files, lines, hits per term, cost, hours,\n"
-             "man-years and the path of every report. With --html, the assessment is also\n"
-             "written as one HTML page; a page refused over --html-max-hits leaves the other\n"
-             "reports written and exits with 2.\n\n"
+             "man-years and the path of every report. A data directory without any user.txt\n"
+             "is searched for the shipped default terms, and stderr says so. With --html, the\n"
+             "assessment is also written as one HTML page; a page refused over --html-max-hits\n"
+             "leaves the other reports written and exits with 2.\n\n"
              "Options:\n") +
          kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
          "  --help                     show this help\n";

@@ -10,11 +10,13 @@
 #include <optional>
 #include <thread>
 
+#include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/list_file.h"
 #include "engine/shell/signals.h"
 #include "engine/shell/source_reader.h"
 
@@ -623,6 +625,23 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   }
 }
 
+// A data directory without any user.txt (a new user's) is searched for the shipped list, for this
+// run only, and stderr says so: a first scan should find something, not end on a missing list.
+// A user.txt that exists, empty or not, is the user's list and is searched as it is.
+void UseShippedTermsWithoutUserList(const DataDir& dir, ScanRequest& request) {
+  std::error_code ec;
+  if (fs::symlink_status(platform::PathOf(dir.File(kUserFile)), ec).type() !=
+      fs::file_type::not_found) {
+    return;
+  }
+  const std::string criteria = dir.File(kCriteriaFile);
+  if (!fs::is_regular_file(platform::PathOf(criteria), ec)) return;
+  request.terms_file = criteria;
+  const size_t terms = std::min(CountSearchEntries(ReadListFile(criteria)), kMaxSearchEntries);
+  std::fprintf(stderr, "dhbatch: no %s: searching for the %zu terms of the shipped list\n",
+               std::string(kUserFile).c_str(), terms);
+}
+
 // Where a hit stream's bytes go: standard output, or a file put in place when the run ends.
 struct StreamSink {
   std::optional<AtomicFile> file;
@@ -633,7 +652,7 @@ struct StreamSink {
       file->Write(bytes);
       return true;
     }
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return WriteStandardOutput(bytes);
   }
 };
 
@@ -654,7 +673,11 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   }
   ScanRequest& request = options.request;
   request.data_dir = dir->root().string();
-  if (options.default_terms) request.terms_file = dir->File(kCriteriaFile);
+  if (options.default_terms) {
+    request.terms_file = dir->File(kCriteriaFile);
+  } else if (request.terms_file.empty()) {
+    UseShippedTermsWithoutUserList(*dir, request);
+  }
   std::vector<std::string> paths = options.paths;
   for (const std::string& list : options.files_from) {
     if (!ReadFilesFrom(list, options.null_separated, paths)) {

@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/standard_output.h"
 #include "engine/scan/copybook.h"
 
 namespace datehunt::batch {
@@ -50,9 +51,7 @@ int RunExpand(const GlobalOptions& global, const std::vector<std::string>& args)
   bool write_failed = false;
   ExpansionText text(
       [&](std::string_view s) {
-        if (!write_failed && std::fwrite(s.data(), 1, s.size(), stdout) != s.size()) {
-          write_failed = true;
-        }
+        if (!write_failed && !WriteStandardOutput(s)) write_failed = true;
       },
       [](const CopyWarning& w) {
         std::fprintf(stderr, "dhbatch: warning: %s\n", w.Text().c_str());

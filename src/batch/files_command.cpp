@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
@@ -102,7 +103,7 @@ int RunFiles(const GlobalOptions& global, const std::vector<std::string>& args) 
   if (action == "add") return Add(*dir, {args.begin() + 1, args.end()});
   if (action == "list") {
     for (const std::string& line : ReadListFile(dir->File(kScanListFile))) {
-      std::printf("%s\n", line.c_str());
+      WriteStandardOutputLine(line);
     }
     return kExitOk;
   }

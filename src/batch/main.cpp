@@ -1,4 +1,5 @@
 // dhbatch: every DATEHUNT job from the command line, over the same engine calls as the windows.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/signals.h"
 
@@ -129,6 +131,7 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   datehunt::platform::PrepareStandardStreams();
+  datehunt::platform::IgnoreBrokenPipeSignal();
   std::vector<std::string> arguments = datehunt::platform::CommandLineArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());
@@ -152,8 +155,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dhbatch: %s\n", e.what());
     code = datehunt::batch::kExitError;
   }
-  // A report piped into a full disk or a closed pipe is a failed run, not a finished one.
+  // A report piped into a full disk is a failed run, not a finished one; one piped into a reader
+  // that has gone ends without a word, as a pipeline's writer does.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    datehunt::batch::EndIfReaderGone(errno);
     std::fprintf(stderr, "dhbatch: cannot write to standard output\n");
     code = datehunt::batch::kExitError;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/batch_support.h"
+#include "batch/standard_output.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/signals.h"
@@ -27,6 +28,10 @@ namespace {
 
 void PrintLine(std::FILE* out, std::string_view line) {
   line = TrimRight(line);
+  if (out == stdout) {
+    WriteStandardOutputLine(line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
 }

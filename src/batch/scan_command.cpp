@@ -11,10 +11,11 @@ std::string Usage() {
   return std::string(
              "usage: dhbatch [--data-dir DIR] [--verbose] scan [OPTIONS] [PATH ...]\n\n"
              "Scans every line of every file for the entries of user.txt and writes scanprt.txt,\n"
-             "scanprt.csv and scanstat.txt in the data directory. With no PATH the files of\n"
-             "scan.txt are scanned; otherwise exactly the PATHs, in the order given, each\n"
-             "directory walked recursively in sorted order (links to directories are not\n"
-             "followed) as git sees it: ignored, hidden and binary files are left out.\n"
+             "scanprt.csv and scanstat.txt in the data directory. A data directory without any\n"
+             "user.txt is searched for the shipped default terms, and stderr says so. With no\n"
+             "PATH the files of scan.txt are scanned; otherwise exactly the PATHs, in the order\n"
+             "given, each directory walked recursively in sorted order (links to directories are\n"
+             "not followed) as git sees it: ignored, hidden and binary files are left out.\n"
              "Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
          kScanOptionsHelp + "\n" + kScanOutputHelp +

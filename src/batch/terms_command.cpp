@@ -5,9 +5,11 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/standard_output.h"
 #include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"
 #include "engine/platform/platform.h"
+#include "engine/scan/term_table.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/shipped_files.h"
 
@@ -23,7 +25,8 @@ constexpr char kUsage[] =
     "Keeps user.txt, the search list of the scan.\n"
     "  list      prints the list\n"
     "  add       appends each WORD (one word of 1 to 30 characters, stored in upper case);\n"
-    "            when one is refused nothing is saved\n"
+    "            when one is refused nothing is saved; a list past 500 entries is saved\n"
+    "            with a warning, as a scan searches only the first 500\n"
     "  defaults  replaces the list with the default terms of the data directory\n"
     "            (criteria.txt) and says whether they are the ones this version ships\n"
     "  clear     empties the list\n"
@@ -102,7 +105,7 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
   }
   if (action == "list") {
     for (const std::string& line : ReadListFile(dir->File(kUserFile))) {
-      std::printf("%s\n", line.c_str());
+      WriteStandardOutputLine(line);
     }
     return kExitOk;
   }
@@ -127,7 +130,12 @@ int RunTerms(const GlobalOptions& global, const std::vector<std::string>& args) 
     }
     lines.push_back(check.entry);
   }
-  return Save(*dir, lines);
+  if (int code = Save(*dir, lines); code != kExitOk) return code;
+  // Stored all the same, as the search terms window takes every entry: the user may trim the
+  // list later, but must not find out from a scan that missed terms.
+  const std::string warning = SearchLimitWarning(kUserFile, CountSearchEntries(lines));
+  if (!warning.empty()) std::fprintf(stderr, "dhbatch: warning: %s\n", warning.c_str());
+  return kExitOk;
 }
 
 const CommandRegistrar kTerms{{"terms", "keep user.txt, the search terms", RunTerms, 30}};

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "batch/batch_support.h"
+#include "batch/standard_output.h"
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
 
@@ -94,7 +95,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
   }
   NoiseTable noise = MeasureTermNoise(request);
   for (const std::string& error : noise.read_errors) std::fprintf(stderr, "%s\n", error.c_str());
-  for (const std::string& line : FormatNoiseTable(noise)) std::printf("%s\n", line.c_str());
+  for (const std::string& line : FormatNoiseTable(noise)) WriteStandardOutputLine(line);
   std::fprintf(stderr, "Measured %llu lines of %llu files",
                static_cast<unsigned long long>(noise.lines),
                static_cast<unsigned long long>(noise.files_read));

@@ -135,6 +135,49 @@ TEST_F(ReportCommandsTest, ReportCommandsKeepStdoutForTheDigest) {
   EXPECT_EQ(Run({"summary", "extra"}).code, 2);
 }
 
+// A reader of standard output that goes before the end (`dhbatch results | head -1`) ends the run
+// at once: exit status 2 and not a word, where SIGPIPE used to end it (status 141). Each output is
+// far larger than a pipe holds, so the write after head has gone fails whatever the timing.
+TEST_F(ReportCommandsTest, AReaderThatGoesEndsTheRunAtOnceWithStatusTwoAndNoMessage) {
+  fs::create_directories(data_);
+  std::string source;
+  for (int i = 0; i < 6000; ++i) source += "       MOVE WS-DATE TO X-" + std::to_string(i) + ".\n";
+  WriteFile(dir / "A.CBL", source);
+  std::string terms, files;
+  for (int i = 0; i < 20000; ++i) {
+    terms += "TERM" + std::to_string(i) + "\n";
+    files += (dir / "A.CBL") + "\n";
+  }
+  WriteFile(Data("user.txt"), "DATE\n");
+  ASSERT_EQ(Run({"scan", dir / "A.CBL"}).code, 0);
+  WriteFile(Data("user.txt"), terms);
+  WriteFile(Data("scan.txt"), files);
+  const std::vector<std::vector<std::string>> commands = {
+      {"results"},
+      {"terms", "list"},
+      {"files", "list"},
+      {"scan", "--terms", dir / "date.txt", "--format", "jsonl", dir / "A.CBL"},
+      {"expand", dir / "A.CBL"},
+  };
+  WriteFile(dir / "date.txt", "DATE\n");
+  for (const std::vector<std::string>& command : commands) {
+    // The first status of the pipe, as bash keeps it.
+    std::vector<std::string> argv = {
+        "bash",       "-c", "\"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}", "bash", dhbatch_,
+        "--data-dir", data_};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const Output o = test::RunCommand(argv, dir.path());
+    EXPECT_EQ(o.code, 2) << command[0];
+    EXPECT_EQ(o.err, "") << command[0];
+  }
+  // Standard output that cannot be written for another reason is still told.
+  const Output full = test::RunCommand(
+      {"sh", "-c", "\"$@\" >/dev/full", "sh", dhbatch_, "--data-dir", data_, "results"},
+      dir.path());
+  EXPECT_EQ(full.code, 2);
+  EXPECT_EQ(full.err, "dhbatch: cannot write to standard output\n");
+}
+
 TEST_F(ReportCommandsTest, PhrasesAddPutsTheMarkerFirstOncePerRun) {
   Output o = Run({"phrases", "add", "date and year", "yy or mm"});
   ASSERT_EQ(o.code, 0) << o.err;

@@ -104,11 +104,14 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no files to scan"), std::string::npos) << o.err;
 
+  // A user.txt that cannot be read (without any, the shipped list is searched: see below).
   std::filesystem::rename(std::filesystem::path(data_) / "user.txt", dir / "user.txt");
-  o = Run({"scan", source});  // no user.txt
+  std::filesystem::create_symlink(dir / "nowhere.txt", std::filesystem::path(data_) / "user.txt");
+  o = Run({"scan", source});
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find(kInputMissingMessage), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("no search terms"), std::string::npos) << o.err;
+  std::filesystem::remove(std::filesystem::path(data_) / "user.txt");
   std::filesystem::rename(dir / "user.txt", std::filesystem::path(data_) / "user.txt");
 
   o = Run({"--verbose", "scan", "--jobs", "2", source});
@@ -417,6 +420,72 @@ TEST_F(DhbatchTest, TermsKeepUserTxtWithTheTermCheck) {
 
   ASSERT_EQ(Run({"terms", "clear"}).code, 0);
   EXPECT_EQ(Run({"terms", "list"}).out, "");
+}
+
+// terms add stores every term, but once the list holds more than the 500 entries a scan searches
+// it says so on stderr, with the count; within the limit it says nothing. The exit status stays 0.
+TEST_F(DhbatchTest, TermsAddPastFiveHundredEntriesWarnsAndStillStoresThem) {
+  std::vector<std::string> args = {"terms", "add"};
+  for (int i = 0; i < 499; ++i) args.push_back("T" + std::to_string(i));
+  Output o = Run(args);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "T499"});  // the 500th: all of them are searched
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "T500", "T501"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err,
+            "dhbatch: warning: user.txt holds 502 entries: a scan searches the first 500 and "
+            "ignores the rest.\n");
+  EXPECT_EQ(SplitLines(Run({"terms", "list"}).out).size(), 502u);
+  // Blank lines are no entries, as the scan skips them; a refused term warns of nothing.
+  std::string list;
+  for (int i = 0; i < 499; ++i) list += "T" + std::to_string(i) + "\n\n   \n";
+  WriteFile(std::filesystem::path(data_) / "user.txt", list);
+  o = Run({"terms", "add", "YEAR"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "");
+  o = Run({"terms", "add", "two words"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.err.find("warning"), std::string::npos) << o.err;
+}
+
+// A new user's first assess finds the hits of the shipped list instead of ending on a missing
+// user.txt, says so, and leaves no user.txt behind. A user.txt that exists is the user's: an empty
+// one finds nothing, a dangling link is no list, and --terms FILE is searched as it is.
+TEST_F(DhbatchTest, WithoutAnyUserTxtTheShippedListIsSearchedForThatRun) {
+  const std::string source = dir / "A.CBL";
+  WriteFile(source, "000100 MOVE WS-DATE TO CENTURY-YEAR.\n");
+  const std::filesystem::path user = std::filesystem::path(data_) / "user.txt";
+  const size_t shipped = SplitLines(ReadFile(test::SourceDir() / "data" / "criteria.txt")).size();
+  Output o = Run({"assess", source});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "dhbatch: no user.txt: searching for the " + std::to_string(shipped) +
+                       " terms of the shipped list\n");
+  EXPECT_EQ(o.out.find("Hits:           0"), std::string::npos) << o.out;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user)));
+  EXPECT_NE(ReadFile(std::filesystem::path(data_) / "scanprt.txt").find("Found --> DATE"),
+            std::string::npos);
+
+  WriteFile(user, "");
+  o = Run({"scan", source});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_NE(o.out.find(", 0 hits"), std::string::npos) << o.out;
+
+  std::filesystem::remove(user);
+  std::filesystem::create_symlink(dir / "nowhere.txt", user);
+  o = Run({"scan", source});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find(std::string(kInputMissingMessage)), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("shipped list"), std::string::npos) << o.err;
+
+  std::filesystem::remove(user);
+  o = Run({"scan", "--terms", dir / "missing.txt", source});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("missing.txt is missing"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("shipped list"), std::string::npos) << o.err;
 }
 
 TEST_F(DhbatchTest, DataDirectoryThatCannotBeMadeIsAClearError) {

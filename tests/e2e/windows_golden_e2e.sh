@@ -200,5 +200,31 @@ if command -v iconv > /dev/null; then
   done
 fi
 
+# A source edited after the scan within the same second, its size unchanged: the page tells it
+# changed, by the file times to 100 ns (whole seconds, as _stat gives them, would hide the edit).
+stamp=$drive_c/dh/stamp
+mkdir -p "$stamp/src"
+printf 'DATE\r\n' > "$stamp/user.txt"
+printf '       MOVE WS-DATE TO X.\r\n' > "$stamp/src/A.CBL"
+touch -d '2024-01-02 03:04:05.100000000' "$stamp/src/A.CBL"
+dhbatch --data-dir 'c:\dh\stamp' scan 'c:\dh\stamp\src\A.CBL' > /dev/null 2>&1 \
+  || fail "scan of c:\\dh\\stamp exited $?"
+printf '       MOVE WS-DATE TO Y.\r\n' > "$stamp/src/A.CBL"
+touch -d '2024-01-02 03:04:05.600000000' "$stamp/src/A.CBL"
+dhbatch --data-dir 'c:\dh\stamp' report --html 'c:\dh\stamp\page.html' > /dev/null 2>&1 \
+  || fail "report --html of c:\\dh\\stamp exited $?"
+grep -q 'This source has changed since the scan' "$stamp/page.html" \
+  || fail "the page takes a source edited within the second of its scan for unchanged"
+
+# A reader of standard output that goes (head -1) ends the run at once: status 2, not a word. The
+# report is far larger than a pipe holds, so the write after head has gone fails.
+for i in $(seq 1 3000); do printf '       MOVE WS-DATE TO X-%d.\r\n' "$i"; done > "$stamp/src/B.CBL"
+dhbatch --data-dir 'c:\dh\stamp' scan 'c:\dh\stamp\src\B.CBL' > /dev/null 2>&1 \
+  || fail "scan of B.CBL exited $?"
+dhbatch --data-dir 'c:\dh\stamp' results 2> "$work/pipe.err" | head -1 > /dev/null
+status=${PIPESTATUS[0]}
+[ "$status" = 2 ] || fail "results | head -1 exited $status"
+[ -s "$work/pipe.err" ] && fail "results | head -1 wrote on stderr: $(head -1 "$work/pipe.err")"
+
 [ "$failures" = 0 ] && echo "dhbatch.exe under Wine: all outputs as expected"
 exit $((failures > 0))

@@ -145,6 +145,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   uint64_t total_hits = 0;
   std::string_view text;
   std::string record;
+  std::string name_field;
   while (reader.Next(text, kRecordWidth)) {
     record = Fit(text, kRecordWidth);
     const std::string_view r = record;
@@ -154,8 +155,12 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
     const StatsCounts counts = ReadStatsCounts(r.substr(scanstat::kLinesAt));
     const uint64_t lines = counts.lines;
     const uint64_t hits = counts.hits;
-    print->WriteRecord(FigureLine(name, lines, true, hits));
     const std::string_view whole = names.Resolve(file_number, name, scanstat::kNameWidth);
+    // The name as the record holds it, cut before a character that stands across its end when
+    // the whole name is known (a record of an older scan cut one in two).
+    name_field.clear();
+    AppendFitWhole(name_field, whole, scanstat::kNameWidth);
+    print->WriteRecord(FigureLine(name_field, lines, true, hits));
     observer.ListLine(ListLine(lines, hits, whole));
     csv->WriteRecord(CsvLine({whole, AtLeastDigits(lines, 7), AtLeastDigits(hits, 7)}));
     ++files;

@@ -294,12 +294,12 @@ Result<AtomicFile> PrepareReportRunRecord(const DataDir& dir, std::string_view f
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
-  const std::filesystem::path p = platform::PathOf(path);
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(p, error);
+  const std::uintmax_t size = std::filesystem::file_size(platform::PathOf(path), error);
   if (error) return std::nullopt;
-  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(p, error);
-  if (error) return std::nullopt;
+  // The time as finely as the scan took it when it opened the file (platform::ReadableFile).
+  std::filesystem::file_time_type modified;
+  if (!platform::FileModifiedTime(path, modified)) return std::nullopt;
   return StampOf(static_cast<uint64_t>(size), modified);
 }
 

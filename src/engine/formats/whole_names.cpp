@@ -30,7 +30,9 @@ WholeNames WholeNames::Load(const std::string& data_dir) {
 }
 
 bool WholeNames::CutFrom(std::string_view name, std::string_view cut, size_t width) {
-  return TrimRight(name.substr(0, width)) == TrimRight(cut.substr(0, width));
+  const std::string_view field = TrimRight(cut.substr(0, width));
+  return TrimRight(name.substr(0, width)) == field ||
+         TrimRight(name.substr(0, WholeCharacterCut(name, width))) == field;
 }
 
 std::string_view WholeNames::Resolve(size_t number, std::string_view cut, size_t width) const {

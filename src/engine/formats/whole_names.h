@@ -23,8 +23,9 @@ class WholeNames {
 
   size_t size() const { return names_.size(); }
 
-  // True when the first WIDTH characters of NAME, without trailing spaces, are CUT without its
-  // trailing spaces: NAME is what a record field of WIDTH characters holding CUT was cut from.
+  // True when the first WIDTH characters of NAME, or those that WholeCharacterCut keeps, without
+  // trailing spaces, are CUT without its trailing spaces: NAME is what a record field of WIDTH
+  // characters holding CUT was cut from.
   static bool CutFrom(std::string_view name, std::string_view cut, size_t width);
 
   // The whole name of file NUMBER when CUT, a name field of WIDTH characters, was cut from it;

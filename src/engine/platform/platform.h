@@ -45,9 +45,14 @@ size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
 void CloseFile(int fd);
 
 // The modification time of the open file FD now, to compare with ReadableFile::modified_at_open
-// or with another call for the same file (on Windows it is finer than ReadableFile::modified);
-// false when the system does not tell.
+// or with another call for the same file (the file's own time on Windows, which the time of its
+// directory entry can lag behind while it is written); false when the system does not tell.
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified);
+
+// The modification time of PATH, as fine as the file system keeps it (nanoseconds on POSIX,
+// 100 ns on Windows, where std::filesystem::last_write_time gives whole seconds); false when it
+// cannot be read. ReadableFile::modified is the same time, taken at the open.
+bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified);
 
 // The size of PATH when it is a regular file, else 0, in one call to the system.
 std::uint64_t RegularFileSize(const std::string& path);
@@ -126,6 +131,14 @@ void CatchCancelSignals(void (*handler)(int));
 void RestoreCancelSignals();
 // From within a cancel handler: ends the program as the signal SIG ends it.
 void EndBySignal(int sig);
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the program by
+// SIGPIPE, so that the program ends as it chooses. Windows has no such signal; there the write
+// fails as it is.
+void IgnoreBrokenPipeSignal();
+// Whether the write that has just failed with ERR (its errno) found the reader of its pipe gone:
+// EPIPE, or on Windows the system's own codes for it, which the C runtime gives as EINVAL.
+bool ReaderGone(int err);
 
 // T as calendar fields, in UTC or in the local time zone.
 std::tm CalendarTime(std::time_t t, bool utc);

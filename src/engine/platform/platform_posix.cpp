@@ -108,6 +108,13 @@ bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
   return true;
 }
 
+bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  modified = ModifiedOf(st);
+  return true;
+}
+
 size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
   for (;;) {
     const ssize_t n = read(fd, buffer, size);
@@ -283,6 +290,14 @@ void RestoreCancelSignals() {
 void EndBySignal(int sig) {
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+void IgnoreBrokenPipeSignal() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool ReaderGone(int err) {
+  return err == EPIPE;
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {

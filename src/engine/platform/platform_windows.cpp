@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -114,6 +115,28 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
+namespace {
+
+// TIME, in 100 ns ticks from 1601, on the clock of std::filesystem.
+std::filesystem::file_time_type FileTimeOf(const FILETIME& time) {
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime) -
+      kTicksTo1970;
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(ticks * 100)));
+}
+
+}  // namespace
+
+bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  modified = FileTimeOf(data.ftLastWriteTime);
+  return true;
+}
+
 bool OpenFileForReading(const std::string& path, ReadableFile& file) {
   const std::wstring name = Wide(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
@@ -129,30 +152,23 @@ bool OpenFileForReading(const std::string& path, ReadableFile& file) {
     _close(fd);
     return false;
   }
-  std::error_code ec;
   file.fd = fd;
   file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  file.modified = std::filesystem::last_write_time(PathOf(path), ec);
+  // To 100 ns, as FileModifiedTime gives it: _fstat64 keeps whole seconds, and a one-byte edit
+  // within the second of the scan would read as no change.
+  if (!FileModifiedTime(path, file.modified)) file.modified = {};
   if (!ModifiedTime(fd, file.modified_at_open)) file.modified_at_open = {};
   return true;
 }
 
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
-  // The time of the open file itself, to 100 ns; the time of a directory entry can lag behind.
+  // The time of the open file itself; the time of a directory entry can lag behind it.
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   FILETIME written{};
   if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, nullptr, nullptr, &written)) {
     return false;
   }
-  // 100 ns ticks from 1601, counted from 1970 so that nanoseconds of them fit 64 bits.
-  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
-  const std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
-                                written.dwLowDateTime) -
-      kTicksTo1970;
-  modified = std::filesystem::file_time_type(
-      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
-          std::chrono::nanoseconds(ticks * 100)));
+  modified = FileTimeOf(written);
   return true;
 }
 
@@ -325,6 +341,14 @@ void RestoreCancelSignals() {
 void EndBySignal(int sig) {
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+void IgnoreBrokenPipeSignal() {}
+
+bool ReaderGone(int err) {
+  if (err == EPIPE) return true;
+  const DWORD last = GetLastError();
+  return last == ERROR_BROKEN_PIPE || last == ERROR_NO_DATA || last == ERROR_PIPE_NOT_CONNECTED;
 }
 
 std::tm CalendarTime(std::time_t t, bool utc) {

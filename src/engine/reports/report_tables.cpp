@@ -6,6 +6,7 @@
 #include "engine/formats/map_layout.h"
 #include "engine/formats/summary_layout.h"
 #include "engine/formats/whole_names.h"
+#include "engine/shell/csv_field.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
@@ -61,7 +62,7 @@ void ResolveWholeNames(std::vector<TableRow>& rows, const std::filesystem::path&
   const bool heading = csv.ok() && csv.Next(row);
   for (TableRow& r : rows) {
     std::string_view candidate;
-    if (heading && csv.Next(row)) candidate = CsvFileField(row);
+    if (heading && csv.Next(row)) candidate = UnguardedCsvText(CsvFileField(row));
     r.file_name_full = std::string(names.Find(r.file_name_full, width, candidate));
   }
 }

@@ -240,7 +240,7 @@ void MakeHitLine(HitLine& out, uint64_t line_number, std::string_view source_lin
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count) {
   std::string& r = out.scratch;
   r.clear();
-  AppendFit(r, name, scanstat::kNameWidth);
+  AppendFitWhole(r, name, scanstat::kNameWidth);
   AppendStatsCounts(r, line_count, out.hits);
   AppendLine(out.stats, r);
 }

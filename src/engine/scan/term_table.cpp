@@ -54,6 +54,19 @@ TermTable TermTableOfLines(const std::vector<std::string>& lines) {
   return table;
 }
 
+size_t CountSearchEntries(const std::vector<std::string>& lines) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return !IsBlank(std::string_view(l).substr(0, std::min(l.size(), kSearchRecordWidth)));
+  }));
+}
+
+std::string SearchLimitWarning(std::string_view list, size_t count) {
+  if (count <= kMaxSearchEntries) return {};
+  return std::string(list) + " holds " + std::to_string(count) +
+         " entries: a scan searches the first " + std::to_string(kMaxSearchEntries) +
+         " and ignores the rest.";
+}
+
 size_t TermOfEntry(std::string_view entry) {
   entry = entry.substr(0, std::min(entry.size(), kSearchEntryWidth));
   size_t space = entry.find(' ');

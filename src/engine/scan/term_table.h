@@ -42,6 +42,14 @@ Result<TermTable> LoadSearchTerms(const std::string& path);
 // The table that LoadSearchTerms would make of a file holding LINES (a set-up window's list).
 TermTable TermTableOfLines(const std::vector<std::string>& lines);
 
+// How many entries the scan counts in LINES, a list as user.txt holds it: every line that is not
+// blank, marker lines included, without the limit of kMaxSearchEntries.
+size_t CountSearchEntries(const std::vector<std::string>& lines);
+
+// The warning for LIST (as the reader knows it: "user.txt", "The list") of COUNT entries, which
+// the scan searches only in part: empty while COUNT is within kMaxSearchEntries.
+std::string SearchLimitWarning(std::string_view list, size_t count);
+
 // The term length of ENTRY: its characters before the first space, over its first 80.
 size_t TermOfEntry(std::string_view entry);
 

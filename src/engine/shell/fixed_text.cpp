@@ -21,6 +21,59 @@ void AppendFit(std::string& out, std::string_view text, size_t width) {
   }
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at TEXT[I], or 0 when the byte there starts none.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  size_t n = 0;
+  uint32_t min = 0;
+  if ((c & 0xE0) == 0xC0) {
+    n = 2;
+    min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  uint32_t cp = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
+size_t WholeCharacterCut(std::string_view text, size_t width) {
+  if (text.size() <= width) return text.size();
+  // Only a name that is UTF-8 throughout is cut at a character: the bytes of a Latin-1 name can
+  // look like a UTF-8 character here and there.
+  size_t cut = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = Utf8Length(text, i);
+    if (n == 0) return width;
+    if (i + n <= width) cut = i + n;
+    i += n;
+  }
+  return cut;
+}
+
+void AppendFitWhole(std::string& out, std::string_view text, size_t width) {
+  const size_t keep = WholeCharacterCut(text, width);
+  out.append(text.substr(0, keep));
+  out.append(width - keep, ' ');
+}
+
 std::string Digits(uint64_t value, size_t width) {
   std::string out(width, '0');
   for (size_t i = width; i > 0 && value > 0; --i) {

@@ -16,6 +16,15 @@ std::string Fit(std::string_view text, size_t width);
 // Appends TEXT cut or padded with spaces to WIDTH characters to OUT.
 void AppendFit(std::string& out, std::string_view text, size_t width);
 
+// How many bytes of TEXT a name field of WIDTH bytes keeps: WIDTH, or fewer when TEXT is valid
+// UTF-8 and one of its characters stands across byte WIDTH (the field then ends before that
+// character). TEXT in any other encoding (Latin-1) is cut at WIDTH, as bytes; TEXT of WIDTH bytes
+// or fewer is kept whole.
+size_t WholeCharacterCut(std::string_view text, size_t width);
+
+// Appends TEXT cut as WholeCharacterCut says and padded with spaces to WIDTH bytes to OUT.
+void AppendFitWhole(std::string& out, std::string_view text, size_t width);
+
 // VALUE as WIDTH digits with leading zeros; a value too large keeps its low WIDTH digits.
 std::string Digits(uint64_t value, size_t width);
 

@@ -43,6 +43,12 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
       this);
   note->setObjectName("LABEL4");
   note->setWordWrap(true);
+  // The window takes every entry; this only tells the user that a scan will not search them all.
+  limit_ = new QLabel(this);
+  limit_->setObjectName("LABEL5");
+  limit_->setWordWrap(true);
+  limit_->setStyleSheet("color: #a00000; font-weight: bold;");
+  limit_->hide();
   auto* load_defaults = MakeButton("&LOAD DEFAULTS", "PUSH3", this);
   load_defaults->setToolTip(
       "Adds the default search terms of criteria.txt below the terms shown; press DELETE ALL "
@@ -65,26 +71,38 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   layout->addWidget(caption);
   layout->addWidget(entry_);
   layout->addWidget(list_, 1);
+  layout->addWidget(limit_);
   layout->addLayout(buttons);
   resize(560, 460);
 
   connect(entry_, &QLineEdit::returnPressed, this, &TermsDialog::CheckEntry);
   connect(done, &QPushButton::clicked, this, &TermsDialog::Done);
-  connect(delete_text, &QPushButton::clicked, list_, &EntryList::RemoveSelected);
-  connect(
-      load_defaults, &QPushButton::clicked, this,
-      [this, criteria = context_.data_dir.File(kCriteriaFile)] { list_->AppendFile(criteria); });
-  connect(delete_all, &QPushButton::clicked, list_, &EntryList::clear);
+  // Each change of the list is followed by the limit warning's update.
+  connect(delete_text, &QPushButton::clicked, this, [this] {
+    list_->RemoveSelected();
+    ShowLimitWarning();
+  });
+  connect(load_defaults, &QPushButton::clicked, this,
+          [this, criteria = context_.data_dir.File(kCriteriaFile)] {
+            list_->AppendFile(criteria);
+            ShowLimitWarning();
+          });
+  connect(delete_all, &QPushButton::clicked, this, [this] {
+    list_->clear();
+    ShowLimitWarning();
+  });
   connect(measure, &QPushButton::clicked, this, &TermsDialog::Measure);
   SetTabChain({entry_, list_, delete_text, delete_all, load_defaults, measure, done});
 
   list_->OpenFile(context_.data_dir.File(kUserFile), true);
+  ShowLimitWarning();
   SetAccessibleNames(this);
   entry_->setFocus();
 }
 
 void TermsDialog::CheckEntry() {
   ApplyEntryCheck(CheckTerm(TypedEntry(entry_->text())), entry_, list_);
+  ShowLimitWarning();
 }
 
 void TermsDialog::Measure() {
@@ -105,6 +123,13 @@ void TermsDialog::Measure() {
   QApplication::restoreOverrideCursor();
   TermNoiseWindow window(noise, files->size(), this);
   window.exec();
+}
+
+void TermsDialog::ShowLimitWarning() {
+  const std::string warning = SearchLimitWarning("The list", CountSearchEntries(list_->Lines()));
+  limit_->setText(QString::fromStdString(warning));
+  limit_->setAccessibleName(limit_->text());
+  limit_->setVisible(!warning.empty());
 }
 
 void TermsDialog::Done() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 namespace datehunt {
@@ -23,10 +24,13 @@ class TermsDialog final : public QDialog {
   void Done();
   // MEASURE: the noise of the terms shown, on the files of the last scan, in DHNOISE.
   void Measure();
+  // Shows the warning of a list past the entries a scan searches, hides it within them.
+  void ShowLimitWarning();
 
   GuiContext& context_;
   QLineEdit* entry_ = nullptr;  // EDIT1
   EntryList* list_ = nullptr;   // LIST1
+  QLabel* limit_ = nullptr;     // LABEL5: shown while the list holds more than 500 entries
 };
 
 }  // namespace datehunt

@@ -174,6 +174,41 @@ TEST(CalculateStatistics, NoCountedRecordGivesBlankFiguresButTheCostPerLine) {
                           " man year job.");
 }
 
+// The name of a D line of statprt.txt never ends in part of a UTF-8 character, also when the
+// record of an older scan was cut in one: the whole name of scannames.txt is cut before the
+// character. statprt.csv and LIST2 still name the file whole, and a Latin-1 name keeps its bytes.
+TEST(CalculateStatistics, ANameIsCutBeforeAUtf8CharacterThatStandsAcrossColumnFifty) {
+  test::FixRunDate();
+  const std::string dir = "/estate/" + std::string(41, 'd');  // 49 bytes
+  struct Case {
+    std::string whole;
+    std::string record;  // the name field of scanstat.txt
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {dir + "\xc3\xa9t\xc3\xa9.cbl", dir + " ", dir + " "},     // as the scan writes it now
+      {dir + "\xc3\xa9t\xc3\xa9.cbl", dir + "\xc3", dir + " "},  // an older scan's cut
+      {dir + "\xe2\x82\xac.cbl", dir + "\xe2", dir + " "},       // a 3-byte character
+      {dir + "\xe9t\xe9.cbl", dir + "\xe9", dir + "\xe9"},       // Latin-1, as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whole);
+    TempDir data;
+    WriteFile(data / "scanstat.txt", c.record + "00000070000001\n");
+    WriteFile(data / "scannames.txt", c.whole + "\n");
+    List2 list;
+    ASSERT_TRUE(CalculateStatistics({data.path().string(), {}}, list).ok());
+    const std::vector<std::string> lines = SplitLines(ReadFile(data / "statprt.txt"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3], c.printed + "  " + std::string(8, ' ') + "7      1");
+    const std::vector<std::string> rows = SplitLines(ReadFile(data / "statprt.csv"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], "\"" + c.whole + "\",\"0000007\",\"0000001\",\"\"");
+    ASSERT_GE(list.lines.size(), 4u);
+    EXPECT_EQ(list.lines[3], ListLine(7, 1, c.whole));
+  }
+}
+
 TEST(CalculateStatistics, MissingScanstatEndsTheRunAndTouchesNothing) {
   TempDir dir;
   WriteFile(dir / "statprt.txt", "earlier\n");

@@ -119,6 +119,40 @@ TEST_F(LongNames, HitNavigationOpensTheWholeName) {
   EXPECT_EQ(picked, (std::vector<std::string>{one, two}));
 }
 
+// Two files named as given, relative, whose names begin with '=' and share the 80 characters
+// that sortmap.txt and summary.txt keep: the comma-delimited rows guard each name with an
+// apostrophe, and the windows' rows still find each file by the name behind it.
+TEST(LongNamesTakenForFormulas, TheTablesFindTheWholeNameBehindTheGuard) {
+  test::TempDir dir;
+  const std::string one = "=" + std::string(90, 'a') + "1.cbl";
+  const std::string two = "=" + std::string(90, 'a') + "2.cbl";
+  test::WriteFile(dir / one, "       MOVE WS-DATE TO X.\n");
+  test::WriteFile(dir / two, "       MOVE WS-DATE TO Z.\n");
+  test::WriteFile(dir / "user.txt", "DATE\n");
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  ScanRequest request;
+  request.data_dir = dir.path().string();
+  request.files = std::vector<std::string>{one, two};
+  ScanObserver quiet_scan;
+  ASSERT_EQ(ScanRun(request, quiet_scan), ScanEnd::kNormal);
+  fs::current_path(saved);
+  ReportObserver quiet;
+  ASSERT_TRUE(XrefRun(dir.path().string(), quiet).ok());
+  ASSERT_TRUE(SummaryRun(dir.path().string(), quiet).ok());
+  EXPECT_NE(ReadFile(dir / "mapprt.csv").find("\"'" + one + "\""), std::string::npos);
+  Result<SortMapTable> table = ReadSortMapTable(dir / "sortmap.txt");
+  ASSERT_TRUE(table.ok());
+  ASSERT_EQ(table->rows.size(), 2u);
+  EXPECT_EQ(table->rows[0].file_name_full, one);
+  EXPECT_EQ(table->rows[1].file_name_full, two);
+  Result<std::vector<TableRow>> rows = ReadSummaryTable(dir / "summary.txt", 2);
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].file_name_full, one);
+  EXPECT_EQ((*rows)[1].file_name_full, two);
+}
+
 // A report without the side file (hand-made, or from before it) reads as the records hold it.
 TEST_F(LongNames, WithoutTheSideFileTheRecordsNamesStand) {
   fs::remove(dir / "scannames.txt");

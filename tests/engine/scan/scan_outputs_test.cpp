@@ -142,6 +142,27 @@ TEST(WriteFileHeadingAndStatistics, Layouts) {
   EXPECT_EQ(r.stats, std::string(50, 'f') + "0001234" + "0000002\n");
 }
 
+// scanstat.txt keeps the first 50 bytes of a name, but never part of a UTF-8 character: the
+// field ends before it, padded with spaces. A Latin-1 name keeps its 50 bytes.
+TEST(WriteFileStatistics, ANameIsCutBeforeAUtf8CharacterThatStandsAcrossItsEnd) {
+  const std::string dir = "/estate/" + std::string(41, 'd');  // 49 bytes
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {dir + "/\xc3\xa9t\xc3\xa9.cbl", dir + "/"},
+      {dir + "\xc3\xa9t\xc3\xa9.cbl", dir + " "},
+      {dir + "\xe9t\xe9.cbl", dir + "\xe9"},
+      {dir + "/A.CBL", dir + "/"},
+  };
+  for (const Case& c : cases) {
+    FileRecords r;
+    WriteFileStatistics(r, c.name, 7);
+    EXPECT_EQ(r.stats, c.field + "0000007" + "0000000\n") << c.name;
+  }
+}
+
 TEST(ScanOutputs, OpenWritesHeadingsAndOnlyCloseReplacesTheFiles) {
   test::TempDir dir;
   test::WriteFile(dir / "scanprt.txt", "previous\n");

@@ -49,6 +49,37 @@ TEST(FixedText, FieldsPadCutAndNumber) {
   EXPECT_FALSE(IsAllDigits(""));
 }
 
+// A name field cut at WIDTH bytes never ends in part of a UTF-8 character: the cut comes before
+// the character and spaces keep the width. A name that is not UTF-8 throughout (Latin-1) is cut at
+// WIDTH bytes as it always was.
+TEST(FixedText, ANameFieldEndsAtAWholeUtf8Character) {
+  const std::string a48(48, 'a');
+  struct Case {
+    std::string name;
+    size_t width;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {a48 + "\xc3\xa9.cbl", 50, a48 + "\xc3\xa9"},  // é ends at byte 50
+      {a48 + "x\xc3\xa9.cbl", 50, a48 + "x "},       // é across bytes 50-51
+      {a48 + "\xe2\x82\xac.cbl", 50, a48 + "  "},    // € across bytes 49-51
+      {a48 + "x\xf0\x9f\x93\x85", 50, a48 + "x "},   // a 4-byte character
+      {std::string(47, 'a') + "\xf0\x9f\x93\x85", 50, std::string(47, 'a') + "   "},
+      {a48 + "x\xc3\xa9", 51, a48 + "x\xc3\xa9"},        // short enough: whole
+      {"\xc3\xa9t\xc3\xa9", 8, "\xc3\xa9t\xc3\xa9   "},  // short names are padded
+      {a48 + "x\xe9t\xe9.cbl", 50, a48 + "x\xe9"},       // Latin-1: bytes as today
+      {a48 + "x\xc3\xa9\xff", 50, a48 + "x\xc3"},        // not UTF-8 throughout
+      {a48 + "x\xc3", 50, a48 + "x\xc3"},                // cut already, not UTF-8
+      {std::string(60, 'b'), 50, std::string(50, 'b')},
+  };
+  for (const Case& c : cases) {
+    std::string out = "[";
+    AppendFitWhole(out, c.name, c.width);
+    EXPECT_EQ(out, "[" + c.field) << c.name;
+    EXPECT_EQ(out.size(), c.width + 1) << c.name;
+  }
+}
+
 TEST(CountField7, SaturatesInsteadOfKeepingTheLowDigits) {
   EXPECT_EQ(CountField7(0), "0000000");
   EXPECT_EQ(CountField7(9'999'999), "9999999");
@@ -119,6 +150,53 @@ TEST(CsvField, QuotesTrimsAndTurnsDoubleQuotesIntoApostrophes) {
   }
   EXPECT_EQ(CsvRow({"A ", "B"}), "\"A \",\"B\",\"\"");
   EXPECT_EQ(CsvRow({"A ", "B"}, CsvText::kTrimmed), "\"A\",\"B\",\"\"");
+}
+
+// A spreadsheet program takes a field that begins with =, +, @, TAB or CR, or with a - that is
+// followed by anything but letters, digits and hyphens, for a formula: it is written with an
+// apostrophe inside its quotes. The default entries (-MM, -AGE) and a bare number stay as they are.
+TEST(CsvField, ATextTakenForAFormulaGetsAnApostropheInsideItsQuotes) {
+  struct Case {
+    std::string text;
+    CsvText how;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"=TODAY()", CsvText::kTrimmed, "\"'=TODAY()\""},
+      {"=HYPERLINK(\"x\")   ", CsvText::kTrimmed, "\"'=HYPERLINK('x')\""},
+      {"=1+1.cbl", CsvText::kTrimmed, "\"'=1+1.cbl\""},
+      {"+1", CsvText::kTrimmed, "\"'+1\""},
+      {"@SUM(1)", CsvText::kTrimmed, "\"'@SUM(1)\""},
+      {"\t=1+1", CsvText::kTrimmed, "\"'\t=1+1\""},
+      {"\rX", CsvText::kVerbatim, "\"'\rX\""},
+      {"-1+1", CsvText::kTrimmed, "\"'-1+1\""},
+      {"-SUM(1)", CsvText::kTrimmed, "\"'-SUM(1)\""},
+      {"- X", CsvText::kTrimmed, "\"'- X\""},
+      {"-\"A\"", CsvText::kTrimmed, "\"'-'A'\""},
+      {"-MM", CsvText::kTrimmed, "\"-MM\""},
+      {"-AGE    ", CsvText::kTrimmed, "\"-AGE\""},
+      {"-DATE-FIELD", CsvText::kTrimmed, "\"-DATE-FIELD\""},
+      {"-19", CsvText::kTrimmed, "\"-19\""},
+      {"-", CsvText::kTrimmed, "\"-\""},
+      {"--", CsvText::kTrimmed, "\"--\""},
+      {" =1+1", CsvText::kTrimmed, "\" =1+1\""},
+      {"A=1", CsvText::kTrimmed, "\"A=1\""},
+      {"\"=1\"", CsvText::kTrimmed, "\"'=1'\""},
+      {"0000007", CsvText::kTrimmed, "\"0000007\""},
+      {"", CsvText::kVerbatim, "\"\""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendCsvField(out, c.text, c.how);
+    EXPECT_EQ(out, "x" + c.field) << "[" << c.text << "]";
+  }
+  EXPECT_EQ(CsvRow({"=1", "-MM", "+2"}), "\"'=1\",\"-MM\",\"'+2\",\"\"");
+  // The text behind a guarded field, for a reader that needs the name it was written from.
+  for (const std::string text : {"=1+1.cbl", "-1+1", "@X", "-MM", "'", "'X", "PAY.CBL"}) {
+    std::string field;
+    AppendCsvField(field, text, CsvText::kVerbatim);
+    EXPECT_EQ(UnguardedCsvText(std::string_view(field).substr(1, field.size() - 2)), text);
+  }
 }
 
 TEST(CsvField, AnRfc4180FieldDoublesEachDoubleQuoteAndKeepsTheRest) {

@@ -150,6 +150,42 @@ TEST(TermsDialog, DeletesOnlyWhatIsSelected) {
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "MONTH"}));
 }
 
+// Past the 500 entries a scan searches, LABEL5 says how many the list holds; the window still
+// takes every entry and DONE saves them all. The warning follows every change of the list.
+TEST(TermsDialog, WarnsWhileTheListHoldsMoreThanFiveHundredEntriesAndTakesThemAll) {
+  GuiHome home;
+  std::string list;
+  for (int i = 0; i < 499; ++i) list += "T" + std::to_string(i) + "\n\n";  // blank lines count not
+  test::WriteFile(home.File(kUserFile), list);
+  test::WriteFile(home.File(kCriteriaFile), "DATE\nYEAR\n");
+  TermsDialog window(home.context, nullptr);
+  window.show();
+  const auto* warning = window.findChild<QLabel*>("LABEL5");
+  ASSERT_NE(warning, nullptr);
+  EXPECT_FALSE(warning->isVisible());
+  TypeAndReturn(window, "EDIT1", "julian");  // the 500th
+  EXPECT_FALSE(warning->isVisible());
+  TypeAndReturn(window, "EDIT1", "gregorian");
+  EXPECT_TRUE(warning->isVisible());
+  EXPECT_EQ(warning->text().toStdString(),
+            "The list holds 501 entries: a scan searches the first 500 and ignores the rest.");
+  EXPECT_EQ(window.findChild<QLineEdit*>("EDIT1")->text(), "");  // taken all the same
+  Click(window, "PUSH3");                                        // LOAD DEFAULTS
+  EXPECT_EQ(warning->text().toStdString(),
+            "The list holds 503 entries: a scan searches the first 500 and ignores the rest.");
+  test::SelectRow(window, 0);
+  Click(window, "PUSH2");
+  EXPECT_TRUE(warning->isVisible());
+  Click(window, "PUSH1");
+  EXPECT_EQ(test::SplitLines(test::ReadFile(home.File(kUserFile))).size(), 502u + 499u);
+
+  TermsDialog again(home.context, nullptr);  // opens past the limit: warns at once
+  again.show();
+  EXPECT_TRUE(again.findChild<QLabel*>("LABEL5")->isVisible());
+  Click(again, "PUSH4");  // DELETE ALL
+  EXPECT_FALSE(again.findChild<QLabel*>("LABEL5")->isVisible());
+}
+
 TEST(TermsDialog, DeleteAllAndDoneEmptiesUserTxt) {
   GuiHome home;
   test::WriteFile(home.File(kUserFile), "DATE\nYEAR\n");
