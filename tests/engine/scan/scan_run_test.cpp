@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/scan/term_table.h"
+#include "engine/shell/open_failure.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -168,7 +169,7 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
       (std::vector<std::string>{
           "Start Processing", "start " + spaced, "Completed processing " + spaced,
           " File not found: ", " File not found: ", " File not found: " + (dir / "missing.cbl"),
-          " File not found: " + dir.path().string(), "start " + spaced,
+          " Cannot open " + dir.path().string() + ": Is a directory", "start " + spaced,
           "Completed processing " + spaced, "End Processing"}));
   EXPECT_EQ(rec.totals.files_listed, 6u);
   EXPECT_EQ(rec.totals.files_scanned, 2u);
@@ -307,9 +308,9 @@ TEST_F(ScanRunTest, AWalksBinaryFilesAreLeftOutAsTheWalkWouldLeaveThemOut) {
   }
 }
 
-// Names that are not regular files, or that no record could hold, are listed as not found and
-// the run goes on at once: a FIFO is not waited on.
-TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
+// Names that are not regular files, or that no record could hold, are listed with the reason
+// and the run goes on at once: a FIFO is not waited on.
+TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedWithTheReason) {
   Terms("DATE\n");
   std::string fifo = dir / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -319,10 +320,14 @@ TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
     request.jobs = jobs;
     ASSERT_EQ(Run({fifo, dir.path().string(), broken, good}), ScanEnd::kNormal);
     EXPECT_EQ(rec.events,
-              (std::vector<std::string>{"Start Processing", " File not found: " + fifo,
-                                        " File not found: " + dir.path().string(),
-                                        " File not found: " + broken, "start " + good,
-                                        "Completed processing " + good, "End Processing"}));
+              (std::vector<std::string>{
+                  "Start Processing",
+                  " Cannot open " + fifo + ": not a regular file but a FIFO (a named pipe)",
+                  " Cannot open " + dir.path().string() + ": Is a directory",
+                  " Cannot open " + ShownName(broken) +
+                      ": its name holds a line end, which the one-line records of the reports "
+                      "cannot keep",
+                  "start " + good, "Completed processing " + good, "End Processing"}));
     EXPECT_EQ(SplitLines(Report()).size(), 2u + 3u + 3u);
     EXPECT_EQ(SplitLines(Stats()).size(), 1u);
   }
