@@ -26,6 +26,25 @@ constexpr char kUsage[] =
     "  list   prints the list\n"
     "  clear  empties the list\n";
 
+// The path the system resolves for FILE: LINK/../NAME names NAME beside the link's target, which
+// the lexically normal form would take for NAME beside the link. Of a name longer than the system
+// resolves whole, the part past the longest start it takes is added as it stands, normalized.
+fs::path Resolved(const std::string& file, std::error_code& ec) {
+  const fs::path absolute = fs::absolute(platform::PathOf(file), ec);
+  if (ec) return {};
+  fs::path head;
+  fs::path tail;
+  for (const fs::path& part : absolute) {
+    if (tail.empty() && (head / part).string().size() <= platform::kLongestSystemName) {
+      head /= part;
+    } else {
+      tail /= part;
+    }
+  }
+  fs::path resolved = fs::weakly_canonical(head, ec);
+  return tail.empty() ? resolved : resolved / tail.lexically_normal();
+}
+
 int Add(const DataDir& dir, const std::vector<std::string>& args) {
   ScanOptions options;
   std::vector<std::string> paths;
@@ -66,11 +85,8 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
         complete = false;
       });
   for (const std::string& file : files) {
-    // The path the system resolves: LINK/../NAME names NAME beside the link's target, which
-    // the lexically normal form would take for NAME beside the link. Past a name too long for
-    // the system to resolve whole, the rest is taken as it stands.
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(platform::PathOf(file), ec), ec);
+    const fs::path resolved = Resolved(file, ec);
     const int err = ec ? ec.value() : platform::CheckName(resolved.string());
     if (err != 0) {
       std::fprintf(stderr, "%s. Nothing added.\n", OpenFailureText(file, err).c_str());

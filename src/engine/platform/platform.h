@@ -14,6 +14,11 @@
 
 namespace datehunt::platform {
 
+// The longest name, in bytes, that the system takes whole: as a name to open, as the folder to
+// start a program in, as the name a started program opens (PATH_MAX - 1 on POSIX, MAX_PATH - 1
+// on Windows).
+extern const size_t kLongestSystemName;
+
 // The path named by NAME. On Windows NAME is read as UTF-8, as path::string() writes it; a plain
 // conversion from a std::string would read it in another encoding there.
 std::filesystem::path PathOf(const std::string& name);

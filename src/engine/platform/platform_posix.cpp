@@ -172,6 +172,8 @@ int TakeFolder(int fd, FolderHandle& folder) {
 
 }  // namespace
 
+const size_t kLongestSystemName = PATH_MAX - 1;
+
 std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(name);
 }

@@ -159,6 +159,8 @@ int TakeFolder(const std::wstring& wide, bool follow, FolderHandle& folder) {
 
 }  // namespace
 
+const size_t kLongestSystemName = MAX_PATH - 1;
+
 std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }

@@ -234,10 +234,7 @@ std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned th
   auto work = [&] {
     for (size_t at; (at = next.fetch_add(kBatch)) < names.size();) {
       for (size_t i = at; i < std::min(at + kBatch, names.size()); ++i) {
-        // An error for anything but a regular file.
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(platform::PathOf(names[i]), error);
-        if (!error) sizes[i] = size;
+        sizes[i] = platform::RegularFileSize(names[i]);
       }
     }
   };

@@ -358,6 +358,16 @@ void ViewerWindow::OpenEditor() {
   const QString title =
       QString::fromLatin1(kErrorTitle.data(), static_cast<qsizetype>(kErrorTitle.size()));
   if (!command) {
+    std::string folder;
+    if (!LaunchFileName(ViewedFileName(context_.items), folder)) {
+      ShowMessage(this,
+                  QStringLiteral("The editor \"%1\" could not be started: the file's name is too "
+                                 "long for the system to hand to a program, even from a folder "
+                                 "of its path.")
+                      .arg(program),
+                  title);
+      return;
+    }
     ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program), title,
                 next_step);
     return;
