@@ -73,8 +73,12 @@ class Reach {
     }
     name_ = path.c_str() + at;
   }
+  // Keeps errno as the open or stat beside it left it.
   ~Reach() {
-    if (dir_ != AT_FDCWD) close(dir_);
+    if (dir_ == AT_FDCWD) return;
+    const int saved = errno;
+    close(dir_);
+    errno = saved;
   }
   Reach(const Reach&) = delete;
   Reach& operator=(const Reach&) = delete;
