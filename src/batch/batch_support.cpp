@@ -17,6 +17,7 @@
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/open_failure.h"
 #include "engine/shell/signals.h"
 #include "engine/shell/source_reader.h"
 
@@ -508,10 +509,14 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
   return ok;
 }
 
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
-                                     const WalkOptions& walk) {
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
+                                     const std::function<void(const WalkedFile&)>& folder_failed) {
   std::vector<std::string> files;
-  ExpandPathsForReader(paths, walk, [&files](WalkedFile file) {
+  ExpandPathsForReader(paths, walk, [&](WalkedFile file) {
+    if (file.folder_error != 0) {
+      folder_failed(file);
+      return;
+    }
     if (FailsBinaryTest(file)) return;
     files.push_back(std::move(file.name));
   });
@@ -521,9 +526,7 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
 void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
                           const std::function<void(WalkedFile)>& add) {
   for (const std::string& p : paths) {
-    std::error_code ec;
-    const fs::path path = platform::PathOf(p);
-    if (fs::is_directory(path, ec)) {
+    if (platform::IsFolder(p)) {
       WalkForReader(p, walk, add);
     } else {
       add(p);
@@ -545,7 +548,7 @@ class BatchObserver : public ScanObserver {
   void Progress(std::string_view line) override {
     // A file that could not be opened or read, or a COPY that could not be followed, is told
     // even without --verbose: the summary alone would hide it.
-    if (!verbose_ && line.rfind(" File not found: ", 0) != 0 &&
+    if (!verbose_ && !(line.starts_with(' ') && IsOpenFailureText(line.substr(1))) &&
         line.rfind(" Cannot read ", 0) != 0 && line.rfind(" Cannot scan ", 0) != 0 &&
         line.rfind(" Warning: ", 0) != 0 && line.rfind(kCopyWarningPrefix, 0) != 0) {
       return;

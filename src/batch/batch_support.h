@@ -87,9 +87,10 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
                       std::string& error);
 
 // The files named by PATHS in order: a file as given, a directory walked as WALK selects, a name
-// that does not exist as given (the scan lists it as not found).
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
-                                     const WalkOptions& walk);
+// that does not exist as given (the scan lists it as not found). A folder of a walk that cannot
+// be opened or read is left out and handed to FOLDER_FAILED with its reason (WalkedFile).
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
+                                     const std::function<void(const WalkedFile&)>& folder_failed);
 // The same files, each handed to ADD as soon as the walk finds it, those of a walk with the
 // binary-file test left to the reader (WalkedFile).
 void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,

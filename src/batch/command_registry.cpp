@@ -7,9 +7,9 @@ namespace datehunt::batch {
 
 const char kExitStatusHelp[] =
     "Exit status: 0 done; 1 only when --fail-on finds new (or any) hits; 2 an error: a usage\n"
-    "error, a rejected entry, a run that ended with a message, a file that could not be read\n"
-    "(the run still writes its outputs), a failed write to standard output. An error wins\n"
-    "over --fail-on.\n";
+    "error, a rejected entry, a run that ended with a message, a file or a walked folder that\n"
+    "could not be opened or read (the run still writes its outputs), a failed write to\n"
+    "standard output. An error wins over --fail-on.\n";
 
 namespace {
 std::vector<Command>& Registry() {

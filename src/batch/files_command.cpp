@@ -8,6 +8,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/open_failure.h"
 
 namespace datehunt::batch {
 namespace {
@@ -25,6 +26,25 @@ constexpr char kUsage[] =
     "         --iinclude, --exclude, --type, --no-ignore, --hidden, --binary)\n"
     "  list   prints the list\n"
     "  clear  empties the list\n";
+
+// The path the system resolves for FILE: LINK/../NAME names NAME beside the link's target, which
+// the lexically normal form would take for NAME beside the link. Of a name longer than the system
+// resolves whole, the part past the longest start it takes is added as it stands, normalized.
+fs::path Resolved(const std::string& file, std::error_code& ec) {
+  const fs::path absolute = fs::absolute(platform::PathOf(file), ec);
+  if (ec) return {};
+  fs::path head;
+  fs::path tail;
+  for (const fs::path& part : absolute) {
+    if (tail.empty() && (head / part).string().size() <= platform::kLongestSystemName) {
+      head /= part;
+    } else {
+      tail /= part;
+    }
+  }
+  fs::path resolved = fs::weakly_canonical(head, ec);
+  return tail.empty() ? resolved : resolved / tail.lexically_normal();
+}
 
 int Add(const DataDir& dir, const std::vector<std::string>& args) {
   ScanOptions options;
@@ -45,9 +65,8 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   }
   if (paths.empty()) return UsageError("files add needs a PATH", kUsage);
   for (const std::string& p : paths) {
-    std::error_code ec;
-    if (!fs::exists(platform::PathOf(p), ec)) {
-      std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", p.c_str());
+    if (int err = platform::CheckName(p); err != 0) {
+      std::fprintf(stderr, "%s. Nothing added.\n", OpenFailureText(p, err).c_str());
       return kExitRunError;
     }
   }
@@ -58,13 +77,20 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     return kExitRunError;
   }
   std::vector<std::string> lines = std::move(*loaded);
-  for (const std::string& file : ExpandPaths(paths, options.walk)) {
-    // The path the system resolves: LINK/../NAME names NAME beside the link's target, which
-    // the lexically normal form would take for NAME beside the link.
+  // A folder that cannot be read is named and the others are added; the command then fails.
+  bool complete = true;
+  const std::vector<std::string> files =
+      ExpandPaths(paths, options.walk, [&complete](const WalkedFile& folder) {
+        std::fprintf(stderr, "%s; its files are not added.\n",
+                     OpenFailureText(folder.name, folder.folder_error, true).c_str());
+        complete = false;
+      });
+  for (const std::string& file : files) {
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(platform::PathOf(file), ec), ec);
-    if (ec || !fs::exists(resolved, ec)) {
-      std::fprintf(stderr, "No such file or directory: %s. Nothing added.\n", file.c_str());
+    const fs::path resolved = Resolved(file, ec);
+    const int err = ec ? ec.value() : platform::CheckName(resolved.string());
+    if (err != 0) {
+      std::fprintf(stderr, "%s. Nothing added.\n", OpenFailureText(file, err).c_str());
       return kExitRunError;
     }
     std::string name = resolved.string();
@@ -80,7 +106,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", saved.error().message.c_str());
     return kExitRunError;
   }
-  return kExitOk;
+  return complete ? kExitOk : kExitRunError;
 }
 
 int RunFiles(const GlobalOptions& global, const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "batch/standard_output.h"
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
+#include "engine/shell/open_failure.h"
 
 namespace datehunt::batch {
 namespace {
@@ -77,6 +78,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     return kExitRunError;
   }
   NoiseRequest request;
+  uint64_t folders_failed = 0;
   request.table = std::move(*table);
   request.fuzzy = options.request.fuzzy;
   if (options.paths.empty()) {
@@ -91,7 +93,10 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     }
     request.files = std::move(*files);
   } else {
-    request.files = ExpandPaths(options.paths, options.walk);
+    request.files = ExpandPaths(options.paths, options.walk, [&](const WalkedFile& folder) {
+      std::fprintf(stderr, "%s\n", OpenFailureText(folder.name, folder.folder_error, true).c_str());
+      ++folders_failed;
+    });
   }
   NoiseTable noise = MeasureTermNoise(request);
   for (const std::string& error : noise.read_errors) std::fprintf(stderr, "%s\n", error.c_str());
@@ -110,7 +115,8 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
   std::fprintf(stderr, ".\n");
   // As for a scan, a file that could not be opened or read is an error once the others are
   // measured.
-  return noise.files_missing > 0 || !noise.read_errors.empty() ? kExitError : kExitOk;
+  return noise.files_missing > 0 || !noise.read_errors.empty() || folders_failed > 0 ? kExitError
+                                                                                     : kExitOk;
 }
 
 }  // namespace datehunt::batch

@@ -698,7 +698,7 @@ TEST_F(FaultsTest, FilesAddStoresTheResolvedPath) {
   fs::remove(dir.path() / "real" / "README.md");
   o = Run({"files", "add", (dir.path() / "link" / ".." / "README.md").string()});
   EXPECT_EQ(o.code, kFailed);
-  EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("File not found: "), std::string::npos) << o.err;
   EXPECT_EQ(Run({"files", "list"}).out, (dir.path() / "real" / "README.md").string() + "\n");
 }
 

@@ -226,5 +226,19 @@ status=${PIPESTATUS[0]}
 [ "$status" = 2 ] || fail "results | head -1 exited $status"
 [ -s "$work/pipe.err" ] && fail "results | head -1 wrote on stderr: $(head -1 "$work/pipe.err")"
 
+# A folder path of 300 characters and more, past MAX_PATH: the walk finds the file there and the
+# scan reads it, through the long forms of the names (\\?\C:\...).
+long_dir=$drive_c/dh/long
+long_sub=$(printf 'f%.0s' $(seq 1 60))
+deep_dir=$long_dir
+for _ in 1 2 3 4 5; do deep_dir=$deep_dir/$long_sub; done
+mkdir -p "$deep_dir" "$drive_c/dh/longdata"
+printf '       MOVE WS-DATE TO X.\n' > "$deep_dir/DEEP.cbl"
+printf 'DATE\n' > "$drive_c/dh/longdata/user.txt"
+dhbatch --data-dir 'c:\dh\longdata' scan 'c:\dh\long' > "$work/long.out" 2> "$work/long.err" \
+  || fail "scan of a folder path past MAX_PATH exited $?: $(head -3 "$work/long.err")"
+grep -q '^Scanned 1 of 1 files, 1 lines, 1 hits' "$work/long.out" \
+  || fail "the walk lost the file past MAX_PATH: $(cat "$work/long.out")"
+
 [ "$failures" = 0 ] && echo "dhbatch.exe under Wine: all outputs as expected"
 exit $((failures > 0))

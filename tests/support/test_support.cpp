@@ -1,11 +1,16 @@
 #include "support/test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,10 +34,100 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary directory");
 }
 
+namespace {
+
+// Removes what the folder open as FD holds, however deep, and closes FD.
+void EmptyFolder(int fd) {
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    if (::unlinkat(dirfd(dir), name.c_str(), 0) == 0) continue;
+    const int sub = ::openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (sub >= 0) EmptyFolder(sub);
+    ::unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
   std::error_code ec;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
+  // A tree deeper than the system takes a name is left by remove_all.
+  if (fs::exists(path_, ec)) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) EmptyFolder(fd);
+    ::rmdir(path_.c_str());
+  }
+}
+
+std::string MakeDeepFile(const fs::path& root, const std::string& folder, size_t levels,
+                         const std::string& name, std::string_view text) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = root.string();
+  for (size_t i = 0; i < levels && fd >= 0; ++i) {
+    ::mkdirat(fd, folder.c_str(), 0755);
+    const int next = ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    path += "/" + folder;
+  }
+  if (fd < 0) throw std::runtime_error("cannot make the deep folders below " + root.string());
+  const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::close(fd);
+  if (file < 0 || ::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("cannot write the deep file below " + root.string());
+  }
+  ::close(file);
+  return path + "/" + name;
+}
+
+namespace {
+
+// The effective capabilities of the calling thread without those that let root past the
+// permissions of files; false when the system refuses.
+bool SetPermissionOverrides(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective =
+      on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+PermissionsBind::PermissionsBind() {
+  dropped_ = SetPermissionOverrides(false);
+  TempDir probe;
+  const fs::path locked = probe.path() / "locked";
+  fs::create_directory(locked);
+  ::chmod(locked.c_str(), 0);
+  DIR* dir = ::opendir(locked.c_str());
+  ok_ = dir == nullptr && errno == EACCES;
+  if (dir != nullptr) closedir(dir);
+  ::chmod(locked.c_str(), 0700);
+}
+
+PermissionsBind::~PermissionsBind() {
+  if (dropped_) SetPermissionOverrides(true);
+}
+
+std::optional<std::vector<std::string>> BoundByPermissions() {
+  if (::geteuid() != 0) return std::vector<std::string>{};
+  if (!OnPath("setpriv")) return std::nullopt;
+  return std::vector<std::string>{"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
 }
 
 std::string TempDir::operator/(std::string_view name) const {

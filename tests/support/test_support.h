@@ -1,9 +1,11 @@
 // Helpers shared by the test executables: a scratch directory, whole-file reads and writes,
-// a directory made unwritable, the paths of the source tree and of the optional public
-// COBOL corpus, and what the comparisons with cobc need (a program on PATH, its squeezed text).
+// a directory made unwritable, a file deeper than the system takes a name, permissions that bind
+// root too, the paths of the source tree and of the optional public COBOL corpus, and what the
+// comparisons with cobc need (a program on PATH, its squeezed text).
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,35 @@ class UnwritableDir {
   std::filesystem::path dir_;
   bool immutable_ = false;
 };
+
+// Makes LEVELS folders named FOLDER one inside the other below ROOT, each beside a handle of its
+// parent so that their path may grow past what the system takes whole, and the file NAME of
+// TEXT in the deepest: its path. TempDir removes such a tree too.
+std::string MakeDeepFile(const std::filesystem::path& root, const std::string& folder,
+                         size_t levels, const std::string& name, std::string_view text);
+
+// While it lives, the calling thread and the threads it starts are bound by the permissions of
+// files and folders, even as root: CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH leave its effective
+// set and come back at the end. ok() is false when permissions still do not bind (a probe folder
+// of mode 000 can still be read).
+class PermissionsBind {
+ public:
+  PermissionsBind();
+  ~PermissionsBind();
+  PermissionsBind(const PermissionsBind&) = delete;
+  PermissionsBind& operator=(const PermissionsBind&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  bool dropped_ = false;
+  bool ok_ = false;
+};
+
+// The words to put before a command so that it runs bound by permissions, even as root: none for
+// another user, setpriv with a bounding set without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH for
+// root; nothing when root has no setpriv.
+std::optional<std::vector<std::string>> BoundByPermissions();
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);

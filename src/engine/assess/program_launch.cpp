@@ -62,24 +62,55 @@ std::string LineNumberText(std::string_view line) {
   return first == std::string_view::npos ? "1" : std::string(digits.substr(first));
 }
 
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "\\/";
+constexpr std::string_view kHere = ".\\";
+#else
+constexpr std::string_view kSeparators = "/";
+constexpr std::string_view kHere = "./";
+#endif
+
 }  // namespace
 
+std::optional<std::string> LaunchFileName(std::string_view file, std::string& folder,
+                                          size_t longest) {
+  folder.clear();
+  std::string_view name = file;
+  if (name.size() > longest) {
+    const size_t cut = name.find_last_of(kSeparators, longest);
+    if (cut == std::string_view::npos) return std::nullopt;
+    // The root itself when the cut is at its separator.
+    folder = std::string(name.substr(0, cut == 0 ? 1 : cut));
+    name.remove_prefix(cut + 1);
+    if (name.size() + kHere.size() > longest) {
+      folder.clear();
+      return std::nullopt;
+    }
+    return std::string(kHere) + std::string(name);
+  }
+  if (platform::PathOf(std::string(name)).has_root_path()) return std::string(name);
+  return std::string(kHere) + std::string(name);
+}
+
 std::optional<LaunchCommand> LaunchCommandFor(std::string_view program_field, std::string_view file,
-                                              std::string_view line) {
+                                              std::string_view line, size_t longest) {
   const std::string_view program = TrimBlanks(program_field);
-  const std::string_view name = TrimRight(file);
-  if (program.empty() || IsBlank(name)) return std::nullopt;
+  const std::string_view whole_name = TrimRight(file);
+  if (program.empty() || IsBlank(whole_name)) return std::nullopt;
+  std::string folder;
+  const std::optional<std::string> name = LaunchFileName(whole_name, folder, longest);
+  if (!name) return std::nullopt;
   if (program.find(kFilePlaceholder) == std::string_view::npos &&
       program.find(kLinePlaceholder) == std::string_view::npos) {
-    return LaunchCommand{std::string(program), {std::string(name)}};
+    return LaunchCommand{std::string(program), {*name}, folder};
   }
   const std::string number = LineNumberText(line);
   std::vector<std::string> words = SplitWords(program);
   for (std::string& word : words) {
-    word = Replaced(Replaced(word, kFilePlaceholder, name), kLinePlaceholder, number);
+    word = Replaced(Replaced(word, kFilePlaceholder, *name), kLinePlaceholder, number);
   }
   if (words.empty() || IsBlank(words.front())) return std::nullopt;
-  LaunchCommand command{std::move(words.front()), {}};
+  LaunchCommand command{std::move(words.front()), {}, folder};
   command.arguments.assign(std::make_move_iterator(words.begin() + 1),
                            std::make_move_iterator(words.end()));
   return command;

@@ -294,13 +294,11 @@ Result<AtomicFile> PrepareReportRunRecord(const DataDir& dir, std::string_view f
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(platform::PathOf(path), error);
-  if (error) return std::nullopt;
-  // The time as finely as the scan took it when it opened the file (platform::ReadableFile).
-  std::filesystem::file_time_type modified;
-  if (!platform::FileModifiedTime(path, modified)) return std::nullopt;
-  return StampOf(static_cast<uint64_t>(size), modified);
+  // Taken as the scan takes it when it opens the file, whatever the length of the name.
+  platform::ReadableFile file;
+  if (!platform::OpenFileForReading(path, file)) return std::nullopt;
+  platform::CloseFile(file.fd);
+  return StampOf(file.size, file.modified);
 }
 
 FileStamp StampOf(uint64_t size, std::filesystem::file_time_type modified) {

@@ -14,9 +14,26 @@
 
 namespace datehunt::platform {
 
+// The longest name, in bytes, that the system takes whole: as a name to open, as the folder to
+// start a program in, as the name a started program opens (PATH_MAX - 1 on POSIX, MAX_PATH - 1
+// on Windows).
+extern const size_t kLongestSystemName;
+
 // The path named by NAME. On Windows NAME is read as UTF-8, as path::string() writes it; a plain
 // conversion from a std::string would read it in another encoding there.
 std::filesystem::path PathOf(const std::string& name);
+
+// The calls that read a file or a folder (from OpenRegularFile to OpenFileInFolder, with
+// RegularFileSize and FileIdentity) take a name of any length: one longer than the system takes
+// whole (PATH_MAX on POSIX, MAX_PATH on Windows) is opened a stretch of folders at a time on
+// POSIX and in its long form (\\?\C:\...) on Windows.
+
+// The reasons, beside the errno values, why a name could not be opened for reading: it leads to
+// a FIFO, to a device, or to something else that is neither a regular file nor a folder (a
+// socket). A folder is EISDIR.
+inline constexpr int kErrorFifo = -1;
+inline constexpr int kErrorDevice = -2;
+inline constexpr int kErrorNotRegular = -3;
 
 // Opens PATH for binary reading when it is a regular file; nullptr otherwise. A FIFO or a
 // device named as a file is refused at once instead of waiting for a writer.
@@ -31,12 +48,56 @@ struct ReadableFile {
   // The modification time as ModifiedTime tells it, taken at the open: what a reader compares
   // with ModifiedTime at its end to see whether the file changed while it was read.
   std::filesystem::file_time_type modified_at_open{};
+  // When the open failed: an errno value (ENOENT: nothing has the name), or kErrorFifo,
+  // kErrorDevice or kErrorNotRegular.
+  int error = 0;
 };
 
 // Opens PATH for reading when it is a regular file, in as few calls to the system as it takes;
-// false otherwise (a FIFO or a device named as a file is refused at once, as by
-// OpenRegularFile). The descriptor is closed with CloseFile.
+// false otherwise, with FILE.error set (a FIFO or a device named as a file is refused at once,
+// as by OpenRegularFile). The descriptor is closed with CloseFile.
 bool OpenFileForReading(const std::string& path, ReadableFile& file);
+
+// Whether PATH leads to a folder (a link to one is followed).
+bool IsFolder(const std::string& path);
+
+// 0 when PATH leads to a file or a folder of any kind (a link is followed), else the errno value
+// why not (ENOENT: nothing has the name).
+int CheckName(const std::string& path);
+
+// Whether PATH names a symbolic link, and then the name it holds in TARGET.
+bool ReadSymbolicLink(const std::string& path, std::string& target);
+
+// A folder open for reading its entries: a descriptor on POSIX, its long-form path on Windows.
+// A walk holds one folder at a time and moves down and up from it, so that no name of the tree
+// is handed to the system whole and a tree of any depth is walked.
+struct FolderHandle {
+  int fd = -1;
+  std::string path;  // Windows: the folder's long form, in UTF-8
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // 0 where the system gives none (Windows)
+};
+
+// One entry of a folder.
+struct FolderEntry {
+  std::string name;
+  bool folder = false;  // a folder, not a link to one
+  bool file = false;    // a regular file, or a link to one
+};
+
+// Opens the folder PATH, following a link: 0, or an errno value (ENOTDIR when it is no folder).
+int OpenFolder(const std::string& path, FolderHandle& folder);
+// Opens the folder NAME in PARENT without following a link: 0, or an errno value.
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& folder);
+// Opens the folder that holds FOLDER: 0, or an errno value.
+int OpenParentFolder(const FolderHandle& folder, FolderHandle& parent);
+// Whether A and B are one folder, by device and inode (always true where there are none).
+bool SameFolder(const FolderHandle& a, const FolderHandle& b);
+void CloseFolder(FolderHandle& folder);
+// The entries of FOLDER but . and ..: 0, or an errno value.
+int ReadFolder(const FolderHandle& folder, std::vector<FolderEntry>& entries);
+// Opens the file NAME of FOLDER as OpenFileForReading opens a file.
+bool OpenFileInFolder(const FolderHandle& folder, const std::string& name, ReadableFile& file);
 
 // Reads up to SIZE bytes of FD into BUFFER: the count read, 0 at the end of the file. When the
 // read failed, ERROR is set to its errno value.
@@ -48,11 +109,6 @@ void CloseFile(int fd);
 // or with another call for the same file (the file's own time on Windows, which the time of its
 // directory entry can lag behind while it is written); false when the system does not tell.
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified);
-
-// The modification time of PATH, as fine as the file system keeps it (nanoseconds on POSIX,
-// 100 ns on Windows, where std::filesystem::last_write_time gives whole seconds); false when it
-// cannot be read. ReadableFile::modified is the same time, taken at the open.
-bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified);
 
 // The size of PATH when it is a regular file, else 0, in one call to the system.
 std::uint64_t RegularFileSize(const std::string& path);

@@ -1,8 +1,10 @@
 // The POSIX versions of the platform calls.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/platform/platform.h"
 
@@ -43,7 +46,143 @@ std::filesystem::file_time_type ModifiedOf(const struct stat& st) {
       seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
 }
 
+// The flags of a folder opened only to open names below it: O_PATH needs no permission to read
+// the folder, only to pass through it, as a whole name needs.
+#ifdef O_PATH
+constexpr int kPassFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kPassFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// A name the system takes: PATH itself beside the current folder when it is shorter than
+// PATH_MAX; else its last stretch beside a descriptor of the folders before it, opened one
+// stretch of at most PATH_MAX - 1 bytes at a time, each resolved as the whole name would be.
+class Reach {
+ public:
+  explicit Reach(const std::string& path) : name_(path.c_str()) {
+    if (path.size() < PATH_MAX) return;
+    size_t at = 0;
+    while (path.size() - at >= PATH_MAX) {
+      const size_t slash = path.rfind('/', at + PATH_MAX - 1);
+      if (slash == std::string::npos || slash <= at) {
+        error_ = ENAMETOOLONG;  // one part is longer than the system takes
+        return;
+      }
+      const std::string stretch = path.substr(at, slash - at);
+      const int next = openat(dir_, stretch.c_str(), kPassFolder);
+      if (next < 0) {
+        error_ = errno;
+        return;
+      }
+      if (dir_ != AT_FDCWD) close(dir_);
+      dir_ = next;
+      at = slash + 1;
+      while (at < path.size() && path[at] == '/') ++at;
+    }
+    name_ = path.c_str() + at;
+  }
+  // Keeps errno as the open or stat beside it left it.
+  ~Reach() {
+    if (dir_ == AT_FDCWD) return;
+    const int saved = errno;
+    close(dir_);
+    errno = saved;
+  }
+  Reach(const Reach&) = delete;
+  Reach& operator=(const Reach&) = delete;
+
+  int dir() const { return dir_; }
+  const char* name() const { return name_; }
+  // The errno value of a folder on the way that could not be opened; 0 when none.
+  int error() const { return error_; }
+
+ private:
+  int dir_ = AT_FDCWD;
+  const char* name_;
+  int error_ = 0;
+};
+
+// Opens NAME beside DIR with FLAGS; -1 with errno set.
+int OpenAt(int dir, const char* name, int flags) {
+  for (;;) {
+    const int fd = openat(dir, name, flags);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// Opens PATH with FLAGS, however long it is; -1 with errno set.
+int OpenPath(const std::string& path, int flags) {
+  Reach reach(path);
+  if (reach.error() != 0) {
+    errno = reach.error();
+    return -1;
+  }
+  return OpenAt(reach.dir(), reach.name(), flags);
+}
+
+// The stat of PATH, however long it is: 0, or an errno value.
+int StatPath(const std::string& path, struct stat& st, int flags) {
+  Reach reach(path);
+  if (reach.error() != 0) return reach.error();
+  return fstatat(reach.dir(), reach.name(), &st, flags) == 0 ? 0 : errno;
+}
+
+// Why a file of mode MODE is not one to read: kErrorFifo, EISDIR and the others.
+int NotRegularReason(mode_t mode) {
+  if (S_ISFIFO(mode)) return kErrorFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return kErrorDevice;
+  if (S_ISDIR(mode)) return EISDIR;
+  return kErrorNotRegular;
+}
+
+// FD, opened without waiting, as a readable file when it is a regular one; else closed, with
+// FILE.error set.
+bool TakeReadable(int fd, ReadableFile& file) {
+  struct stat st {};
+  const int err = fstat(fd, &st) != 0   ? errno
+                  : S_ISREG(st.st_mode) ? 0
+                                        : NotRegularReason(st.st_mode);
+  if (err != 0) {
+    file.error = err;
+    close(fd);
+    return false;
+  }
+  file.fd = fd;
+  file.error = 0;
+  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  file.modified = ModifiedOf(st);
+  file.modified_at_open = file.modified;
+  return true;
+}
+
+// Opened without waiting, so that a FIFO cannot hold the open until a writer comes; the flag
+// stays, as it changes nothing for a regular file (ReadFromFile copes with a system where it
+// would).
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+// Sets the device and inode of FOLDER from its descriptor: 0, or an errno value.
+int Identify(FolderHandle& folder) {
+  struct stat st {};
+  if (fstat(folder.fd, &st) != 0) return errno;
+  folder.device = static_cast<std::uint64_t>(st.st_dev);
+  folder.inode = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
+// FOLDER with the descriptor FD (or -1 with errno set by its open): 0, or an errno value.
+int TakeFolder(int fd, FolderHandle& folder) {
+  if (fd < 0) return errno;
+  folder.fd = fd;
+  if (int err = Identify(folder); err != 0) {
+    CloseFolder(folder);
+    return err;
+  }
+  return 0;
+}
+
 }  // namespace
+
+const size_t kLongestSystemName = PATH_MAX - 1;
 
 std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(name);
@@ -71,7 +210,7 @@ bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_poi
 }
 
 std::FILE* OpenRegularFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenPath(path, kReadFlags);
   if (fd < 0) return nullptr;
   struct stat st {};
   std::FILE* f = nullptr;
@@ -84,21 +223,12 @@ std::FILE* OpenRegularFile(const std::string& path) {
 }
 
 bool OpenFileForReading(const std::string& path, ReadableFile& file) {
-  // Opened without waiting, so that a FIFO cannot hold the open until a writer comes; the flag
-  // stays, as it changes nothing for a regular file (ReadFromFile copes with a system where it
-  // would).
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  const int fd = OpenPath(path, kReadFlags);
+  if (fd < 0) {
+    file.error = errno;
     return false;
   }
-  file.fd = fd;
-  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  file.modified = ModifiedOf(st);
-  file.modified_at_open = file.modified;
-  return true;
+  return TakeReadable(fd, file);
 }
 
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
@@ -108,11 +238,106 @@ bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
   return true;
 }
 
-bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
+bool IsFolder(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
-  modified = ModifiedOf(st);
-  return true;
+  return StatPath(path, st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+int CheckName(const std::string& path) {
+  struct stat st {};
+  return StatPath(path, st, 0);
+}
+
+bool ReadSymbolicLink(const std::string& path, std::string& target) {
+  Reach reach(path);
+  if (reach.error() != 0) return false;
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = readlinkat(reach.dir(), reach.name(), buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<size_t>(n));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int OpenFolder(const std::string& path, FolderHandle& folder) {
+  return TakeFolder(OpenPath(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder);
+}
+
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& folder) {
+  return TakeFolder(
+      OpenAt(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), folder);
+}
+
+int OpenParentFolder(const FolderHandle& folder, FolderHandle& parent) {
+  return TakeFolder(OpenAt(folder.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC), parent);
+}
+
+bool SameFolder(const FolderHandle& a, const FolderHandle& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+void CloseFolder(FolderHandle& folder) {
+  if (folder.fd >= 0) close(folder.fd);
+  folder.fd = -1;
+}
+
+int ReadFolder(const FolderHandle& folder, std::vector<FolderEntry>& entries) {
+  // The stream reads a descriptor of its own, so that FOLDER stays open when it is closed.
+  const int fd = OpenAt(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    close(fd);
+    return err;
+  }
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* d = readdir(dir);
+    if (d == nullptr) {
+      err = errno;
+      break;
+    }
+    const char* name = d->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    FolderEntry entry;
+    entry.name = name;
+    unsigned char type = d->d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+      if (fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Of unknown kind, it is handed on as a file, whose reader tells why it cannot be read.
+        type = DT_REG;
+      } else if (S_ISDIR(st.st_mode)) {
+        type = DT_DIR;
+      } else if (S_ISLNK(st.st_mode)) {
+        type = DT_LNK;
+      } else if (S_ISREG(st.st_mode)) {
+        type = DT_REG;
+      }
+    }
+    entry.folder = type == DT_DIR;
+    entry.file = type == DT_REG;
+    // A link is a file when it leads to one.
+    if (type == DT_LNK) entry.file = fstatat(folder.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  return err;
+}
+
+bool OpenFileInFolder(const FolderHandle& folder, const std::string& name, ReadableFile& file) {
+  const int fd = OpenAt(folder.fd, name.c_str(), kReadFlags);
+  if (fd < 0) {
+    file.error = errno;
+    return false;
+  }
+  return TakeReadable(fd, file);
 }
 
 size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
@@ -136,7 +361,7 @@ void CloseFile(int fd) {
 
 std::uint64_t RegularFileSize(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  if (StatPath(path, st, 0) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -200,7 +425,7 @@ int ExchangeFiles(const std::string& from, const std::string& to) {
 
 std::uint64_t FileIdentity(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return 0;
+  if (StatPath(path, st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
   return static_cast<std::uint64_t>(st.st_ino);
 }
 

@@ -61,7 +61,112 @@ std::string Utf8(const wchar_t* text) {
   return utf8;
 }
 
+// A name as long as this or longer is handed to the system in its long form: MAX_PATH less
+// room for the 8.3 name a folder's create needs.
+constexpr size_t kLongFormFrom = MAX_PATH - 12;
+
+// PATH in its long form (\\?\C:\..., \\?\UNC\server\...), which the system takes at any
+// length; a device name (CON, \\.\...) stays as it is.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return path;
+  full.resize(n);
+  if (full.rfind(L"\\\\.\\", 0) == 0) return path;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// The wide name of PATH to hand to the system: its long form when it is long.
+std::wstring SystemName(const std::string& path) {
+  std::wstring wide = Wide(path);
+  return wide.size() >= kLongFormFrom ? LongForm(wide) : wide;
+}
+
+// Why the file of ATTRIBUTES (INVALID_FILE_ATTRIBUTES after a failed look, with ERROR) is not one
+// to read; 0 when it is a file on disk.
+int UnreadableReason(DWORD attributes, DWORD error) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(error);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kErrorDevice;
+  return 0;
+}
+
+// Opens the file NAME (a system name) for reading as OpenFileForReading does.
+// TIME, in 100 ns ticks from 1601, on the clock of std::filesystem.
+std::filesystem::file_time_type FileTimeOf(const FILETIME& time) {
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime) -
+      kTicksTo1970;
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(ticks * 100)));
+}
+
+bool OpenSystemName(const std::wstring& name, ReadableFile& file) {
+  // Names such as CON or NUL are devices in every folder: only a file on disk is read.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (int err = UnreadableReason(attributes, GetLastError()); err != 0) {
+    file.error = err;
+    return false;
+  }
+  const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    file.error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  struct _stat64 st {};
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  if (type != FILE_TYPE_DISK || _fstat64(fd, &st) != 0) {
+    file.error = type == FILE_TYPE_PIPE   ? kErrorFifo
+                 : type == FILE_TYPE_CHAR ? kErrorDevice
+                 : type != FILE_TYPE_DISK ? kErrorNotRegular
+                                          : (errno != 0 ? errno : EIO);
+    _close(fd);
+    return false;
+  }
+  file.fd = fd;
+  file.error = 0;
+  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  file.modified = {};
+  // The time of the open file, to 100 ns, whatever the length of its name: _fstat64 keeps whole
+  // seconds, and a one-byte edit within the second of the scan would read as no change.
+  FILETIME written;
+  if (GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), nullptr, nullptr, &written)) {
+    file.modified = FileTimeOf(written);
+  }
+  file.modified_at_open = file.modified;
+  return true;
+}
+
+// NAME in the folder at the long-form path FOLDER.
+std::wstring Below(const std::string& folder, const std::string& name) {
+  std::wstring wide = Wide(folder);
+  if (wide.empty() || wide.back() != L'\\') wide.push_back(L'\\');
+  return wide + Wide(name);
+}
+
+// FOLDER at the long-form path WIDE, when that is a folder: 0, or an errno value. FOLLOW: a link
+// to a folder is taken too.
+int TakeFolder(const std::wstring& wide, bool follow, FolderHandle& folder) {
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+  if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  folder.fd = 0;
+  folder.path = Utf8(wide.c_str());
+  folder.device = 0;
+  folder.inode = 0;
+  return 0;
+}
+
 }  // namespace
+
+const size_t kLongestSystemName = MAX_PATH - 1;
 
 std::filesystem::path PathOf(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
@@ -100,7 +205,7 @@ bool CodePageCharacters(const std::string& name, std::array<long, 256>& code_poi
 
 std::FILE* OpenRegularFile(const std::string& path) {
   // Names such as CON or NUL are devices in every folder: only a file on disk is read.
-  const std::wstring name = Wide(path);
+  const std::wstring name = SystemName(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
@@ -115,50 +220,8 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return f;
 }
 
-namespace {
-
-// TIME, in 100 ns ticks from 1601, on the clock of std::filesystem.
-std::filesystem::file_time_type FileTimeOf(const FILETIME& time) {
-  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
-  const std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                time.dwLowDateTime) -
-      kTicksTo1970;
-  return std::chrono::file_clock::from_sys(
-      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(ticks * 100)));
-}
-
-}  // namespace
-
-bool FileModifiedTime(const std::string& path, std::filesystem::file_time_type& modified) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
-  modified = FileTimeOf(data.ftLastWriteTime);
-  return true;
-}
-
 bool OpenFileForReading(const std::string& path, ReadableFile& file) {
-  const std::wstring name = Wide(path);
-  DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return false;
-  }
-  const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return false;
-  struct _stat64 st {};
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK ||
-      _fstat64(fd, &st) != 0) {
-    _close(fd);
-    return false;
-  }
-  file.fd = fd;
-  file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  // To 100 ns, as FileModifiedTime gives it: _fstat64 keeps whole seconds, and a one-byte edit
-  // within the second of the scan would read as no change.
-  if (!FileModifiedTime(path, file.modified)) file.modified = {};
-  if (!ModifiedTime(fd, file.modified_at_open)) file.modified_at_open = {};
-  return true;
+  return OpenSystemName(SystemName(path), file);
 }
 
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
@@ -170,6 +233,82 @@ bool ModifiedTime(int fd, std::filesystem::file_time_type& modified) {
   }
   modified = FileTimeOf(written);
   return true;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(SystemName(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int CheckName(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(SystemName(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES ? 0 : ErrnoOf(GetLastError());
+}
+
+bool ReadSymbolicLink(const std::string& path, std::string& target) {
+  std::error_code ec;
+  const std::filesystem::path link(SystemName(path));
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) return false;
+  const std::filesystem::path to = std::filesystem::read_symlink(link, ec);
+  if (ec) return false;
+  target = Utf8(to.c_str());
+  return true;
+}
+
+int OpenFolder(const std::string& path, FolderHandle& folder) {
+  return TakeFolder(LongForm(Wide(path)), true, folder);
+}
+
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& folder) {
+  return TakeFolder(Below(parent.path, name), false, folder);
+}
+
+int OpenParentFolder(const FolderHandle& folder, FolderHandle& parent) {
+  std::wstring wide = Wide(folder.path);
+  if (!wide.empty() && wide.back() == L'\\') wide.pop_back();
+  const size_t last = wide.find_last_of(L'\\');
+  if (last == std::wstring::npos || last < 4) return ENOENT;
+  wide.resize(last);
+  if (!wide.empty() && wide.back() == L':') wide.push_back(L'\\');  // a drive's root
+  return TakeFolder(wide, true, parent);
+}
+
+bool SameFolder(const FolderHandle& a, const FolderHandle& b) {
+  return a.path == b.path;
+}
+
+void CloseFolder(FolderHandle& folder) {
+  folder.fd = -1;
+}
+
+int ReadFolder(const FolderHandle& folder, std::vector<FolderEntry>& entries) {
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern = Below(folder.path, "*");
+  HANDLE find =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoOf(error);
+  }
+  int err = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    FolderEntry entry;
+    entry.name = Utf8(name.c_str());
+    entry.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    entry.file = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &found));
+  if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) err = ErrnoOf(error);
+  FindClose(find);
+  return err;
+}
+
+bool OpenFileInFolder(const FolderHandle& folder, const std::string& name, ReadableFile& file) {
+  return OpenSystemName(Below(folder.path, name), file);
 }
 
 size_t ReadFromFile(int fd, void* buffer, size_t size, int& error) {
@@ -186,7 +325,7 @@ void CloseFile(int fd) {
 
 std::uint64_t RegularFileSize(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path p = PathOf(path);
+  const std::filesystem::path p(SystemName(path));
   if (!std::filesystem::is_regular_file(p, error)) return 0;
   const std::uintmax_t size = std::filesystem::file_size(p, error);
   return error ? 0 : static_cast<std::uint64_t>(size);

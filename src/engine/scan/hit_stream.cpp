@@ -652,9 +652,9 @@ void HitStream::FileHits::End(uint64_t lines) {
   }
 }
 
-void HitStream::FileHits::Unreadable() {
+void HitStream::FileHits::Unreadable(std::string_view text) {
   out_.unreadable = true;
-  out_.unreadable_name = std::string(name_);
+  out_.unreadable_text = std::string(text);
   if (stream_.settings_.format == HitFormat::kJsonLines) {
     std::string& o = out_.text;
     o.append("{\"type\":\"begin\",\"data\":{\"path\":");
@@ -683,7 +683,7 @@ void HitStream::FileDone(const StreamFileRecords& records) {
   totals_.new_hits += records.new_hits;
   if (records.unreadable) {
     ++totals_.files_unreadable;
-    if (settings_.format == HitFormat::kSarif) unreadable_.push_back(records.unreadable_name);
+    if (settings_.format == HitFormat::kSarif) unreadable_.push_back(records.unreadable_text);
   }
   for (uint32_t i : records.matched) {
     if (!matched_[i]) {
@@ -835,7 +835,7 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
       for (size_t i = 0; i < unreadable_.size(); ++i) {
         if (i > 0) tail.push_back(',');
         tail.append("{\"level\":\"error\",\"message\":{\"text\":");
-        AppendJsonString(tail, "File not found: " + unreadable_[i], true);
+        AppendJsonString(tail, unreadable_[i], true);
         tail.append("}}");
       }
       tail.push_back(']');

@@ -104,7 +104,7 @@ struct StreamFileRecords {
   uint64_t new_hits = 0;
   uint64_t unchanged = 0;
   bool unreadable = false;
-  std::string unreadable_name;    // the name of a file that could not be opened
+  std::string unreadable_text;    // of a file that could not be opened: why (OpenFailureText)
   std::vector<uint32_t> matched;  // baseline indexes this file's hits were found under
 
   void Clear() { *this = StreamFileRecords(); }
@@ -136,7 +136,8 @@ class HitStream {
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
     void End(uint64_t lines);
-    void Unreadable();
+    // The file could not be opened, for the reason TEXT tells ("File not found: NAME").
+    void Unreadable(std::string_view text);
 
    private:
     struct Pending {

@@ -30,6 +30,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/open_failure.h"
 #include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
 #include "engine/shell/source_reader.h"
@@ -129,10 +130,14 @@ struct CopyWork {
   CopyContext start;
   std::vector<ReplacingWork> replacing;
   std::vector<std::string> included_by;  // the programs known to include the copybook
+  int folder_error = 0;  // a folder a walk could not read, listed in a file's place (WalkedFile)
 };
 
 struct FileScan {
   bool opened = false;
+  // When not opened: why, as OpenFailureText tells it ("File not found: NAME", "Cannot open
+  // NAME: REASON").
+  std::string open_failure;
   bool cancelled = false;
   // A walked file that failed the binary-file test when it was read: it is left out of the run
   // as the walk would have left it out, with no records, no events and not counted.
@@ -160,6 +165,12 @@ std::string ChangedError(const std::string& name) {
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
   return a.size == b.size && a.modified_ns == b.modified_ns;
 }
+
+// What a walk told of a name it handed to the scan.
+struct FeedMarks {
+  bool test_binary = false;  // the scan tests whether the file is binary (WalkedFile)
+  int folder_error = 0;      // the name is a folder the walk could not read (WalkedFile)
+};
 
 // The lines of a file split in chunks that one scan reads: LENGTH bytes from OFFSET, after
 // LINES_BEFORE lines of the file. The first chunk writes the file's heading; the run writes its
@@ -237,10 +248,7 @@ std::vector<uint64_t> SizesOf(const std::vector<std::string>& names, unsigned th
   auto work = [&] {
     for (size_t at; (at = next.fetch_add(kBatch)) < names.size();) {
       for (size_t i = at; i < std::min(at + kBatch, names.size()); ++i) {
-        // An error for anything but a regular file.
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(platform::PathOf(names[i]), error);
-        if (!error) sizes[i] = size;
+        sizes[i] = platform::RegularFileSize(names[i]);
       }
     }
   };
@@ -289,23 +297,33 @@ std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
 // the file is open and handing the records to FLUSH, which takes what it writes out of them and
 // returns the size they may grow to before the next call, whenever they grow past that size
 // (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
-// given, is the part of the file to scan. TEST_BINARY: the file is a walk's whose binary-file test
-// is left to its read.
+// given, is the part of the file to scan. MARKS: what the walk told of the name.
 template <typename Started, typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
                   Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr,
-                  bool test_binary = false) {
+                  const FeedMarks& marks = {}) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
-  // A name with a line end in it would break the line-per-record outputs: such a file is listed
-  // as one that cannot be opened.
   const bool copybook = work != nullptr && work->copybook;
+  const int folder_error = marks.folder_error != 0 ? marks.folder_error
+                           : work != nullptr       ? work->folder_error
+                                                   : 0;
   std::optional<SourceReader> reader;
-  if (name.find('\n') == std::string::npos) reader.emplace(name, *s.reading, test_binary);
+  int open_error = folder_error;
+  if (folder_error != 0) {
+  } else if (name.find('\n') != std::string::npos) {
+    // A name with a line end in it would break the line-per-record outputs: such a file is
+    // listed as one that cannot be opened.
+    open_error = kErrorNameHoldsLineEnd;
+  } else {
+    reader.emplace(name, *s.reading, marks.test_binary);
+    open_error = reader->open_error();
+  }
   if (!reader || !reader->ok()) {
-    if (file_hits) file_hits->Unreadable();
+    result.open_failure = OpenFailureText(name, open_error, folder_error != 0);
+    if (file_hits) file_hits->Unreadable(result.open_failure);
     return result;
   }
   if (reader->binary()) {
@@ -523,13 +541,13 @@ class ScanFeed {
   ScanFeed() = default;
 
   // Appends NAME, a file of SIZE bytes split into chunks of about CHUNK_BYTES (SIZE 0: whole),
-  // whose scan is to test whether it is binary when TEST_BINARY (a whole file only).
-  void Add(std::string name, uint64_t size, uint64_t chunk_bytes, bool test_binary) {
+  // with what the walk told of it in MARKS (a binary-file test only for a whole file).
+  void Add(std::string name, uint64_t size, uint64_t chunk_bytes, const FeedMarks& marks) {
     std::lock_guard lock(mutex_);
     if (stopped_) throw Stopped{};
     const size_t first = pieces_.size();
     AppendPieces(pieces_, names_.size(), size, chunk_bytes);
-    test_binary_.push_back(test_binary);
+    marks_.push_back(marks);
     names_.push_back(std::move(name));
     // Only those waiting for this file or its pieces are woken: the others wait for later ones.
     for (Waiter* w : waiters_) {
@@ -551,21 +569,21 @@ class ScanFeed {
     stopped_ = true;
     for (Waiter* w : waiters_) w->known.notify_one();
   }
-  // Wait until name F or piece I is known; false when the list ends before it. TEST_BINARY:
-  // whether the scan of the file tests whether it is binary.
-  bool GetName(size_t f, std::string& name, bool& test_binary) {
+  // Wait until name F or piece I is known; false when the list ends before it. MARKS: what the
+  // walk told of the file.
+  bool GetName(size_t f, std::string& name, FeedMarks& marks) {
     std::unique_lock lock(mutex_);
     if (!WaitFor(lock, false, f)) return false;
     name = names_[f];
-    test_binary = TestBinary(f);
+    marks = MarksOf(f);
     return true;
   }
-  bool GetPiece(size_t i, Piece& piece, std::string& name, bool& test_binary) {
+  bool GetPiece(size_t i, Piece& piece, std::string& name, FeedMarks& marks) {
     std::unique_lock lock(mutex_);
     if (!WaitFor(lock, true, i)) return false;
     piece = pieces_[i];
     name = names_[piece.file];
-    test_binary = TestBinary(piece.file);
+    marks = MarksOf(piece.file);
     return true;
   }
   // Whether piece I is known already, without waiting.
@@ -588,10 +606,12 @@ class ScanFeed {
     std::lock_guard lock(mutex_);
     return pieces_.size();
   }
-  // All the names, once the list has ended.
-  std::vector<std::string> TakeAll() {
+  // All the names, once the list has ended, with the folder error of each (FeedMarks).
+  std::vector<std::string> TakeAll(std::vector<int>& folder_errors) {
     std::unique_lock lock(mutex_);
     WaitFor(lock, false, SIZE_MAX);
+    folder_errors.clear();
+    for (size_t f = 0; f < names_.size(); ++f) folder_errors.push_back(MarksOf(f).folder_error);
     return std::move(names_);
   }
 
@@ -604,7 +624,7 @@ class ScanFeed {
   bool Known(bool piece, size_t index) const {
     return index < (piece ? pieces_.size() : names_.size());
   }
-  bool TestBinary(size_t f) const { return f < test_binary_.size() && test_binary_[f]; }
+  FeedMarks MarksOf(size_t f) const { return f < marks_.size() ? marks_[f] : FeedMarks{}; }
   bool WaitFor(std::unique_lock<std::mutex>& lock, bool piece, size_t index) {
     if (!Known(piece, index) && !ended_ && !stopped_) {
       Waiter waiter{piece, index, {}};
@@ -618,7 +638,7 @@ class ScanFeed {
   std::mutex mutex_;
   std::vector<std::string> names_;  // guarded by mutex_
   std::vector<Piece> pieces_;       // guarded by mutex_
-  std::vector<bool> test_binary_;   // per added name (none for a list); guarded by mutex_
+  std::vector<FeedMarks> marks_;    // per added name (none for a list); guarded by mutex_
   std::vector<Waiter*> waiters_;    // guarded by mutex_
   bool ended_ = false;              // guarded by mutex_
   bool stopped_ = false;            // guarded by mutex_
@@ -637,12 +657,12 @@ class FeedWalk {
       try {
         request.walk([&](WalkedFile file) {
           const uint64_t size = split ? platform::RegularFileSize(file.name) : 0;
-          bool test = file.binary_untested;
-          if (test && (!scan_tests || size > chunk_bytes)) {
+          FeedMarks marks{file.binary_untested, file.folder_error};
+          if (marks.test_binary && (!scan_tests || size > chunk_bytes)) {
             if (LooksBinary(file.name)) return;
-            test = false;
+            marks.test_binary = false;
           }
-          feed.Add(std::move(file.name), size, chunk_bytes, test);
+          feed.Add(std::move(file.name), size, chunk_bytes, marks);
         });
       } catch (const ScanFeed::Stopped&) {
       } catch (const std::exception&) {
@@ -772,14 +792,14 @@ class ParallelScan {
       for (size_t i = first; i < end; ++i) {
         Piece piece;
         std::string name;
-        bool test_binary = false;
+        FeedMarks marks;
         // Before waiting for the walk, the pieces scanned are told, and then the wait is for
         // the rest of the batch at once rather than for each of its pieces.
         if (!feed_.PieceKnown(i)) {
           publish(i);
           feed_.WaitForPiece(end - 1);
         }
-        if (!feed_.GetPiece(i, piece, name, test_binary)) {
+        if (!feed_.GetPiece(i, piece, name, marks)) {
           // The list ended before piece I: the workers waiting for room need not wait.
           publish(i);
           {
@@ -790,7 +810,7 @@ class ParallelScan {
           return;
         }
         Slot& slot = slots_[i % slots_.size()];
-        Scan(i, piece, name, test_binary, slot, matcher, [&] { publish(i); });
+        Scan(i, piece, name, marks, slot, matcher, [&] { publish(i); });
         small = small && piece.chunks == 1 && slot.scan.stamp.size < kSmallFileBytes;
       }
       publish(end);
@@ -801,8 +821,8 @@ class ParallelScan {
   // Scans piece I of file NAME into SLOT; BEFORE_FLUSH is called before its records are first
   // handed on or spilled.
   template <typename BeforeFlush>
-  void Scan(size_t i, const Piece& piece, const std::string& name, bool test_binary, Slot& slot,
-            LineMatcher& matcher, BeforeFlush&& before_flush) {
+  void Scan(size_t i, const Piece& piece, const std::string& name, const FeedMarks& marks,
+            Slot& slot, LineMatcher& matcher, BeforeFlush&& before_flush) {
     try {
       std::optional<ChunkLines> chunk;
       if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
@@ -814,7 +834,7 @@ class ParallelScan {
               before_flush();
               return Flush(i, slot, r, stream);
             },
-            chunk ? &*chunk : nullptr, test_binary);
+            chunk ? &*chunk : nullptr, marks);
       }
     } catch (const std::bad_alloc&) {
       // The file's records did not fit: it is left out like a file that cannot be read.
@@ -947,7 +967,8 @@ class Run {
     source.name = name;
     source.opened = scan.opened;
     if (!scan.opened) {
-      observer_.Progress(" File not found: " + name);
+      observer_.Progress(
+          " " + (scan.open_failure.empty() ? OpenFailureText(name, ENOENT) : scan.open_failure));
     } else if (!scan.read_error.empty()) {
       if (!started) observer_.FileStarted(name);
       ++totals_.files_unreadable;
@@ -1002,9 +1023,11 @@ class CopyRounds {
       : finder_(options), settings_(settings), observer_(observer) {}
 
   // Scans LISTED and the copybooks through SCAN_FILES (the scan of one round's files) into A;
-  // FILES_LISTED grows by the copybooks. Nullopt, or the early end of the run.
+  // FILES_LISTED grows by the copybooks. FOLDER_ERRORS: of each listed name, the error of a
+  // folder a walk could not read (none for a list). Nullopt, or the early end of the run.
   template <typename ScanFiles>
-  std::optional<ScanEnd> Run(const std::vector<std::string>& listed, CopyAttribution& a,
+  std::optional<ScanEnd> Run(const std::vector<std::string>& listed,
+                             const std::vector<int>& folder_errors, CopyAttribution& a,
                              ScanFiles& scan_files, uint64_t& files_listed) {
     // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
     std::map<std::string, size_t> listed_at;
@@ -1021,10 +1044,12 @@ class CopyRounds {
     }
     for (const auto& [id, i] : listed_at) listed_name_[id] = listed[i];
     std::vector<std::string> names;
+    std::vector<CopyWork> works;
     for (size_t i = 0; i < listed.size(); ++i) {
-      if (!is_copybook[i]) names.push_back(listed[i]);
+      if (is_copybook[i]) continue;
+      names.push_back(listed[i]);
+      works.emplace_back().folder_error = i < folder_errors.size() ? folder_errors[i] : 0;
     }
-    std::vector<CopyWork> works(names.size());
     std::vector<size_t> index;  // for each name after the first round: its file in A
     for (size_t round = 1; !names.empty(); ++round) {
       std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
@@ -1424,9 +1449,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       workers = fed_by_walk ? jobs : static_cast<unsigned>(std::min<size_t>(jobs, feed.pieces()));
     }
     std::string name;
-    bool test_binary = false;
+    FeedMarks marks;
     if (workers <= 1) {
-      for (size_t i = 0; feed.GetName(i, name, test_binary); ++i) {
+      for (size_t i = 0; feed.GetName(i, name, marks); ++i) {
         if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
         if (outputs) {
           report_mark = outputs->report().Mark() + records.report.size();
@@ -1440,7 +1465,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
               observer.FileRead(name, facts);
               observer.FileStarted(name);
             },
-            flush, nullptr, test_binary);
+            flush, nullptr, marks);
         if (scan.cancelled) return ScanEnd::kCancelled;
         if (scan.binary) {
           ++binary_files;
@@ -1477,7 +1502,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     uint64_t hits = 0;
     std::string name_line;
     Piece piece;
-    for (size_t p = 0; feed.GetPiece(p, piece, name, test_binary); ++p) {
+    for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
       if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
       Slot& slot = scan.Wait(p);
       if (slot.scan.cancelled || Cancelled(request.cancel)) return ScanEnd::kCancelled;
@@ -1578,10 +1603,12 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     run.totals_.files_listed = listed->files() - binary_files;
   } else {
     // The copybooks are found from the whole list: a walk's names are all taken first.
-    const std::vector<std::string> names = listed->TakeAll();
+    std::vector<int> folder_errors;
+    const std::vector<std::string> names = listed->TakeAll(folder_errors);
     run.totals_.files_listed = names.size();
     CopyRounds rounds(request.copybooks, settings, run.observer_);
-    auto ended = rounds.Run(names, attribution, scan_files, run.totals_.files_listed);
+    auto ended =
+        rounds.Run(names, folder_errors, attribution, scan_files, run.totals_.files_listed);
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
     rounds.ReplacedLate(attribution, matcher);
   }

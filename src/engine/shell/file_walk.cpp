@@ -1,10 +1,8 @@
 #include "engine/shell/file_walk.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "engine/platform/platform.h"
 #include "engine/shell/ignore_rules.h"
@@ -15,15 +13,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadSmallFile(const fs::path& path) {
+// The bytes of FILE, opened by the caller; closes it.
+std::string ReadOpenFile(platform::ReadableFile& file) {
   std::string text;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFile(path.string()),
-                                                    std::fclose);
-  if (!f) return text;
   char buffer[8192];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
+  int error = 0;
+  for (size_t n; (n = platform::ReadFromFile(file.fd, buffer, sizeof buffer, error)) > 0;) {
+    text.append(buffer, n);
+  }
+  platform::CloseFile(file.fd);
   return text;
+}
+
+// The bytes of the file at PATH; empty when it cannot be read.
+std::string ReadSmallFile(const std::string& path) {
+  platform::ReadableFile file;
+  return platform::OpenFileForReading(path, file) ? ReadOpenFile(file) : std::string();
+}
+
+// The bytes of the file NAME in FOLDER; empty when it cannot be read.
+std::string ReadSmallFile(const platform::FolderHandle& folder, const std::string& name) {
+  platform::ReadableFile file;
+  return platform::OpenFileInFolder(folder, name, file) ? ReadOpenFile(file) : std::string();
 }
 
 bool Exists(const fs::path& path) {
@@ -38,17 +49,19 @@ class IgnoreStack {
   // ROOT: the folder paths are relative to; GIT: whether ROOT is a git work tree.
   IgnoreStack(const fs::path& root, bool git) : root_(root), git_(git) {
     if (git_ && fs::is_directory(root / ".git")) {
-      exclude_ = ParseIgnoreFile(ReadSmallFile(root / ".git/info/exclude"), "");
+      exclude_ = ParseIgnoreFile(ReadSmallFile((root / ".git/info/exclude").string()), "");
     }
   }
 
   // Reads the ignore files of the folder at REL (relative to the root) onto the stack.
   void Push(const std::string& rel) {
-    fs::path dir = rel.empty() ? root_ : root_ / rel;
-    Level level;
-    level.ignore = ParseIgnoreFile(ReadSmallFile(dir / ".ignore"), rel);
-    if (git_) level.gitignore = ParseIgnoreFile(ReadSmallFile(dir / ".gitignore"), rel);
-    levels_.push_back(std::move(level));
+    const std::string dir = (rel.empty() ? root_ : root_ / rel).string();
+    PushLevel(rel,
+              [&](const char* name) { return ReadSmallFile((fs::path(dir) / name).string()); });
+  }
+  // The same, for the folder at REL open as FOLDER.
+  void Push(const std::string& rel, const platform::FolderHandle& folder) {
+    PushLevel(rel, [&](const char* name) { return ReadSmallFile(folder, name); });
   }
   void Pop() { levels_.pop_back(); }
 
@@ -67,6 +80,14 @@ class IgnoreStack {
     IgnoreFile ignore;
     IgnoreFile gitignore;
   };
+  template <typename Read>
+  void PushLevel(const std::string& rel, Read&& read) {
+    Level level;
+    level.ignore = ParseIgnoreFile(read(".ignore"), rel);
+    if (git_) level.gitignore = ParseIgnoreFile(read(".gitignore"), rel);
+    levels_.push_back(std::move(level));
+  }
+
   fs::path root_;
   bool git_;
   IgnoreFile exclude_;
@@ -79,45 +100,95 @@ bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const 
   });
 }
 
+// A folder of the walk that it leaves out, handed on in the place of its files.
+WalkedFile FailedFolder(const fs::path& path, int error) {
+  WalkedFile failed(path.string());
+  failed.folder_error = error;
+  return failed;
+}
+
+// Walks a tree holding one folder open at a time: it goes down into a folder from its parent and
+// back up through "..", checking that it came back to the folder it left, so that neither the
+// length of the names nor the depth of the tree has a limit and no link is followed.
 struct Walker {
   const WalkOptions& options;
   IgnoreStack* ignores;  // null with ignore files off
   const std::function<void(WalkedFile)>& add;
 
-  // DIR is the folder on disk; REL its path relative to the ignore root, BELOW relative to the
-  // walked folder.
-  void Walk(const fs::path& dir, const std::string& rel, const std::string& below) {
-    if (ignores != nullptr) ignores->Push(rel);
-    std::error_code ec;
-    // Sorted by their names, taken once: a path's comparison splits it anew every time.
-    std::vector<std::pair<std::string, fs::directory_entry>> entries;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      entries.emplace_back(it->path().filename().string(), *it);
+  // Walks FOLDER, open as HANDLE; DIR is its path, REL its path relative to the ignore root,
+  // BELOW relative to the walked folder. HANDLE is the same folder again on return, or closed
+  // when the walk could not come back to it; false then.
+  bool Walk(platform::FolderHandle& handle, const fs::path& dir, const std::string& rel,
+            const std::string& below) {
+    if (ignores != nullptr) ignores->Push(rel, handle);
+    bool back = WalkEntries(handle, dir, rel, below);
+    if (ignores != nullptr) ignores->Pop();
+    return back;
+  }
+
+ private:
+  bool WalkEntries(platform::FolderHandle& handle, const fs::path& dir, const std::string& rel,
+                   const std::string& below) {
+    std::vector<platform::FolderEntry> entries;
+    if (int err = platform::ReadFolder(handle, entries); err != 0) {
+      add(FailedFolder(dir, err));
+      return true;
     }
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [name, e] : entries) {
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const platform::FolderEntry& e : entries) {
+      const std::string& name = e.name;
       const std::string child_rel = rel.empty() ? name : rel + "/" + name;
       const std::string child_below = below.empty() ? name : below + "/" + name;
-      const bool is_dir = e.is_directory(ec) && !e.is_symlink(ec);
       if (name == ".git") continue;
       if (!options.hidden && name[0] == '.') continue;
-      if (is_dir) {
+      if (e.folder) {
         if (ignores != nullptr && ignores->Ignored(child_rel, true)) continue;
         if (AnyMatches(options.excludes, child_below, name)) continue;
-        Walk(e.path(), child_rel, child_below);
-      } else if (e.is_regular_file(ec)) {
+        const fs::path child_dir = dir / platform::PathOf(name);
+        platform::FolderHandle child;
+        if (int err = platform::OpenSubfolder(handle, name, child); err != 0) {
+          add(FailedFolder(child_dir, err));
+          continue;
+        }
+        const platform::FolderHandle left = handle;
+        platform::CloseFolder(handle);
+        const bool child_back = Walk(child, child_dir, child_rel, child_below);
+        if (child_back && platform::OpenParentFolder(child, handle) == 0 &&
+            !platform::SameFolder(handle, left)) {
+          platform::CloseFolder(handle);
+        }
+        platform::CloseFolder(child);
+        // The child was moved elsewhere while the walk was in it: this folder is found by its
+        // name again; when that is another folder, what is left of it is not walked.
+        if (handle.fd < 0 && (platform::OpenFolder(dir.string(), handle) != 0 ||
+                              !platform::SameFolder(handle, left))) {
+          platform::CloseFolder(handle);
+          add(FailedFolder(dir, kErrorFolderMoved));
+          return false;
+        }
+      } else if (e.file) {
         if (ignores != nullptr && ignores->Ignored(child_rel, false)) continue;
         if (AnyMatches(options.excludes, child_below, name)) continue;
         if (!options.includes.empty() && !AnyMatches(options.includes, child_below, name)) {
           continue;
         }
-        add(WalkedFile(e.path().string(), !options.binary));
+        add(WalkedFile((dir / platform::PathOf(name)).string(), !options.binary));
       }
     }
-    if (ignores != nullptr) ignores->Pop();
+    return true;
   }
 };
+
+// Walks the folder DIR with WALKER.
+void WalkFrom(const std::string& dir, Walker walker, const std::string& rel) {
+  platform::FolderHandle root;
+  if (int err = platform::OpenFolder(dir, root); err != 0) {
+    walker.add(FailedFolder(platform::PathOf(dir), err));
+    return;
+  }
+  if (walker.Walk(root, platform::PathOf(dir), rel, "")) platform::CloseFolder(root);
+}
 
 }  // namespace
 
@@ -149,13 +220,20 @@ bool HeadLooksBinary(std::string_view head) {
 }
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
-                   std::vector<std::string>& out) {
-  WalkDirectory(dir, options, [&out](std::string name) { out.push_back(std::move(name)); });
+                   std::vector<std::string>& out,
+                   const std::function<void(const WalkedFile&)>& folder_failed) {
+  WalkDirectory(
+      dir, options, [&out](std::string name) { out.push_back(std::move(name)); }, folder_failed);
 }
 
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
-                   const std::function<void(std::string)>& add) {
-  WalkForReader(dir, options, [&add](WalkedFile file) {
+                   const std::function<void(std::string)>& add,
+                   const std::function<void(const WalkedFile&)>& folder_failed) {
+  WalkForReader(dir, options, [&](WalkedFile file) {
+    if (file.folder_error != 0) {
+      if (folder_failed) folder_failed(file);
+      return;
+    }
     if (FailsBinaryTest(file)) return;
     add(std::move(file.name));
   });
@@ -164,7 +242,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 void WalkForReader(const std::string& dir, const WalkOptions& options,
                    const std::function<void(WalkedFile)>& add) {
   if (!options.ignore_files) {
-    Walker{options, nullptr, add}.Walk(platform::PathOf(dir), "", "");
+    WalkFrom(dir, Walker{options, nullptr, add}, "");
     return;
   }
   // Inside a git work tree the ignore files count from its top, as git reads them.
@@ -192,7 +270,7 @@ void WalkForReader(const std::string& dir, const WalkOptions& options,
     rel = rel.empty() ? part.string() : rel + "/" + part.string();
   }
   for (const std::string& p : parents) stack.Push(p);
-  Walker{options, &stack, add}.Walk(platform::PathOf(dir), rel, "");
+  WalkFrom(dir, Walker{options, &stack, add}, rel);
 }
 
 }  // namespace datehunt

@@ -30,24 +30,37 @@ struct WalkOptions {
 
 // A file a walk keeps. BINARY_UNTESTED: the walk left the binary-file test (LooksBinary) to
 // whoever reads the file next, so that it is not opened twice; the file is to be left out, as if
-// the walk had never found it, when it fails the test.
+// the walk had never found it, when it fails the test. FOLDER_ERROR, when not 0: NAME is a folder
+// of the walk that could not be opened or read, in the place of its files, and this is why (an
+// errno value, or one of platform::kErrorFifo ...); its reader tells it as a file it could not
+// open.
 struct WalkedFile {
   WalkedFile(std::string file_name, bool untested = false)  // NOLINT: a name converts
       : name(std::move(file_name)), binary_untested(untested) {}
   std::string name;
   bool binary_untested = false;
+  int folder_error = 0;
 };
+
+// The reason, beside the errno values, of a folder that the walk left because it was moved while
+// the walk was inside it.
+inline constexpr int kErrorFolderMoved = -20;
 
 // Appends the files below DIR that OPTIONS keep, each as DIR joined with its relative path, in
 // sorted order of the names at each level. Links to folders are not followed, so a link cycle
-// cannot make the walk endless; a folder named .git is never walked.
+// cannot make the walk endless; a folder named .git is never walked. The walk moves from folder
+// to folder through the system's folder handles, so a tree of any depth is walked. A folder
+// that cannot be opened or read is left out, its name handed to FOLDER_FAILED with the reason.
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
-                   std::vector<std::string>& out);
+                   std::vector<std::string>& out,
+                   const std::function<void(const WalkedFile&)>& folder_failed = nullptr);
 // The same walk, each file handed to ADD as soon as it is found.
 void WalkDirectory(const std::string& dir, const WalkOptions& options,
-                   const std::function<void(std::string)>& add);
+                   const std::function<void(std::string)>& add,
+                   const std::function<void(const WalkedFile&)>& folder_failed = nullptr);
 // The same walk without the binary-file test: with OPTIONS.binary off each file is handed out
-// as binary_untested, for its reader to test.
+// as binary_untested, for its reader to test; a folder that cannot be opened or read is handed
+// out in the place of its files, with its folder_error.
 void WalkForReader(const std::string& dir, const WalkOptions& options,
                    const std::function<void(WalkedFile)>& add);
 

@@ -26,6 +26,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // Why the file did not open (ok() false): an errno value or a platform reason
+  // (platform::ReadableFile::error), for OpenFailureText.
+  int open_error() const { return open_error_; }
   // The size and modification time the file had when it was opened (for an open reader).
   uint64_t size_at_open() const { return size_at_open_; }
   std::filesystem::file_time_type modified_at_open() const { return modified_at_open_; }
@@ -66,6 +69,7 @@ class LineReader {
   void DecideLineEnd();
 
   int fd_ = -1;
+  int open_error_ = 0;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
   std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open

@@ -189,7 +189,10 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
   }
   // A FIFO or a device named as a file is refused at once instead of waiting for a writer.
   platform::ReadableFile file;
-  if (!platform::OpenFileForReading(path, file)) return;
+  if (!platform::OpenFileForReading(path, file)) {
+    open_error_ = file.error;
+    return;
+  }
   fd_ = file.fd;
   size_at_open_ = file.size;
   modified_at_open_ = file.modified;

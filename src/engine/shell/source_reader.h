@@ -68,6 +68,8 @@ class SourceReader {
   SourceReader& operator=(const SourceReader&) = delete;
 
   bool ok() const { return plain_ ? lines_->ok() : fd_ >= 0; }
+  // Why the file did not open (ok() false), as LineReader::open_error.
+  int open_error() const { return plain_ ? lines_->open_error() : open_error_; }
   bool binary() const { return binary_; }
   // The size and modification time the file had when it was opened (for an open reader).
   uint64_t size_at_open() const { return plain_ ? lines_->size_at_open() : size_at_open_; }
@@ -125,6 +127,7 @@ class SourceReader {
   bool binary_ = false;
   std::unique_ptr<LineReader> lines_;
   int fd_ = -1;
+  int open_error_ = 0;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
   std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open

@@ -22,6 +22,7 @@
 #include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/open_failure.h"
 #include "engine/shell/source_reader.h"
 #include "gui/assess/code_view.h"
 #include "gui/shell/forms.h"
@@ -67,6 +68,11 @@ std::string ViewerItem(uint64_t number, std::string_view text) {
   item += "   ";
   item += TrimRight(text.substr(0, std::min(text.size(), kViewerLineWidth)));
   return item;
+}
+
+std::string ViewerOpenFailure(std::string_view name, int error) {
+  const std::string text = OpenFailureText(name, error);
+  return text.starts_with("File not found: ") ? kViewerFileNotFound : text + ".";
 }
 
 ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
@@ -200,9 +206,13 @@ void ViewerWindow::LoadFile() {
     auto as_scanned = SourceReading::Prepare(scanned->encoding, scanned->record_length);
     if (as_scanned) reading = std::move(as_scanned);
   }
-  SourceReader reader(name, *reading);
-  if (!reader.ok() || name.starts_with(kErrorOnFile)) {
+  if (name.starts_with(kErrorOnFile)) {
     load_message_ = QString::fromLatin1(kViewerFileNotFound);
+    return;
+  }
+  SourceReader reader(name, *reading);
+  if (!reader.ok()) {
+    load_message_ = DisplayText(ViewerOpenFailure(name, reader.open_error()));
     return;
   }
   // The hits of this file in the last scan's report, and the matcher of that scan to mark the
@@ -348,6 +358,16 @@ void ViewerWindow::OpenEditor() {
   const QString title =
       QString::fromLatin1(kErrorTitle.data(), static_cast<qsizetype>(kErrorTitle.size()));
   if (!command) {
+    std::string folder;
+    if (!LaunchFileName(ViewedFileName(context_.items), folder)) {
+      ShowMessage(this,
+                  QStringLiteral("The editor \"%1\" could not be started: the file's name is too "
+                                 "long for the system to hand to a program, even from a folder "
+                                 "of its path.")
+                      .arg(program),
+                  title);
+      return;
+    }
     ShowMessage(this, QStringLiteral("The editor \"%1\" could not be started.").arg(program), title,
                 next_step);
     return;

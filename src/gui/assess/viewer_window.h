@@ -34,6 +34,11 @@ std::string ViewedFileName(const SharedItems& items);
 // The item of line NUMBER (from 1): the 7-digit number, three blanks and the line's text.
 std::string ViewerItem(uint64_t number, std::string_view text);
 
+// The message of the file NAME that did not open for ERROR (an errno value or a platform reason):
+// kViewerFileNotFound when nothing has the name, else the reason, as in "Cannot open NAME:
+// Permission denied."
+std::string ViewerOpenFailure(std::string_view name, int error);
+
 class ViewerWindow : public QDialog {
   Q_OBJECT
 

@@ -53,6 +53,7 @@ void StartWatch::Start(const LaunchCommand& command, std::chrono::milliseconds w
   for (const std::string& argument : command.arguments) arguments << Native(argument);
   process_.setProgram(Native(command.program));
   process_.setArguments(arguments);
+  if (!command.folder.empty()) process_.setWorkingDirectory(Native(command.folder));
   // The program's error output goes to a file, not a pipe: a program that writes to it after
   // the watch, or after this program has ended, must not meet a closed pipe. Its output goes
   // where ours goes, as a program started on its own would.

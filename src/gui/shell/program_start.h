@@ -35,11 +35,12 @@ struct StartOutcome {
 // system's text>", "<program> ended with exit code N: <its error output>". Empty when it started.
 QString StartFailureText(const QString& program, const StartOutcome& outcome);
 
-// Starts COMMAND with its arguments (no shell) and watches it for WATCH without blocking the
-// event loop. DONE is called once, from the event loop, with the outcome: at once when the start
-// fails, when the program ends during the watch, else when the watch is over. DONE is not called
-// when CONTEXT is destroyed before. The program is never stopped by this program: it keeps
-// running after the watch, after CONTEXT is gone and after this program has ended.
+// Starts COMMAND with its arguments (no shell), in its folder when it names one, and watches it for
+// WATCH without blocking the event loop. DONE is called once, from the event loop, with the
+// outcome: at once when the start fails, when the program ends during the watch, else when the
+// watch is over. DONE is not called when CONTEXT is destroyed before. The program is never stopped
+// by this program: it keeps running after the watch, after CONTEXT is gone and after this program
+// has ended.
 void StartAndWatch(const LaunchCommand& command, QObject* context,
                    std::function<void(const StartOutcome&)> done,
                    std::chrono::milliseconds watch = kStartWatch);

@@ -12,13 +12,14 @@ TEST(LaunchCommandForTest, PassesProgramAndFileWhole) {
     std::optional<LaunchCommand> expected;
   };
   const std::vector<Case> cases = {
-      {"xdg-open", "PAY.CBL", LaunchCommand{"xdg-open", {"PAY.CBL"}}},
+      {"xdg-open", "PAY.CBL", LaunchCommand{"xdg-open", {"./PAY.CBL"}}},
       {"  /usr/bin/gedit   ", "PAY.CBL" + std::string(113, ' '),
-       LaunchCommand{"/usr/bin/gedit", {"PAY.CBL"}}},
+       LaunchCommand{"/usr/bin/gedit", {"./PAY.CBL"}}},
       // Blanks and commas stay inside the program and inside the file name.
       {"c:\\program files\\edit,pro\\edit.exe", "c:\\my source\\pay,roll.cbl",
-       LaunchCommand{"c:\\program files\\edit,pro\\edit.exe", {"c:\\my source\\pay,roll.cbl"}}},
-      {"vi", " lead blank.cbl", LaunchCommand{"vi", {" lead blank.cbl"}}},
+       LaunchCommand{"c:\\program files\\edit,pro\\edit.exe", {"./c:\\my source\\pay,roll.cbl"}}},
+      {"gedit", "/my source/pay,roll.cbl", LaunchCommand{"gedit", {"/my source/pay,roll.cbl"}}},
+      {"vi", " lead blank.cbl", LaunchCommand{"vi", {"./ lead blank.cbl"}}},
       {"", "PAY.CBL", std::nullopt},
       {"   ", "PAY.CBL", std::nullopt},
       {"xdg-open", std::string(120, ' '), std::nullopt},
@@ -52,6 +53,54 @@ TEST(LaunchCommandForTest, FillsThePlaceholdersOfASplitField) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LaunchCommandFor(c.field, file + "   ", c.line), c.expected) << c.field;
+  }
+}
+
+// A name the report holds as it stands could be an option of the editor: a relative one is handed
+// on with "./" before it, in the default launch and in {file} alike, so that "+!cmd" (a shell
+// command to vim) or "-c.cbl" is a file; an absolute one is handed on as it is.
+TEST(LaunchCommandForTest, ANameIsNeverTakenForAnOption) {
+  struct Case {
+    std::string field;
+    std::string file;
+    LaunchCommand expected;
+  };
+  const std::vector<Case> cases = {
+      {"vim", "+!touch pwned", LaunchCommand{"vim", {"./+!touch pwned"}}},
+      {"vim", "+42", LaunchCommand{"vim", {"./+42"}}},
+      {"vim", "-c.cbl", LaunchCommand{"vim", {"./-c.cbl"}}},
+      {"gedit", "--help", LaunchCommand{"gedit", {"./--help"}}},
+      {"vim", "src/-x.cbl", LaunchCommand{"vim", {"./src/-x.cbl"}}},
+      {"vim", "/src/-x.cbl", LaunchCommand{"vim", {"/src/-x.cbl"}}},
+      {"vim {file}", "+!rm -rf x", LaunchCommand{"vim", {"./+!rm -rf x"}}},
+      {"vim +{line} {file}", "-R", LaunchCommand{"vim", {"+7", "./-R"}}},
+      {"code --goto {file}:{line}", "-x.cbl", LaunchCommand{"code", {"--goto", "./-x.cbl:7"}}},
+      {"kate {file}", "/abs/+a.cbl", LaunchCommand{"kate", {"/abs/+a.cbl"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LaunchCommandFor(c.field, c.file, "0000007"), c.expected) << c.field << " " << c.file;
+  }
+}
+
+// A name longer than the system hands on is split where the folder before it is as long as it
+// can be: the program starts in that folder with the rest of the name; a name whose rest is
+// still too long gives no command.
+TEST(LaunchCommandForTest, ANameTooLongForTheSystemStartsTheProgramInAFolderOfItsPath) {
+  struct Case {
+    std::string file;
+    std::optional<LaunchCommand> expected;
+  };
+  const std::vector<Case> cases = {
+      {"/aaaa/bbbb/cccc/dd", LaunchCommand{"vi", {"/aaaa/bbbb/cccc/dd"}}},
+      {"/aaaa/bbbb/cccc/dddd/eeee/f.cbl",
+       LaunchCommand{"vi", {"./eeee/f.cbl"}, "/aaaa/bbbb/cccc/dddd"}},
+      {"aaaa/bbbb/cccc/dddd/-eee/f.cbl",
+       LaunchCommand{"vi", {"./-eee/f.cbl"}, "aaaa/bbbb/cccc/dddd"}},
+      {"/aaaa/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.cbl", std::nullopt},
+      {"/" + std::string(30, 'a'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LaunchCommandFor("vi", c.file, "", 20), c.expected) << c.file;
   }
 }
 

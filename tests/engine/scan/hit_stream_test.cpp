@@ -146,7 +146,7 @@ TEST(HitStream, ControlBytesAreEscapedInEveryString) {
           for (const Hit& hit : hits) file.AddHit(1, hit, line);
           file.End(1);
         } else {
-          file.Unreadable();
+          file.Unreadable("File not found: " + name);
         }
       }
       stream.Write(records.text);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/scan/term_table.h"
+#include "engine/shell/open_failure.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -168,7 +169,7 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
       (std::vector<std::string>{
           "Start Processing", "start " + spaced, "Completed processing " + spaced,
           " File not found: ", " File not found: ", " File not found: " + (dir / "missing.cbl"),
-          " File not found: " + dir.path().string(), "start " + spaced,
+          " Cannot open " + dir.path().string() + ": Is a directory", "start " + spaced,
           "Completed processing " + spaced, "End Processing"}));
   EXPECT_EQ(rec.totals.files_listed, 6u);
   EXPECT_EQ(rec.totals.files_scanned, 2u);
@@ -307,9 +308,9 @@ TEST_F(ScanRunTest, AWalksBinaryFilesAreLeftOutAsTheWalkWouldLeaveThemOut) {
   }
 }
 
-// Names that are not regular files, or that no record could hold, are listed as not found and
-// the run goes on at once: a FIFO is not waited on.
-TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
+// Names that are not regular files, or that no record could hold, are listed with the reason
+// and the run goes on at once: a FIFO is not waited on.
+TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedWithTheReason) {
   Terms("DATE\n");
   std::string fifo = dir / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -319,12 +320,118 @@ TEST_F(ScanRunTest, FilesThatCannotBeScannedAreListedAsNotFound) {
     request.jobs = jobs;
     ASSERT_EQ(Run({fifo, dir.path().string(), broken, good}), ScanEnd::kNormal);
     EXPECT_EQ(rec.events,
-              (std::vector<std::string>{"Start Processing", " File not found: " + fifo,
-                                        " File not found: " + dir.path().string(),
-                                        " File not found: " + broken, "start " + good,
-                                        "Completed processing " + good, "End Processing"}));
+              (std::vector<std::string>{
+                  "Start Processing",
+                  " Cannot open " + fifo + ": not a regular file but a FIFO (a named pipe)",
+                  " Cannot open " + dir.path().string() + ": Is a directory",
+                  " Cannot open " + ShownName(broken) +
+                      ": its name holds a line end, which the one-line records of the reports "
+                      "cannot keep",
+                  "start " + good, "Completed processing " + good, "End Processing"}));
     EXPECT_EQ(SplitLines(Report()).size(), 2u + 3u + 3u);
     EXPECT_EQ(SplitLines(Stats()).size(), 1u);
+  }
+}
+
+// Every name that cannot be opened is listed with why: " File not found: " only when nothing has
+// the name, the system's reason otherwise, and the run goes on with the next file.
+TEST_F(ScanRunTest, EveryFileThatCannotBeOpenedIsListedWithTheSystemsReason) {
+  Terms("DATE\n");
+  const std::string good = Source("GOOD.CBL", "DATE\n");
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = dir / "loop";
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+  const std::string dangling = dir / "dangling";
+  ASSERT_EQ(symlink("gone.cbl", dangling.c_str()), 0);
+  const std::string locked = Source("LOCKED.CBL", "DATE\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  const std::string line_end = dir / "A\nB.CBL";
+  struct Case {
+    std::string name;
+    std::string line;
+  };
+  std::vector<Case> cases = {
+      {dir / "missing.cbl", " File not found: " + (dir / "missing.cbl")},
+      {fifo, " Cannot open " + fifo + ": not a regular file but a FIFO (a named pipe)"},
+      {"/dev/zero", " Cannot open /dev/zero: not a regular file but a device"},
+      {loop, " Cannot open " + loop + ": Too many levels of symbolic links"},
+      {dangling, " Cannot open " + dangling + ": it is a link to gone.cbl, which does not exist"},
+      {locked, " Cannot open " + locked + ": Permission denied"},
+      {dir / std::string(300, 'N'),
+       " Cannot open " + (dir / std::string(300, 'N')) + ": File name too long"},
+      {line_end, " Cannot open " + (dir / "A\\nB.CBL") +
+                     ": its name holds a line end, which the one-line records of the reports "
+                     "cannot keep"},
+      {dir.path().string(), " Cannot open " + dir.path().string() + ": Is a directory"},
+      {good + "/X.CBL", " Cannot open " + good + "/X.CBL: Not a directory"},
+  };
+  // "-" names a file of the current folder, which has none of that name.
+  if (!std::filesystem::exists("-")) {
+    cases.push_back(
+        {"-",
+         " Cannot open -: no file has this name; standard input is not read as a source file"});
+  }
+  test::PermissionsBind bind;
+  if (!bind.ok()) GTEST_SKIP() << "permissions do not bind this user";
+  std::vector<std::string> names;
+  std::vector<std::string> expected = {"Start Processing"};
+  for (const Case& c : cases) {
+    names.push_back(c.name);
+    expected.push_back(c.line);
+  }
+  names.push_back(good);
+  expected.insert(expected.end(),
+                  {"start " + good, "Completed processing " + good, "End Processing"});
+  for (unsigned jobs : {1u, 3u}) {
+    request.jobs = jobs;
+    ASSERT_EQ(Run(names), ScanEnd::kNormal);
+    EXPECT_EQ(rec.events, expected) << jobs;
+    EXPECT_EQ(rec.totals.files_listed, names.size());
+    EXPECT_EQ(rec.totals.files_scanned, 1u);
+  }
+}
+
+// A folder that a walk could not read takes its files' place: it is listed with the reason, as
+// a file that cannot be opened is, in every way of scanning, and counts as a file not scanned.
+TEST_F(ScanRunTest, AFolderAWalkCouldNotReadIsListedWithTheReason) {
+  Terms("DATE\n");
+  const std::string a = Source("A.CBL", "MOVE DATE TO X.\n");
+  const std::string c = Source("C.CBL", "MOVE DATE TO Y.\n");
+  const std::string folder = dir / "sub";
+  struct Mode {
+    const char* name;
+    std::function<void(ScanRequest&)> set;
+  };
+  const std::vector<Mode> modes = {
+      {"plain", [](ScanRequest&) {}},
+      {"auto encoding", [](ScanRequest& r) { r.source.encoding = "auto"; }},
+      {"copybooks", [&](ScanRequest& r) { r.copybooks.folders = {dir.path().string()}; }},
+      {"chunks", [](ScanRequest& r) { r.chunk_bytes = 4; }},
+  };
+  for (const Mode& mode : modes) {
+    for (unsigned jobs : {1u, 3u}) {
+      request = ScanRequest();
+      request.data_dir = dir.path().string();
+      request.jobs = jobs;
+      mode.set(request);
+      request.walk = [&](const std::function<void(WalkedFile)>& add) {
+        add(WalkedFile(a, true));
+        WalkedFile unreadable(folder);
+        unreadable.folder_error = EACCES;
+        add(unreadable);
+        add(WalkedFile(c, true));
+      };
+      ASSERT_EQ(Run(), ScanEnd::kNormal) << mode.name;
+      EXPECT_EQ(rec.events, (std::vector<std::string>{
+                                "Start Processing", "start " + a, "Completed processing " + a,
+                                " Cannot open the folder " + folder + ": Permission denied",
+                                "start " + c, "Completed processing " + c, "End Processing"}))
+          << mode.name << " " << jobs;
+      EXPECT_EQ(rec.totals.files_listed, 3u) << mode.name << " " << jobs;
+      EXPECT_EQ(rec.totals.files_scanned, 2u) << mode.name << " " << jobs;
+      EXPECT_EQ(HitTexts().size(), 2u) << mode.name << " " << jobs;
+    }
   }
 }
 

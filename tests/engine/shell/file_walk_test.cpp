@@ -1,17 +1,24 @@
 // The directory walk: ignore files read as git reads them (git is the reference, on generated
-// trees), hidden and binary files, and the include and exclude globs.
+// trees), hidden and binary files, the include and exclude globs, a tree deeper than the system
+// takes a name whole, and folders that cannot be read.
 #include "engine/shell/file_walk.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -206,6 +213,83 @@ TEST(FileWalk, HiddenBinaryAndGlobSelection) {
        {"late.cbl", "sub/deep/d.cob", "sub/gen/e.cbl"}},
   };
   for (const Case& c : cases) EXPECT_EQ(WalkRelative(tree.path(), c.options), c.files) << c.what;
+}
+
+// A tree whose file lies 5,049 characters below its root, past the PATH_MAX of the system: the
+// walk finds the file, reads the ignore file beside it, and the platform's calls read it by its
+// whole name.
+TEST(FileWalk, WalksATreeDeeperThanTheSystemTakesANameWhole) {
+  TempDir tree;
+  const std::string folder(100, 'd');
+  const std::string deep_name = std::string(96, 'P') + ".cbl";
+  const std::string text = "       MOVE WS-DATE TO X.\n";
+  const std::string deep = test::MakeDeepFile(tree.path(), folder, 49, deep_name, text);
+  test::MakeDeepFile(tree.path(), folder, 49, ".ignore", "*.lst\n");
+  test::MakeDeepFile(tree.path(), folder, 49, "left-out.lst", text);
+  ASSERT_EQ(deep.size() - tree.path().string().size() - 1, 5049u);
+  ASSERT_GT(deep.size(), size_t{PATH_MAX});
+
+  std::vector<std::string> walked;
+  WalkDirectory(tree.path().string(), {}, walked);
+  EXPECT_EQ(walked, std::vector<std::string>{deep});
+  walked.clear();
+  WalkDirectory(tree.path().string(), {.ignore_files = false}, walked);
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{deep, deep.substr(0, deep.rfind('/')) + "/left-out.lst"}));
+
+  platform::ReadableFile file;
+  ASSERT_TRUE(platform::OpenFileForReading(deep, file)) << file.error;
+  char buffer[64];
+  int error = 0;
+  const size_t n = platform::ReadFromFile(file.fd, buffer, sizeof buffer, error);
+  platform::CloseFile(file.fd);
+  EXPECT_EQ(std::string(buffer, n), text);
+  EXPECT_EQ(file.size, text.size());
+  EXPECT_EQ(platform::RegularFileSize(deep), text.size());
+  EXPECT_NE(platform::FileIdentity(deep), 0u);
+  EXPECT_EQ(platform::CheckName(deep), 0);
+  EXPECT_TRUE(platform::IsFolder(deep.substr(0, deep.rfind('/'))));
+  EXPECT_FALSE(LooksBinary(deep));
+  std::FILE* f = platform::OpenRegularFile(deep);
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) std::fclose(f);
+  // A name of one part longer than the system takes is told as such.
+  EXPECT_FALSE(platform::OpenFileForReading(tree / std::string(300, 'x'), file));
+  EXPECT_EQ(file.error, ENAMETOOLONG);
+}
+
+// A folder that cannot be read is handed on in the place of its files, with the reason, and the
+// walk goes on; so is a walked folder that cannot be read itself.
+TEST(FileWalk, AFolderThatCannotBeReadIsHandedOnWithItsReason) {
+  TempDir tree;
+  WriteFile(tree / "a.cbl", "A\n");
+  WriteFile(tree / "locked/b.cbl", "B\n");
+  WriteFile(tree / "passable/c.cbl", "C\n");  // may be passed through, not listed
+  WriteFile(tree / "z.cbl", "Z\n");
+  test::PermissionsBind bind;
+  chmod((tree / "locked").c_str(), 0);
+  chmod((tree / "passable").c_str(), 0300);
+  const bool binds = bind.ok();
+  std::vector<std::pair<std::string, int>> handed;
+  WalkForReader(tree.path().string(), {}, [&](WalkedFile file) {
+    handed.emplace_back(fs::path(file.name).lexically_relative(tree.path()).string(),
+                        file.folder_error);
+  });
+  std::vector<std::pair<std::string, int>> root_handed;
+  WalkForReader(tree / "locked", {.ignore_files = false},
+                [&](WalkedFile file) { root_handed.emplace_back(file.name, file.folder_error); });
+  std::vector<std::string> failed;
+  std::vector<std::string> files;
+  WalkDirectory(tree.path().string(), {}, files,
+                [&](const WalkedFile& folder) { failed.push_back(folder.name); });
+  chmod((tree / "locked").c_str(), 0700);
+  chmod((tree / "passable").c_str(), 0700);
+  if (!binds) GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_EQ(handed, (std::vector<std::pair<std::string, int>>{
+                        {"a.cbl", 0}, {"locked", EACCES}, {"passable", EACCES}, {"z.cbl", 0}}));
+  EXPECT_EQ(root_handed, (std::vector<std::pair<std::string, int>>{{tree / "locked", EACCES}}));
+  EXPECT_EQ(failed, (std::vector<std::string>{tree / "locked", tree / "passable"}));
+  EXPECT_EQ(files, (std::vector<std::string>{tree / "a.cbl", tree / "z.cbl"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gui/assess/viewer_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,6 +43,41 @@ TEST_F(ViewerWindowTest, InitialSharedItemsFindNoFile) {
   viewer.show();
   ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
   EXPECT_EQ(closer.texts(), QStringList{"File not found. Restart Scan. Ending Run."});
+}
+
+// A file that does not open keeps "File not found ..." only when nothing has its name; any other
+// failure says the system's reason, and the window still opens.
+TEST_F(ViewerWindowTest, AFileThatDoesNotOpenIsToldWithTheReason) {
+  const std::string fifo = home_.temp / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string locked = home_.temp / "LOCKED.CBL";
+  WriteFile(locked, "ONE\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  const std::string folder = home_.temp.path().string();
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {home_.temp / "missing.cbl", kViewerFileNotFound},
+      {"Error on File xyz", kViewerFileNotFound},
+      {folder, "Cannot open " + folder + ": Is a directory."},
+      {fifo, "Cannot open " + fifo + ": not a regular file but a FIFO (a named pipe)."},
+      {"/dev/zero", "Cannot open /dev/zero: not a regular file but a device."},
+      {locked, "Cannot open " + locked + ": Permission denied."},
+  };
+  test::PermissionsBind bind;
+  if (!bind.ok()) GTEST_SKIP() << "permissions do not bind this user";
+  for (const Case& c : cases) {
+    auto viewer = Open(c.file, "0000001");
+    EXPECT_EQ(viewer->load_message().toStdString(), c.message) << c.file;
+    EXPECT_EQ(Lines(*viewer)->count(), 0) << c.file;
+  }
+  test::ModalCloser closer("MESSAGE");
+  auto viewer = Open(locked, "0000001");
+  viewer->show();
+  ASSERT_TRUE(WaitUntil([&] { return closer.seen() == 1; }));
+  EXPECT_EQ(closer.texts(), QStringList{QString::fromStdString(cases.back().message)});
 }
 
 TEST_F(ViewerWindowTest, SelectsTheLineOfTheWholeSavedNumber) {

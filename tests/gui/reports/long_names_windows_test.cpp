@@ -1,18 +1,24 @@
 // The table windows and Results over a real scan of files with long absolute names, as MULTIFILE
 // SCAN stores them: each row and each hit opens its own file, also when two names share the
-// characters that the fixed-width records keep, and every cell shows the whole name.
+// characters that the fixed-width records keep, and every cell shows the whole name; a hit in a
+// file deeper than the system takes a name whole opens in the viewer and in the editor.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/assess/program_launch.h"
 #include "engine/reports/report_observer.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
 #include "engine/scan/scan_run.h"
+#include "engine/shell/file_walk.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
@@ -111,6 +117,69 @@ TEST_F(LongNamesWindows, EveryHitOfResultsOpensItsOwnFile) {
   EXPECT_EQ(ElideMiddle("/home/ann/estate/app/cbl/COTRTUPC.cbl", 28),
             QString::fromUtf8("/home/ann…p/cbl/COTRTUPC.cbl"));
   EXPECT_EQ(ElideMiddle("/app/cbl/A.cbl", 28), "/app/cbl/A.cbl");
+}
+
+// The hit lies 5,049 characters below the walked folder, past PATH_MAX: the scan's walk finds it,
+// the cross reference lists it, and its row opens the viewer on the hit line, whose Open Editor
+// starts the editor in a folder of the file's path with a name that the system takes.
+TEST(LongNamesDeep, AHitDeeperThanPathMaxOpensInTheViewerAndTheEditor) {
+  GuiHome home;
+  const fs::path estate = home.temp.path() / "estate";
+  fs::create_directory(estate);
+  const std::string text =
+      "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. DEEP.\n       MOVE WS-DATE TO X.\n";
+  const std::string deep =
+      test::MakeDeepFile(estate, std::string(100, 'd'), 49, std::string(96, 'P') + ".cbl", text);
+  ASSERT_EQ(deep.size() - estate.string().size() - 1, 5049u);
+  test::WriteFile(home.File("user.txt"), "DATE\n");
+  ScanRequest request;
+  request.data_dir = home.context.data_dir.root().string();
+  request.walk = [&](const std::function<void(WalkedFile)>& add) {
+    WalkForReader(estate.string(), {}, add);
+  };
+  ScanObserver quiet;
+  ASSERT_EQ(ScanRun(request, quiet), ScanEnd::kNormal);
+  ReportObserver no_report;
+  ASSERT_TRUE(XrefRun(request.data_dir, no_report).ok());
+
+  // A fake editor that records the folder it runs in, its arguments and what it read.
+  const fs::path editor = home.temp.path() / "fake editor";
+  const fs::path record = home.temp.path() / "editor.txt";
+  test::WriteFile(editor, "#!/bin/sh\n{ printf '%s\\n' \"$1\"; cat \"$1\"; } > \"" +
+                              record.string() + ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" +
+                              record.string() + "\"\n");
+  fs::permissions(editor, fs::perms::owner_all);
+
+  std::vector<std::string> shown;
+  XrefWindow window(home.context, nullptr, [&](QWidget* parent) {
+    ViewerWindow viewer(home.context, parent);
+    shown.push_back(viewer.load_message().toStdString());
+    shown.push_back(viewer.findChild<QComboBox*>("COMBO2")->currentText().toStdString());
+    viewer.findChild<QLineEdit*>("EDIT4")->setText(QString::fromStdString(editor.string()));
+    QTest::mouseClick(viewer.findChild<QPushButton*>("PUSH3"), Qt::LeftButton);
+    EXPECT_TRUE(test::WaitUntil([&] { return fs::exists(record); }, 10000));
+  });
+  window.show();
+  auto* table = window.findChild<QTableWidget*>("TABLE1");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 2)->toolTip().toStdString(), deep);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
+                     table->visualItemRect(table->item(0, 0)).center());
+  EXPECT_EQ(ViewedFileName(home.context.items), deep);
+  EXPECT_EQ(shown, (std::vector<std::string>{"", "0000003          MOVE WS-DATE TO X."}));
+
+  // The editor starts in the deepest folder of the path that the system takes whole, with the
+  // rest of the name, and reads the file through it.
+  const std::optional<LaunchCommand> command = LaunchCommandFor(editor.string(), deep);
+  ASSERT_TRUE(command.has_value());
+  ASSERT_EQ(command->arguments.size(), 1u);
+  const std::string& argument = command->arguments[0];
+  EXPECT_LE(command->folder.size(), platform::kLongestSystemName);
+  EXPECT_LE(argument.size(), platform::kLongestSystemName);
+  EXPECT_EQ(command->folder + "/" + argument.substr(2), deep);
+  EXPECT_EQ(argument.substr(0, 2), "./");
+  EXPECT_EQ(test::ReadFile(record), argument + "\n" + text);
 }
 
 }  // namespace
