@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -138,6 +139,7 @@ Status AtomicFile::Finish() {
 
 Status AtomicFile::Commit() {
   if (Status finished = Finish(); !finished.ok()) return finished;
+  if (durability_ == Durability::kRenamed && JoinCommitGroup(*this)) return {};
   if (int err = PutInPlace(); err != 0) {
     platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
@@ -241,6 +243,12 @@ std::optional<long> TempFileOwner(std::string_view file_name) {
     pid = pid * 10 + (c - '0');
   }
   return pid;
+}
+
+bool IsTempFileOf(std::string_view file_name, std::string_view target_name) {
+  return TempFileOwner(file_name).has_value() && file_name.size() > target_name.size() &&
+         file_name.substr(0, target_name.size()) == target_name &&
+         file_name.substr(target_name.size(), kTempMark.size()) == kTempMark;
 }
 
 }  // namespace datehunt

@@ -57,7 +57,8 @@ class AtomicFile {
   // reported here, with the reason of the first one ("No space left on device").
   Status Finish();
   // Finishes the file when that is not done yet and renames it into place (flushing its directory
-  // after, when it was created kFlushed). On failure the target is left as it was.
+  // after, when it was created kFlushed). On failure the target is left as it was. A generated
+  // output joins the open CommitGroup instead, when there is one, and the object is left empty.
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
@@ -109,6 +110,8 @@ std::string TempFilePrefix(std::string_view target_name);
 // The process that made the temporary file FILE_NAME (a name without its folder), or nothing
 // when FILE_NAME is not named like one.
 std::optional<long> TempFileOwner(std::string_view file_name);
+// Whether FILE_NAME is a temporary file of the target TARGET_NAME (names without their folder).
+bool IsTempFileOf(std::string_view file_name, std::string_view target_name);
 
 // Puts the file FROM in the place of TO: exchanges the two when TO exists and the system can,
 // else renames FROM over TO. 0, or an errno value. EXCHANGED tells whether the previous file of

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -23,6 +25,71 @@ namespace {
 
 std::string NameOf(const std::string& path) {
   return fs::path(path).filename().string();
+}
+
+// PATH made absolute and normal, without a trailing separator, so that two names of one file
+// or folder compare equal.
+fs::path Normal(const fs::path& path) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(path, ec);
+  if (ec) whole = path;
+  whole = whole.lexically_normal();
+  if (!whole.has_filename() && whole.has_relative_path()) whole = whole.parent_path();
+  return whole;
+}
+
+// A field of a record line that may hold any byte: %, space, CR and LF as %25, %20, %0D, %0A.
+std::string EncodeField(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case ' ':
+        out += "%20";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> DecodeField(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size() ||
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
+            text.data() + i + 3) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(value));
+    i += 2;
+  }
+  return out;
+}
+
+// The fields of LINE between single spaces.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t at = 0;;) {
+    const size_t space = line.find(' ', at);
+    fields.push_back(line.substr(at, space - at));
+    if (space == std::string_view::npos) return fields;
+    at = space + 1;
+  }
 }
 
 Error RenameError(const std::string& path, int err) {
@@ -54,6 +121,54 @@ void SideBySide(size_t count, Each each) {
   }
 }
 
+// Where the entry LINE of a commit record puts a file: its temporary file, its target and the
+// identity of the new file (0: not known). Nothing for a line that is not an entry, or that
+// would lead out of DIR or, for a file of another folder, put anything but a temporary file
+// named for its target in that target's place.
+struct RecordEntry {
+  fs::path temp;
+  fs::path target;
+  std::uint64_t identity = 0;
+};
+
+std::optional<RecordEntry> ParseRecordEntry(const fs::path& dir, std::string_view line) {
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() < 2 || fields.size() > 4) return std::nullopt;
+  RecordEntry entry;
+  if (fields.size() >= 3) {
+    const std::string_view digits = fields[2];
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), entry.identity).ptr !=
+        digits.data() + digits.size()) {
+      entry.identity = 0;
+    }
+  }
+  if (fields.size() < 4) {
+    entry.temp = dir / fields[0];
+    entry.target = dir / fields[1];
+    // Only names of this directory, never a path that leads out of it.
+    if (entry.temp.filename() != entry.temp.lexically_relative(dir) ||
+        entry.target.filename() != entry.target.lexically_relative(dir)) {
+      return std::nullopt;
+    }
+    return entry;
+  }
+  const std::optional<std::string> temp = DecodeField(fields[0]);
+  const std::optional<std::string> target = DecodeField(fields[1]);
+  const std::optional<std::string> folder = DecodeField(fields[3]);
+  if (!temp || !target || !folder) return std::nullopt;
+  const fs::path where = platform::PathOf(*folder);
+  const fs::path temp_name = platform::PathOf(*temp);
+  const fs::path target_name = platform::PathOf(*target);
+  if (!where.is_absolute() || temp_name != temp_name.filename() ||
+      target_name != target_name.filename() || target_name.empty() || target_name == "." ||
+      target_name == ".." || !IsTempFileOf(*temp, *target)) {
+    return std::nullopt;
+  }
+  entry.temp = where / temp_name;
+  entry.target = where / target_name;
+  return entry;
+}
+
 // Finishes the record at RECORD. Each line names a temporary file, its target and, when the
 // commit could tell, the identity of the new file. A temporary name that is gone was put in place
 // and its previous file removed before the previous run ended. One that holds a file other than
@@ -66,37 +181,22 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
   if (!reader.ok()) return {};
   std::string_view line;
   while (reader.Next(line)) {
-    const size_t space = line.find(' ');
-    if (space == std::string_view::npos) continue;
-    std::string_view rest = line.substr(space + 1);
-    std::uint64_t identity = 0;
-    if (const size_t second = rest.find(' '); second != std::string_view::npos) {
-      const std::string_view digits = rest.substr(second + 1);
-      rest = rest.substr(0, second);
-      if (std::from_chars(digits.data(), digits.data() + digits.size(), identity).ptr !=
-          digits.data() + digits.size()) {
-        identity = 0;
-      }
-    }
-    const fs::path temp = dir / line.substr(0, space);
-    const fs::path target = dir / rest;
-    // Only names of this directory, never a path that leads out of it.
-    if (temp.filename() != temp.lexically_relative(dir) ||
-        target.filename() != target.lexically_relative(dir)) {
-      continue;
-    }
+    const std::optional<RecordEntry> entry = ParseRecordEntry(dir, line);
+    if (!entry) continue;
+    const std::string temp = entry->temp.string();
+    const std::string target = entry->target.string();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(temp, ec))) continue;  // in place before the run ended
-    if (identity != 0 && platform::FileIdentity(temp.string()) != identity) {
-      platform::RemoveFile(temp.string());  // the previous file, exchanged out
+    if (!fs::exists(fs::symlink_status(entry->temp, ec))) continue;  // in place before the end
+    if (entry->identity != 0 && platform::FileIdentity(temp) != entry->identity) {
+      platform::RemoveFile(temp);  // the previous file, exchanged out
       continue;
     }
     bool exchanged = false;
-    if (int err = ExchangeOrRename(temp.string(), target.string(), exchanged); err != 0) {
-      if (status.ok()) status = RenameError(target.string(), err);
+    if (int err = ExchangeOrRename(temp, target, exchanged); err != 0) {
+      if (status.ok()) status = RenameError(target, err);
     }
     // The previous file when exchanged, the new one when it could not be put in place.
-    if (fs::exists(fs::symlink_status(temp, ec))) platform::RemoveFile(temp.string());
+    if (fs::exists(fs::symlink_status(entry->temp, ec))) platform::RemoveFile(temp);
   }
   if (reader.error() != 0) return Error{reader.ErrorText(record)};
   std::error_code ec;
@@ -104,6 +204,29 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
   if (ec) return RenameError(record, ec.value());
   return status;
 }
+
+// The record line of FILE, to be put in place in DIR (made Normal).
+std::string RecordLine(const fs::path& dir, const AtomicFile& file) {
+  const std::uint64_t identity = platform::FileIdentity(file.temp_path());
+  const fs::path folder = Normal(platform::PathOf(file.path())).parent_path();
+  if (folder != dir) {
+    return EncodeField(platform::PathOf(file.temp_path()).filename().string()) + " " +
+           EncodeField(platform::PathOf(file.path()).filename().string()) + " " +
+           std::to_string(identity) + " " + EncodeField(folder.string());
+  }
+  std::string line = NameOf(file.temp_path()) + " " + NameOf(file.path());
+  // The new file's identity lets the next run tell it from a previous file that an exchange
+  // left under the temporary name.
+  if (identity != 0) line += " " + std::to_string(identity);
+  return line;
+}
+
+// The one open group, and the lock over it and its files.
+std::mutex group_mutex;
+CommitGroup* open_group = nullptr;  // guarded by group_mutex
+
+// Puts the finished FILES in place under one commit record in DIR: CommitFiles without a group.
+Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files);
 
 }  // namespace
 
@@ -118,6 +241,15 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
       return finished;
     }
   }
+  bool joined = false;
+  for (AtomicFile* file : files) joined = JoinCommitGroup(*file);
+  if (joined) return {};
+  return PutSetInPlace(dir, files);
+}
+
+namespace {
+
+Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files) {
   // A target that a rename cannot replace (a directory in its place) is found before anything
   // is renamed, so that the set is not left half in place.
   for (AtomicFile* file : files) {
@@ -130,15 +262,8 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   const std::string record_path = (platform::PathOf(dir) / kCommitRecordFile).string();
   Result<AtomicFile> record = AtomicFile::Create(record_path);
   if (!record.ok()) return record.error();
-  for (AtomicFile* file : files) {
-    std::string line = NameOf(file->temp_path()) + " " + NameOf(file->path());
-    // The new file's identity lets the next run tell it from a previous file that an exchange
-    // left under the temporary name.
-    if (std::uint64_t identity = platform::FileIdentity(file->temp_path()); identity != 0) {
-      line += " " + std::to_string(identity);
-    }
-    record->WriteRecord(line);
-  }
+  const fs::path root = Normal(platform::PathOf(dir));
+  for (AtomicFile* file : files) record->WriteRecord(RecordLine(root, *file));
   if (Status written = record->Commit(); !written.ok()) {
     for (AtomicFile* f : files) f->Discard();
     return written;
@@ -177,6 +302,52 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   }
   SideBySide(replaced.size(), [&replaced](size_t i) { replaced[i]->DropReplaced(); });
   return {};
+}
+
+}  // namespace
+
+CommitGroup::CommitGroup(std::string dir) : dir_(std::move(dir)) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  open_group = this;
+}
+
+CommitGroup::~CommitGroup() {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == this) open_group = nullptr;
+  files_.clear();
+}
+
+Status CommitGroup::Commit() {
+  {
+    std::lock_guard<std::mutex> lock(group_mutex);
+    if (open_group == this) open_group = nullptr;
+  }
+  if (files_.empty()) return {};
+  std::vector<AtomicFile*> set;
+  for (AtomicFile& file : files_) set.push_back(&file);
+  return PutSetInPlace(dir_, set);
+}
+
+bool JoinCommitGroup(AtomicFile& file) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == nullptr) return false;
+  std::vector<AtomicFile>& files = open_group->files_;
+  const fs::path target = Normal(platform::PathOf(file.path()));
+  // A later version of a target replaces the earlier one.
+  std::erase_if(files,
+                [&](const AtomicFile& f) { return Normal(platform::PathOf(f.path())) == target; });
+  files.push_back(std::move(file));
+  return true;
+}
+
+std::string StagedPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == nullptr) return path;
+  const fs::path wanted = Normal(platform::PathOf(path));
+  for (const AtomicFile& file : open_group->files_) {
+    if (Normal(platform::PathOf(file.path())) == wanted) return file.temp_path();
+  }
+  return path;
 }
 
 void SetCommitStepWatcher(CommitStepWatcher watcher) {
