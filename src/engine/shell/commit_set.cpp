@@ -293,13 +293,20 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
   for (size_t i = 0; i < set.size(); ++i) {
     if (errors[i] != 0) return RenameError(set[i]->path(), errors[i]);
   }
-  platform::RemoveFile(record_path);
-  Step(++step);
-  // The set is whole in place; the previous files, now under the temporary names, go side by side.
+  // The set is whole in place. The previous files of another folder, now under the temporary
+  // names, go while the record still names them: the next run sweeps only the data directory.
   std::vector<AtomicFile*> replaced;
   for (AtomicFile* file : set) {
-    if (file->holds_replaced()) replaced.push_back(file);
+    if (!file->holds_replaced()) continue;
+    if (Normal(platform::PathOf(file->path())).parent_path() == root) {
+      replaced.push_back(file);
+    } else {
+      file->DropReplaced();
+    }
   }
+  platform::RemoveFile(record_path);
+  Step(++step);
+  // The previous files, now under the temporary names, go side by side.
   SideBySide(replaced.size(), [&replaced](size_t i) { replaced[i]->DropReplaced(); });
   return {};
 }
