@@ -840,15 +840,23 @@ TEST_F(WholeAssessmentTest, ASignalInAnyStepLeavesThePreviousAssessmentWhole) {
 
 // The page is the last step: a signal while it is made (here while it reads its baseline from a
 // FIFO, which holds the step until the test has sent the signal) cancels the assessment as in
-// every other step, and no output of it is put in place.
+// every other step, and no output of it is put in place; `report`, which makes only the page, is
+// cancelled the same way.
 TEST_F(WholeAssessmentTest, ASignalWhileThePageIsMadeCancelsTheAssessment) {
   Prepare(dir.path(), 2, 3, 300);
   const std::string fifo = dir / "baseline.sarif";
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  struct Case {
+    bool assess;
+    int sig;
+  };
+  for (const Case c : {Case{true, SIGTERM}, Case{true, SIGHUP}, Case{true, SIGINT},
+                       Case{false, SIGTERM}, Case{false, SIGINT}}) {
     ResetToOld();
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Child child = Spawn(AssessArgv(new_paths_, {"--baseline", fifo}), dir / "assess.err");
+    Child child = Spawn(c.assess ? AssessArgv(new_paths_, {"--baseline", fifo})
+                                 : Argv({"report", "--html", page_.string(), "--baseline", fifo}),
+                        dir / "assess.err");
     ASSERT_GT(child.pid, 0);
     // The FIFO opens for writing once the page's step has opened it for reading.
     int fd = -1;
@@ -857,18 +865,18 @@ TEST_F(WholeAssessmentTest, ASignalWhileThePageIsMadeCancelsTheAssessment) {
       fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_GE(fd, 0) << sig << ": the page's step never read its baseline; "
+    ASSERT_GE(fd, 0) << c.sig << ": the page's step never read its baseline; "
                      << ReadFile(dir / "assess.err");
-    kill(child.pid, sig);
+    kill(child.pid, c.sig);
     const std::string baseline = "{\"version\": \"2.1.0\", \"runs\": []}\n";
     EXPECT_EQ(write(fd, baseline.data(), baseline.size()), static_cast<ssize_t>(baseline.size()));
     close(fd);
-    EXPECT_EQ(child.Wait(), kFailed) << sig;
+    EXPECT_EQ(child.Wait(), kFailed) << c.assess << " " << c.sig;
     const std::string err = ReadFile(dir / "assess.err");
-    EXPECT_NE(err.find("Run cancelled"), std::string::npos) << sig << ": " << err;
-    EXPECT_TRUE(Everything() == old_) << sig << ": " << Mixed();
-    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << sig;
-    EXPECT_EQ(PageLeftovers(), std::vector<std::string>()) << sig;
+    EXPECT_NE(err.find("Run cancelled"), std::string::npos) << c.sig << ": " << err;
+    EXPECT_TRUE(Everything() == old_) << c.sig << ": " << Mixed();
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << c.sig;
+    EXPECT_EQ(PageLeftovers(), std::vector<std::string>()) << c.sig;
   }
 }
 

@@ -481,7 +481,8 @@ TEST_F(MachineOutputTest, BaselineFingerprintsSurviveMovesAndMarkOnlyTheNewLine)
   }
 }
 
-// The assessment page reads the JSON Lines and the SARIF of a scan as its baseline.
+// The assessment page reads the JSON Lines and the SARIF of a scan as its baseline, from a file or
+// a pipe.
 TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
   Put(dir.path() / "src/A.cbl",
       "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n000300 ADD 1 TO Y.\n");
@@ -492,6 +493,11 @@ TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
     Output o = Run({"report", "--html", "page.html", "--baseline", base});
     ASSERT_EQ(o.code, 0) << format << "\n" << o.err;
     EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "0 new, 2 unchanged, 0 absent.")) << format;
+    // The same baseline through a pipe, which can be read only once.
+    o = Sh("cat " + base + " | \"$DHBATCH\" --data-dir " + Shell(data_) +
+           " report --html pipe.html --baseline /dev/stdin");
+    ASSERT_EQ(o.code, 0) << format << "\n" << o.err;
+    EXPECT_TRUE(Has(ReadFile(dir.path() / "pipe.html"), "0 new, 2 unchanged, 0 absent.")) << format;
   }
   // One date line more: the page counts it as new against either baseline.
   Put(dir.path() / "src/A.cbl",
