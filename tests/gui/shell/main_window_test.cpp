@@ -449,6 +449,7 @@ TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
   EXPECT_EQ(test::SplitLines(test::ReadFile(args)), std::vector<std::string>{page});
   EXPECT_NE(test::ReadFile(page).find("DATES.CBL"), std::string::npos);
   EXPECT_TRUE(window_->statusBar()->currentMessage().contains("Assessment page written"));
+  ASSERT_FALSE(ListLines().empty());
   EXPECT_EQ(ListLines().back(), "End assessment page processing");
 
   ::setenv("DATEHUNT_BROWSER", (home_.temp.path() / "no such browser").c_str(), 1);
@@ -493,6 +494,7 @@ TEST_F(MainWindowTest, TheAssessmentPageIsWrittenOnTheWorkerUnderTheLock) {
   QTest::mouseClick(Find<QPushButton>("CANCEL"), Qt::LeftButton);
   ::close(other);
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+  ASSERT_FALSE(ListLines().empty());
   EXPECT_EQ(ListLines().back(), "Assessment page processing cancelled.");
   EXPECT_FALSE(std::filesystem::exists(page));
   EXPECT_TRUE(AllRunCommandsEnabled());
@@ -507,6 +509,7 @@ TEST_F(MainWindowTest, TheAssessmentPageIsWrittenOnTheWorkerUnderTheLock) {
   EXPECT_FALSE(std::filesystem::exists(page));
   ::close(other);
   ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }, 15000));
+  ASSERT_FALSE(ListLines().empty());
   EXPECT_EQ(ListLines().back(), "End assessment page processing");
   EXPECT_NE(test::ReadFile(page).find("DATES.CBL"), std::string::npos);
   const std::filesystem::path args = browser.string() + ".args";
