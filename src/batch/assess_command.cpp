@@ -25,7 +25,8 @@ std::string Usage() {
              "man-years and the path of every report. With --html, the assessment is also\n"
              "written as one HTML page; a page refused over --html-max-hits leaves the other\n"
              "reports written and exits with 2. Every output goes in place once the last step\n"
-             "has ended: a failure, a cancel or a kill before then leaves all the previous ones.\n\n"
+             "has ended: a failure, a cancel or a kill before then leaves all the previous "
+             "ones.\n\n"
              "Options:\n") +
          kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
          "  --help                     show this help\n";

@@ -1,12 +1,16 @@
 // dhbatch scan's machine-readable hits, baseline and exit status as a CI job sees them: JSON
 // Lines against the documented schema, SARIF through the SARIF Multitool, RFC 4180 CSV, the
 // fingerprints of a baseline, --fail-on, and the options that make a run need no data directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -310,6 +314,50 @@ TEST_F(MachineOutputTest, JsonLinesFollowTheDocumentedSchemaWhateverTheJobs) {
   EXPECT_EQ(lines.back(),
             R"({"type":"summary","data":{"files":4,"files_scanned":3,"lines":5,"hits":4,)"
             R"("distinct_lines":4}})");
+}
+
+// --output FILE writes where FILE leads: through a link to the file it names (the link kept),
+// into a FIFO for the program that reads it; the hits are the same bytes each time.
+TEST_F(MachineOutputTest, TheOutputGoesThroughALinkOrIntoAFifo) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n");
+  ASSERT_EQ(
+      Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", "plain.jsonl", "src"})
+          .code,
+      0);
+  const std::string hits = ReadFile(dir.path() / "plain.jsonl");
+  ASSERT_TRUE(Has(hits, "\"type\":\"match\"")) << hits;
+
+  fs::create_directories(dir.path() / "results");
+  Put(dir.path() / "results/hits.jsonl", "earlier\n");
+  fs::create_symlink("results/hits.jsonl", dir.path() / "linked.jsonl");
+  Output o =
+      Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", "linked.jsonl", "src"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "linked.jsonl"));
+  EXPECT_EQ(ReadFile(dir.path() / "results/hits.jsonl"), hits);
+
+  // The test reads the FIFO as the hits come; its own writer end keeps the end of the bytes from
+  // coming before dhbatch has opened it.
+  const fs::path fifo = dir.path() / "hits.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int keep = open(fifo.c_str(), O_WRONLY);
+  ASSERT_TRUE(reader >= 0 && keep >= 0);
+  fcntl(reader, F_SETFL, 0);
+  std::string read;
+  std::thread drain([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+      read.append(buffer, static_cast<size_t>(n));
+  });
+  o = Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", fifo.string(), "src"});
+  close(keep);
+  drain.join();
+  close(reader);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(read, hits);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(MachineOutputTest, CsvIsRfc4180WithWholePaths) {

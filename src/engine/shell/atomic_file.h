@@ -31,6 +31,13 @@ class AtomicFile {
   // is not possible.
   static Result<AtomicFile> Create(const std::string& path,
                                    Durability durability = Durability::kRenamed);
+  // The same for a file that the user names or keeps (dhbatch --output FILE, the lists): a
+  // symbolic link is followed, and its last target replaced (or created) the same way, the link
+  // kept; a FIFO, a device or a descriptor of the process (/dev/stdout) is opened and written as
+  // it is, with nothing beside it to rename (platform::ResolveOutput). path() is where the bytes
+  // go.
+  static Result<AtomicFile> CreateUserFile(const std::string& name,
+                                           Durability durability = Durability::kRenamed);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
@@ -78,7 +85,8 @@ class AtomicFile {
   bool holds_replaced() const { return holds_replaced_; }
 
   const std::string& path() const { return path_; }
-  // Where the bytes are until Commit; a finished file can be read there.
+  // Where the bytes are until Commit; a finished file can be read there. path() for a file written
+  // as it is.
   const std::string& temp_path() const { return temp_path_; }
 
   // Called with the path of every file and directory that a commit flushes to disk, in that
@@ -96,6 +104,7 @@ class AtomicFile {
   Durability durability_ = Durability::kRenamed;
   bool finished_ = false;        // closed, the complete bytes at temp_path_
   bool holds_replaced_ = false;  // the previous file at temp_path_, put aside by an exchange
+  bool as_is_ = false;           // written straight to path_ (a FIFO, a device): nothing beside
   int error_ = 0;                // errno of the first failed write
   std::uint64_t size_ = 0;       // bytes written
 };
