@@ -822,7 +822,7 @@ TEST_F(WholeAssessmentTest, ASignalInAnyStepLeavesThePreviousAssessmentWhole) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!begun() && !child.Ended() && std::chrono::steady_clock::now() < give_up) {
     }
-    kill(child.pid, sig);
+    if (!child.Ended()) kill(child.pid, sig);  // never a number reused since it was reaped
     const int code = child.Wait();
     const std::string err = ReadFile(dir / "assess.err");
     EXPECT_TRUE(code == kFailed || code == 0) << started << ": " << code << " " << err;
