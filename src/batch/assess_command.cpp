@@ -8,6 +8,8 @@
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
 #include "batch/report_commands.h"
+#include "engine/shell/commit_set.h"
+#include "engine/shell/signals.h"
 
 namespace datehunt::batch {
 namespace {
@@ -23,7 +25,9 @@ std::string Usage() {
              "man-years and the path of every report. A data directory without any user.txt\n"
              "is searched for the shipped default terms, and stderr says so. With --html, the\n"
              "assessment is also written as one HTML page; a page refused over --html-max-hits\n"
-             "leaves the other reports written and exits with 2.\n\n"
+             "leaves the other reports written and exits with 2. Every output goes in place\n"
+             "once the last step has ended: a failure, a cancel or a kill before then leaves\n"
+             "all the previous ones.\n\n"
              "Options:\n") +
          kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
          "  --help                     show this help\n";
@@ -100,28 +104,39 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
   }
 
+  // Every output of the assessment goes in place at the end, as one set: a failure, a cancel
+  // or a kill before then leaves the previous run's, each later step reading the new outputs
+  // of the steps before it where they wait.
+  Result<DataDir> dir = OpenDataDir(global);
+  if (!dir.ok()) {
+    std::fprintf(stderr, "%s\n", dir.error().message.c_str());
+    return kExitRunError;
+  }
+  CommitGroup outputs(dir->root().string());
   ScanTotals scan;
   bool completed = false;
   // A file that could not be read leaves the assessment to go on; its status stays.
   const int scan_rc = RunScanForBatch(global, options, false, &scan, &completed);
   if (!completed) return scan_rc;
   int rc;
-  Result<DataDir> dir = OpenDataDir(global);
-  if (!dir.ok()) {
-    std::fprintf(stderr, "%s\n", dir.error().message.c_str());
-    return kExitRunError;
-  }
   XrefTotals xref;
   if ((rc = RunXrefStep(global, *dir, xref)) != kExitOk) return rc;
   SummaryTotals summary;
   if ((rc = RunSummaryStep(global, *dir, summary)) != kExitOk) return rc;
   StatisticsFigures figures;
   if ((rc = RunStatsStep(global, *dir, factors, false, figures)) != kExitOk) return rc;
-  PrintDigest(*dir, scan, xref, summary, figures, factors);
-  if (!html.output.empty()) {
-    rc = RunHtmlStep(*dir, html);
-    if (rc != kExitOk) return rc;
+  HtmlReportEnd page;
+  if (!html.output.empty() && (rc = WriteHtmlStep(*dir, html, page)) != kExitOk) return rc;
+  if (CancelSignals::cancelled()) {
+    std::fprintf(stderr, "%s\n", std::string(kCancelledMessage).c_str());
+    return kExitRunError;
   }
+  if (Status committed = outputs.Commit(); !committed.ok()) {
+    std::fprintf(stderr, "%s\n", committed.error().message.c_str());
+    return kExitRunError;
+  }
+  PrintDigest(*dir, scan, xref, summary, figures, factors);
+  if (!html.output.empty() && (rc = TellHtmlStep(page, html)) != kExitOk) return rc;
   return scan_rc;
 }
 

@@ -83,7 +83,9 @@ const char kScanOutputHelp[] =
     "Machine-readable hits (scan only):\n"
     "  --format jsonl|sarif|csv   also write every hit as JSON Lines, SARIF 2.1.0 or CSV\n"
     "                             (RFC 4180), in file order, to standard output or FILE\n"
-    "  --output FILE              where --format writes (replaced when the run ends)\n"
+    "  --output FILE              where --format writes: a file is replaced when the run\n"
+    "                             ends (through a link, the file it names), a FIFO or\n"
+    "                             /dev/stdout is written as it is\n"
     "  --no-reports               do not write scanprt.txt, scanprt.csv and scanstat.txt\n"
     "  --baseline FILE            the JSON Lines or SARIF output of an earlier run: each hit\n"
     "                             is marked new or unchanged, and the closing line on stderr\n"
@@ -717,7 +719,8 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   sink.discard = !options.format.has_value();
   if (options.format || baseline) {
     if (!options.output.empty()) {
-      auto file = AtomicFile::Create(options.output);
+      // A link leads to the file it names; a FIFO or /dev/stdout is written as it is.
+      auto file = AtomicFile::CreateUserFile(options.output);
       if (!file) {
         std::fprintf(stderr, "%s\n", file.error().message.c_str());
         return kExitError;

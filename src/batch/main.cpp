@@ -117,7 +117,10 @@ int Main(int argc, char** argv) {
   // The long runs stop on Ctrl-C, SIGTERM and SIGHUP between lines or stages, keeping the previous
   // outputs; the other commands end at once, as they always have.
   std::optional<CancelSignals> signals;
-  if (name == "scan" || name == "xref" || name == "summary" || name == "assess") signals.emplace();
+  if (name == "scan" || name == "xref" || name == "summary" || name == "assess" ||
+      name == "report") {
+    signals.emplace();
+  }
   for (const Command& c : Commands()) {
     if (c.name == name) return c.run(options, rest);
   }

@@ -230,7 +230,11 @@ int RunReport(const GlobalOptions& global, const std::vector<std::string>& args)
       return UsageError("unknown report argument " + args[i], ReportUsage());
   }
   if (options.output.empty()) return UsageError("report needs --html FILE", ReportUsage());
-  return WithDataDir(global, [&](const DataDir& dir) { return RunHtmlStep(dir, options); });
+  return WithDataDir(global, [&](const DataDir& dir) {
+    HtmlReportEnd end;
+    const int rc = WriteHtmlStep(dir, options, end);
+    return rc != kExitOk ? rc : TellHtmlStep(end, options);
+  });
 }
 
 const CommandRegistrar kXref{
@@ -295,18 +299,25 @@ HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlO
   return HtmlParse::kTaken;
 }
 
-int RunHtmlStep(const DataDir& dir, const HtmlOptions& options) {
-  Result<HtmlReportEnd> end =
-      WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.max_hits});
-  if (!end.ok()) return Fail(end.error());
-  if (end->refused) {
-    PrintLine(stderr, end->message);
+int WriteHtmlStep(const DataDir& dir, const HtmlOptions& options, HtmlReportEnd& end) {
+  Result<HtmlReportEnd> written =
+      WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.max_hits,
+                       CancelSignals::flag()});
+  if (!written.ok()) return Fail(written.error());
+  if (written->cancelled) return Fail(Error{std::string(kCancelledMessage)});
+  end = std::move(*written);
+  return kExitOk;
+}
+
+int TellHtmlStep(const HtmlReportEnd& end, const HtmlOptions& options) {
+  if (end.refused) {
+    PrintLine(stderr, end.message);
     return kExitUsage;
   }
   std::printf("HTML page of %llu programs, %llu hits on %llu lines: %s\n",
-              static_cast<unsigned long long>(end->programs),
-              static_cast<unsigned long long>(end->hits),
-              static_cast<unsigned long long>(end->distinct_lines), options.output.c_str());
+              static_cast<unsigned long long>(end.programs),
+              static_cast<unsigned long long>(end.hits),
+              static_cast<unsigned long long>(end.distinct_lines), options.output.c_str());
   return kExitOk;
 }
 

@@ -55,8 +55,13 @@ enum class HtmlParse { kNotMine, kTaken, kError };
 HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlOptions& options,
                           std::string& error);
 
-// Writes the page of the last scan in DIR. A page refused over the hit limit prints the
-// refusal on stderr and returns kExitUsage; on success the page's path goes to stdout.
-int RunHtmlStep(const DataDir& dir, const HtmlOptions& options);
+// Writes the page of the last scan in DIR, or into the open CommitGroup when there is one, and
+// gives in END what it wrote. Ctrl-C, SIGTERM or SIGHUP (CancelSignals) cancels it. A failure
+// or a cancel prints its message on stderr and returns kExitRunError; else kExitOk, also for a
+// page refused over the hit limit, which TellHtmlStep tells.
+int WriteHtmlStep(const DataDir& dir, const HtmlOptions& options, HtmlReportEnd& end);
+// What WriteHtmlStep gave: a page refused over the hit limit prints the refusal on stderr and
+// returns kExitUsage; else the page's path goes to stdout.
+int TellHtmlStep(const HtmlReportEnd& end, const HtmlOptions& options);
 
 }  // namespace datehunt::batch

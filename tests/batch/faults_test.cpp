@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -182,11 +184,22 @@ std::vector<std::string> MakeCorpus(const fs::path& dir, const std::string& tag,
 // A program started without waiting for it.
 struct Child {
   pid_t pid = -1;
+  std::optional<int> code;  // once it has ended
   // Its exit code, or 128 and the signal that ended it.
   int Wait() {
+    if (code) return *code;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return *code;
+  }
+  // Whether it has ended, without waiting for it.
+  bool Ended() {
+    int status = 0;
+    if (!code && waitpid(pid, &status, WNOHANG) == pid) {
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return code.has_value();
   }
 };
 
@@ -700,6 +713,234 @@ TEST_F(FaultsTest, FilesAddStoresTheResolvedPath) {
   EXPECT_EQ(o.code, kFailed);
   EXPECT_NE(o.err.find("File not found: "), std::string::npos) << o.err;
   EXPECT_EQ(Run({"files", "list"}).out, (dir.path() / "real" / "README.md").string() + "\n");
+}
+
+// Two assessments with their pages, old then new, in ROOT: after any ending of a third over the
+// new sources, every output of the assessment (every command's set, the scan's other files and
+// the page, which stands outside the data directory) is the old run's, or every one the new run's.
+class WholeAssessmentTest : public FaultsTest {
+ protected:
+  void SetUp() override {
+    FaultsTest::SetUp();
+    if (IsSkipped()) return;
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  }
+  // The two runs, of OLD_FILES and NEW_FILES files of LINES lines, with the data directory and the
+  // page's folder in ROOT.
+  void Prepare(const fs::path& root, int old_files, int new_files, int lines) {
+    data_ = (root / "data").string();
+    page_ = root / "pages" / "assessment.html";
+    fs::create_directories(page_.parent_path());
+    old_paths_ = MakeCorpus(dir.path() / "old", "OLD", old_files, lines / 5);
+    new_paths_ = MakeCorpus(dir.path() / "new", "NEW", new_files, lines);
+    ASSERT_EQ(Run({"terms", "defaults"}).code, 0);
+    Output o = test::RunCommand(AssessArgv(new_paths_), dir.path());
+    ASSERT_EQ(o.code, 0) << o.err;
+    new_ = Everything();
+    o = test::RunCommand(AssessArgv(old_paths_), dir.path());
+    ASSERT_EQ(o.code, 0) << o.err;
+    old_ = Everything();
+    for (const auto& [name, bytes] : old_) {
+      if (name.rfind("copyprt", 0) != 0) {
+        ASSERT_NE(bytes, new_.at(name)) << name;
+      }
+    }
+    fs::copy(data_, dir / "old-data", fs::copy_options::recursive);
+  }
+  std::vector<std::string> AssessArgv(const std::vector<std::string>& paths,
+                                      const std::vector<std::string>& options = {}) const {
+    std::vector<std::string> argv = Argv({"assess", "--html", page_.string()});
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), paths.begin(), paths.end());
+    return argv;
+  }
+  Snapshot Everything() const {
+    Snapshot s = Outputs(data_);
+    for (const char* name : {"scannames.txt", "scanfmt.txt", "copyprt.txt", "copyprt.csv"}) {
+      s[name] = ReadFile(fs::path(data_) / name);
+    }
+    std::error_code ec;
+    s["the page"] = fs::exists(page_, ec) ? ReadFile(page_) : "(missing)";
+    return s;
+  }
+  // "" when every output is the old run's or every one the new run's; else which is which.
+  std::string Mixed() const {
+    const Snapshot now = Everything();
+    if (now == old_ || now == new_) return {};
+    std::string told;
+    for (const auto& [name, bytes] : now) {
+      told += name + (bytes == new_.at(name) ? " new" : bytes == old_.at(name) ? " old" : " other");
+      told += "; ";
+    }
+    return told;
+  }
+  // The data directory and the page back to the old run's outputs.
+  void ResetToOld() {
+    fs::remove_all(data_);
+    fs::copy(dir / "old-data", data_, fs::copy_options::recursive);
+    WriteFile(page_, old_.at("the page"));
+  }
+  // The files in the page's folder other than the page.
+  std::vector<std::string> PageLeftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(page_.parent_path())) {
+      if (e.path() != page_) names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path page_;
+  std::vector<std::string> old_paths_;
+  std::vector<std::string> new_paths_;
+  Snapshot old_;
+  Snapshot new_;
+};
+
+// kill -9 at random points of an assessment: once the next run has started, the assessment's
+// outputs, the page included, are all the old run's or all the new run's.
+TEST_F(WholeAssessmentTest, KillNineAnywhereLeavesTheOutputsOfOneAssessment) {
+  Prepare(dir.path(), 4, 8, 1500);
+  ResetToOld();
+  auto start = std::chrono::steady_clock::now();
+  Child whole = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+  ASSERT_EQ(whole.Wait(), 0) << ReadFile(dir / "assess.err");
+  const auto length = std::chrono::steady_clock::now() - start;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+
+  std::mt19937 rng(24);
+  std::uniform_int_distribution<long long> at(0, micros + micros / 10);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const int trials = 12;
+#else
+  const int trials = 60;
+#endif
+  for (int trial = 0; trial < trials; ++trial) {
+    ResetToOld();
+    const long long delay = at(rng);
+    Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+    ASSERT_GT(child.pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    kill(child.pid, SIGKILL);
+    child.Wait();
+    ASSERT_EQ(Run({"terms", "list"}).code, 0);  // the next run
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << "trial " << trial;
+    EXPECT_EQ(Mixed(), "") << "trial " << trial << " killed after " << delay << " us";
+  }
+}
+
+// SIGTERM, SIGHUP or Ctrl-C once the cross reference, the summary or the statistics has begun
+// cancels the whole assessment: every output stays the old run's (or, when the signal came as
+// the run put its outputs in place, every one is the new run's), and nothing is left beside them.
+TEST_F(WholeAssessmentTest, ASignalInAnyStepLeavesThePreviousAssessmentWhole) {
+  Prepare(dir.path(), 4, 8, 1500);
+  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  int cancelled = 0;
+  int step = 0;
+  for (const char* started : {"map.txt", "summary.txt", "statprt.txt"}) {
+    const int sig = signals[step++ % 3];
+    ResetToOld();
+    Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+    ASSERT_GT(child.pid, 0);
+    // The step has begun when its first output is being written beside its target.
+    const std::string temporary = std::string(started) + ".dhtmp-";
+    auto begun = [&] {
+      for (const std::string& name : Leftovers(data_)) {
+        if (name.rfind(temporary, 0) == 0) return true;
+      }
+      return false;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!begun() && !child.Ended() && std::chrono::steady_clock::now() < give_up) {
+    }
+    if (!child.Ended()) kill(child.pid, sig);  // never a number reused since it was reaped
+    const int code = child.Wait();
+    const std::string err = ReadFile(dir / "assess.err");
+    EXPECT_TRUE(code == kFailed || code == 0) << started << ": " << code << " " << err;
+    if (code == kFailed) {
+      ++cancelled;
+      EXPECT_NE(err.find("ancelled"), std::string::npos) << err;
+      EXPECT_TRUE(Everything() == old_) << started << ": " << Mixed();
+    }
+    EXPECT_EQ(Mixed(), "") << started;
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << started;
+    EXPECT_EQ(PageLeftovers(), std::vector<std::string>()) << started;
+  }
+  EXPECT_GT(cancelled, 0) << "no signal came before the assessment had ended";
+}
+
+// The page is the last step: a signal while it is made (here while it reads its baseline from a
+// FIFO, which holds the step until the test has sent the signal) cancels the assessment as in
+// every other step, and no output of it is put in place; `report`, which makes only the page, is
+// cancelled the same way.
+TEST_F(WholeAssessmentTest, ASignalWhileThePageIsMadeCancelsTheAssessment) {
+  Prepare(dir.path(), 2, 3, 300);
+  const std::string fifo = dir / "baseline.sarif";
+  struct Case {
+    bool assess;
+    int sig;
+  };
+  for (const Case c : {Case{true, SIGTERM}, Case{true, SIGHUP}, Case{true, SIGINT},
+                       Case{false, SIGTERM}, Case{false, SIGINT}}) {
+    ResetToOld();
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Child child = Spawn(c.assess ? AssessArgv(new_paths_, {"--baseline", fifo})
+                                 : Argv({"report", "--html", page_.string(), "--baseline", fifo}),
+                        dir / "assess.err");
+    ASSERT_GT(child.pid, 0);
+    // The FIFO opens for writing once the page's step has opened it for reading.
+    int fd = -1;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fd < 0 && !child.Ended() && std::chrono::steady_clock::now() < give_up) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(fd, 0) << c.sig << ": the page's step never read its baseline; "
+                     << ReadFile(dir / "assess.err");
+    kill(child.pid, c.sig);
+    const std::string baseline = "{\"version\": \"2.1.0\", \"runs\": []}\n";
+    EXPECT_EQ(write(fd, baseline.data(), baseline.size()), static_cast<ssize_t>(baseline.size()));
+    close(fd);
+    EXPECT_EQ(child.Wait(), kFailed) << c.assess << " " << c.sig;
+    const std::string err = ReadFile(dir / "assess.err");
+    EXPECT_NE(err.find("Run cancelled"), std::string::npos) << c.sig << ": " << err;
+    EXPECT_TRUE(Everything() == old_) << c.sig << ": " << Mixed();
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << c.sig;
+    EXPECT_EQ(PageLeftovers(), std::vector<std::string>()) << c.sig;
+  }
+}
+
+// On a disk that fills at any point of an assessment, the assessment fails with the reason and
+// every output, the page included, stays the previous run's; nothing is left beside them.
+TEST_F(WholeAssessmentTest, AFullDiskAtAnyStepLeavesThePreviousAssessmentWhole) {
+  SmallDisk disk(dir.path() / "small", "size=4m");
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  Prepare(dir.path() / "small", 2, 4, 200);
+  // What the new run adds beside the old outputs while it runs, at most.
+  std::uintmax_t new_bytes = 0;
+  for (const auto& [name, bytes] : new_) new_bytes += bytes.size();
+  const fs::path filler = dir.path() / "small" / "filler";
+  int failed = 0;
+  for (std::uintmax_t room = 0; room <= new_bytes + new_bytes / 4; room += new_bytes / 12) {
+    ResetToOld();
+    fs::remove(filler);
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(filler.parent_path().c_str(), &vfs), 0);
+    const std::uintmax_t free_bytes = static_cast<std::uintmax_t>(vfs.f_bavail) * vfs.f_frsize;
+    if (free_bytes > room) WriteFile(filler, std::string(free_bytes - room, 'x'));
+    const Output o = test::RunCommand(AssessArgv(new_paths_), dir.path());
+    EXPECT_TRUE(o.code == kFailed || o.code == 0) << room << ": " << o.code << " " << o.err;
+    if (o.code == kFailed) {
+      ++failed;
+      EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << room << ": " << o.err;
+      EXPECT_TRUE(Everything() == old_) << room << " bytes free: " << Mixed();
+    } else {
+      EXPECT_TRUE(Everything() == new_) << room << " bytes free: " << Mixed();
+    }
+    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << room;
+    EXPECT_EQ(PageLeftovers(), std::vector<std::string>()) << room;
+  }
+  EXPECT_GT(failed, 0) << "the disk never filled";
 }
 
 }  // namespace

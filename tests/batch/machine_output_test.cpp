@@ -1,12 +1,16 @@
 // dhbatch scan's machine-readable hits, baseline and exit status as a CI job sees them: JSON
 // Lines against the documented schema, SARIF through the SARIF Multitool, RFC 4180 CSV, the
 // fingerprints of a baseline, --fail-on, and the options that make a run need no data directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -312,6 +316,50 @@ TEST_F(MachineOutputTest, JsonLinesFollowTheDocumentedSchemaWhateverTheJobs) {
             R"("distinct_lines":4}})");
 }
 
+// --output FILE writes where FILE leads: through a link to the file it names (the link kept),
+// into a FIFO for the program that reads it; the hits are the same bytes each time.
+TEST_F(MachineOutputTest, TheOutputGoesThroughALinkOrIntoAFifo) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n");
+  ASSERT_EQ(
+      Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", "plain.jsonl", "src"})
+          .code,
+      0);
+  const std::string hits = ReadFile(dir.path() / "plain.jsonl");
+  ASSERT_TRUE(Has(hits, "\"type\":\"match\"")) << hits;
+
+  fs::create_directories(dir.path() / "results");
+  Put(dir.path() / "results/hits.jsonl", "earlier\n");
+  fs::create_symlink("results/hits.jsonl", dir.path() / "linked.jsonl");
+  Output o =
+      Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", "linked.jsonl", "src"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "linked.jsonl"));
+  EXPECT_EQ(ReadFile(dir.path() / "results/hits.jsonl"), hits);
+
+  // The test reads the FIFO as the hits come; its own writer end keeps the end of the bytes from
+  // coming before dhbatch has opened it.
+  const fs::path fifo = dir.path() / "hits.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int keep = open(fifo.c_str(), O_WRONLY);
+  ASSERT_TRUE(reader >= 0 && keep >= 0);
+  fcntl(reader, F_SETFL, 0);
+  std::string read;
+  std::thread drain([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+      read.append(buffer, static_cast<size_t>(n));
+  });
+  o = Run({"scan", "--terms", "terms.txt", "--format", "jsonl", "--output", fifo.string(), "src"});
+  close(keep);
+  drain.join();
+  close(reader);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(read, hits);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST_F(MachineOutputTest, CsvIsRfc4180WithWholePaths) {
   const std::string deep = "src/" + std::string(130, 'd') + "/A,B.cbl";
   Put(dir.path() / deep, "000100 MOVE \"DATE\", X.\n");
@@ -481,7 +529,8 @@ TEST_F(MachineOutputTest, BaselineFingerprintsSurviveMovesAndMarkOnlyTheNewLine)
   }
 }
 
-// The assessment page reads the JSON Lines and the SARIF of a scan as its baseline.
+// The assessment page reads the JSON Lines and the SARIF of a scan as its baseline, from a file or
+// a pipe.
 TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
   Put(dir.path() / "src/A.cbl",
       "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n000300 ADD 1 TO Y.\n");
@@ -492,6 +541,11 @@ TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
     Output o = Run({"report", "--html", "page.html", "--baseline", base});
     ASSERT_EQ(o.code, 0) << format << "\n" << o.err;
     EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), "0 new, 2 unchanged, 0 absent.")) << format;
+    // The same baseline through a pipe, which can be read only once.
+    o = Sh("cat " + base + " | \"$DHBATCH\" --data-dir " + Shell(data_) +
+           " report --html pipe.html --baseline /dev/stdin");
+    ASSERT_EQ(o.code, 0) << format << "\n" << o.err;
+    EXPECT_TRUE(Has(ReadFile(dir.path() / "pipe.html"), "0 new, 2 unchanged, 0 absent.")) << format;
   }
   // One date line more: the page counts it as new against either baseline.
   Put(dir.path() / "src/A.cbl",

@@ -16,7 +16,7 @@ namespace datehunt {
 namespace sr = scan_report;
 
 std::vector<FileHitLine> ReportedHitLines(const DataDir& dir, std::string_view file_name) {
-  ScanReportReader reader(dir.File(kScanReportFile));
+  ScanReportReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return {};
   const WholeNames names = WholeNames::Load(dir.root().string());
   std::map<uint64_t, std::vector<std::string>> lines;

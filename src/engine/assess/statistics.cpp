@@ -123,7 +123,7 @@ Result<StatisticsFigures> CalculateStatistics(const StatisticsRequest& request,
   if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
   DataDir dir(request.data_dir);
-  LineReader reader(dir.File(kScanStatsFile));
+  LineReader reader(dir.Input(kScanStatsFile));
   if (!reader.ok()) return Error{std::string(kStatsInputMissing)};
   Result<AtomicFile> print = AtomicFile::Create(dir.File(kStatPrintFile));
   if (!print.ok()) return print.error();

@@ -230,7 +230,7 @@ uint64_t ScanRunRecord::FilesScanned() const {
 }
 
 std::optional<ScanRunRecord> ReadScanRunRecord(const DataDir& dir) {
-  std::optional<std::string> text = ReadWhole(dir.File(kScanRunFile));
+  std::optional<std::string> text = ReadWhole(dir.Input(kScanRunFile));
   if (!text) return std::nullopt;
   return ParseScanRunRecord(*text);
 }
@@ -277,7 +277,7 @@ std::optional<ReportRunRecord> ParseReportRunRecord(std::string_view text) {
 }
 
 std::optional<ReportRunRecord> ReadReportRunRecord(const DataDir& dir, std::string_view file) {
-  std::optional<std::string> text = ReadWhole(dir.File(file));
+  std::optional<std::string> text = ReadWhole(dir.Input(file));
   if (!text) return std::nullopt;
   return ParseReportRunRecord(*text);
 }

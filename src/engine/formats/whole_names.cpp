@@ -20,7 +20,7 @@ WholeNames::WholeNames(std::vector<std::string> names) : names_(std::move(names)
 }
 
 WholeNames WholeNames::Load(const std::string& data_dir) {
-  LineReader reader(DataDir(data_dir).File(kScanNamesFile));
+  LineReader reader(DataDir(data_dir).Input(kScanNamesFile));
   std::vector<std::string> names;
   std::string_view line;
   if (reader.ok()) {

@@ -556,13 +556,27 @@ std::string HtmlLimitMessage(uint64_t hits, uint64_t limit, HtmlLimitAdvice advi
          "--html-max-hits.";
 }
 
-Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) {
-  LineReader reader(path);
-  if (!reader.ok()) return Error{"The baseline " + path + " cannot be read."};
+namespace {
+
+// The bytes of the baseline at PATH, read once: it may be a pipe ("--baseline <(...)").
+std::optional<std::string> BaselineText(const std::string& path) {
+  std::ifstream in(platform::PathOf(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+// The match records of the JSON Lines BYTES, the baseline at PATH; lines end in LF or CR LF.
+Result<std::vector<BaselineHit>> JsonLinesHits(std::string_view bytes, const std::string& path) {
   std::vector<BaselineHit> hits;
-  std::string_view line;
   uint64_t number = 0;
-  while (reader.Next(line)) {
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
     if (TrimRight(line).empty()) continue;
     JsonValue v;
@@ -592,6 +606,14 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) 
     hits.push_back({std::move(*p), std::move(*entry), std::move(*text)});
   }
   return hits;
+}
+
+}  // namespace
+
+Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) {
+  const std::optional<std::string> text = BaselineText(path);
+  if (!text) return Error{"The baseline " + path + " cannot be read."};
+  return JsonLinesHits(*text, path);
 }
 
 namespace {
@@ -683,9 +705,9 @@ Result<std::vector<BaselineHit>> SarifHits(const JsonValue& log, const std::stri
 }  // namespace
 
 Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
-  std::ifstream in(platform::PathOf(path), std::ios::binary);
-  if (!in) return Error{"The baseline " + path + " cannot be read."};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> read = BaselineText(path);
+  if (!read) return Error{"The baseline " + path + " cannot be read."};
+  const std::string& text = *read;
   // A SARIF log is one JSON object holding "runs"; anything else is read as JSON Lines.
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{' &&
@@ -696,13 +718,13 @@ Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
       return SarifHits(log, path);
     }
   }
-  return ReadJsonLinesBaseline(path);
+  return JsonLinesHits(text, path);
 }
 
 // The figures of copyprt.txt for the programs and copybooks of A, matched by their names;
 // nothing when the report names no copybook (the scan did not follow COPY statements).
 void ReadCopyReport(const DataDir& dir, Assessment& a) {
-  LineReader reader(dir.File(kCopyReportFile));
+  LineReader reader(dir.Input(kCopyReportFile));
   if (!reader.ok()) return;
   std::unordered_map<std::string, size_t> by_name;
   for (size_t i = 0; i < a.programs.size(); ++i) by_name.emplace(a.programs[i].name, i);
@@ -812,7 +834,8 @@ void ReadCopyReport(const DataDir& dir, Assessment& a) {
 }
 
 Result<Assessment> LoadAssessment(const std::string& data_dir,
-                                  const std::vector<BaselineHit>* baseline) {
+                                  const std::vector<BaselineHit>* baseline,
+                                  const std::atomic<bool>* cancel) {
   const DataDir dir(data_dir);
   std::optional<ScanRunRecord> record = ReadScanRunRecord(dir);
   if (!record) {
@@ -820,7 +843,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
                  " is missing or unreadable: the last scan left no run record. Scan again to "
                  "make the page."};
   }
-  ScanReportReader reader(dir.File(kScanReportFile));
+  ScanReportReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
 
   Assessment a;
@@ -933,6 +956,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     }
     a.distinct_lines += p.hit_lines.size();
     if (p.state == SourceState::kNotFound) continue;
+    if (cancel != nullptr && cancel->load()) continue;
     const SourceRecord* source = pi < a.run.sources.size() ? &a.run.sources[pi] : nullptr;
     const std::string path = SourcePath(a.run, p.name);
     std::optional<FileStamp> stamp = StampOf(path);
@@ -1526,12 +1550,16 @@ std::string RenderAssessmentHtml(const Assessment& a) {
 }
 
 Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
+  HtmlReportEnd cancelled;
+  cancelled.cancelled = true;
+  auto stop = [&] { return request.cancel != nullptr && request.cancel->load(); };
   std::vector<BaselineHit> baseline;
   if (!request.baseline_path.empty()) {
     Result<std::vector<BaselineHit>> read = ReadBaseline(request.baseline_path);
     if (!read.ok()) return read.error();
     baseline = std::move(*read);
   }
+  if (stop()) return cancelled;
   // The hit count of the run record decides before anything else is read.
   if (std::optional<ScanRunRecord> record = ReadScanRunRecord(DataDir(request.data_dir));
       record && record->hits > request.max_hits) {
@@ -1541,9 +1569,10 @@ Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
     end.message = HtmlLimitMessage(record->hits, request.max_hits);
     return end;
   }
-  Result<Assessment> a =
-      LoadAssessment(request.data_dir, request.baseline_path.empty() ? nullptr : &baseline);
+  Result<Assessment> a = LoadAssessment(
+      request.data_dir, request.baseline_path.empty() ? nullptr : &baseline, request.cancel);
   if (!a.ok()) return a.error();
+  if (stop()) return cancelled;
   HtmlReportEnd end;
   end.hits = a->hits;
   end.distinct_lines = a->distinct_lines;
@@ -1553,7 +1582,11 @@ Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
     end.message = HtmlLimitMessage(a->hits, request.max_hits);
     return end;
   }
-  Status written = WriteFileAtomically(request.output_path, RenderAssessmentHtml(*a));
+  Result<AtomicFile> page = AtomicFile::Create(request.output_path);
+  if (!page.ok()) return page.error();
+  page->Write(RenderAssessmentHtml(*a));
+  if (stop()) return cancelled;  // the page is discarded
+  Status written = page->Commit();
   if (!written.ok()) return written.error();
   return end;
 }

@@ -5,6 +5,7 @@
 // entries) is escaped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -94,8 +95,10 @@ Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path);
 Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path);
 
 // Reads the last scan of DATA_DIR. An error when the scan left no run record or no report.
+// Once CANCEL is set it reads no more sources, and what it returns is not the whole assessment.
 Result<Assessment> LoadAssessment(const std::string& data_dir,
-                                  const std::vector<BaselineHit>* baseline = nullptr);
+                                  const std::vector<BaselineHit>* baseline = nullptr,
+                                  const std::atomic<bool>* cancel = nullptr);
 
 // The page of ASSESSMENT.
 std::string RenderAssessmentHtml(const Assessment& assessment);
@@ -105,11 +108,14 @@ struct HtmlReportRequest {
   std::string output_path;    // the page, replaced atomically
   std::string baseline_path;  // empty: no baseline
   uint64_t max_hits = kDefaultHtmlMaxHits;
+  // Polled while the page is made; once set, the run ends as cancelled and writes no page.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HtmlReportEnd {
-  bool refused = false;  // the scan has more hits than max_hits; no page was written
-  std::string message;   // when refused: why, and what narrows the scan
+  bool refused = false;    // the scan has more hits than max_hits; no page was written
+  bool cancelled = false;  // the request's cancel flag was set; no page was written
+  std::string message;     // when refused: why, and what narrows the scan
   uint64_t programs = 0;
   uint64_t hits = 0;
   uint64_t distinct_lines = 0;

@@ -133,6 +133,25 @@ std::uint64_t FileSize(std::FILE* file);
 std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
                             std::string& temp_path, int& error);
 
+// Where the bytes of a file that the user names (dhbatch --output FILE, a list of the data
+// directory) go. A regular file, a missing name or a directory is replaced: TARGET is NAME, and
+// the bytes are written beside it and renamed over it. A symbolic link leads to its last target,
+// which is TARGET, replaced or created the same way, the link kept. A FIFO, a device, a socket
+// or a descriptor of the process (/dev/stdout, /dev/fd/N, /proc/self/fd/N; NUL or CON on
+// Windows) is written AS_IS, TARGET then naming it. ERROR is ELOOP for a loop of links, else 0.
+struct OutputTarget {
+  bool as_is = false;
+  std::string target;
+  int error = 0;
+};
+OutputTarget ResolveOutput(const std::string& name);
+
+// Opens TARGET, which ResolveOutput said is written as it is, for binary writing, without
+// creating, cutting or renaming anything: a descriptor of the process is written through a copy
+// of it, where it stands (an append stays an append). nullptr with ERROR (an errno value) when
+// it cannot be opened.
+std::FILE* OpenAsIs(const std::string& target, int& error);
+
 // Puts FROM in the place of TO in one step, replacing TO when it exists. 0, or an errno value.
 int RenameOver(const std::string& from, const std::string& to);
 

@@ -393,6 +393,71 @@ std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
   return file;
 }
 
+namespace {
+
+// The folder of PATH ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The descriptor that PATH names when it is one of this process's (its folder, links resolved,
+// is /proc/PID/fd with this process's number); -1 when it is none, -2 when it is another
+// process's or one of /proc's other files.
+int OwnDescriptor(const std::string& path) {
+  char* real = realpath(FolderOf(path).c_str(), nullptr);
+  if (real == nullptr) return -1;
+  const std::string folder(real);
+  std::free(real);
+  if (folder != "/proc" && folder.rfind("/proc/", 0) != 0) return -1;
+  if (folder != "/proc/" + std::to_string(getpid()) + "/fd") return -2;
+  const std::string number = path.substr(path.find_last_of('/') + 1);
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return -2;
+  }
+  return std::stoi(number);
+}
+
+}  // namespace
+
+OutputTarget ResolveOutput(const std::string& name) {
+  std::string current = name;
+  for (int hop = 0; hop < 40; ++hop) {
+    // /proc's links lead to descriptors, not to names: they are written as they are.
+    if (OwnDescriptor(current) != -1) return {true, current, 0};
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0) return {false, current, 0};  // created there
+    if (!S_ISLNK(st.st_mode)) {
+      const bool replaced = S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+      return {!replaced, current, 0};
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {false, current, 0};
+    link.resize(static_cast<size_t>(n));
+    current = link[0] == '/' ? link : FolderOf(current) + "/" + link;
+  }
+  return {false, name, ELOOP};
+}
+
+std::FILE* OpenAsIs(const std::string& target, int& error) {
+  const int own = OwnDescriptor(target);
+  const int fd = own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0)
+                          : open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+  }
+  return file;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

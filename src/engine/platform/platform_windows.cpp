@@ -367,6 +367,34 @@ std::FILE* CreateFileBeside(const std::string& path, const std::string& mark,
   return nullptr;
 }
 
+OutputTarget ResolveOutput(const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path current = PathOf(name);
+  auto utf8 = [](const fs::path& p) { return Utf8(p.wstring().c_str()); };
+  for (int hop = 0; hop < 40; ++hop) {
+    // A device (NUL, CON, COM1) or a pipe has a full name under \\.\ and is written as it is.
+    const std::wstring wide = current.wstring();
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+    if ((n > 0 && n < MAX_PATH && std::wstring(full, n).rfind(L"\\\\.\\", 0) == 0) ||
+        wide.rfind(L"\\\\.\\", 0) == 0) {
+      return {true, utf8(current), 0};
+    }
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) return {false, utf8(current), 0};
+    const fs::path link = fs::read_symlink(current, ec);
+    if (ec) return {false, utf8(current), 0};
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return {false, name, ELOOP};
+}
+
+std::FILE* OpenAsIs(const std::string& target, int& error) {
+  std::FILE* file = _wfopen(Wide(target).c_str(), L"wb");
+  if (file == nullptr) error = errno != 0 ? errno : EIO;
+  return file;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

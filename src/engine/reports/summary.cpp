@@ -272,7 +272,7 @@ Result<SummaryTotals> Stage1(const std::string& data_dir, std::optional<AtomicFi
                              std::vector<uint64_t>* file_numbers,
                              const std::string* run_date = nullptr, Prints* prints = nullptr) {
   DataDir dir(data_dir);
-  ScanReportReader reader(dir.File(kScanReportFile));
+  ScanReportReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kSummaryFile));
   if (!out.ok()) return out.error();
@@ -362,7 +362,7 @@ Result<SummaryTotals> SummaryStage1(const std::string& data_dir,
 
 Status DhSum(const std::string& data_dir, const std::vector<uint64_t>* file_numbers) {
   DataDir dir(data_dir);
-  return WriteSummaryReports(dir, dir.File(kSummaryFile), nullptr, nullptr, file_numbers);
+  return WriteSummaryReports(dir, dir.Input(kSummaryFile), nullptr, nullptr, file_numbers);
 }
 
 Result<SummaryTotals> SummaryRun(const std::string& data_dir, ReportObserver& observer) {

@@ -232,7 +232,7 @@ struct Stage1Output {
 Result<Stage1Output> Stage1(const std::string& data_dir,
                             std::unique_ptr<SortedMap::Builder>* builder) {
   DataDir dir(data_dir);
-  ScanReportReader reader(dir.File(kScanReportFile));
+  ScanReportReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
   if (!out.ok()) return out.error();
@@ -609,7 +609,7 @@ struct FastStage1Output {
 std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
                                                    SortedMap::Builder& builder) {
   DataDir dir(data_dir);
-  BlockReader reader(dir.File(kScanReportFile));
+  BlockReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Result<FastStage1Output>(Error{std::string(kScanReportMissing)});
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
   if (!out.ok()) return Result<FastStage1Output>(out.error());
@@ -762,7 +762,7 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) {
   return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
     DataDir dir(data_dir);
-    Result<SortedMap> map = LoadSorted(dir.File(kMapFile), observer);
+    Result<SortedMap> map = LoadSorted(dir.Input(kMapFile), observer);
     if (!map.ok()) return map.error();
     return WriteXrefFiles(dir, *map, nullptr, nullptr);
   });

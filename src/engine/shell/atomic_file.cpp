@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/platform/platform.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -55,6 +56,18 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, Durability durabi
   return AtomicFile(path, std::move(temp), file, durability);
 }
 
+Result<AtomicFile> AtomicFile::CreateUserFile(const std::string& name, Durability durability) {
+  const platform::OutputTarget where = platform::ResolveOutput(name);
+  if (where.error != 0) return WriteError(name, where.error);
+  if (!where.as_is) return Create(where.target, durability);
+  int err = 0;
+  std::FILE* file = platform::OpenAsIs(where.target, err);
+  if (file == nullptr) return WriteError(name, err);
+  AtomicFile out(name, name, file, durability);
+  out.as_is_ = true;
+  return out;
+}
+
 AtomicFile::AtomicFile(std::string path, std::string temp_path, std::FILE* file,
                        Durability durability)
     : path_(std::move(path)),
@@ -69,6 +82,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       durability_(other.durability_),
       finished_(std::exchange(other.finished_, false)),
       holds_replaced_(std::exchange(other.holds_replaced_, false)),
+      as_is_(other.as_is_),
       error_(other.error_),
       size_(other.size_) {}
 
@@ -81,6 +95,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     durability_ = other.durability_;
     finished_ = std::exchange(other.finished_, false);
     holds_replaced_ = std::exchange(other.holds_replaced_, false);
+    as_is_ = other.as_is_;
     error_ = other.error_;
     size_ = other.size_;
   }
@@ -123,13 +138,14 @@ Status AtomicFile::Finish() {
   int err = error_;
   errno = 0;
   if ((std::fflush(file_) != 0 || std::ferror(file_)) && err == 0) err = errno ? errno : EIO;
-  if (durability_ == Durability::kFlushed && err == 0) {
+  // A FIFO or a device has no disk to flush to.
+  if (durability_ == Durability::kFlushed && err == 0 && !as_is_) {
     err = platform::FlushToDisk(file_);
     if (err == 0) Flushed(path_);
   }
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && err == 0) err = errno ? errno : EIO;
   if (err != 0) {
-    platform::RemoveFile(temp_path_);
+    if (!as_is_) platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
   }
   finished_ = true;
@@ -138,6 +154,11 @@ Status AtomicFile::Finish() {
 
 Status AtomicFile::Commit() {
   if (Status finished = Finish(); !finished.ok()) return finished;
+  if (as_is_) {
+    finished_ = false;  // its bytes are where they go
+    return {};
+  }
+  if (durability_ == Durability::kRenamed && JoinCommitGroup(*this)) return {};
   if (int err = PutInPlace(); err != 0) {
     platform::RemoveFile(temp_path_);
     return WriteError(path_, err);
@@ -155,6 +176,10 @@ Status AtomicFile::Commit() {
 
 int AtomicFile::TryExchange() {
   if (!finished_) return EBADF;
+  if (as_is_) {
+    finished_ = false;
+    return 0;
+  }
   // A list is on disk already (Finish flushed it): a plain rename costs nothing more, and keeps
   // its commit the simple one that its directory flush makes durable.
   if (durability_ == Durability::kFlushed) return kNoExchange;
@@ -182,11 +207,11 @@ void AtomicFile::Discard() {
   DropReplaced();
   if (file_ != nullptr) {
     std::fclose(std::exchange(file_, nullptr));
-    platform::RemoveFile(temp_path_);
+    if (!as_is_) platform::RemoveFile(temp_path_);
   }
   if (finished_) {
     finished_ = false;
-    platform::RemoveFile(temp_path_);
+    if (!as_is_) platform::RemoveFile(temp_path_);
   }
 }
 
@@ -241,6 +266,12 @@ std::optional<long> TempFileOwner(std::string_view file_name) {
     pid = pid * 10 + (c - '0');
   }
   return pid;
+}
+
+bool IsTempFileOf(std::string_view file_name, std::string_view target_name) {
+  return TempFileOwner(file_name).has_value() && file_name.size() > target_name.size() &&
+         file_name.substr(0, target_name.size()) == target_name &&
+         file_name.substr(target_name.size(), kTempMark.size()) == kTempMark;
 }
 
 }  // namespace datehunt

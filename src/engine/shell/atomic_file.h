@@ -31,6 +31,13 @@ class AtomicFile {
   // is not possible.
   static Result<AtomicFile> Create(const std::string& path,
                                    Durability durability = Durability::kRenamed);
+  // The same for a file that the user names or keeps (dhbatch --output FILE, the lists): a
+  // symbolic link is followed, and its last target replaced (or created) the same way, the link
+  // kept; a FIFO, a device or a descriptor of the process (/dev/stdout) is opened and written as
+  // it is, with nothing beside it to rename (platform::ResolveOutput). path() is where the bytes
+  // go.
+  static Result<AtomicFile> CreateUserFile(const std::string& name,
+                                           Durability durability = Durability::kRenamed);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
@@ -57,7 +64,8 @@ class AtomicFile {
   // reported here, with the reason of the first one ("No space left on device").
   Status Finish();
   // Finishes the file when that is not done yet and renames it into place (flushing its directory
-  // after, when it was created kFlushed). On failure the target is left as it was.
+  // after, when it was created kFlushed). On failure the target is left as it was. A generated
+  // output joins the open CommitGroup instead, when there is one, and the object is left empty.
   Status Commit();
   // Drops the temporary file; the target keeps its previous content.
   void Discard();
@@ -77,7 +85,8 @@ class AtomicFile {
   bool holds_replaced() const { return holds_replaced_; }
 
   const std::string& path() const { return path_; }
-  // Where the bytes are until Commit; a finished file can be read there.
+  // Where the bytes are until Commit; a finished file can be read there. path() for a file written
+  // as it is.
   const std::string& temp_path() const { return temp_path_; }
 
   // Called with the path of every file and directory that a commit flushes to disk, in that
@@ -95,6 +104,7 @@ class AtomicFile {
   Durability durability_ = Durability::kRenamed;
   bool finished_ = false;        // closed, the complete bytes at temp_path_
   bool holds_replaced_ = false;  // the previous file at temp_path_, put aside by an exchange
+  bool as_is_ = false;           // written straight to path_ (a FIFO, a device): nothing beside
   int error_ = 0;                // errno of the first failed write
   std::uint64_t size_ = 0;       // bytes written
 };
@@ -109,6 +119,8 @@ std::string TempFilePrefix(std::string_view target_name);
 // The process that made the temporary file FILE_NAME (a name without its folder), or nothing
 // when FILE_NAME is not named like one.
 std::optional<long> TempFileOwner(std::string_view file_name);
+// Whether FILE_NAME is a temporary file of the target TARGET_NAME (names without their folder).
+bool IsTempFileOf(std::string_view file_name, std::string_view target_name);
 
 // Puts the file FROM in the place of TO: exchanges the two when TO exists and the system can,
 // else renames FROM over TO. 0, or an errno value. EXCHANGED tells whether the previous file of

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,71 @@ namespace {
 
 std::string NameOf(const std::string& path) {
   return fs::path(path).filename().string();
+}
+
+// PATH made absolute and normal, without a trailing separator, so that two names of one file
+// or folder compare equal.
+fs::path Normal(const fs::path& path) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(path, ec);
+  if (ec) whole = path;
+  whole = whole.lexically_normal();
+  if (!whole.has_filename() && whole.has_relative_path()) whole = whole.parent_path();
+  return whole;
+}
+
+// A field of a record line that may hold any byte: %, space, CR and LF as %25, %20, %0D, %0A.
+std::string EncodeField(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case ' ':
+        out += "%20";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> DecodeField(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size() ||
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
+            text.data() + i + 3) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(value));
+    i += 2;
+  }
+  return out;
+}
+
+// The fields of LINE between single spaces.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t at = 0;;) {
+    const size_t space = line.find(' ', at);
+    fields.push_back(line.substr(at, space - at));
+    if (space == std::string_view::npos) return fields;
+    at = space + 1;
+  }
 }
 
 Error RenameError(const std::string& path, int err) {
@@ -74,25 +140,39 @@ std::optional<std::uint64_t> Number(std::string_view digits) {
   return n;
 }
 
-// The line LINE of a record in DIR; nothing for a line that names no two files of DIR.
+// The line LINE of a record in DIR. Nothing for a line that is not one, that would lead out of
+// DIR or, for a file of another folder, put anything but a temporary file named for its target
+// in that target's place.
 std::optional<RecordLine> ParseRecordLine(const fs::path& dir, std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (size_t at = 0; at <= line.size();) {
-    const size_t space = std::min(line.find(' ', at), line.size());
-    fields.push_back(line.substr(at, space - at));
-    at = space + 1;
-  }
-  if (fields.size() < 2) return std::nullopt;
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() < 2 || fields.size() > 5) return std::nullopt;
   RecordLine r;
-  r.temp = dir / fields[0];
-  r.target = dir / fields[1];
-  // Only names of this directory, never a path that leads out of it.
-  if (r.temp.filename() != r.temp.lexically_relative(dir) ||
-      r.target.filename() != r.target.lexically_relative(dir)) {
-    return std::nullopt;
-  }
   if (fields.size() > 2) r.identity = Number(fields[2]).value_or(0);
   if (fields.size() > 3) r.length = Number(fields[3]);
+  if (fields.size() < 5) {
+    r.temp = dir / fields[0];
+    r.target = dir / fields[1];
+    // Only names of this directory, never a path that leads out of it.
+    if (r.temp.filename() != r.temp.lexically_relative(dir) ||
+        r.target.filename() != r.target.lexically_relative(dir)) {
+      return std::nullopt;
+    }
+    return r;
+  }
+  const std::optional<std::string> temp = DecodeField(fields[0]);
+  const std::optional<std::string> target = DecodeField(fields[1]);
+  const std::optional<std::string> folder = DecodeField(fields[4]);
+  if (!temp || !target || !folder) return std::nullopt;
+  const fs::path where = platform::PathOf(*folder);
+  const fs::path temp_name = platform::PathOf(*temp);
+  const fs::path target_name = platform::PathOf(*target);
+  if (!where.is_absolute() || temp_name != temp_name.filename() ||
+      target_name != target_name.filename() || target_name.empty() || target_name == "." ||
+      target_name == ".." || !IsTempFileOf(*temp, *target)) {
+    return std::nullopt;
+  }
+  r.temp = where / temp_name;
+  r.target = where / target_name;
   return r;
 }
 
@@ -146,6 +226,28 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
   return status;
 }
 
+// The record line of FILE, to be put in place in DIR (made Normal).
+std::string RecordLineOf(const fs::path& dir, const AtomicFile& file) {
+  // The new file's identity lets the next run tell it from a previous file that an exchange left
+  // under the temporary name, and its length tells it whether the file is whole.
+  const std::string numbers =
+      std::to_string(platform::FileIdentity(file.temp_path())) + " " + std::to_string(file.size());
+  const fs::path folder = Normal(platform::PathOf(file.path())).parent_path();
+  if (folder != dir) {
+    return EncodeField(platform::PathOf(file.temp_path()).filename().string()) + " " +
+           EncodeField(platform::PathOf(file.path()).filename().string()) + " " + numbers + " " +
+           EncodeField(folder.string());
+  }
+  return NameOf(file.temp_path()) + " " + NameOf(file.path()) + " " + numbers;
+}
+
+// The one open group, and the lock over it and its files.
+std::mutex group_mutex;
+CommitGroup* open_group = nullptr;  // guarded by group_mutex
+
+// Puts the finished FILES in place under one commit record in DIR: CommitFiles without a group.
+Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files);
+
 }  // namespace
 
 Status CommitFiles(const std::string& dir, std::initializer_list<AtomicFile*> files) {
@@ -159,6 +261,15 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
       return finished;
     }
   }
+  bool joined = false;
+  for (AtomicFile* file : files) joined = JoinCommitGroup(*file);
+  if (joined) return {};
+  return PutSetInPlace(dir, files);
+}
+
+namespace {
+
+Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files) {
   // A target that a rename cannot replace (a directory in its place) is found before anything
   // is renamed, so that the set is not left half in place.
   for (AtomicFile* file : files) {
@@ -171,13 +282,8 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   const std::string record_path = (platform::PathOf(dir) / kCommitRecordFile).string();
   Result<AtomicFile> record = AtomicFile::Create(record_path);
   if (!record.ok()) return record.error();
-  for (AtomicFile* file : files) {
-    // The new file's identity lets the next run tell it from a previous file that an exchange
-    // left under the temporary name, and its length tells it whether the file is whole.
-    record->WriteRecord(NameOf(file->temp_path()) + " " + NameOf(file->path()) + " " +
-                        std::to_string(platform::FileIdentity(file->temp_path())) + " " +
-                        std::to_string(file->size()));
-  }
+  const fs::path root = Normal(platform::PathOf(dir));
+  for (AtomicFile* file : files) record->WriteRecord(RecordLineOf(root, *file));
   if (Status written = record->Commit(); !written.ok()) {
     for (AtomicFile* f : files) f->Discard();
     return written;
@@ -207,15 +313,68 @@ Status CommitFiles(const std::string& dir, std::span<AtomicFile* const> files) {
   for (size_t i = 0; i < set.size(); ++i) {
     if (errors[i] != 0) return RenameError(set[i]->path(), errors[i]);
   }
-  platform::RemoveFile(record_path);
-  Step(++step);
-  // The set is whole in place; the previous files, now under the temporary names, go side by side.
+  // The set is whole in place. The previous files of another folder, now under the temporary
+  // names, go while the record still names them: the next run sweeps only the data directory.
   std::vector<AtomicFile*> replaced;
   for (AtomicFile* file : set) {
-    if (file->holds_replaced()) replaced.push_back(file);
+    if (!file->holds_replaced()) continue;
+    if (Normal(platform::PathOf(file->path())).parent_path() == root) {
+      replaced.push_back(file);
+    } else {
+      file->DropReplaced();
+    }
   }
+  platform::RemoveFile(record_path);
+  Step(++step);
+  // The previous files, now under the temporary names, go side by side.
   SideBySide(replaced.size(), [&replaced](size_t i) { replaced[i]->DropReplaced(); });
   return {};
+}
+
+}  // namespace
+
+CommitGroup::CommitGroup(std::string dir) : dir_(std::move(dir)) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  open_group = this;
+}
+
+CommitGroup::~CommitGroup() {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == this) open_group = nullptr;
+  files_.clear();
+}
+
+Status CommitGroup::Commit() {
+  {
+    std::lock_guard<std::mutex> lock(group_mutex);
+    if (open_group == this) open_group = nullptr;
+  }
+  if (files_.empty()) return {};
+  std::vector<AtomicFile*> set;
+  for (AtomicFile& file : files_) set.push_back(&file);
+  return PutSetInPlace(dir_, set);
+}
+
+bool JoinCommitGroup(AtomicFile& file) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == nullptr) return false;
+  std::vector<AtomicFile>& files = open_group->files_;
+  const fs::path target = Normal(platform::PathOf(file.path()));
+  // A later version of a target replaces the earlier one.
+  std::erase_if(files,
+                [&](const AtomicFile& f) { return Normal(platform::PathOf(f.path())) == target; });
+  files.push_back(std::move(file));
+  return true;
+}
+
+std::string StagedPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(group_mutex);
+  if (open_group == nullptr) return path;
+  const fs::path wanted = Normal(platform::PathOf(path));
+  for (const AtomicFile& file : open_group->files_) {
+    if (Normal(platform::PathOf(file.path())) == wanted) return file.temp_path();
+  }
+  return path;
 }
 
 void SetCommitStepWatcher(CommitStepWatcher watcher) {

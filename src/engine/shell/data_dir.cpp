@@ -8,6 +8,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/commit_set.h"
 #include "engine/shell/shipped_files.h"
 
 namespace datehunt {
@@ -15,6 +16,10 @@ namespace datehunt {
 namespace fs = std::filesystem;
 
 DataDir::DataDir(const std::string& root) : root_(platform::PathOf(root)) {}
+
+std::string DataDir::Input(std::string_view name) const {
+  return StagedPath(File(name));
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code ec;

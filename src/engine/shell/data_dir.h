@@ -50,6 +50,9 @@ class DataDir {
   const std::filesystem::path& root() const { return root_; }
   // The full path of NAME inside the directory.
   std::string File(std::string_view name) const { return (root_ / name).string(); }
+  // The path to read NAME from: where an open CommitGroup keeps its new content, else File(NAME).
+  // Every run reads the outputs of earlier runs through it.
+  std::string Input(std::string_view name) const;
 
   // The shipped files that PrepareDataDir replaced, because they were an earlier release's.
   const std::vector<std::string>& refreshed() const { return refreshed_; }

@@ -24,7 +24,7 @@ Result<std::vector<std::string>> LoadListFile(const std::string& path) {
 }
 
 Status WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
-  auto file = AtomicFile::Create(path, Durability::kFlushed);
+  auto file = AtomicFile::CreateUserFile(path, Durability::kFlushed);
   if (!file) return file.error();
   for (const std::string& line : lines) file->WriteRecord(line);
   return file->Commit();

@@ -19,6 +19,8 @@ Result<std::vector<std::string>> LoadListFile(const std::string& path);
 // Replaces the file at PATH with LINES, one per line, without their trailing spaces. The
 // replacement is atomic and durable (Durability::kFlushed): on failure the previous file stays
 // whole and the error says why; after a crash the file is the old list or the new one, whole.
+// A list that is a symbolic link (user.txt linked to a shared list) is written through it: its
+// target is replaced, and flushed with its own folder, the link kept.
 Status WriteListFile(const std::string& path, const std::vector<std::string>& lines);
 
 // The first line of a one-line field store (export.txt, editor.txt), or nothing when the file is

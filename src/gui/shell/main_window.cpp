@@ -1,7 +1,6 @@
 #include "gui/shell/main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -52,6 +51,9 @@ namespace {
 
 constexpr char kReleaseLine[] = "DATEHUNT Release 1.0";
 constexpr char kCancelledLine[] = "Scan cancelled.";
+constexpr char kPageStartLine[] = "Start assessment page processing";
+constexpr char kPageEndLine[] = "End assessment page processing";
+constexpr char kPageCancelledLine[] = "Assessment page processing cancelled.";
 
 // Carries the scan's events to the window through the run's sink.
 class ScanToSink : public ScanObserver {
@@ -358,22 +360,34 @@ void MainWindow::OnExport() {
 
 void MainWindow::OnAssessmentPage() {
   const std::string page = context_.data_dir.File(kAssessmentPageFile);
-  Result<HtmlReportEnd> end = [&] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<HtmlReportEnd> written =
-        WriteHtmlReport({context_.data_dir.root().string(), page, "", kDefaultHtmlMaxHits});
-    QApplication::restoreOverrideCursor();
-    return written;
-  }();
-  if (!end.ok()) {
-    ShowMessage(this, QString::fromStdString(end.error().message));
-    return;
-  }
-  if (end->refused) {
-    ShowMessage(this, QString::fromStdString(HtmlLimitMessage(end->hits, kDefaultHtmlMaxHits,
-                                                              HtmlLimitAdvice::kWindow)));
-    return;
-  }
+  // The page is written on the worker, with the data directory's lock, as every long run is.
+  RunInWorker(
+      [data_dir = context_.data_dir.root().string(), page](RunSink& sink) {
+        sink.ListAdd(kPageStartLine);
+        const Result<HtmlReportEnd> end =
+            WriteHtmlReport({data_dir, page, "", kDefaultHtmlMaxHits, sink.cancel()});
+        if (!end.ok()) {
+          sink.Message(end.error().message, std::string(kErrorTitle));
+          return RunEnd::kError;
+        }
+        if (end->cancelled) {
+          sink.ListAdd(kPageCancelledLine);
+          return RunEnd::kCancelled;
+        }
+        if (end->refused) {
+          sink.Message(HtmlLimitMessage(end->hits, kDefaultHtmlMaxHits, HtmlLimitAdvice::kWindow),
+                       std::string(kErrorTitle));
+          return RunEnd::kError;
+        }
+        sink.ListAdd(kPageEndLine);
+        return RunEnd::kNormal;
+      },
+      [this, page](RunEnd end) {
+        if (end == RunEnd::kNormal) OpenAssessmentPage(page);
+      });
+}
+
+void MainWindow::OpenAssessmentPage(const std::string& page) {
   // The page opens in the desktop's browser (or the program DATEHUNT_BROWSER names), started
   // as a program with the page as its one argument, never through a shell.
   const char* browser = std::getenv("DATEHUNT_BROWSER");

@@ -6,13 +6,14 @@
 // OnExport (MENU18, DHEXPORT), OnAssessmentPage (MENU19, the HTML page in the browser),
 // OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP), OnMultifileScan (PUSH2, DHFILE),
 // OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15, DHSUM). Long runs (Scan, Cross Reference,
-// Summarize) go through RunInWorker.
+// Summarize, the assessment page) go through RunInWorker.
 #pragma once
 
 #include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/shell/forms.h"
@@ -84,6 +85,8 @@ class MainWindow : public QMainWindow {
   void OnResults();
   void OnExport();
   void OnAssessmentPage();
+  // Hands the written PAGE to the browser; a browser that cannot start is told in a message box.
+  void OpenAssessmentPage(const std::string& page);
   void OnStatistics();
   void OnCrossReference();
   void OnSummarize();

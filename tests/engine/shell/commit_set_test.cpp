@@ -13,6 +13,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/data_dir.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/signals.h"
 #include "support/test_support.h"
@@ -316,6 +317,140 @@ TEST(RecoverDataDir, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{"map.txt.dhtmp-" + alive + "-a1b2c3", "scanprt.txt",
                                       "scanprt.txt.aB3xYz", "scanprt.txt.backup"}));
+}
+
+// While a group is open the outputs of several commits, one of them in another folder, wait
+// beside their targets, where the next runs read them; the group's commit puts them all in place
+// at once. A list (durable) is not an output of the group and goes in place at once.
+TEST(CommitGroup, KeepsTheOutputsBesideTheirTargetsUntilItCommits) {
+  TempDir top;
+  const fs::path dir = top.path() / "data";
+  const fs::path pages = top.path() / "my pages";
+  fs::create_directories(dir);
+  fs::create_directories(pages);
+  for (const char* name : {"a.txt", "b.txt", "user.txt"}) WriteFile(dir / name, "old\n");
+  WriteFile(pages / "the page.html", "old page\n");
+  {
+    CommitGroup group(dir.string());
+    auto a = AtomicFile::Create((dir / "a.txt").string());
+    ASSERT_TRUE(a.ok());
+    a->Write("first a\n");
+    ASSERT_TRUE(CommitFiles(dir.string(), {&*a}).ok());
+    EXPECT_EQ(ReadFile(DataDir(dir).Input("a.txt")), "first a\n");
+    a = AtomicFile::Create((dir / "a.txt").string());  // a later version of a.txt
+    ASSERT_TRUE(a.ok());
+    a->Write("new a\n");
+    ASSERT_TRUE(CommitFiles(dir.string(), {&*a}).ok());
+    ASSERT_TRUE(WriteFileAtomically((dir / "b.txt").string(), "new b\n").ok());
+    ASSERT_TRUE(WriteFileAtomically((pages / "the page.html").string(), "new page\n").ok());
+    ASSERT_TRUE(
+        WriteFileAtomically((dir / "user.txt").string(), "new list\n", Durability::kFlushed).ok());
+
+    EXPECT_EQ(ReadFile(DataDir(dir).Input("a.txt")), "new a\n");
+    EXPECT_EQ(ReadFile(StagedPath((dir / "b.txt").string())), "new b\n");
+    EXPECT_EQ(ReadFile(StagedPath((pages / "the page.html").string())), "new page\n");
+    EXPECT_EQ(DataDir(dir).Input("user.txt"), DataDir(dir).File("user.txt"));
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "old\n");
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "old\n");
+    EXPECT_EQ(ReadFile(pages / "the page.html"), "old page\n");
+    EXPECT_EQ(ReadFile(dir / "user.txt"), "new list\n");
+    EXPECT_EQ(Names(dir).size(), 5u);  // a.txt and b.txt with their new files beside them
+
+    ASSERT_TRUE(group.Commit().ok());
+    EXPECT_EQ(DataDir(dir).Input("a.txt"), DataDir(dir).File("a.txt"));
+  }
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
+  EXPECT_EQ(ReadFile(pages / "the page.html"), "new page\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.txt", "b.txt", "user.txt"}));
+  EXPECT_EQ(Names(pages), std::vector<std::string>{"the page.html"});
+
+  // After the group, a commit goes in place at once again.
+  ASSERT_TRUE(WriteFileAtomically((dir / "b.txt").string(), "later b\n").ok());
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "later b\n");
+}
+
+TEST(CommitGroup, AGroupThatEndsUncommittedLeavesEveryTargetAsItWas) {
+  TempDir top;
+  const fs::path dir = top.path() / "data";
+  fs::create_directories(dir);
+  WriteFile(dir / "a.txt", "old a\n");
+  WriteFile(top.path() / "page.html", "old page\n");
+  {
+    CommitGroup group(dir.string());
+    ASSERT_TRUE(WriteFileAtomically((dir / "a.txt").string(), "new a\n").ok());
+    ASSERT_TRUE(WriteFileAtomically((dir / "c.txt").string(), "new c\n").ok());
+    ASSERT_TRUE(WriteFileAtomically((top.path() / "page.html").string(), "new page\n").ok());
+  }
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "old a\n");
+  EXPECT_EQ(ReadFile(top.path() / "page.html"), "old page\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(Names(top.path()), (std::vector<std::string>{"data", "page.html"}));
+}
+
+// A group's commit ended at each of its steps, as under kill -9: once the next run has looked,
+// every file of the group is the new one, the one in another folder (whose name has a space)
+// included, and nothing is left beside them.
+TEST(CommitGroup, AProcessEndedAtAnyStepOfItsCommitLeavesTheNewSetOnceRecovered) {
+  for (int end_at = 0; end_at <= 3; ++end_at) {
+    TempDir top;
+    const fs::path dir = top.path() / "data";
+    const fs::path pages = top.path() / "pages 100%";
+    fs::create_directories(dir);
+    fs::create_directories(pages);
+    WriteFile(dir / "a.txt", "old a\n");
+    WriteFile(pages / "a page.html", "old page\n");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static int stop_at;
+      stop_at = end_at;
+      SetCommitStepWatcher([](int step) {
+        if (step == stop_at) _exit(7);
+      });
+      CommitGroup group(dir.string());
+      if (!WriteFileAtomically((dir / "a.txt").string(), "new a\n").ok()) _exit(3);
+      if (!WriteFileAtomically((pages / "a page.html").string(), "new page\n").ok()) _exit(3);
+      (void)group.Commit();
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "step " << end_at;
+    ASSERT_TRUE(RecoverDataDir(dir.string()).ok()) << "step " << end_at;
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n") << "step " << end_at;
+    EXPECT_EQ(ReadFile(pages / "a page.html"), "new page\n") << "step " << end_at;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"a.txt"}) << "step " << end_at;
+    EXPECT_EQ(Names(pages), std::vector<std::string>{"a page.html"}) << "step " << end_at;
+  }
+}
+
+// An entry for a file of another folder puts only a temporary file named for its target in
+// that target's place, in an absolute folder; a record made up to do anything else moves nothing.
+TEST(RecoverDataDir, AnEntryOfAnotherFolderRenamesOnlyATemporaryFileOverItsTarget) {
+  TempDir top;
+  const fs::path dir = top.path() / "data";
+  const fs::path other = top.path() / "other";
+  fs::create_directories(dir);
+  fs::create_directories(other);
+  const std::string tag = ".dhtmp-" + std::to_string(EndedProcess()) + "-";
+  const std::string folder = other.string();
+  WriteFile(other / "keep.txt", "kept\n");
+  WriteFile(other / "secret", "bytes\n");
+  WriteFile(other / ("p.html" + tag + "Qw3rty"), "new page\n");
+  WriteFile(dir / "datehunt.commit",
+            "secret keep.txt 0 6 " + folder + "\n" +                       // not a temporary file
+                "p.html" + tag + "Qw3rty keep.txt 0 9 " + folder + "\n" +  // not one of keep.txt
+                "p.html" + tag + "Qw3rty ../p.html 0 9 " + folder + "\n" + "p.html" + tag +
+                "Qw3rty p.html 0 9 other\n" +  // not an absolute folder
+                "p.html" + tag + "Qw3rty p.html 0 9 " + folder + "\n");
+  ASSERT_TRUE(RecoverDataDir(dir.string()).ok());
+  EXPECT_EQ(ReadFile(other / "keep.txt"), "kept\n");
+  EXPECT_EQ(ReadFile(other / "secret"), "bytes\n");
+  EXPECT_EQ(ReadFile(other / "p.html"), "new page\n");
+  EXPECT_EQ(Names(other), (std::vector<std::string>{"keep.txt", "p.html", "secret"}));
+  EXPECT_FALSE(fs::exists(top.path() / "p.html"));
+  EXPECT_FALSE(fs::exists(dir / "datehunt.commit"));
 }
 
 TEST(DirLock, ASecondHolderWaitsItsTimeAndIsToldWhichDirectoryIsBusy) {

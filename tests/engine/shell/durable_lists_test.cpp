@@ -144,6 +144,24 @@ TEST(DurableLists, TheSystemCallsFlushTheFileBeforeTheRenameAndTheDirectoryAfter
   EXPECT_TRUE(directory_flushed) << test::ReadFile(log);
 }
 
+// A list linked to a shared one is saved through the link: the shared list is flushed, then the
+// folder that holds it, where its rename took place.
+TEST(DurableLists, AListBehindALinkIsFlushedWithItsOwnFolder) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  std::filesystem::create_directories(dir.path() / "shared");
+  test::WriteFile(dir.path() / "shared" / "terms.txt", "OLD\n");
+  std::filesystem::create_symlink("../shared/terms.txt", dir.path() / "data" / "user.txt");
+  FlushRecorder recorder;
+  ASSERT_TRUE(WriteListFile((dir.path() / "data" / "user.txt").string(), {"ONE"}).ok());
+  const std::filesystem::path shared = dir.path() / "shared";
+  ASSERT_EQ(flushed.size(), 2u);
+  EXPECT_TRUE(std::filesystem::equivalent(flushed[0], shared / "terms.txt")) << flushed[0];
+  EXPECT_TRUE(std::filesystem::equivalent(flushed[1], shared)) << flushed[1];
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "data" / "user.txt"));
+  EXPECT_EQ(test::ReadFile(dir.path() / "shared" / "terms.txt"), "ONE\n");
+}
+
 // The shipped files copied into a new data directory become lists the user edits: each copy is
 // flushed, then the directory, as a saved list is.
 TEST(DurableLists, TheShippedCopiesAreFlushedAsListsAre) {

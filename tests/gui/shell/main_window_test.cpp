@@ -1,6 +1,9 @@
 #include "gui/shell/main_window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +24,7 @@
 #include "engine/page/html_report.h"
 #include "engine/scan/scan_run.h"
 #include "engine/scan/term_table.h"
+#include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/shell/file_boxes.h"
@@ -420,6 +424,7 @@ TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
   {
     ModalCloser closer("MESSAGE");
     Trigger("MENU19");
+    ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
     ASSERT_EQ(closer.texts().size(), 1);
     EXPECT_TRUE(closer.texts()[0].contains("Scan again")) << closer.texts()[0].toStdString();
   }
@@ -444,6 +449,8 @@ TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
   EXPECT_EQ(test::SplitLines(test::ReadFile(args)), std::vector<std::string>{page});
   EXPECT_NE(test::ReadFile(page).find("DATES.CBL"), std::string::npos);
   EXPECT_TRUE(window_->statusBar()->currentMessage().contains("Assessment page written"));
+  ASSERT_FALSE(ListLines().empty());
+  EXPECT_EQ(ListLines().back(), "End assessment page processing");
 
   ::setenv("DATEHUNT_BROWSER", (home_.temp.path() / "no such browser").c_str(), 1);
   {
@@ -453,6 +460,61 @@ TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
     EXPECT_TRUE(closer.texts()[0].contains("could not be started: "))
         << closer.texts()[0].toStdString();
   }
+  ::unsetenv("DATEHUNT_BROWSER");
+}
+
+// The page is written on the worker with the data directory's lock, as every long run: while
+// another process holds the lock the window waits for it without writing, keeps its commands
+// disabled and can cancel; once the lock is free the page is written and opened.
+TEST_F(MainWindowTest, TheAssessmentPageIsWrittenOnTheWorkerUnderTheLock) {
+  WriteFile(home_.File("user.txt"), "DATE\n");
+  const std::string source = (work_ / "src" / "DATES.CBL").string();
+  WriteFile(source, "       MOVE WS-DATE TO X.\n");
+  ScanRequest request;
+  request.data_dir = home_.context.data_dir.root().string();
+  request.files = std::vector<std::string>{source};
+  ScanObserver quiet;
+  ScanRun(request, quiet);
+  const std::filesystem::path browser = home_.temp.path() / "browser";
+  WriteFile(browser, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+  ::setenv("DATEHUNT_BROWSER", browser.c_str(), 1);
+  const std::string page = home_.File(kAssessmentPageFile);
+  const std::string lock_file = home_.File(std::string(kLockFile));
+
+  // Another run holds the lock: a cancel ends the wait, and no page is written.
+  int other = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  Trigger("MENU19");
+  EXPECT_TRUE(window_->running());
+  for (const char* name : kRunCommands) EXPECT_FALSE(Command(name)->isEnabled()) << name;
+  QTest::qWait(100);  // the window goes on handling events meanwhile
+  EXPECT_FALSE(std::filesystem::exists(page));
+  QTest::mouseClick(Find<QPushButton>("CANCEL"), Qt::LeftButton);
+  ::close(other);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }));
+  ASSERT_FALSE(ListLines().empty());
+  EXPECT_EQ(ListLines().back(), "Assessment page processing cancelled.");
+  EXPECT_FALSE(std::filesystem::exists(page));
+  EXPECT_TRUE(AllRunCommandsEnabled());
+
+  // The lock taken and freed again: the page waits for it, then is written and opened.
+  other = ::open(lock_file.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  Trigger("MENU19");
+  QTest::qWait(100);
+  EXPECT_TRUE(window_->running());
+  EXPECT_FALSE(std::filesystem::exists(page));
+  ::close(other);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->running(); }, 15000));
+  ASSERT_FALSE(ListLines().empty());
+  EXPECT_EQ(ListLines().back(), "End assessment page processing");
+  EXPECT_NE(test::ReadFile(page).find("DATES.CBL"), std::string::npos);
+  const std::filesystem::path args = browser.string() + ".args";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(args); }, 10000));
+  EXPECT_EQ(test::SplitLines(test::ReadFile(args)), std::vector<std::string>{page});
   ::unsetenv("DATEHUNT_BROWSER");
 }
 
