@@ -563,6 +563,71 @@ TEST_F(MachineOutputTest, CopybookRunsFollowTheSchemasAndServeAsBaselines) {
   EXPECT_EQ(Run(args).code, 1);
 }
 
+// The begin records of a JSON Lines output: the paths of the files in it, in order.
+std::vector<std::string> BegunPaths(const std::string& jsonl) {
+  std::vector<std::string> paths;
+  const std::string begin = R"({"type":"begin","data":{"path":{"text":")";
+  for (const std::string& line : SplitLines(jsonl)) {
+    if (line.rfind(begin, 0) == 0) {
+      paths.push_back(line.substr(begin.size(), line.find("\"}", begin.size()) - begin.size()));
+    }
+  }
+  return paths;
+}
+
+// A repository whose copybooks lie in the tree that CI scans, with --copybook-path naming
+// them: a copybook listed and included is one file of the run, counted and scanned once, and
+// the gate passes. Listed twice, in a cycle or past its includer's reach, it is still one file.
+TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
+  fs::copy(test::SourceDir() / "tests/fixtures/copytree", dir.path(),
+           fs::copy_options::recursive);
+  Put(dir.path() / "loop/A.cpy", "       COPY B.\n       05 A-DATE PIC X.\n");
+  Put(dir.path() / "loop/B.cpy", "       COPY A.\n       05 B-DATE PIC X.\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> scanned;  // in order
+  };
+  const std::vector<Case> cases = {
+      {"the tree",
+       {"--copybook-path", "src/cpy", "src/"},
+       {"src/cbl/PAYDAY.cbl", "src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"a copybook listed twice",
+       {"--copybook-path", "src/cpy", "src/", "src/cpy/STAMP.cpy"},
+       {"src/cbl/PAYDAY.cbl", "src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"copybooks only",
+       {"--copybook-path", "src/cpy", "src/cpy"},
+       {"src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"two copybooks that include each other", {"--copybook-path", "loop", "loop"},
+       {"loop/A.cpy", "loop/B.cpy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t files = c.scanned.size();
+    for (const char* format : {"jsonl", "sarif"}) {
+      for (const char* jobs : {"1", "4"}) {
+        std::vector<std::string> args = {"scan",         "--default-terms", "--jobs", jobs,
+                                         "--no-reports", "--format",        format};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Output o = Run(args);
+        EXPECT_EQ(o.code, 0) << format << " --jobs " << jobs << "\n" << o.err;
+        EXPECT_TRUE(Has(o.err, "Scanned " + std::to_string(files) + " of " +
+                                   std::to_string(files) + " files"))
+            << o.err;
+        if (format == std::string("sarif")) {
+          EXPECT_TRUE(Has(o.out, R"("executionSuccessful":true)")) << o.out;
+          continue;
+        }
+        EXPECT_EQ(BegunPaths(o.out), c.scanned) << o.out;
+        const std::string count = std::to_string(files);
+        EXPECT_TRUE(Has(o.out, R"({"type":"summary","data":{"files":)" + count +
+                                   R"(,"files_scanned":)" + count + ","))
+            << o.out;
+      }
+    }
+  }
+}
+
 TEST_F(MachineOutputTest, RenumberedSequenceAreasKeepTheFingerprints) {
   Put(dir.path() / "src/P.cbl",
       "000100 MOVE WS-DATE TO X.                                                PAYROLL1\n"

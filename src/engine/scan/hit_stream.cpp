@@ -683,7 +683,9 @@ void HitStream::FileDone(const StreamFileRecords& records) {
   totals_.new_hits += records.new_hits;
   if (records.unreadable) {
     ++totals_.files_unreadable;
-    if (settings_.format == HitFormat::kSarif) unreadable_.push_back(records.unreadable_name);
+    if (settings_.format == HitFormat::kSarif) {
+      not_scanned_.push_back("File not found: " + records.unreadable_name);
+    }
   }
   for (uint32_t i : records.matched) {
     if (!matched_[i]) {
@@ -691,6 +693,25 @@ void HitStream::FileDone(const StreamFileRecords& records) {
       ++totals_.unchanged;
     }
   }
+}
+
+void HitStream::FileFailed(std::string_view name, std::string_view reason, bool begun) {
+  ++totals_.files_listed;
+  ++totals_.files_unreadable;
+  if (settings_.format == HitFormat::kSarif) not_scanned_.emplace_back(reason);
+  if (settings_.format != HitFormat::kJsonLines) return;
+  std::string o;
+  if (!begun) {
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    AppendJsonData(o, name);
+    o.append("}}\n");
+  }
+  o.append("{\"type\":\"end\",\"data\":{\"path\":");
+  AppendJsonData(o, name);
+  o.append(",\"error\":");
+  AppendJsonString(o, reason, true);
+  o.append("}}\n");
+  Write(o);
 }
 
 void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
@@ -829,13 +850,13 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
     tail.append("}}\n");
   } else if (settings_.format == HitFormat::kSarif) {
     tail.append("\n],\"invocations\":[{\"executionSuccessful\":");
-    tail.append(unreadable_.empty() ? "true" : "false");
-    if (!unreadable_.empty()) {
+    tail.append(not_scanned_.empty() ? "true" : "false");
+    if (!not_scanned_.empty()) {
       tail.append(",\"toolExecutionNotifications\":[");
-      for (size_t i = 0; i < unreadable_.size(); ++i) {
+      for (size_t i = 0; i < not_scanned_.size(); ++i) {
         if (i > 0) tail.push_back(',');
         tail.append("{\"level\":\"error\",\"message\":{\"text\":");
-        AppendJsonString(tail, "File not found: " + unreadable_[i], true);
+        AppendJsonString(tail, not_scanned_[i], true);
         tail.append("}}");
       }
       tail.push_back(']');

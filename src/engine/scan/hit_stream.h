@@ -172,6 +172,10 @@ class HitStream {
   // In file order, on the run's thread: the bytes of a file and then its counts.
   void Write(std::string_view bytes);
   void FileDone(const StreamFileRecords& records);
+  // Instead of FileDone: file NAME was opened but could not be read to its end, REASON says why
+  // ("Cannot read NAME: ..."); its records are dropped and it is told as a file not scanned.
+  // BEGUN: its begin record was written already.
+  void FileFailed(std::string_view name, std::string_view reason, bool begun);
   // A run that followed COPY statements, after its last file: the hits that exist only under
   // REPLACING, written now, and the figures of every program, written with the totals.
   void CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
@@ -193,7 +197,7 @@ class HitStream {
   std::string root_;                     // absolute source root, ending in '/'
   HitStreamTotals totals_;
   std::vector<bool> matched_;  // baseline indexes found so far
-  std::vector<std::string> unreadable_;
+  std::vector<std::string> not_scanned_;  // SARIF: why each file not scanned was not
   bool first_result_ = true;
   bool copybooks_ = false;  // CopybookResults was called
   std::vector<ProgramStreamFigures> programs_;

@@ -970,13 +970,20 @@ class CopyRounds {
       : finder_(options), settings_(settings), observer_(observer) {}
 
   // Scans LISTED and the copybooks through SCAN_FILES (the scan of one round's files) into A;
-  // FILES_LISTED grows by the copybooks. Nullopt, or the early end of the run.
+  // FILES_LISTED is set to the files of the run: each listed file once, however often it is
+  // listed, and the copybooks found that are not listed. Every one of them is scanned once (or
+  // told as not found). Nullopt, or the early end of the run.
   template <typename ScanFiles>
-  std::optional<ScanEnd> Run(const std::vector<std::string>& listed, CopyAttribution& a,
+  std::optional<ScanEnd> Run(const std::vector<std::string>& listed_names, CopyAttribution& a,
                              ScanFiles& scan_files, uint64_t& files_listed) {
-    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
+    // A file listed twice is one file, scanned once.
+    std::vector<std::string> listed;
     std::map<std::string, size_t> listed_at;
-    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(Identity(listed[i]), i);
+    for (const std::string& name : listed_names) {
+      if (listed_at.emplace(Identity(name), listed.size()).second) listed.push_back(name);
+    }
+    files_listed = listed.size();
+    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
     std::vector<bool> is_copybook(listed.size(), false);
     for (size_t i = 0; i < listed.size(); ++i) {
       if (Cancelled(settings_.cancel)) return ScanEnd::kCancelled;
@@ -992,39 +999,18 @@ class CopyRounds {
     for (size_t i = 0; i < listed.size(); ++i) {
       if (!is_copybook[i]) names.push_back(listed[i]);
     }
-    std::vector<CopyWork> works(names.size());
-    std::vector<size_t> index;  // for each name after the first round: its file in A
-    for (size_t round = 1; !names.empty(); ++round) {
-      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
-      auto ended = scan_files(
-          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
-            size_t f;
-            if (!scan.opened || !scan.read_error.empty()) return;
-            if (round == 1) {
-              f = a.files.size();
-              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
-              contexts_.push_back({scan.facts.format, false, false});
-              files_of_.emplace(Identity(names[i]), f);
-            } else {
-              f = index[i];
-              a.files[f].hits = hits;
-              a.files[f].hit_lines = std::move(scan.hit_lines);
-            }
-            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
-            found.emplace_back(f, std::move(scan.copies));
-          });
-      if (ended) return ended;
-      names.clear();
-      works.clear();
-      index.clear();
-      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
-      for (auto& [f, copies] : found) {
-        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+    // The programs first; then the listed copybooks that no scanned file turned out to include
+    // (their includer could not be read, a cycle, too deep a nesting), as programs of their own.
+    for (;;) {
+      if (auto ended = Rounds(names, a, scan_files, files_listed)) return ended;
+      for (size_t i = 0; i < listed.size(); ++i) {
+        if (is_copybook[i] && files_of_.count(Identity(listed[i])) == 0) {
+          is_copybook[i] = false;  // handed to a scan once, whatever comes of it
+          names.push_back(listed[i]);
+        }
       }
-      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
-      files_listed += names.size();
+      if (names.empty()) return std::nullopt;
     }
-    return std::nullopt;
   }
 
   // Matches the copybooks of the inclusions with REPLACING that were found only after their
@@ -1062,6 +1048,47 @@ class CopyRounds {
   }
 
  private:
+  // The rounds from NAMES, new programs, on: each round scans the copybooks that the files of
+  // the round before include and no earlier round scanned. NAMES ends empty.
+  template <typename ScanFiles>
+  std::optional<ScanEnd> Rounds(std::vector<std::string>& names, CopyAttribution& a,
+                                ScanFiles& scan_files, uint64_t& files_listed) {
+    std::vector<CopyWork> works(names.size());
+    std::vector<size_t> index;  // for each name after the first round: its file in A
+    for (size_t round = 1; !names.empty(); ++round) {
+      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
+      auto ended = scan_files(
+          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
+            size_t f;
+            if (!scan.opened || !scan.read_error.empty()) return;
+            if (round == 1) {
+              f = a.files.size();
+              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+              contexts_.push_back({scan.facts.format, false, false});
+              files_of_.emplace(Identity(names[i]), f);
+            } else {
+              f = index[i];
+              a.files[f].hits = hits;
+              a.files[f].hit_lines = std::move(scan.hit_lines);
+            }
+            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            found.emplace_back(f, std::move(scan.copies));
+          });
+      if (ended) return ended;
+      names.clear();
+      works.clear();
+      index.clear();
+      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
+      for (auto& [f, copies] : found) {
+        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+      }
+      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
+      files_listed += unlisted_books_;
+      unlisted_books_ = 0;
+    }
+    return std::nullopt;
+  }
+
   // FileIdentity of PATH, looked up once.
   const std::string& Identity(const std::string& path) {
     auto it = identities_.find(path);
@@ -1093,6 +1120,7 @@ class CopyRounds {
       }
       auto listed = listed_name_.find(id);
       const std::string name = listed != listed_name_.end() ? listed->second : *path;
+      if (listed == listed_name_.end()) ++unlisted_books_;
       book = a.files.size();
       a.files.push_back({name, true, 0, {}});
       contexts_.push_back(c.context);
@@ -1203,6 +1231,7 @@ class CopyRounds {
   std::vector<CopyContext> contexts_;               // of each file of the attribution
   std::vector<ReplacingWork> late_;
   std::vector<std::vector<size_t>> includes_;  // the copybooks each file includes
+  uint64_t unlisted_books_ = 0;  // copybooks of the next round that are not listed files
 };
 
 // The run record's options and entries; the files are added as they are written.
@@ -1351,6 +1380,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   uint64_t report_mark = 0;
   uint64_t csv_mark = 0;
   size_t names_mark = 0;
+  bool stream_begun = false;  // bytes of the file being read were handed to the stream
   auto flush = [&](FileRecords& r, StreamFileRecords& st) -> size_t {
     if (outputs) {
       outputs->report().Hand(r.report);
@@ -1363,7 +1393,10 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     r.stats.clear();
     r.names.erase(0, names_mark);
     names_mark = 0;
-    if (stream != nullptr) stream->Write(st.text);
+    if (stream != nullptr && !st.text.empty()) {
+      stream->Write(st.text);
+      stream_begun = true;
+    }
     st.text.clear();
     return kFlushBytes;
   };
@@ -1401,6 +1434,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           csv_mark = outputs->csv().Mark() + records.csv.size();
         }
         names_mark = records.names.size();
+        stream_begun = false;
         FileScan scan = ScanFile(
             name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
             stream_records,
@@ -1421,6 +1455,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           }
           records.names.resize(names_mark);
           records.hits = 0;
+          if (stream != nullptr) stream->FileFailed(name, scan.read_error, stream_begun);
         } else if (stream != nullptr) {
           stream->Write(stream_records.text);
           stream->FileDone(stream_records);
@@ -1506,6 +1541,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           WriteFileStatistics(end, name, whole.lines);
           outputs->names().Write(name_line);
           outputs->stats().Write(end.stats);
+        }
+        if (stream != nullptr && whole.opened && !whole.read_error.empty()) {
+          stream->FileFailed(name, whole.read_error, false);
         }
         run.FileDone(name, whole, hits, false);
         done(piece.file, name, whole, hits);
