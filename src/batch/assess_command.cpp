@@ -98,6 +98,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   if (!options.scan_only.empty()) {
     return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
   }
+  html.source_root = options.source_root;
 
   ScanTotals scan;
   bool completed = false;

@@ -18,6 +18,11 @@
 #include "engine/shell/signals.h"
 #include "engine/shell/source_reader.h"
 
+// The product's public home page, when the build is given one (-DDH_HOME_URL=...).
+#ifndef DH_HOME_URL
+#define DH_HOME_URL ""
+#endif
+
 namespace datehunt::batch {
 
 namespace fs = std::filesystem;
@@ -702,6 +707,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     settings.format = options.format.value_or(HitFormat::kJsonLines);
     settings.source_root = options.source_root;
     settings.tool_version = DH_VERSION;
+    settings.information_uri = DH_HOME_URL;
     settings.elapsed = std::getenv("SOURCE_DATE_EPOCH") == nullptr;
     settings.baseline = baseline ? &*baseline : nullptr;
     stream.emplace(std::move(settings), [&sink](std::string_view b) { return sink.Write(b); });

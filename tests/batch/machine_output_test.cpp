@@ -347,21 +347,43 @@ std::string FindMultitool(const fs::path& scratch, std::string& reason) {
   return "";
 }
 
-// A SARIF run over names with spaces and accents, an entry listed twice, a missing file and a
-// copybook with a hit only under the REPLACING of its COPY.
+// A SARIF run over names with spaces and accents, an entry listed twice, a missing file, a
+// copybook with a hit only under the REPLACING of its COPY, a line in Latin-1, and against a
+// baseline with a hit that is gone, of an entry the run no longer searches for too.
 std::string MachineOutputTest::WriteSarifSample() {
   Put(dir.path() / "src/A.cbl",
-      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n");
+      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n"
+      "000400 ACCEPT GONE-DATE.\n000500 ACCEPT YEAR.\n");
+  Put(dir.path() / "old-terms.txt", "DATE\nYEAR\n");
+  EXPECT_EQ(Run({"scan", "--terms", "old-terms.txt", "--format", "sarif", "--output", "old.sarif",
+                 "--source-root", dir.path().string(), "src/A.cbl"})
+                .code,
+            0);
+  Put(dir.path() / "src/A.cbl",
+      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n"
+      "000400 DISPLAY 'D\xc9J\xc0' DATE.\n");
   Put(dir.path() / "src/sub dir/\xc3\xa9t\xc3\xa9.cbl",
       "       MOVE 'D\xc3\xa9J\xc3\x80' TO DATE.\n");
   Put(dir.path() / "src/B.cbl", "       COPY FLAGS REPLACING ==(TAG)== BY ==CENTURY==.\n");
   Put(dir.path() / "books/FLAGS.cpy", "       05 FLG-(TAG)-SET PIC X.\n");
   Put(dir.path() / "terms2.txt", "DATE\nCENTURY\nDATE\n");
-  Output o =
-      Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
-           "--source-root", dir.path().string(), "--copybook-path", "books", "src", "missing.cbl"});
+  Output o = Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
+                  "--source-root", dir.path().string(), "--copybook-path", "books", "--baseline",
+                  "old.sarif", "src", "missing.cbl"});
   EXPECT_EQ(o.code, 2) << o.err;  // missing.cbl
   const std::string sarif = ReadFile(dir.path() / "hits.sarif");
+  // Each rule has a name of its own; the hits not found again are results marked absent.
+  EXPECT_TRUE(Has(sarif, R"({"id":"CENTURY","name":"FindCentury",)")) << sarif;
+  EXPECT_TRUE(Has(sarif, R"({"ruleId":"DATE","ruleIndex":0,"level":"note","message":{"text":)"
+                         R"("Found --> DATE in the baseline, not found again"},"locations":[{)"
+                         R"("physicalLocation":{"artifactLocation":{"uri":"src/A.cbl",)"
+                         R"("uriBaseId":"%SRCROOT%"},"region":{"startLine":4}}}],)"))
+      << sarif;
+  EXPECT_TRUE(Has(sarif, R"({"ruleId":"YEAR","level":"note",)")) << sarif;
+  EXPECT_TRUE(Has(o.err, ", 2 absent\n")) << o.err;
+  // The Latin-1 line shows its characters.
+  EXPECT_TRUE(Has(sarif, "\"snippet\":{\"text\":\"000400 DISPLAY 'D\xc3\x89J\xc3\x80' DATE.\"}"))
+      << sarif;
   EXPECT_TRUE(Has(sarif, R"("uri":"src/sub%20dir/%C3%A9t%C3%A9.cbl","uriBaseId":"%SRCROOT%")"))
       << sarif;
   // Columns count code points: DATE follows two two-byte letters.
@@ -410,6 +432,12 @@ TEST_F(MachineOutputTest, SarifPassesTheMultitoolsValidation) {
   const std::string log = ReadFile(dir.path() / "validation.sarif");
   EXPECT_FALSE(Has(log, "\"level\": \"error\"") || Has(log, "\"level\":\"error\"")) << log;
   EXPECT_FALSE(Has(v.out, ": error ")) << v.out;
+  // No warning but the one of a build without a home page (-DDH_HOME_URL), which docs/ci.md
+  // tells of: rule names differ from their ids.
+  EXPECT_FALSE(Has(v.out, "SARIF1001")) << v.out;
+  const bool home = Has(ReadFile(sarif), "\"informationUri\"");
+  EXPECT_EQ(Has(v.out, "warning SARIF2005"), !home) << v.out;
+  EXPECT_EQ(Has(v.out, ": warning "), !home) << v.out;
 }
 
 // The first corpus program with at least three lines that hold DATE.
@@ -504,6 +532,62 @@ TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
   }
 }
 
+// The assessment page and `scan --baseline` read a baseline alike and count alike: after the
+// sequence numbers are renumbered every hit is unchanged for both; after a change of case only,
+// the line is new and the old one absent for both.
+TEST_F(MachineOutputTest, ThePageCountsABaselineAsTheScanDoes) {
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+    const char* counts;
+  };
+  const std::vector<Case> cases = {
+      {"renumbered", "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n",
+       "000010 MOVE WS-DATE TO X.\n000020 IF DATE-A = DATE-B\n", "0 new, 2 unchanged, 0 absent"},
+      {"a change of case", "000100 MOVE WS-DATE TO X.\n", "000100 Move WS-Date To X.\n",
+       "1 new, 0 unchanged, 1 absent"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"jsonl", "sarif"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + format);
+      Put(dir.path() / "src/A.cbl", c.before);
+      ASSERT_EQ(Run({"scan", "--terms", "terms.txt", "--format", format, "--output", "base",
+                     "--no-reports", "src"})
+                    .code,
+                0);
+      Put(dir.path() / "src/A.cbl", c.after);
+      Output o = Run({"scan", "--terms", "terms.txt", "--baseline", "base", "src"});
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(o.err, std::string(c.counts) + "\n")) << o.err;
+      o = Run({"report", "--html", "page.html", "--baseline", "base"});
+      ASSERT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), std::string(c.counts) + "."));
+    }
+  }
+}
+
+// A file that is no baseline ends the run with exit status 2 and says so, for the scan and for
+// the page alike: no run compares its hits with nothing.
+TEST_F(MachineOutputTest, AFileThatIsNoBaselineEndsTheRun) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  ASSERT_EQ(
+      Run({"scan", "--terms", "terms.txt", "--format", "csv", "--output", "hits.csv", "src"}).code,
+      0);
+  Put(dir.path() / "empty", "");
+  Put(dir.path() / "garbage", "garbage\n");
+  for (const char* file : {"empty", "garbage", "hits.csv"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scan", "--terms", "terms.txt", "--baseline", file, "--fail-on",
+                                   "new", "src"},
+          std::vector<std::string>{"report", "--html", "page.html", "--baseline", file}}) {
+      Output o = Run(args);
+      EXPECT_EQ(o.code, 2) << args[0] << " " << file << "\n" << o.err;
+      EXPECT_TRUE(Has(o.err, std::string("not a baseline: ") + file + " ")) << o.err;
+    }
+  }
+}
+
 // A run that follows COPY, in JSON Lines and SARIF: valid against the schemas (the copybooks'
 // included_by and the hits only under REPLACING too), a baseline made of it finds every hit
 // again, the assessment page takes it as its baseline, and --fail-on any counts a hit that
@@ -579,8 +663,7 @@ std::vector<std::string> BegunPaths(const std::string& jsonl) {
 // them: a copybook listed and included is one file of the run, counted and scanned once, and
 // the gate passes. Listed twice, in a cycle or past its includer's reach, it is still one file.
 TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
-  fs::copy(test::SourceDir() / "tests/fixtures/copytree", dir.path(),
-           fs::copy_options::recursive);
+  fs::copy(test::SourceDir() / "tests/fixtures/copytree", dir.path(), fs::copy_options::recursive);
   Put(dir.path() / "loop/A.cpy", "       COPY B.\n       05 A-DATE PIC X.\n");
   Put(dir.path() / "loop/B.cpy", "       COPY A.\n       05 B-DATE PIC X.\n");
   struct Case {
@@ -598,7 +681,8 @@ TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
       {"copybooks only",
        {"--copybook-path", "src/cpy", "src/cpy"},
        {"src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
-      {"two copybooks that include each other", {"--copybook-path", "loop", "loop"},
+      {"two copybooks that include each other",
+       {"--copybook-path", "loop", "loop"},
        {"loop/A.cpy", "loop/B.cpy"}},
   };
   for (const Case& c : cases) {
@@ -611,8 +695,8 @@ TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         Output o = Run(args);
         EXPECT_EQ(o.code, 0) << format << " --jobs " << jobs << "\n" << o.err;
-        EXPECT_TRUE(Has(o.err, "Scanned " + std::to_string(files) + " of " +
-                                   std::to_string(files) + " files"))
+        EXPECT_TRUE(Has(
+            o.err, "Scanned " + std::to_string(files) + " of " + std::to_string(files) + " files"))
             << o.err;
         if (format == std::string("sarif")) {
           EXPECT_TRUE(Has(o.out, R"("executionSuccessful":true)")) << o.out;
@@ -624,6 +708,49 @@ TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
                                    R"(,"files_scanned":)" + count + ","))
             << o.out;
       }
+    }
+  }
+}
+
+// Fingerprints follow the format the file is read in: read as fixed format (named, or decided by
+// auto), columns 1-6 and 73-80 are out of them whatever they hold; read in free format, or as
+// whole lines with letters in columns 1-6, the whole line counts.
+TEST_F(MachineOutputTest, FingerprintsFollowTheSourceFormat) {
+  // A card: the sequence area, columns 7-72, the identification area.
+  auto card = [](const std::string& area, std::string text, const std::string& id) {
+    text.resize(66, ' ');
+    return area + text + id + "\n";
+  };
+  const std::string before =
+      card("PAY100", " MOVE WS-DATE TO X.", "PAYROLL1") + card("PAY200", " IF DATE-A = DATE-B", "");
+  const std::string after = card("PAY010", " MOVE WS-DATE TO X.", "PAYROLL2") +
+                            card("PAY020", " IF DATE-A = DATE-B", "NEW");
+  struct Case {
+    std::vector<std::string> format;
+    const char* counts;
+  };
+  const std::vector<Case> cases = {
+      {{"--source-format", "fixed"}, "0 new, 2 unchanged, 0 absent"},
+      {{"--source-format", "auto"}, "0 new, 2 unchanged, 0 absent"},
+      {{"--source-format", "free"}, "2 new, 0 unchanged, 2 absent"},
+      {{}, "2 new, 0 unchanged, 2 absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.empty() ? "whole lines" : c.format[1]);
+    for (const char* format : {"jsonl", "sarif"}) {
+      Put(dir.path() / "src/P.cbl", before);
+      std::vector<std::string> args = {"scan",     "--terms", "terms.txt", "--no-reports",
+                                       "--format", format,    "--output",  "base"};
+      args.insert(args.end(), c.format.begin(), c.format.end());
+      args.push_back("src");
+      ASSERT_EQ(Run(args).code, 0);
+      Put(dir.path() / "src/P.cbl", after);
+      args = {"scan", "--terms", "terms.txt", "--no-reports", "--baseline", "base"};
+      args.insert(args.end(), c.format.begin(), c.format.end());
+      args.push_back("src");
+      Output o = Run(args);
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(o.err, std::string(c.counts) + "\n")) << format << "\n" << o.err;
     }
   }
 }

@@ -315,7 +315,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
   started(facts);
-  if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+  if (file_hits) {
+    file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+    file_hits->ReadAs(facts.format);
+  }
   if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
   SourceLines source_lines(facts.format, s.source);
   if (s.reports && (chunk == nullptr || chunk->first)) {

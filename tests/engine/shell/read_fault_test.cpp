@@ -291,8 +291,8 @@ TEST_F(ReadFaultTest, TheHitStreamsTellAFileThatCannotBeReadToItsEnd) {
           ++begins;
         }
         EXPECT_EQ(begins, 1u);
-        EXPECT_NE(out.find(R"({"type":"end","data":{"path":{"text":")" + name +
-                           R"("},"error":")" + reason + "\"}}\n"),
+        EXPECT_NE(out.find(R"({"type":"end","data":{"path":{"text":")" + name + R"("},"error":")" +
+                           reason + "\"}}\n"),
                   std::string::npos);
         EXPECT_NE(out.find(R"({"type":"summary","data":{"files":2,"files_scanned":1,)"),
                   std::string::npos);
