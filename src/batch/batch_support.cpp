@@ -628,6 +628,20 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   }
 }
 
+// The search list REQUEST would load when it is there and holds no entry but marker lines and
+// blank ones; else empty. A list that is missing or unreadable is left to the run's message.
+std::string EmptyTermsFile(const DataDir& dir, const ScanRequest& request) {
+  const std::string path = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
+  std::error_code ec;
+  if (!fs::is_regular_file(platform::PathOf(path), ec)) return {};
+  Result<TermTable> table = LoadSearchTerms(path);
+  if (!table.ok()) return {};
+  for (const std::string& entry : table->entries) {
+    if (!entry.empty() && !IsMarkerEntry(entry)) return {};
+  }
+  return path;
+}
+
 // Where a hit stream's bytes go: standard output, or a file put in place when the run ends.
 struct StreamSink {
   std::optional<AtomicFile> file;
@@ -714,6 +728,12 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     request.hit_stream = &*stream;
   }
 
+  // A search list without entries would make a pass of every run: it is an error here (the
+  // windows scan it as the list it is).
+  if (std::string empty = EmptyTermsFile(*dir, request); !empty.empty()) {
+    std::fprintf(stderr, "dhbatch: no search terms: %s holds no search entry\n", empty.c_str());
+    return kExitError;
+  }
   request.cancel = CancelSignals::flag();
   BatchObserver observer(global.verbose);
   ScanEnd end = ScanRun(request, observer);

@@ -588,6 +588,38 @@ TEST_F(MachineOutputTest, AFileThatIsNoBaselineEndsTheRun) {
   }
 }
 
+// A search list without entries is an error of a dhbatch run, not a pass: the list from --terms
+// and an existing user.txt alike, whatever blank or marker lines they hold.
+TEST_F(MachineOutputTest, ASearchListWithoutEntriesEndsTheRun) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  struct Case {
+    const char* what;
+    const char* list;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", "", 2},
+      {"blank lines", "\n   \n\n", 2},
+      {"the boolean marker alone", "BOOLEAN SEARCH\n\n", 2},
+      {"an entry", "\nDATE\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(dir.path() / "list.txt", c.list);
+    Output o = Run({"scan", "--terms", "list.txt", "--fail-on", "any", "src"});
+    EXPECT_EQ(o.code, c.code == 0 ? 1 : 2) << o.err;
+    EXPECT_EQ(Has(o.err, "dhbatch: no search terms: list.txt holds no search entry\n"), c.code == 2)
+        << o.err;
+    Put(fs::path(data_) / "user.txt", c.list);
+    o = Run({"assess", "src"});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(Has(o.err, "dhbatch: no search terms: " + (fs::path(data_) / "user.txt").string() +
+                             " holds no search entry\n"),
+              c.code == 2)
+        << o.err;
+  }
+}
+
 // A run that follows COPY, in JSON Lines and SARIF: valid against the schemas (the copybooks'
 // included_by and the hits only under REPLACING too), a baseline made of it finds every hit
 // again, the assessment page takes it as its baseline, and --fail-on any counts a hit that
