@@ -264,12 +264,15 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
                  name == "--iinclude", error)) {
       return OptionParse::kError;
     }
+    (excludes ? options.exclude_options : options.include_options)
+        .push_back(Join({name, " '", negated ? "!" : "", value, "'"}));
   } else if (name == "--type") {
     if (AsciiUpper(value) != "COBOL") {
       error = Join({"--type takes cobol, not '", value, "'"});
       return OptionParse::kError;
     }
     if (!AddGlob(options.walk.includes, kCobolGlob, true, error)) return OptionParse::kError;
+    options.include_options.push_back("--type cobol");
   } else if (name == "--jobs") {
     if (!ParseNumber(value, 1024, number)) {
       error = Join({"--jobs takes a number from 1 to 1024, not '", value, "'"});
@@ -511,6 +514,20 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
   return ok;
 }
 
+void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& use) {
+  if (!use.walked) return;
+  const auto warn = [](const std::vector<std::string>& names, const std::vector<bool>& used,
+                       const char* what) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i < used.size() && used[i]) continue;
+      std::fprintf(stderr, "dhbatch: warning: %s %s in the walked folders\n", names[i].c_str(),
+                   what);
+    }
+  };
+  warn(options.include_options, use.includes, "matched no file");
+  warn(options.exclude_options, use.excludes, "left out nothing");
+}
+
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths,
                                      const WalkOptions& walk) {
   std::vector<std::string> files;
@@ -689,6 +706,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     if (encoding && encoding->ebcdic) options.walk.binary = true;
   }
   // The walk feeds the scan as it goes: the first files are scanned before it ends.
+  options.walk.use = &options.glob_use;
   if (!paths.empty() || !options.files_from.empty()) {
     request.walk = [paths, walk = options.walk](const std::function<void(WalkedFile)>& add) {
       ExpandPathsForReader(paths, walk, add);
@@ -739,6 +757,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   ScanEnd end = ScanRun(request, observer);
   request.cancel = nullptr;
   request.hit_stream = nullptr;
+  if (end == ScanEnd::kNormal) WarnOfGlobsThatMatchedNothing(options, options.glob_use);
   if (totals != nullptr) *totals = observer.totals();
   if (end == ScanEnd::kCancelled) {
     std::fprintf(stderr, "Scan cancelled; the previous outputs are kept.\n");

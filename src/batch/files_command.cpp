@@ -57,7 +57,12 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     return kExitRunError;
   }
   std::vector<std::string> lines = std::move(*loaded);
-  for (const std::string& file : ExpandPaths(paths, options.walk)) {
+  GlobUse globs;
+  options.walk.use = &globs;
+  const std::vector<std::string> files = ExpandPaths(paths, options.walk);
+  options.walk.use = nullptr;
+  WarnOfGlobsThatMatchedNothing(options, globs);
+  for (const std::string& file : files) {
     // The path the system resolves: LINK/../NAME names NAME beside the link's target, which
     // the lexically normal form would take for NAME beside the link.
     std::error_code ec;

@@ -226,6 +226,55 @@ TEST_F(MachineOutputTest, WalkSelectionFollowsTheCommandLine) {
   }
 }
 
+// A glob of the selection that matches nothing in the walked folders is warned about: the run
+// goes on, but a filter that selects nothing (a typing error, a folder that moved) is told.
+TEST_F(MachineOutputTest, AGlobThatMatchesNothingInAWalkIsWarnedAbout) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "src/sub/B.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "src/C.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "doc/notes.txt", "DATE\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warned;
+  };
+  const std::vector<Case> cases = {
+      {{"--include", "*.cbx", "src"}, {"--include '*.cbx' matched no file"}},
+      {{"--include", "*.cbl", "--iinclude", "*.CBX", "src"},
+       {"--iinclude '*.CBX' matched no file"}},
+      {{"--exclude", "generated", "src"}, {"--exclude 'generated' left out nothing"}},
+      {{"--include", "!*.cpy", "src"}, {"--include '!*.cpy' left out nothing"}},
+      {{"--type", "cobol", "doc"}, {"--type cobol matched no file"}},
+      {{"--exclude", "sub", "--include", "!C.*", "--include", "*.cbl", "src"}, {}},
+      {{"--type", "cobol", "src"}, {}},
+      // Named files are not walked: no glob applies to them.
+      {{"--include", "*.cbx", "src/A.cbl"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    SCOPED_TRACE(what);
+    std::vector<std::string> args = {"scan", "--terms", "terms.txt", "--no-reports"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> warned;
+    for (const std::string& line : SplitLines(o.err)) {
+      const std::string head = "dhbatch: warning: ";
+      const std::string tail = " in the walked folders";
+      if (line.rfind(head, 0) != 0) continue;
+      EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+      warned.push_back(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    }
+    EXPECT_EQ(warned, c.warned) << o.err;
+  }
+  Output o = Run({"files", "add", "--include", "*.cbx", "src"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.err,
+                  "dhbatch: warning: --include '*.cbx' matched no file in the walked "
+                  "folders\n"))
+      << o.err;
+}
+
 TEST_F(MachineOutputTest, StatelessRunsNeedNothingPrepared) {
   Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n000200 ACCEPT WS-YEAR.\n");
   // Global options after the command, the shipped terms, no user.txt read or written.

@@ -73,10 +73,23 @@ class IgnoreStack {
   std::vector<Level> levels_;
 };
 
-bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const std::string& name) {
-  return std::any_of(globs.begin(), globs.end(), [&](const Glob& g) {
-    return g.Matches(g.pattern().find('/') != std::string::npos ? below : name);
-  });
+bool Matches(const Glob& g, const std::string& below, const std::string& name) {
+  return g.Matches(g.pattern().find('/') != std::string::npos ? below : name);
+}
+
+// Whether one of GLOBS matches; with USED, every one that matches is marked there.
+bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const std::string& name,
+                std::vector<bool>* used = nullptr) {
+  if (used == nullptr) {
+    return std::any_of(globs.begin(), globs.end(),
+                       [&](const Glob& g) { return Matches(g, below, name); });
+  }
+  used->resize(globs.size(), false);
+  bool any = false;
+  for (size_t i = 0; i < globs.size(); ++i) {
+    if (Matches(globs[i], below, name)) (*used)[i] = any = true;
+  }
+  return any;
 }
 
 struct Walker {
@@ -102,14 +115,20 @@ struct Walker {
       const bool is_dir = e.is_directory(ec) && !e.is_symlink(ec);
       if (name == ".git") continue;
       if (!options.hidden && name[0] == '.') continue;
+      GlobUse* use = options.use;
       if (is_dir) {
         if (ignores != nullptr && ignores->Ignored(child_rel, true)) continue;
-        if (AnyMatches(options.excludes, child_below, name)) continue;
+        if (AnyMatches(options.excludes, child_below, name, use ? &use->excludes : nullptr)) {
+          continue;
+        }
         Walk(e.path(), child_rel, child_below);
       } else if (e.is_regular_file(ec)) {
         if (ignores != nullptr && ignores->Ignored(child_rel, false)) continue;
-        if (AnyMatches(options.excludes, child_below, name)) continue;
-        if (!options.includes.empty() && !AnyMatches(options.includes, child_below, name)) {
+        if (AnyMatches(options.excludes, child_below, name, use ? &use->excludes : nullptr)) {
+          continue;
+        }
+        if (!options.includes.empty() &&
+            !AnyMatches(options.includes, child_below, name, use ? &use->includes : nullptr)) {
           continue;
         }
         add(WalkedFile(e.path().string(), !options.binary));
@@ -163,6 +182,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 
 void WalkForReader(const std::string& dir, const WalkOptions& options,
                    const std::function<void(WalkedFile)>& add) {
+  if (options.use != nullptr) options.use->walked = true;
   if (!options.ignore_files) {
     Walker{options, nullptr, add}.Walk(platform::PathOf(dir), "", "");
     return;
