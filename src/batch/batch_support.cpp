@@ -76,9 +76,11 @@ const char kScanOptionsHelp[] =
     "  --null                     the --files-from names end at NUL bytes (git -z)\n"
     "\n"
     "Repository defaults:\n"
-    "  --config FILE              read default options from FILE instead of .datehunt in the\n"
-    "                             source root: one option a line, as on the command line\n"
-    "                             ('--jobs 4' or '--jobs=4'); '#' starts a comment line\n"
+    "  --config FILE              read default options from FILE instead of .datehunt (the\n"
+    "                             first in the source root or a folder above it, up to the\n"
+    "                             top of its git work tree): one option a line, as on the\n"
+    "                             command line ('--jobs 4' or '--jobs=4'); '#' starts a\n"
+    "                             comment line; relative paths stand from the file's folder\n"
     "  --source-root DIR          the repository's top (default: the current directory)\n";
 
 const char kScanOutputHelp[] =
@@ -406,6 +408,49 @@ bool ReadConfig(const std::string& path, bool must_exist, std::vector<std::strin
   return true;
 }
 
+// The .datehunt that holds the defaults of a run from folder START: the first one in START and
+// the folders above it, as git finds its repository, up to the top of the git work tree START
+// is in (the folder that holds .git) or the root. Its path as from START (START/.datehunt when
+// there is none).
+std::string FindDatehuntFile(const fs::path& start) {
+  std::error_code ec;
+  fs::path dir = start;
+  for (int depth = 0; depth < 256; ++depth) {
+    const fs::path file = dir / ".datehunt";
+    if (fs::is_regular_file(file, ec)) return file.string();
+    if (fs::exists(fs::symlink_status(dir / ".git", ec))) break;
+    const fs::path up = (dir / "..").lexically_normal();
+    if (fs::equivalent(dir, up, ec) || ec) break;
+    dir = up;
+  }
+  return (start / ".datehunt").string();
+}
+
+// Makes the relative paths that the options of a configuration file name (ARGS, as ReadConfig
+// gives them) relative to FOLDER, the folder of the file, instead of the current folder.
+void ResolveConfigPaths(std::vector<std::string>& args, const fs::path& folder) {
+  if (folder.empty() || folder == ".") return;
+  static const char* const kPathOptions[] = {"--terms",        "--files-from",  "--output",
+                                             "--baseline",     "--source-root", "--config",
+                                             "--copybook-path"};
+  const auto resolve = [&](std::string& value) {
+    if (value.empty() || value == "-" || platform::PathOf(value).is_absolute()) return;
+    value = (folder / platform::PathOf(value)).lexically_normal().string();
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    OptionArg option = SplitOptionArg(args[i]);
+    const bool path = std::any_of(std::begin(kPathOptions), std::end(kPathOptions),
+                                  [&](const char* n) { return option.name == n; });
+    if (!path) continue;
+    if (option.inline_value) {
+      resolve(option.value);
+      args[i] = Join({option.name, "=", option.value});
+    } else if (i + 1 < args.size()) {
+      resolve(args[++i]);
+    }
+  }
+}
+
 // The value of option NAME in ARGS (before any "--"), or empty.
 std::string OptionValue(const std::vector<std::string>& args, std::string_view name) {
   std::string value;
@@ -455,10 +500,11 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
   const bool named = !config.empty();
   if (!named) {
     std::string root = OptionValue(args, "--source-root");
-    config = (fs::path(root.empty() ? "." : root) / ".datehunt").string();
+    config = FindDatehuntFile(root.empty() ? fs::path(".") : platform::PathOf(root));
   }
   std::vector<std::string> defaults;
   if (!ReadConfig(config, named, defaults, error)) return false;
+  ResolveConfigPaths(defaults, fs::path(config).parent_path());
   if (!ParseArgs(defaults, options, error, false)) {
     error = Join({config, ": ", error});
     return false;

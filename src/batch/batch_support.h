@@ -85,8 +85,9 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
 
 // Parses ARGS as scan options and PATHs (every argument not starting with "-"; after "--"
 // every argument), after the default options of the repository: those of --config FILE, else
-// of the file .datehunt in the source root when there is one. False with ERROR set on an
-// unknown option or a bad value.
+// of the file .datehunt in the source root or the nearest folder above it, up to the top of its
+// git work tree; the relative paths a configuration file names stand from its folder. False
+// with ERROR set on an unknown option or a bad value.
 bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
                       std::string& error);
 

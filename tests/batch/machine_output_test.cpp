@@ -275,6 +275,53 @@ TEST_F(MachineOutputTest, AGlobThatMatchesNothingInAWalkIsWarnedAbout) {
       << o.err;
 }
 
+// .datehunt is found as git finds its repository: in the current folder or the nearest one above
+// it, up to the top of the work tree; the relative paths it names stand from its own folder, as
+// do those of a --config file.
+TEST_F(MachineOutputTest, DatehuntIsFoundUpwardsAndItsPathsStandFromItsFolder) {
+  const fs::path repo = dir.path() / "repo";
+  fs::create_directories(repo / ".git");
+  Put(repo / "ci/terms.txt", "DATE\n");
+  Put(repo / "books/STAMP.cpy", "       05 WS-STAMP-DATE PIC 9(8).\n");
+  Put(repo / "src/sub/P.cbl", "       COPY STAMP.\n       MOVE WS-DATE TO X.\n");
+  Put(repo / ".datehunt", "--terms ci/terms.txt\n--copybook-path=books\n");
+  // Outside the work tree: never read from inside it.
+  Put(dir.path() / ".datehunt", "not an option\n");
+  struct Case {
+    fs::path cwd;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {repo / "src/sub", {"P.cbl"}},
+      {repo, {"src/sub/P.cbl"}},
+      {repo / "src", {"--source-root", "sub", "sub/P.cbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cwd.string());
+    std::vector<std::string> args = {"scan", "--no-reports"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args, c.cwd);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "Scanned 2 of 2 files, 3 lines, 2 hits")) << o.out << o.err;
+  }
+  // A work tree without .datehunt reads none, not the one above it.
+  fs::remove(repo / ".datehunt");
+  Output o =
+      Run({"scan", "--no-reports", "--terms", "../../ci/terms.txt", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "Scanned 1 of 1 files")) << o.out << o.err;
+  // Outside a work tree the search goes on to the top, and names the file it read.
+  fs::remove_all(repo / ".git");
+  o = Run({"scan", "--no-reports", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 2);
+  EXPECT_TRUE(Has(o.err, "../../../.datehunt: each line must be one option")) << o.err;
+  // --config: its paths stand from its folder too.
+  Put(repo / "ci/scan.conf", "--terms terms.txt\n");
+  o = Run({"scan", "--no-reports", "--config", "../../ci/scan.conf", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "Scanned 1 of 1 files, 2 lines, 1 hits")) << o.out << o.err;
+}
+
 TEST_F(MachineOutputTest, StatelessRunsNeedNothingPrepared) {
   Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n000200 ACCEPT WS-YEAR.\n");
   // Global options after the command, the shipped terms, no user.txt read or written.
