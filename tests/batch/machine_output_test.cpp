@@ -408,6 +408,42 @@ TEST_F(MachineOutputTest, JsonLinesFollowTheDocumentedSchemaWhateverTheJobs) {
             R"("distinct_lines":4}})");
 }
 
+// A file read as UTF-8 keeps its text in the JSON Lines: the line as the file holds it, with
+// the submatches' byte offsets into it (the fingerprints are those of the decoded text, as
+// before), and SARIF counts its characters.
+TEST_F(MachineOutputTest, AUtf8FileKeepsItsTextAndItsByteOffsets) {
+  const std::string line = "000100 MOVE \"caf\xc3\xa9 \xe2\x82\xac\" TO WS-DATE.";
+  Put(dir.path() / "src/U.cbl", line + "\n");
+  const size_t start = line.find("DATE");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--encoding", "utf8"},
+      {"--encoding", "auto"},
+      {"--encoding", "utf8", "--source-format", "fixed"},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    SCOPED_TRACE(c.back());
+    std::vector<std::string> args = {"scan", "--terms", "terms.txt", "--no-reports", "--format"};
+    args.push_back("jsonl");
+    args.insert(args.end(), c.begin(), c.end());
+    args.push_back("src/U.cbl");
+    Output o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::string quoted;
+    for (char ch : line) quoted += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+    EXPECT_TRUE(Has(o.out, R"("submatches":[{"match":{"text":"DATE"},"start":)" +
+                               std::to_string(start) + R"(,"end":)" + std::to_string(start + 4) +
+                               R"(}],"line":{"text":")" + quoted + "\"}"))
+        << o.out;
+    args[5] = "sarif";
+    o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, R"("startColumn":)" + std::to_string(start + 1 - 3) +
+                               R"(,"endColumn":)" + std::to_string(start + 5 - 3) +
+                               R"(,"snippet":{"text":")" + quoted + "\"}"))
+        << o.out;
+  }
+}
+
 TEST_F(MachineOutputTest, CsvIsRfc4180WithWholePaths) {
   const std::string deep = "src/" + std::string(130, 'd') + "/A,B.cbl";
   Put(dir.path() / deep, "000100 MOVE \"DATE\", X.\n");

@@ -11,6 +11,7 @@
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt {
 
@@ -428,21 +429,22 @@ void HitStream::FileHits::ReadAs(SourceFormat format) {
 void HitStream::FileHits::Decide(bool fixed) {
   fixed_ = fixed;
   decided_ = true;
-  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line);
+  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line, p.raw, p.has_raw);
   pending_.clear();
   pending_.shrink_to_fit();
 }
 
 void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
-                                 std::string_view line) {
+                                 std::string_view line, std::string_view raw) {
   ++out_.hits;
   if (line_number != last_line_) ++out_.distinct_lines;
   last_line_ = line_number;
+  const bool has_raw = raw.data() != nullptr;
   // A fixed-format file is known only at its end; its hits wait until then.
   if (!decided_) {
-    pending_.push_back({line_number, hit, std::string(line)});
+    pending_.push_back({line_number, hit, std::string(line), std::string(raw), has_raw});
   } else {
-    Format(line_number, hit, line);
+    Format(line_number, hit, line, raw, has_raw);
   }
 }
 
@@ -458,23 +460,25 @@ void HitStream::FileHits::IncludedBy(const std::vector<std::string>& programs) {
 }
 
 void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
-                                 std::string_view line) {
+                                 std::string_view line, std::string_view raw, bool has_raw) {
   const HitStreamSettings& settings = stream_.settings_;
   const uint32_t entry = hit.entry;
   const std::string& entry_text = stream_.table_->entries[entry];
+  // The fingerprint is made of the decoded text; the records give the line as in the file.
+  const std::string_view shown = has_raw ? raw : line;
   if (line_number != text_of_line_) {
     text_of_line_ = line_number;
     FingerprintText(line, fixed_, text_);
     line_text_.clear();
     switch (settings.format) {
       case HitFormat::kJsonLines:
-        AppendJsonData(line_text_, line);
+        AppendJsonData(line_text_, shown);
         break;
       case HitFormat::kSarif:
-        AppendJsonString(line_text_, line, true);
+        AppendJsonString(line_text_, shown, true);
         break;
       case HitFormat::kCsv:
-        AppendRfc4180Field(line_text_, line);
+        AppendRfc4180Field(line_text_, shown);
         break;
     }
   }
@@ -491,11 +495,17 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       state = "new";
     }
   }
-  const LineWords words = InLineOrder(hit, line.size());
+  LineWords words = InLineOrder(hit, line.size());
+  if (has_raw) {
+    for (size_t i = 0; i < words.count; ++i) {
+      words.ranges[i] = {static_cast<uint32_t>(Utf8Offset(raw, words.ranges[i].begin)),
+                         static_cast<uint32_t>(Utf8Offset(raw, words.ranges[i].end))};
+    }
+  }
   std::string& o = out_.text;
   switch (settings.format) {
     case HitFormat::kJsonLines:
-      AppendMatchHead(o, path_json_, line_number, entry_text, line, words);
+      AppendMatchHead(o, path_json_, line_number, entry_text, shown, words);
       o.append(line_text_);
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
@@ -513,11 +523,11 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       AppendNumber(o, line_number);
       if (!words.empty()) {
         o.append(",\"startColumn\":");
-        AppendNumber(o, Column(line, words.front().begin));
+        AppendNumber(o, Column(shown, words.front().begin));
         o.append(",\"endColumn\":");
         uint32_t end = 0;
         for (const LineRange& w : words) end = std::max(end, w.end);
-        AppendNumber(o, Column(line, end));
+        AppendNumber(o, Column(shown, end));
       }
       o.append(",\"snippet\":{\"text\":");
       o.append(line_text_);
@@ -532,7 +542,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       o.push_back(',');
       AppendRfc4180Field(o, entry_text);
       o.push_back(',');
-      if (!words.empty()) AppendNumber(o, Column(line, words.front().begin));
+      if (!words.empty()) AppendNumber(o, Column(shown, words.front().begin));
       o.push_back(',');
       o.append(line_text_);
       o.push_back(',');

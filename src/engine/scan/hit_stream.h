@@ -109,7 +109,10 @@ class HitStream {
       if (!decided_ && !FixedFormatLine(line)) Decide(false);
     }
     // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
-    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
+    // RAW, when given, is the line's bytes in the file, of which LINE is the decoded text (a
+    // file read as UTF-8): the records then give RAW, and their offsets and columns are RAW's.
+    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line,
+                std::string_view raw = {});
     // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
@@ -121,9 +124,12 @@ class HitStream {
       uint64_t line_number;
       datehunt::Hit hit;
       std::string line;
+      std::string raw;
+      bool has_raw;
     };
     void Decide(bool fixed);
-    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line);
+    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
+                std::string_view raw, bool has_raw);
 
     const HitStream& stream_;
     std::string_view name_;

@@ -399,7 +399,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       } else {
         ++records.hits;
       }
-      if (file_hits) file_hits->AddHit(line_number, hit, line);
+      if (file_hits) {
+        file_hits->AddHit(line_number, hit, line,
+                          reader->utf8() ? reader->raw_line() : std::string_view());
+      }
     }
     if (records.size() + stream.text.size() > flush_at) flush_at = flush(records, stream);
   }
