@@ -1,14 +1,10 @@
 #include "engine/page/html_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <set>
 #include <unordered_map>
 

@@ -4,18 +4,13 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
 #include <unordered_set>
 
-#include "engine/platform/platform.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
-#include "engine/shell/line_reader.h"
 #include "engine/shell/source_reader.h"
 
 namespace datehunt {
-
-namespace fs = std::filesystem;
 
 namespace {
 
