@@ -96,7 +96,7 @@ _dhbatch() {
     phrases) subcommands="add" ;;
     xref) options+=" --sort-only" ;;
     stats) options+=" $stats_options" ;;
-    report) options+=" $html_options" ;;
+    report) options+=" $html_options --source-root" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -66,6 +66,7 @@ set -l paging "__fish_seen_subcommand_from assess report"
 complete -c dhbatch -n $paging -l html -r -F -d 'write the assessment as one HTML page'
 complete -c dhbatch -n $paging -l baseline -r -F -d 'mark the hits new since this JSON Lines or SARIF output'
 complete -c dhbatch -n $paging -l html-max-hits -x -d 'refuse the page past this many hits'
+complete -c dhbatch -n "__fish_seen_subcommand_from report" -l source-root -x -a '(__fish_complete_directories)' -d 'the folder the baseline fingerprints are relative to'
 
 complete -c dhbatch -n "__fish_seen_subcommand_from files" -F
 complete -c dhbatch -n "__fish_seen_subcommand_from files; and not __fish_seen_subcommand_from add list clear" -a 'add list clear'

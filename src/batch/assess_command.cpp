@@ -103,6 +103,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
   if (!options.scan_only.empty()) {
     return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
   }
+  html.source_root = options.source_root;
 
   // Every output of the assessment goes in place at the end, as one set: a failure, a cancel
   // or a kill before then leaves the previous run's, each later step reading the new outputs

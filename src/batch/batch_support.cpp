@@ -21,6 +21,11 @@
 #include "engine/shell/signals.h"
 #include "engine/shell/source_reader.h"
 
+// The product's public home page, when the build is given one (-DDH_HOME_URL=...).
+#ifndef DH_HOME_URL
+#define DH_HOME_URL ""
+#endif
+
 namespace datehunt::batch {
 
 namespace fs = std::filesystem;
@@ -74,9 +79,11 @@ const char kScanOptionsHelp[] =
     "  --null                     the --files-from names end at NUL bytes (git -z)\n"
     "\n"
     "Repository defaults:\n"
-    "  --config FILE              read default options from FILE instead of .datehunt in the\n"
-    "                             source root: one option a line, as on the command line\n"
-    "                             ('--jobs 4' or '--jobs=4'); '#' starts a comment line\n"
+    "  --config FILE              read default options from FILE instead of .datehunt (the\n"
+    "                             first in the source root or a folder above it, up to the\n"
+    "                             top of its git work tree): one option a line, as on the\n"
+    "                             command line ('--jobs 4' or '--jobs=4'); '#' starts a\n"
+    "                             comment line; relative paths stand from the file's folder\n"
     "  --source-root DIR          the repository's top (default: the current directory)\n";
 
 const char kScanOutputHelp[] =
@@ -264,12 +271,15 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
                  name == "--iinclude", error)) {
       return OptionParse::kError;
     }
+    (excludes ? options.exclude_options : options.include_options)
+        .push_back(Join({name, " '", negated ? "!" : "", value, "'"}));
   } else if (name == "--type") {
     if (AsciiUpper(value) != "COBOL") {
       error = Join({"--type takes cobol, not '", value, "'"});
       return OptionParse::kError;
     }
     if (!AddGlob(options.walk.includes, kCobolGlob, true, error)) return OptionParse::kError;
+    options.include_options.push_back("--type cobol");
   } else if (name == "--jobs") {
     if (!ParseNumber(value, 1024, number)) {
       error = Join({"--jobs takes a number from 1 to 1024, not '", value, "'"});
@@ -403,6 +413,49 @@ bool ReadConfig(const std::string& path, bool must_exist, std::vector<std::strin
   return true;
 }
 
+// The .datehunt that holds the defaults of a run from folder START: the first one in START and
+// the folders above it, as git finds its repository, up to the top of the git work tree START
+// is in (the folder that holds .git) or the root. Its path as from START (START/.datehunt when
+// there is none).
+std::string FindDatehuntFile(const fs::path& start) {
+  std::error_code ec;
+  fs::path dir = start;
+  for (int depth = 0; depth < 256; ++depth) {
+    const fs::path file = dir / ".datehunt";
+    if (fs::is_regular_file(file, ec)) return file.string();
+    if (fs::exists(fs::symlink_status(dir / ".git", ec))) break;
+    const fs::path up = (dir / "..").lexically_normal();
+    if (fs::equivalent(dir, up, ec) || ec) break;
+    dir = up;
+  }
+  return (start / ".datehunt").string();
+}
+
+// Makes the relative paths that the options of a configuration file name (ARGS, as ReadConfig
+// gives them) relative to FOLDER, the folder of the file, instead of the current folder.
+void ResolveConfigPaths(std::vector<std::string>& args, const fs::path& folder) {
+  if (folder.empty() || folder == ".") return;
+  static const char* const kPathOptions[] = {"--terms",        "--files-from",  "--output",
+                                             "--baseline",     "--source-root", "--config",
+                                             "--copybook-path"};
+  const auto resolve = [&](std::string& value) {
+    if (value.empty() || value == "-" || platform::PathOf(value).is_absolute()) return;
+    value = (folder / platform::PathOf(value)).lexically_normal().string();
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    OptionArg option = SplitOptionArg(args[i]);
+    const bool path = std::any_of(std::begin(kPathOptions), std::end(kPathOptions),
+                                  [&](const char* n) { return option.name == n; });
+    if (!path) continue;
+    if (option.inline_value) {
+      resolve(option.value);
+      args[i] = Join({option.name, "=", option.value});
+    } else if (i + 1 < args.size()) {
+      resolve(args[++i]);
+    }
+  }
+}
+
 // The value of option NAME in ARGS (before any "--"), or empty.
 std::string OptionValue(const std::vector<std::string>& args, std::string_view name) {
   std::string value;
@@ -452,10 +505,11 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
   const bool named = !config.empty();
   if (!named) {
     std::string root = OptionValue(args, "--source-root");
-    config = (fs::path(root.empty() ? "." : root) / ".datehunt").string();
+    config = FindDatehuntFile(root.empty() ? fs::path(".") : platform::PathOf(root));
   }
   std::vector<std::string> defaults;
   if (!ReadConfig(config, named, defaults, error)) return false;
+  ResolveConfigPaths(defaults, fs::path(config).parent_path());
   if (!ParseArgs(defaults, options, error, false)) {
     error = Join({config, ": ", error});
     return false;
@@ -509,6 +563,20 @@ bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std
     if (!name.empty()) names.push_back(std::move(name));
   }
   return ok;
+}
+
+void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& use) {
+  if (!use.walked) return;
+  const auto warn = [](const std::vector<std::string>& names, const std::vector<bool>& used,
+                       const char* what) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i < used.size() && used[i]) continue;
+      std::fprintf(stderr, "dhbatch: warning: %s %s in the walked folders\n", names[i].c_str(),
+                   what);
+    }
+  };
+  warn(options.include_options, use.includes, "matched no file");
+  warn(options.exclude_options, use.excludes, "left out nothing");
 }
 
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
@@ -632,7 +700,7 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
 
 // A data directory without any user.txt (a new user's) is searched for the shipped list, for this
 // run only, and stderr says so: a first scan should find something, not end on a missing list.
-// A user.txt that exists, empty or not, is the user's list and is searched as it is.
+// A user.txt that exists is the user's list, even one without an entry (which ends the run).
 void UseShippedTermsWithoutUserList(const DataDir& dir, ScanRequest& request) {
   std::error_code ec;
   if (fs::symlink_status(platform::PathOf(dir.File(kUserFile)), ec).type() !=
@@ -645,6 +713,20 @@ void UseShippedTermsWithoutUserList(const DataDir& dir, ScanRequest& request) {
   const size_t terms = std::min(CountSearchEntries(ReadListFile(criteria)), kMaxSearchEntries);
   std::fprintf(stderr, "dhbatch: no %s: searching for the %zu terms of the shipped list\n",
                std::string(kUserFile).c_str(), terms);
+}
+
+// The search list REQUEST would load when it is there and holds no entry but marker lines and
+// blank ones; else empty. A list that is missing or unreadable is left to the run's message.
+std::string EmptyTermsFile(const DataDir& dir, const ScanRequest& request) {
+  const std::string path = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
+  std::error_code ec;
+  if (!fs::is_regular_file(platform::PathOf(path), ec)) return {};
+  Result<TermTable> table = LoadSearchTerms(path);
+  if (!table.ok()) return {};
+  for (const std::string& entry : table->entries) {
+    if (!entry.empty() && !IsMarkerEntry(entry)) return {};
+  }
+  return path;
 }
 
 // Where a hit stream's bytes go: standard output, or a file put in place when the run ends.
@@ -698,6 +780,7 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     if (encoding && encoding->ebcdic) options.walk.binary = true;
   }
   // The walk feeds the scan as it goes: the first files are scanned before it ends.
+  options.walk.use = &options.glob_use;
   if (!paths.empty() || !options.files_from.empty()) {
     request.walk = [paths, walk = options.walk](const std::function<void(WalkedFile)>& add) {
       ExpandPathsForReader(paths, walk, add);
@@ -731,17 +814,25 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
     settings.format = options.format.value_or(HitFormat::kJsonLines);
     settings.source_root = options.source_root;
     settings.tool_version = DH_VERSION;
+    settings.information_uri = DH_HOME_URL;
     settings.elapsed = std::getenv("SOURCE_DATE_EPOCH") == nullptr;
     settings.baseline = baseline ? &*baseline : nullptr;
     stream.emplace(std::move(settings), [&sink](std::string_view b) { return sink.Write(b); });
     request.hit_stream = &*stream;
   }
 
+  // A search list without entries would make a pass of every run: it is an error here (the
+  // windows scan it as the list it is).
+  if (std::string empty = EmptyTermsFile(*dir, request); !empty.empty()) {
+    std::fprintf(stderr, "dhbatch: no search terms: %s holds no search entry\n", empty.c_str());
+    return kExitError;
+  }
   request.cancel = CancelSignals::flag();
   BatchObserver observer(global.verbose);
   ScanEnd end = ScanRun(request, observer);
   request.cancel = nullptr;
   request.hit_stream = nullptr;
+  if (end == ScanEnd::kNormal) WarnOfGlobsThatMatchedNothing(options, options.glob_use);
   if (totals != nullptr) *totals = observer.totals();
   if (end == ScanEnd::kCancelled) {
     std::fprintf(stderr, "Scan cancelled; the previous outputs are kept.\n");

@@ -33,9 +33,13 @@ Result<TermTable> LoadTermsFile(const std::string& path);
 struct ScanOptions {
   ScanOptions();  // request.jobs starts at the number of cores
 
-  ScanRequest request;                  // data_dir is filled in by RunScanForBatch
-  std::vector<std::string> paths;       // PATH arguments; none: the files of scan.txt
-  WalkOptions walk;                     // the selection of the files of a walked directory
+  ScanRequest request;             // data_dir is filled in by RunScanForBatch
+  std::vector<std::string> paths;  // PATH arguments; none: the files of scan.txt
+  WalkOptions walk;                // the selection of the files of a walked directory
+  // Each glob of walk.includes and walk.excludes as the options gave it ("--include '*.cbl'").
+  std::vector<std::string> include_options;
+  std::vector<std::string> exclude_options;
+  GlobUse glob_use;  // what the globs matched in the walks of a run (walk.use points here)
   std::vector<std::string> files_from;  // --files-from lists ("-": standard input)
   bool null_separated = false;          // --null: their names end at NUL bytes
   bool default_terms = false;           // --default-terms: the shipped list
@@ -81,8 +85,9 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
 
 // Parses ARGS as scan options and PATHs (every argument not starting with "-"; after "--"
 // every argument), after the default options of the repository: those of --config FILE, else
-// of the file .datehunt in the source root when there is one. False with ERROR set on an
-// unknown option or a bad value.
+// of the file .datehunt in the source root or the nearest folder above it, up to the top of its
+// git work tree; the relative paths a configuration file names stand from its folder. False
+// with ERROR set on an unknown option or a bad value.
 bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
                       std::string& error);
 
@@ -95,6 +100,10 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, cons
 // binary-file test left to the reader (WalkedFile).
 void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
                           const std::function<void(WalkedFile)>& add);
+
+// Warns on stderr of each glob of OPTIONS that matched nothing in the walks that noted USE
+// (WalkOptions::use), when a folder was walked.
+void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& use);
 
 // The lines of the --files-from list at PATH ("-": standard input), or its NUL-separated names;
 // false when it cannot be read.

@@ -79,12 +79,16 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
   std::vector<std::string> lines = std::move(*loaded);
   // A folder that cannot be read is named and the others are added; the command then fails.
   bool complete = true;
+  GlobUse globs;
+  options.walk.use = &globs;
   const std::vector<std::string> files =
       ExpandPaths(paths, options.walk, [&complete](const WalkedFile& folder) {
         std::fprintf(stderr, "%s; its files are not added.\n",
                      OpenFailureText(folder.name, folder.folder_error, true).c_str());
         complete = false;
       });
+  options.walk.use = nullptr;
+  WarnOfGlobsThatMatchedNothing(options, globs);
   for (const std::string& file : files) {
     std::error_code ec;
     const fs::path resolved = Resolved(file, ec);

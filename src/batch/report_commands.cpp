@@ -21,7 +21,9 @@ const char kCostOptionsHelp[] =
 
 const char kHtmlOptionsHelp[] =
     "  --html FILE                write the assessment as one HTML page to FILE\n"
-    "  --baseline FILE            mark the hits new since an earlier run (JSON Lines or SARIF)\n"
+    "  --baseline FILE            mark the hits new since an earlier run: the JSON Lines or\n"
+    "                             SARIF of dhbatch scan, compared by fingerprint as scan\n"
+    "                             --baseline compares\n"
     "  --html-max-hits N          refuse the page past N hits (default 250000)\n";
 
 namespace {
@@ -114,13 +116,15 @@ std::string StatsUsage() {
 std::string ReportUsage() {
   return std::string(
              "usage: dhbatch [--data-dir DIR] report --html FILE [--baseline FILE]\n"
-             "                                        [--html-max-hits N]\n\n"
+             "                                        [--source-root DIR] [--html-max-hits N]\n\n"
              "Writes the assessment of the last scan (its run record scanrun.txt and\n"
              "scanprt.txt, the cost factors of the last stats run) as one self-contained HTML\n"
              "page: header, estimate, charts, program table, the hits of every program with\n"
              "the source lines around them, the term index and a filter box.\n\n"
              "Options:\n") +
-         kHtmlOptionsHelp;
+         kHtmlOptionsHelp +
+         "  --source-root DIR          the folder the baseline's fingerprints are relative to, as\n"
+         "                             scan --source-root (default: the folder the scan ran in)\n";
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -224,6 +228,14 @@ int RunReport(const GlobalOptions& global, const std::vector<std::string>& args)
   HtmlOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string error;
+    // The source root is an option of scan too, where assess takes it from.
+    if (OptionArg root = SplitOptionArg(args[i]); root.name == "--source-root") {
+      if (!TakeOptionValue(args, i, root, error) || root.value.empty()) {
+        return UsageError("--source-root needs a value", ReportUsage());
+      }
+      options.source_root = root.value;
+      continue;
+    }
     HtmlParse parse = ParseHtmlOption(args, i, options, error);
     if (parse == HtmlParse::kError) return UsageError(error, ReportUsage());
     if (parse == HtmlParse::kNotMine)
@@ -302,7 +314,7 @@ HtmlParse ParseHtmlOption(const std::vector<std::string>& args, size_t& i, HtmlO
 int WriteHtmlStep(const DataDir& dir, const HtmlOptions& options, HtmlReportEnd& end) {
   Result<HtmlReportEnd> written =
       WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.max_hits,
-                       CancelSignals::flag()});
+                       options.source_root, CancelSignals::flag()});
   if (!written.ok()) return Fail(written.error());
   if (written->cancelled) return Fail(Error{std::string(kCancelledMessage)});
   end = std::move(*written);

@@ -43,8 +43,9 @@ int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFact
 extern const char kHtmlOptionsHelp[];
 
 struct HtmlOptions {
-  std::string output;    // --html FILE; empty: no page
-  std::string baseline;  // --baseline FILE
+  std::string output;       // --html FILE; empty: no page
+  std::string baseline;     // --baseline FILE
+  std::string source_root;  // of the baseline's fingerprints: scan's --source-root
   uint64_t max_hits = kDefaultHtmlMaxHits;
 };
 

@@ -898,7 +898,9 @@ TEST_F(WholeAssessmentTest, ASignalWhileThePageIsMadeCancelsTheAssessment) {
     ASSERT_GE(fd, 0) << c.sig << ": the page's step never read its baseline; "
                      << ReadFile(dir / "assess.err");
     kill(child.pid, c.sig);
-    const std::string baseline = "{\"version\": \"2.1.0\", \"runs\": []}\n";
+    const std::string baseline =
+        "{\"version\": \"2.1.0\", \"runs\": [{\"tool\": {\"driver\": {\"name\": \"DATEHUNT\"}}, "
+        "\"results\": []}]}\n";
     EXPECT_EQ(write(fd, baseline.data(), baseline.size()), static_cast<ssize_t>(baseline.size()));
     close(fd);
     EXPECT_EQ(child.Wait(), kFailed) << c.assess << " " << c.sig;

@@ -230,6 +230,102 @@ TEST_F(MachineOutputTest, WalkSelectionFollowsTheCommandLine) {
   }
 }
 
+// A glob of the selection that matches nothing in the walked folders is warned about: the run
+// goes on, but a filter that selects nothing (a typing error, a folder that moved) is told.
+TEST_F(MachineOutputTest, AGlobThatMatchesNothingInAWalkIsWarnedAbout) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "src/sub/B.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "src/C.cbl", "000100 MOVE WS-DATE TO X.\n");
+  Put(dir.path() / "doc/notes.txt", "DATE\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warned;
+  };
+  const std::vector<Case> cases = {
+      {{"--include", "*.cbx", "src"}, {"--include '*.cbx' matched no file"}},
+      {{"--include", "*.cbl", "--iinclude", "*.CBX", "src"},
+       {"--iinclude '*.CBX' matched no file"}},
+      {{"--exclude", "generated", "src"}, {"--exclude 'generated' left out nothing"}},
+      {{"--include", "!*.cpy", "src"}, {"--include '!*.cpy' left out nothing"}},
+      {{"--type", "cobol", "doc"}, {"--type cobol matched no file"}},
+      {{"--exclude", "sub", "--include", "!C.*", "--include", "*.cbl", "src"}, {}},
+      {{"--type", "cobol", "src"}, {}},
+      // Named files are not walked: no glob applies to them.
+      {{"--include", "*.cbx", "src/A.cbl"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    SCOPED_TRACE(what);
+    std::vector<std::string> args = {"scan", "--terms", "terms.txt", "--no-reports"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> warned;
+    for (const std::string& line : SplitLines(o.err)) {
+      const std::string head = "dhbatch: warning: ";
+      const std::string tail = " in the walked folders";
+      if (line.rfind(head, 0) != 0) continue;
+      EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+      warned.push_back(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    }
+    EXPECT_EQ(warned, c.warned) << o.err;
+  }
+  Output o = Run({"files", "add", "--include", "*.cbx", "src"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.err,
+                  "dhbatch: warning: --include '*.cbx' matched no file in the walked "
+                  "folders\n"))
+      << o.err;
+}
+
+// .datehunt is found as git finds its repository: in the current folder or the nearest one above
+// it, up to the top of the work tree; the relative paths it names stand from its own folder, as
+// do those of a --config file.
+TEST_F(MachineOutputTest, DatehuntIsFoundUpwardsAndItsPathsStandFromItsFolder) {
+  const fs::path repo = dir.path() / "repo";
+  fs::create_directories(repo / ".git");
+  Put(repo / "ci/terms.txt", "DATE\n");
+  Put(repo / "books/STAMP.cpy", "       05 WS-STAMP-DATE PIC 9(8).\n");
+  Put(repo / "src/sub/P.cbl", "       COPY STAMP.\n       MOVE WS-DATE TO X.\n");
+  Put(repo / ".datehunt", "--terms ci/terms.txt\n--copybook-path=books\n");
+  // Outside the work tree: never read from inside it.
+  Put(dir.path() / ".datehunt", "not an option\n");
+  struct Case {
+    fs::path cwd;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {repo / "src/sub", {"P.cbl"}},
+      {repo, {"src/sub/P.cbl"}},
+      {repo / "src", {"--source-root", "sub", "sub/P.cbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cwd.string());
+    std::vector<std::string> args = {"scan", "--no-reports"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output o = Run(args, c.cwd);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "Scanned 2 of 2 files, 3 lines, 2 hits")) << o.out << o.err;
+  }
+  // A work tree without .datehunt reads none, not the one above it.
+  fs::remove(repo / ".datehunt");
+  Output o =
+      Run({"scan", "--no-reports", "--terms", "../../ci/terms.txt", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "Scanned 1 of 1 files")) << o.out << o.err;
+  // Outside a work tree the search goes on to the top, and names the file it read.
+  fs::remove_all(repo / ".git");
+  o = Run({"scan", "--no-reports", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 2);
+  EXPECT_TRUE(Has(o.err, "../../../.datehunt: each line must be one option")) << o.err;
+  // --config: its paths stand from its folder too.
+  Put(repo / "ci/scan.conf", "--terms terms.txt\n");
+  o = Run({"scan", "--no-reports", "--config", "../../ci/scan.conf", "P.cbl"}, repo / "src/sub");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "Scanned 1 of 1 files, 2 lines, 1 hits")) << o.out << o.err;
+}
+
 TEST_F(MachineOutputTest, StatelessRunsNeedNothingPrepared) {
   Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n000200 ACCEPT WS-YEAR.\n");
   // Global options after the command, the shipped terms, no user.txt read or written.
@@ -360,6 +456,42 @@ TEST_F(MachineOutputTest, TheOutputGoesThroughALinkOrIntoAFifo) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A file read as UTF-8 keeps its text in the JSON Lines: the line as the file holds it, with
+// the submatches' byte offsets into it (the fingerprints are those of the decoded text, as
+// before), and SARIF counts its characters.
+TEST_F(MachineOutputTest, AUtf8FileKeepsItsTextAndItsByteOffsets) {
+  const std::string line = "000100 MOVE \"caf\xc3\xa9 \xe2\x82\xac\" TO WS-DATE.";
+  Put(dir.path() / "src/U.cbl", line + "\n");
+  const size_t start = line.find("DATE");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--encoding", "utf8"},
+      {"--encoding", "auto"},
+      {"--encoding", "utf8", "--source-format", "fixed"},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    SCOPED_TRACE(c.back());
+    std::vector<std::string> args = {"scan", "--terms", "terms.txt", "--no-reports", "--format"};
+    args.push_back("jsonl");
+    args.insert(args.end(), c.begin(), c.end());
+    args.push_back("src/U.cbl");
+    Output o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::string quoted;
+    for (char ch : line) quoted += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+    EXPECT_TRUE(Has(o.out, R"("submatches":[{"match":{"text":"DATE"},"start":)" +
+                               std::to_string(start) + R"(,"end":)" + std::to_string(start + 4) +
+                               R"(}],"line":{"text":")" + quoted + "\"}"))
+        << o.out;
+    args[5] = "sarif";
+    o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, R"("startColumn":)" + std::to_string(start + 1 - 3) +
+                               R"(,"endColumn":)" + std::to_string(start + 5 - 3) +
+                               R"(,"snippet":{"text":")" + quoted + "\"}"))
+        << o.out;
+  }
+}
+
 TEST_F(MachineOutputTest, CsvIsRfc4180WithWholePaths) {
   const std::string deep = "src/" + std::string(130, 'd') + "/A,B.cbl";
   Put(dir.path() / deep, "000100 MOVE \"DATE\", X.\n");
@@ -395,21 +527,43 @@ std::string FindMultitool(const fs::path& scratch, std::string& reason) {
   return "";
 }
 
-// A SARIF run over names with spaces and accents, an entry listed twice, a missing file and a
-// copybook with a hit only under the REPLACING of its COPY.
+// A SARIF run over names with spaces and accents, an entry listed twice, a missing file, a
+// copybook with a hit only under the REPLACING of its COPY, a line in Latin-1, and against a
+// baseline with a hit that is gone, of an entry the run no longer searches for too.
 std::string MachineOutputTest::WriteSarifSample() {
   Put(dir.path() / "src/A.cbl",
-      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n");
+      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n"
+      "000400 ACCEPT GONE-DATE.\n000500 ACCEPT YEAR.\n");
+  Put(dir.path() / "old-terms.txt", "DATE\nYEAR\n");
+  EXPECT_EQ(Run({"scan", "--terms", "old-terms.txt", "--format", "sarif", "--output", "old.sarif",
+                 "--source-root", dir.path().string(), "src/A.cbl"})
+                .code,
+            0);
+  Put(dir.path() / "src/A.cbl",
+      "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n000300 IF CENTURY-DATE > 0\n"
+      "000400 DISPLAY 'D\xc9J\xc0' DATE.\n");
   Put(dir.path() / "src/sub dir/\xc3\xa9t\xc3\xa9.cbl",
       "       MOVE 'D\xc3\xa9J\xc3\x80' TO DATE.\n");
   Put(dir.path() / "src/B.cbl", "       COPY FLAGS REPLACING ==(TAG)== BY ==CENTURY==.\n");
   Put(dir.path() / "books/FLAGS.cpy", "       05 FLG-(TAG)-SET PIC X.\n");
   Put(dir.path() / "terms2.txt", "DATE\nCENTURY\nDATE\n");
-  Output o =
-      Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
-           "--source-root", dir.path().string(), "--copybook-path", "books", "src", "missing.cbl"});
+  Output o = Run({"scan", "--terms", "terms2.txt", "--format", "sarif", "--output", "hits.sarif",
+                  "--source-root", dir.path().string(), "--copybook-path", "books", "--baseline",
+                  "old.sarif", "src", "missing.cbl"});
   EXPECT_EQ(o.code, 2) << o.err;  // missing.cbl
   const std::string sarif = ReadFile(dir.path() / "hits.sarif");
+  // Each rule has a name of its own; the hits not found again are results marked absent.
+  EXPECT_TRUE(Has(sarif, R"({"id":"CENTURY","name":"FindCentury",)")) << sarif;
+  EXPECT_TRUE(Has(sarif, R"({"ruleId":"DATE","ruleIndex":0,"level":"note","message":{"text":)"
+                         R"("Found --> DATE in the baseline, not found again"},"locations":[{)"
+                         R"("physicalLocation":{"artifactLocation":{"uri":"src/A.cbl",)"
+                         R"("uriBaseId":"%SRCROOT%"},"region":{"startLine":4}}}],)"))
+      << sarif;
+  EXPECT_TRUE(Has(sarif, R"({"ruleId":"YEAR","level":"note",)")) << sarif;
+  EXPECT_TRUE(Has(o.err, ", 2 absent\n")) << o.err;
+  // The Latin-1 line shows its characters.
+  EXPECT_TRUE(Has(sarif, "\"snippet\":{\"text\":\"000400 DISPLAY 'D\xc3\x89J\xc3\x80' DATE.\"}"))
+      << sarif;
   EXPECT_TRUE(Has(sarif, R"("uri":"src/sub%20dir/%C3%A9t%C3%A9.cbl","uriBaseId":"%SRCROOT%")"))
       << sarif;
   // Columns count code points: DATE follows two two-byte letters.
@@ -458,6 +612,12 @@ TEST_F(MachineOutputTest, SarifPassesTheMultitoolsValidation) {
   const std::string log = ReadFile(dir.path() / "validation.sarif");
   EXPECT_FALSE(Has(log, "\"level\": \"error\"") || Has(log, "\"level\":\"error\"")) << log;
   EXPECT_FALSE(Has(v.out, ": error ")) << v.out;
+  // No warning but the one of a build without a home page (-DDH_HOME_URL), which docs/ci.md
+  // tells of: rule names differ from their ids.
+  EXPECT_FALSE(Has(v.out, "SARIF1001")) << v.out;
+  const bool home = Has(ReadFile(sarif), "\"informationUri\"");
+  EXPECT_EQ(Has(v.out, "warning SARIF2005"), !home) << v.out;
+  EXPECT_EQ(Has(v.out, ": warning "), !home) << v.out;
 }
 
 // The first corpus program with at least three lines that hold DATE.
@@ -558,6 +718,94 @@ TEST_F(MachineOutputTest, TheAssessmentPageTakesAScansHitsAsItsBaseline) {
   }
 }
 
+// The assessment page and `scan --baseline` read a baseline alike and count alike: after the
+// sequence numbers are renumbered every hit is unchanged for both; after a change of case only,
+// the line is new and the old one absent for both.
+TEST_F(MachineOutputTest, ThePageCountsABaselineAsTheScanDoes) {
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+    const char* counts;
+  };
+  const std::vector<Case> cases = {
+      {"renumbered", "000100 MOVE WS-DATE TO X.\n000200 IF DATE-A = DATE-B\n",
+       "000010 MOVE WS-DATE TO X.\n000020 IF DATE-A = DATE-B\n", "0 new, 2 unchanged, 0 absent"},
+      {"a change of case", "000100 MOVE WS-DATE TO X.\n", "000100 Move WS-Date To X.\n",
+       "1 new, 0 unchanged, 1 absent"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"jsonl", "sarif"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + format);
+      Put(dir.path() / "src/A.cbl", c.before);
+      ASSERT_EQ(Run({"scan", "--terms", "terms.txt", "--format", format, "--output", "base",
+                     "--no-reports", "src"})
+                    .code,
+                0);
+      Put(dir.path() / "src/A.cbl", c.after);
+      Output o = Run({"scan", "--terms", "terms.txt", "--baseline", "base", "src"});
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(o.err, std::string(c.counts) + "\n")) << o.err;
+      o = Run({"report", "--html", "page.html", "--baseline", "base"});
+      ASSERT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(ReadFile(dir.path() / "page.html"), std::string(c.counts) + "."));
+    }
+  }
+}
+
+// A file that is no baseline ends the run with exit status 2 and says so, for the scan and for
+// the page alike: no run compares its hits with nothing.
+TEST_F(MachineOutputTest, AFileThatIsNoBaselineEndsTheRun) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  ASSERT_EQ(
+      Run({"scan", "--terms", "terms.txt", "--format", "csv", "--output", "hits.csv", "src"}).code,
+      0);
+  Put(dir.path() / "empty", "");
+  Put(dir.path() / "garbage", "garbage\n");
+  for (const char* file : {"empty", "garbage", "hits.csv"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scan", "--terms", "terms.txt", "--baseline", file, "--fail-on",
+                                   "new", "src"},
+          std::vector<std::string>{"report", "--html", "page.html", "--baseline", file}}) {
+      Output o = Run(args);
+      EXPECT_EQ(o.code, 2) << args[0] << " " << file << "\n" << o.err;
+      EXPECT_TRUE(Has(o.err, std::string("not a baseline: ") + file + " ")) << o.err;
+    }
+  }
+}
+
+// A search list without entries is an error of a dhbatch run, not a pass: the list from --terms
+// and an existing user.txt alike, whatever blank or marker lines they hold.
+TEST_F(MachineOutputTest, ASearchListWithoutEntriesEndsTheRun) {
+  Put(dir.path() / "src/A.cbl", "000100 MOVE WS-DATE TO X.\n");
+  struct Case {
+    const char* what;
+    const char* list;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", "", 2},
+      {"blank lines", "\n   \n\n", 2},
+      {"the boolean marker alone", "BOOLEAN SEARCH\n\n", 2},
+      {"an entry", "\nDATE\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(dir.path() / "list.txt", c.list);
+    Output o = Run({"scan", "--terms", "list.txt", "--fail-on", "any", "src"});
+    EXPECT_EQ(o.code, c.code == 0 ? 1 : 2) << o.err;
+    EXPECT_EQ(Has(o.err, "dhbatch: no search terms: list.txt holds no search entry\n"), c.code == 2)
+        << o.err;
+    Put(fs::path(data_) / "user.txt", c.list);
+    o = Run({"assess", "src"});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(Has(o.err, "dhbatch: no search terms: " + (fs::path(data_) / "user.txt").string() +
+                             " holds no search entry\n"),
+              c.code == 2)
+        << o.err;
+  }
+}
+
 // A run that follows COPY, in JSON Lines and SARIF: valid against the schemas (the copybooks'
 // included_by and the hits only under REPLACING too), a baseline made of it finds every hit
 // again, the assessment page takes it as its baseline, and --fail-on any counts a hit that
@@ -615,6 +863,114 @@ TEST_F(MachineOutputTest, CopybookRunsFollowTheSchemasAndServeAsBaselines) {
   EXPECT_EQ(Run(args).code, 0);
   args.back() = "src/P.cbl";
   EXPECT_EQ(Run(args).code, 1);
+}
+
+// The begin records of a JSON Lines output: the paths of the files in it, in order.
+std::vector<std::string> BegunPaths(const std::string& jsonl) {
+  std::vector<std::string> paths;
+  const std::string begin = R"({"type":"begin","data":{"path":{"text":")";
+  for (const std::string& line : SplitLines(jsonl)) {
+    if (line.rfind(begin, 0) == 0) {
+      paths.push_back(line.substr(begin.size(), line.find("\"}", begin.size()) - begin.size()));
+    }
+  }
+  return paths;
+}
+
+// A repository whose copybooks lie in the tree that CI scans, with --copybook-path naming
+// them: a copybook listed and included is one file of the run, counted and scanned once, and
+// the gate passes. Listed twice, in a cycle or past its includer's reach, it is still one file.
+TEST_F(MachineOutputTest, ACopybookListedAndIncludedIsOneFileOfTheRun) {
+  fs::copy(test::SourceDir() / "tests/fixtures/copytree", dir.path(), fs::copy_options::recursive);
+  Put(dir.path() / "loop/A.cpy", "       COPY B.\n       05 A-DATE PIC X.\n");
+  Put(dir.path() / "loop/B.cpy", "       COPY A.\n       05 B-DATE PIC X.\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> scanned;  // in order
+  };
+  const std::vector<Case> cases = {
+      {"the tree",
+       {"--copybook-path", "src/cpy", "src/"},
+       {"src/cbl/PAYDAY.cbl", "src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"a copybook listed twice",
+       {"--copybook-path", "src/cpy", "src/", "src/cpy/STAMP.cpy"},
+       {"src/cbl/PAYDAY.cbl", "src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"copybooks only",
+       {"--copybook-path", "src/cpy", "src/cpy"},
+       {"src/cpy/DATES.cpy", "src/cpy/STAMP.cpy"}},
+      {"two copybooks that include each other",
+       {"--copybook-path", "loop", "loop"},
+       {"loop/A.cpy", "loop/B.cpy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t files = c.scanned.size();
+    for (const char* format : {"jsonl", "sarif"}) {
+      for (const char* jobs : {"1", "4"}) {
+        std::vector<std::string> args = {"scan",         "--default-terms", "--jobs", jobs,
+                                         "--no-reports", "--format",        format};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Output o = Run(args);
+        EXPECT_EQ(o.code, 0) << format << " --jobs " << jobs << "\n" << o.err;
+        EXPECT_TRUE(Has(
+            o.err, "Scanned " + std::to_string(files) + " of " + std::to_string(files) + " files"))
+            << o.err;
+        if (format == std::string("sarif")) {
+          EXPECT_TRUE(Has(o.out, R"("executionSuccessful":true)")) << o.out;
+          continue;
+        }
+        EXPECT_EQ(BegunPaths(o.out), c.scanned) << o.out;
+        const std::string count = std::to_string(files);
+        EXPECT_TRUE(Has(o.out, R"({"type":"summary","data":{"files":)" + count +
+                                   R"(,"files_scanned":)" + count + ","))
+            << o.out;
+      }
+    }
+  }
+}
+
+// Fingerprints follow the format the file is read in: read as fixed format (named, or decided by
+// auto), columns 1-6 and 73-80 are out of them whatever they hold; read in free format, or as
+// whole lines with letters in columns 1-6, the whole line counts.
+TEST_F(MachineOutputTest, FingerprintsFollowTheSourceFormat) {
+  // A card: the sequence area, columns 7-72, the identification area.
+  auto card = [](const std::string& area, std::string text, const std::string& id) {
+    text.resize(66, ' ');
+    return area + text + id + "\n";
+  };
+  const std::string before =
+      card("PAY100", " MOVE WS-DATE TO X.", "PAYROLL1") + card("PAY200", " IF DATE-A = DATE-B", "");
+  const std::string after = card("PAY010", " MOVE WS-DATE TO X.", "PAYROLL2") +
+                            card("PAY020", " IF DATE-A = DATE-B", "NEW");
+  struct Case {
+    std::vector<std::string> format;
+    const char* counts;
+  };
+  const std::vector<Case> cases = {
+      {{"--source-format", "fixed"}, "0 new, 2 unchanged, 0 absent"},
+      {{"--source-format", "auto"}, "0 new, 2 unchanged, 0 absent"},
+      {{"--source-format", "free"}, "2 new, 0 unchanged, 2 absent"},
+      {{}, "2 new, 0 unchanged, 2 absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.empty() ? "whole lines" : c.format[1]);
+    for (const char* format : {"jsonl", "sarif"}) {
+      Put(dir.path() / "src/P.cbl", before);
+      std::vector<std::string> args = {"scan",     "--terms", "terms.txt", "--no-reports",
+                                       "--format", format,    "--output",  "base"};
+      args.insert(args.end(), c.format.begin(), c.format.end());
+      args.push_back("src");
+      ASSERT_EQ(Run(args).code, 0);
+      Put(dir.path() / "src/P.cbl", after);
+      args = {"scan", "--terms", "terms.txt", "--no-reports", "--baseline", "base"};
+      args.insert(args.end(), c.format.begin(), c.format.end());
+      args.push_back("src");
+      Output o = Run(args);
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(Has(o.err, std::string(c.counts) + "\n")) << format << "\n" << o.err;
+    }
+  }
 }
 
 TEST_F(MachineOutputTest, RenumberedSequenceAreasKeepTheFingerprints) {

@@ -453,7 +453,7 @@ TEST_F(DhbatchTest, TermsAddPastFiveHundredEntriesWarnsAndStillStoresThem) {
 
 // A new user's first assess finds the hits of the shipped list instead of ending on a missing
 // user.txt, says so, and leaves no user.txt behind. A user.txt that exists is the user's: an empty
-// one finds nothing, a dangling link is no list, and --terms FILE is searched as it is.
+// one is no search list, a dangling link is no list, and --terms FILE is searched as it is.
 TEST_F(DhbatchTest, WithoutAnyUserTxtTheShippedListIsSearchedForThatRun) {
   const std::string source = dir / "A.CBL";
   WriteFile(source, "000100 MOVE WS-DATE TO CENTURY-YEAR.\n");
@@ -470,9 +470,9 @@ TEST_F(DhbatchTest, WithoutAnyUserTxtTheShippedListIsSearchedForThatRun) {
 
   WriteFile(user, "");
   o = Run({"scan", source});
-  EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.err, "");
-  EXPECT_NE(o.out.find(", 0 hits"), std::string::npos) << o.out;
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("no search terms: "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("shipped list"), std::string::npos) << o.err;
 
   std::filesystem::remove(user);
   std::filesystem::create_symlink(dir / "nowhere.txt", user);

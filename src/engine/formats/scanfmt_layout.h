@@ -1,6 +1,7 @@
 // The layout of scanfmt.txt, one record per file the scan opened, in the order of the scan:
 // written by the scan with its other outputs, read by the viewer to show a file as the scan read
-// it. Positions are counted from 0.
+// it and by the assessment page to fingerprint its hits as the scan did. Positions are counted
+// from 0.
 //   0-11   the format: whole, fixed or free, "(auto)" added when auto detection chose it
 //   13-32  the encoding: latin1, utf8 or the iconv name given, "(auto)" added when recognised
 //   34-49  the line ends: "lf", "nl/lf" (EBCDIC), "cr" (a file without them) or "records of N"

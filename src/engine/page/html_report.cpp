@@ -1,26 +1,26 @@
 #include "engine/page/html_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <set>
 #include <unordered_map>
 
 #include "engine/page/html_assets.h"
 #include "engine/platform/platform.h"
 #include "engine/reports/scan_report.h"
+#include "engine/scan/fingerprint.h"
 #include "engine/scan/line_matcher.h"
+#include "engine/scan/source_format.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/list_file.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt {
 
@@ -173,253 +173,9 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-// Upper case, runs of blanks as one space, no blanks at the ends: how a hit's line is compared
-// with the baseline's.
-std::string Collapsed(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out.push_back(' ');
-    blank = false;
-    out.push_back(AsciiUpper(c));
-  }
-  return out;
-}
-
-bool SamePath(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  auto ends = [](std::string_view whole, std::string_view tail) {
-    return whole.size() > tail.size() && whole.substr(whole.size() - tail.size()) == tail &&
-           whole[whole.size() - tail.size() - 1] == '/';
-  };
-  if (a.rfind("./", 0) == 0) a.remove_prefix(2);
-  if (b.rfind("./", 0) == 0) b.remove_prefix(2);
-  return a == b || ends(a, b) || ends(b, a);
-}
-
 std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// ---- A small JSON reader for the baseline's records ----
-
-struct JsonValue {
-  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
-  std::string text;  // string, or a number's digits
-  std::vector<std::pair<std::string, JsonValue>> members;
-  std::vector<JsonValue> items;
-
-  const JsonValue* Get(std::string_view key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return &v;
-    }
-    return nullptr;
-  }
-};
-
-class JsonParser {
- public:
-  explicit JsonParser(std::string_view text) : s_(text) {}
-  bool Parse(JsonValue& v) {
-    if (!Value(v, 0)) return false;
-    Space();
-    return i_ == s_.size();
-  }
-
- private:
-  void Space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
-      ++i_;
-  }
-  bool Literal(std::string_view word) {
-    if (s_.substr(i_, word.size()) != word) return false;
-    i_ += word.size();
-    return true;
-  }
-  static void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | cp >> 6));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | cp >> 12));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | cp >> 18));
-      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  bool Hex4(uint32_t& v) {
-    if (i_ + 4 > s_.size()) return false;
-    v = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = s_[i_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<uint32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<uint32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<uint32_t>(c - 'A' + 10);
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-  bool String(std::string& out) {
-    if (i_ >= s_.size() || s_[i_] != '"') return false;
-    ++i_;
-    while (i_ < s_.size()) {
-      const char c = s_[i_++];
-      if (c == '"') return true;
-      if (c != '\\') {
-        out.push_back(c);
-        continue;
-      }
-      if (i_ >= s_.size()) return false;
-      const char e = s_[i_++];
-      switch (e) {
-        case 'n':
-          out.push_back('\n');
-          break;
-        case 't':
-          out.push_back('\t');
-          break;
-        case 'r':
-          out.push_back('\r');
-          break;
-        case 'b':
-          out.push_back('\b');
-          break;
-        case 'f':
-          out.push_back('\f');
-          break;
-        case 'u': {
-          uint32_t cp = 0;
-          if (!Hex4(cp)) return false;
-          if (cp >= 0xD800 && cp < 0xDC00 && Literal("\\u")) {
-            uint32_t low = 0;
-            if (!Hex4(low)) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          PutUtf8(out, cp);
-          break;
-        }
-        default:
-          out.push_back(e);
-      }
-    }
-    return false;
-  }
-  bool Value(JsonValue& v, int depth) {
-    if (depth > 32) return false;
-    Space();
-    if (i_ >= s_.size()) return false;
-    const char c = s_[i_];
-    if (c == '{') {
-      v.kind = JsonValue::kObject;
-      ++i_;
-      Space();
-      if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-      while (true) {
-        Space();
-        std::string key;
-        if (!String(key)) return false;
-        Space();
-        if (i_ >= s_.size() || s_[i_++] != ':') return false;
-        JsonValue member;
-        if (!Value(member, depth + 1)) return false;
-        v.members.emplace_back(std::move(key), std::move(member));
-        Space();
-        if (i_ < s_.size() && s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        return i_ < s_.size() && s_[i_++] == '}';
-      }
-    }
-    if (c == '[') {
-      v.kind = JsonValue::kArray;
-      ++i_;
-      Space();
-      if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-      while (true) {
-        JsonValue item;
-        if (!Value(item, depth + 1)) return false;
-        v.items.push_back(std::move(item));
-        Space();
-        if (i_ < s_.size() && s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        return i_ < s_.size() && s_[i_++] == ']';
-      }
-    }
-    if (c == '"') {
-      v.kind = JsonValue::kString;
-      return String(v.text);
-    }
-    if (Literal("true") || Literal("false")) {
-      v.kind = JsonValue::kBool;
-      return true;
-    }
-    if (Literal("null")) return true;
-    const size_t start = i_;
-    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' ||
-                              s_[i_] == '+' || s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
-      ++i_;
-    if (i_ == start) return false;
-    v.kind = JsonValue::kNumber;
-    v.text = std::string(s_.substr(start, i_ - start));
-    return true;
-  }
-
-  std::string_view s_;
-  size_t i_ = 0;
-};
-
-std::optional<std::string> Base64(std::string_view in) {
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : in) {
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    if (c >= '0' && c <= '9') v = c - '0' + 52;
-    if (c == '+') v = 62;
-    if (c == '/') v = 63;
-    if (c == '=') break;
-    if (v < 0) return std::nullopt;
-    acc = acc << 6 | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>(acc >> bits & 0xFF));
-    }
-  }
-  return out;
-}
-
-// A text field: a string, or an object holding "text" or base64 "bytes".
-std::optional<std::string> TextOf(const JsonValue* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->kind == JsonValue::kString) return v->text;
-  if (v->kind != JsonValue::kObject) return std::nullopt;
-  if (const JsonValue* t = v->Get("text"); t && t->kind == JsonValue::kString) return t->text;
-  if (const JsonValue* b = v->Get("bytes"); b && b->kind == JsonValue::kString)
-    return Base64(b->text);
-  return std::nullopt;
 }
 
 // ---- The page ----
@@ -556,171 +312,6 @@ std::string HtmlLimitMessage(uint64_t hits, uint64_t limit, HtmlLimitAdvice advi
          "--html-max-hits.";
 }
 
-namespace {
-
-// The bytes of the baseline at PATH, read once: it may be a pipe ("--baseline <(...)").
-std::optional<std::string> BaselineText(const std::string& path) {
-  std::ifstream in(platform::PathOf(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
-// The match records of the JSON Lines BYTES, the baseline at PATH; lines end in LF or CR LF.
-Result<std::vector<BaselineHit>> JsonLinesHits(std::string_view bytes, const std::string& path) {
-  std::vector<BaselineHit> hits;
-  uint64_t number = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++number;
-    if (TrimRight(line).empty()) continue;
-    JsonValue v;
-    if (!JsonParser(line).Parse(v) || v.kind != JsonValue::kObject) {
-      return Error{"The baseline " + path + " is not JSON Lines: line " + std::to_string(number) +
-                   " is not a JSON object."};
-    }
-    const JsonValue* type = v.Get("type");
-    if (type == nullptr || type->kind != JsonValue::kString || type->text != "match") continue;
-    // The fields may stand in the record or in its "data" object.
-    const JsonValue* data = v.Get("data");
-    const JsonValue& fields = data != nullptr && data->kind == JsonValue::kObject ? *data : v;
-    // A hit only under the REPLACING of a COPY is no line of the page: it is passed over.
-    if (fields.Get("replaced_from") != nullptr) continue;
-    std::optional<std::string> p = TextOf(fields.Get("path"));
-    std::optional<std::string> entry = TextOf(fields.Get("entry"));
-    std::optional<std::string> text = TextOf(fields.Get("text"));
-    if (!text) text = TextOf(fields.Get("lines"));
-    // dhbatch scan --format jsonl gives the line's text as "line" (its number is line_number).
-    if (!text) text = TextOf(fields.Get("line"));
-    if (!p || !entry || !text) {
-      return Error{"The baseline " + path +
-                   " has a match record without its path, entry or "
-                   "text on line " +
-                   std::to_string(number) + "."};
-    }
-    hits.push_back({std::move(*p), std::move(*entry), std::move(*text)});
-  }
-  return hits;
-}
-
-}  // namespace
-
-Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path) {
-  const std::optional<std::string> text = BaselineText(path);
-  if (!text) return Error{"The baseline " + path + " cannot be read."};
-  return JsonLinesHits(*text, path);
-}
-
-namespace {
-
-std::string PercentDecoded(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-const JsonValue* Path(const JsonValue* v, std::initializer_list<std::string_view> keys) {
-  for (std::string_view key : keys) {
-    if (v == nullptr || v->kind != JsonValue::kObject) return nullptr;
-    v = v->Get(key);
-  }
-  return v;
-}
-
-const JsonValue* First(const JsonValue* v) {
-  return v != nullptr && v->kind == JsonValue::kArray && !v->items.empty() ? &v->items[0] : nullptr;
-}
-
-// The results of a SARIF log: the entry is the rule's name (or short description, or its id),
-// the path the artifact's URI without a file: scheme, the text the region's snippet. Results
-// whose baseline state is "absent" were not hits of that run.
-Result<std::vector<BaselineHit>> SarifHits(const JsonValue& log, const std::string& path) {
-  std::vector<BaselineHit> hits;
-  const JsonValue* runs = log.Get("runs");
-  if (runs == nullptr || runs->kind != JsonValue::kArray) {
-    return Error{"The baseline " + path + " is SARIF without runs."};
-  }
-  for (const JsonValue& run : runs->items) {
-    std::vector<std::pair<std::string, std::string>> rules;  // id, entry
-    if (const JsonValue* list = Path(&run, {"tool", "driver", "rules"});
-        list != nullptr && list->kind == JsonValue::kArray) {
-      for (const JsonValue& rule : list->items) {
-        std::string id = TextOf(rule.Get("id")).value_or("");
-        std::optional<std::string> entry = TextOf(rule.Get("name"));
-        if (!entry) entry = TextOf(Path(&rule, {"shortDescription", "text"}));
-        rules.emplace_back(id, entry.value_or(id));
-      }
-    }
-    const JsonValue* results = run.Get("results");
-    if (results == nullptr || results->kind != JsonValue::kArray) continue;
-    for (const JsonValue& result : results->items) {
-      if (TextOf(result.Get("baselineState")).value_or("") == "absent") continue;
-      // A hit only under the REPLACING of a COPY (the copybook's line is its related location)
-      // is no line of the page.
-      if (result.Get("relatedLocations") != nullptr) continue;
-      std::optional<std::string> entry;
-      const std::string id = TextOf(result.Get("ruleId")).value_or("");
-      if (const JsonValue* index = result.Get("ruleIndex");
-          index != nullptr && index->kind == JsonValue::kNumber) {
-        const size_t k = static_cast<size_t>(std::strtoull(index->text.c_str(), nullptr, 10));
-        if (k < rules.size()) entry = rules[k].second;
-      }
-      for (const auto& [rule_id, rule_entry] : rules) {
-        if (!entry && !id.empty() && rule_id == id) entry = rule_entry;
-      }
-      if (!entry && !id.empty()) entry = id;
-      const JsonValue* location = Path(First(result.Get("locations")), {"physicalLocation"});
-      std::optional<std::string> uri = TextOf(Path(location, {"artifactLocation", "uri"}));
-      std::optional<std::string> text =
-          TextOf(Path(location, {"contextRegion", "snippet", "text"}));
-      if (!text) text = TextOf(Path(location, {"region", "snippet", "text"}));
-      if (!entry || !uri || !text) {
-        return Error{"The baseline " + path +
-                     " has a SARIF result without its rule, artifact URI or snippet."};
-      }
-      std::string_view u = *uri;
-      if (u.rfind("file://", 0) == 0) u.remove_prefix(7);
-      std::string line = *text;
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      hits.push_back({PercentDecoded(u), std::move(*entry), std::move(line)});
-    }
-  }
-  return hits;
-}
-
-}  // namespace
-
-Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path) {
-  const std::optional<std::string> read = BaselineText(path);
-  if (!read) return Error{"The baseline " + path + " cannot be read."};
-  const std::string& text = *read;
-  // A SARIF log is one JSON object holding "runs"; anything else is read as JSON Lines.
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos && text[first] == '{' &&
-      text.find("\"runs\"") != std::string::npos) {
-    JsonValue log;
-    if (JsonParser(text).Parse(log) && log.kind == JsonValue::kObject &&
-        log.Get("runs") != nullptr) {
-      return SarifHits(log, path);
-    }
-  }
-  return JsonLinesHits(text, path);
-}
-
 // The figures of copyprt.txt for the programs and copybooks of A, matched by their names;
 // nothing when the report names no copybook (the scan did not follow COPY statements).
 void ReadCopyReport(const DataDir& dir, Assessment& a) {
@@ -833,9 +424,108 @@ void ReadCopyReport(const DataDir& dir, Assessment& a) {
   }
 }
 
-Result<Assessment> LoadAssessment(const std::string& data_dir,
-                                  const std::vector<BaselineHit>* baseline,
-                                  const std::atomic<bool>* cancel) {
+namespace {
+
+// The hits of the scan report, by program (as Assessment::programs) and in the report's order:
+// the line number and the entry (an index into Assessment::entries) of each.
+using ReportHits = std::vector<std::vector<std::pair<uint64_t, uint32_t>>>;
+
+// Marks the hits of A new or unchanged against BASELINE by their fingerprints, made as the scan
+// makes them: each program is read again as the scan read it (scanfmt.txt), its path taken
+// below SOURCE_ROOT (empty: the folder the scan ran in). A source changed since the scan cannot
+// be fingerprinted: its hits count as new, and a warning says so. The baseline's hits not found
+// are absent, each counted for the program its path names; the hits only under REPLACING, which
+// have no line on the page, are left out of the comparison.
+void CompareWithBaseline(const DataDir& dir, const Baseline& baseline,
+                         const std::string& source_root, const ReportHits& report_hits,
+                         Assessment& a) {
+  a.has_baseline = true;
+  const std::string root = SourceRootOf(source_root.empty() ? a.run.folder : source_root);
+  const std::vector<std::string> formats = ReadListFile(dir.File(kScanFormatFile));
+  std::vector<bool> found(baseline.size(), false);
+  std::unordered_map<std::string, size_t> program_at;  // by fingerprint path
+  size_t unread = 0;
+  for (size_t pi = 0; pi < a.programs.size(); ++pi) {
+    ProgramView& p = a.programs[pi];
+    if (p.state == SourceState::kNotFound) continue;
+    const std::string path = SourcePath(a.run, p.name);
+    const std::string relative = FingerprintPath(root, path);
+    program_at.emplace(relative, pi);
+    const auto& hits = pi < report_hits.size() ? report_hits[pi] : ReportHits::value_type();
+    if (hits.empty()) continue;
+    // The lines of the hits, as the scan read them, and which part of them counts.
+    std::map<uint64_t, std::string> texts;
+    bool fixed = false;
+    bool read = false;
+    if (p.state == SourceState::kUnchanged) {
+      const ScannedReading how = FindScannedReading(formats, p.name).value_or(ScannedReading{});
+      Result<SourceReading> reading = SourceReading::Prepare(how.encoding, how.record_length);
+      const FingerprintArea area = FingerprintAreaOf(how.format);
+      fixed = area == FingerprintArea::kColumns7To72;
+      if (reading.ok()) {
+        for (const auto& hit : hits) texts[hit.first];
+        SourceReader reader(path, *reading);
+        bool fixed_lines = true;
+        std::string_view line;
+        uint64_t number = 0;
+        auto wanted = texts.begin();
+        while (reader.ok() && reader.Next(line, kMaxSourceLine)) {
+          ++number;
+          if (area == FingerprintArea::kDecidedByLines) {
+            fixed_lines = fixed_lines && FixedFormatLine(line);
+          } else if (wanted == texts.end()) {
+            break;
+          }
+          if (wanted != texts.end() && wanted->first == number) (wanted++)->second = line;
+        }
+        read = reader.ok() && reader.error() == 0 && wanted == texts.end();
+        if (area == FingerprintArea::kDecidedByLines) fixed = fixed_lines;
+      }
+    }
+    if (!read) ++unread;
+    FileFingerprints fingerprints(relative);
+    std::string text;
+    for (const auto& [number, e] : hits) {
+      int64_t at = -1;
+      if (read) {
+        FingerprintText(texts[number], fixed, text);
+        at = baseline.Find(fingerprints.Next(a.entries[e], text));
+      }
+      if (at >= 0) {
+        found[static_cast<size_t>(at)] = true;
+        continue;
+      }
+      auto h = std::find_if(p.hit_lines.begin(), p.hit_lines.end(),
+                            [n = number](const HitLineView& v) { return v.number == n; });
+      if (h != p.hit_lines.end()) h->new_entries.push_back(e);
+      ++p.new_hits;
+      ++a.baseline_new;
+    }
+  }
+  for (size_t i = 0; i < baseline.size(); ++i) {
+    const Baseline::Hit& b = baseline.hit(i);
+    if (found[i] || b.replaced) continue;
+    ++a.baseline_absent;
+    // JSON Lines name a file as their scan did, from the folder it ran in; SARIF below the
+    // source root, or by its whole path.
+    std::string path = Baseline::PathOfUri(b.path);
+    if (!b.from_sarif) path = FingerprintPath(root, SourcePath(a.run, b.path));
+    if (auto it = program_at.find(path); it != program_at.end()) {
+      ++a.programs[it->second].absent_hits;
+    }
+  }
+  if (unread > 0) {
+    a.warnings.push_back(std::to_string(unread) + (unread == 1 ? " source" : " sources") +
+                         " cannot be read as the scan read it: " +
+                         (unread == 1 ? "its hits are" : "their hits are") +
+                         " counted as new against the baseline.");
+  }
+}
+
+}  // namespace
+
+Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline,
+                                  const std::string& source_root, const std::atomic<bool>* cancel) {
   const DataDir dir(data_dir);
   std::optional<ScanRunRecord> record = ReadScanRunRecord(dir);
   if (!record) {
@@ -869,6 +559,8 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
 
   size_t headings = 0;
   ProgramView* current = nullptr;
+  ReportHits report_hits(a.programs.size());  // the entries still as in raw_entries
+  size_t current_at = 0;
   uint32_t entry = 0;
   bool has_entry = false;
   ScanReportLine line;
@@ -877,12 +569,13 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
       case ScanLineKind::kFileHeading: {
         const std::string name(TrimRight(HeadingFileName(line.text)));
         if (headings < opened.size()) {
-          current = &a.programs[opened[headings]];
+          current_at = opened[headings];
         } else {
-          ProgramView& p = a.programs.emplace_back();
-          p.name = name;
-          current = &p;
+          current_at = a.programs.size();
+          a.programs.emplace_back().name = name;
+          report_hits.emplace_back();
         }
+        current = &a.programs[current_at];
         ++headings;
         has_entry = false;
         break;
@@ -913,6 +606,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
           h.entries.push_back(entry);
         }
         ++current->hits;
+        report_hits[current_at].emplace_back(number, entry);
         ++raw_hits[entry];
         ++a.hits;
         has_entry = false;
@@ -954,6 +648,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
     for (HitLineView& h : p.hit_lines) {
       for (uint32_t& e : h.entries) e = renumber[e];
     }
+    for (auto& hit : report_hits[pi]) hit.second = renumber[hit.second];
     a.distinct_lines += p.hit_lines.size();
     if (p.state == SourceState::kNotFound) continue;
     if (cancel != nullptr && cancel->load()) continue;
@@ -1058,59 +753,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir,
                          ": the report was changed after the scan.");
   }
 
-  if (baseline != nullptr) {
-    a.has_baseline = true;
-    // The baseline's hits by file name, then by (entry, line text) with their counts.
-    std::unordered_map<std::string, std::vector<size_t>> by_base;
-    for (size_t i = 0; i < baseline->size(); ++i) {
-      by_base[std::string(BaseName((*baseline)[i].path))].push_back(i);
-    }
-    std::vector<bool> used(baseline->size(), false);
-    for (ProgramView& p : a.programs) {
-      std::map<std::pair<std::string, std::string>, std::vector<size_t>> pool;
-      auto it = by_base.find(std::string(BaseName(p.name)));
-      if (it != by_base.end()) {
-        for (size_t i : it->second) {
-          const BaselineHit& b = (*baseline)[i];
-          if (!SamePath(p.name, b.path)) continue;
-          pool[{std::string(TrimRight(b.entry)), Collapsed(b.text)}].push_back(i);
-        }
-      }
-      const bool cut = p.state != SourceState::kUnchanged;  // the text is the report's 100
-      for (HitLineView& h : p.hit_lines) {
-        const std::string text = Collapsed(h.text);
-        for (uint32_t e : h.entries) {
-          auto match = pool.end();
-          for (auto q = pool.begin(); q != pool.end(); ++q) {
-            if (q->first.first != a.entries[e] || q->second.empty()) continue;
-            const std::string& old_text = q->first.second;
-            if (old_text == text || (cut && Collapsed(old_text.substr(0, 100)) == text)) {
-              match = q;
-              break;
-            }
-          }
-          if (match != pool.end()) {
-            used[match->second.back()] = true;
-            match->second.pop_back();
-          } else {
-            h.new_entries.push_back(e);
-            ++p.new_hits;
-            ++a.baseline_new;
-          }
-        }
-      }
-      for (const auto& [key, left] : pool) {
-        for (size_t i : left) {
-          used[i] = true;
-          ++p.absent_hits;
-          ++a.baseline_absent;
-        }
-      }
-    }
-    for (size_t i = 0; i < used.size(); ++i) {
-      if (!used[i]) ++a.baseline_absent;
-    }
-  }
+  if (baseline != nullptr) CompareWithBaseline(dir, *baseline, source_root, report_hits, a);
   return a;
 }
 
@@ -1553,11 +1196,10 @@ Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
   HtmlReportEnd cancelled;
   cancelled.cancelled = true;
   auto stop = [&] { return request.cancel != nullptr && request.cancel->load(); };
-  std::vector<BaselineHit> baseline;
+  Baseline baseline;
   if (!request.baseline_path.empty()) {
-    Result<std::vector<BaselineHit>> read = ReadBaseline(request.baseline_path);
+    Status read = baseline.Load(request.baseline_path);
     if (!read.ok()) return read.error();
-    baseline = std::move(*read);
   }
   if (stop()) return cancelled;
   // The hit count of the run record decides before anything else is read.
@@ -1569,8 +1211,9 @@ Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
     end.message = HtmlLimitMessage(record->hits, request.max_hits);
     return end;
   }
-  Result<Assessment> a = LoadAssessment(
-      request.data_dir, request.baseline_path.empty() ? nullptr : &baseline, request.cancel);
+  Result<Assessment> a =
+      LoadAssessment(request.data_dir, request.baseline_path.empty() ? nullptr : &baseline,
+                     request.source_root, request.cancel);
   if (!a.ok()) return a.error();
   if (stop()) return cancelled;
   HtmlReportEnd end;

@@ -15,6 +15,7 @@
 
 #include "engine/assess/statistics.h"
 #include "engine/formats/run_record.h"
+#include "engine/scan/baseline.h"
 #include "engine/scan/hit.h"
 #include "engine/shell/result.h"
 
@@ -79,25 +80,13 @@ struct Assessment {
   uint64_t baseline_absent = 0;
 };
 
-// A hit of an earlier run, as its JSON Lines output gives it.
-struct BaselineHit {
-  std::string path;
-  std::string entry;
-  std::string text;  // the whole line
-};
-
-// The `match` records of a JSON Lines output of an earlier run; other records are passed over.
-// An error names the file and the line that is not a record.
-Result<std::vector<BaselineHit>> ReadJsonLinesBaseline(const std::string& path);
-
-// The hits of an earlier run's output at PATH: a SARIF log (its results, by rule, artifact URI
-// and snippet), else JSON Lines as ReadJsonLinesBaseline reads it.
-Result<std::vector<BaselineHit>> ReadBaseline(const std::string& path);
-
 // Reads the last scan of DATA_DIR. An error when the scan left no run record or no report.
-// Once CANCEL is set it reads no more sources, and what it returns is not the whole assessment.
-Result<Assessment> LoadAssessment(const std::string& data_dir,
-                                  const std::vector<BaselineHit>* baseline = nullptr,
+// With BASELINE, its hits are compared with the scan's by their fingerprints, as
+// `dhbatch scan --baseline` compares them, the paths taken below SOURCE_ROOT (empty: the
+// folder the scan ran in). Once CANCEL is set it reads no more sources, and what it returns is
+// not the whole assessment.
+Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline = nullptr,
+                                  const std::string& source_root = {},
                                   const std::atomic<bool>* cancel = nullptr);
 
 // The page of ASSESSMENT.
@@ -108,6 +97,7 @@ struct HtmlReportRequest {
   std::string output_path;    // the page, replaced atomically
   std::string baseline_path;  // empty: no baseline
   uint64_t max_hits = kDefaultHtmlMaxHits;
+  std::string source_root = {};  // of the baseline's fingerprints; empty: the scan's folder
   // Polled while the page is made; once set, the run ends as cancelled and writes no page.
   const std::atomic<bool>* cancel = nullptr;
 };

@@ -4,25 +4,15 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
+#include <unordered_set>
 
-#include "engine/platform/platform.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
-#include "engine/shell/line_reader.h"
+#include "engine/shell/source_reader.h"
 
 namespace datehunt {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr std::string_view kSarifFingerprintKey = "datehunt/v1";
-constexpr std::string_view kJsonFingerprintKey = "fingerprint";
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // The length of the valid UTF-8 sequence at TEXT[I], or 0.
 size_t Utf8Length(std::string_view text, size_t i) {
@@ -52,8 +42,9 @@ bool ValidUtf8(std::string_view text) {
   return true;
 }
 
-// TEXT as the body of a JSON string; with REPLACE, bytes that are not UTF-8 become U+FFFD.
-void AppendJsonEscaped(std::string& out, std::string_view text, bool replace = false) {
+// TEXT as the body of a JSON string; with LATIN1, each byte that is not part of valid UTF-8 is
+// taken as the Latin-1 character of that value (without, it is left out).
+void AppendJsonEscaped(std::string& out, std::string_view text, bool latin1 = false) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < text.size();) {
     // Runs of printable ASCII other than '"' and '\\' go in whole.
@@ -72,7 +63,10 @@ void AppendJsonEscaped(std::string& out, std::string_view text, bool replace = f
     if (c >= 0x80) {
       size_t n = Utf8Length(text, i);
       if (n == 0) {
-        if (replace) out.append("\xEF\xBF\xBD");
+        if (latin1) {
+          out.push_back(static_cast<char>(0xC0 | c >> 6));
+          out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
         ++i;
       } else {
         out.append(text.substr(i, n));
@@ -109,9 +103,9 @@ void AppendJsonEscaped(std::string& out, std::string_view text, bool replace = f
   }
 }
 
-void AppendJsonString(std::string& out, std::string_view text, bool replace = false) {
+void AppendJsonString(std::string& out, std::string_view text, bool latin1 = false) {
   out.push_back('"');
-  AppendJsonEscaped(out, text, replace);
+  AppendJsonEscaped(out, text, latin1);
   out.push_back('"');
 }
 
@@ -251,13 +245,33 @@ void AppendSarifTail(std::string& o, std::string_view fingerprint, std::string_v
   o.push_back('}');
 }
 
-// The code points of LINE before byte OFFSET, plus one: a SARIF column.
+// The characters of LINE before byte OFFSET, plus one: a SARIF column. A valid UTF-8 sequence
+// is one character, and so is any other byte (a Latin-1 character, as the SARIF text shows it).
 uint64_t Column(std::string_view line, size_t offset) {
   uint64_t column = 1;
-  for (size_t i = 0; i < offset && i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  for (size_t i = 0; i < offset && i < line.size(); ++column) {
+    i += std::max<size_t>(Utf8Length(line, i), 1);
   }
   return column;
+}
+
+// A rule's name for a person: "Find" and the words of ENTRY, each with its first letter in
+// upper case and the rest in lower case ("DATE-OF-BIRTH": FindDateOfBirth), so that it is
+// never the entry itself, the rule's id.
+std::string RuleName(std::string_view entry) {
+  std::string name = "Find";
+  bool word_start = true;
+  for (char c : entry) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9')) {
+      word_start = true;
+      continue;
+    }
+    if (letter) c = static_cast<char>(word_start ? c & ~0x20 : c | 0x20);
+    name.push_back(c);
+    word_start = false;
+  }
+  return name;
 }
 
 // PATH percent-encoded as a URI path: unreserved characters and '/' as they are.
@@ -278,33 +292,6 @@ std::string UriPath(std::string_view path) {
   return out;
 }
 
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
-}
-
-// Reads the fingerprint value that follows KEY at TEXT[AT] (just after the key's closing
-// quote): blanks, ':', blanks and a quoted run of hexadecimal digits.
-bool ValueAfterKey(std::string_view text, size_t at, std::string& value) {
-  while (at < text.size() && IsBlankByte(text[at])) ++at;
-  if (at >= text.size() || text[at] != ':') return false;
-  ++at;
-  while (at < text.size() && IsBlankByte(text[at])) ++at;
-  if (at >= text.size() || text[at] != '"') return false;
-  size_t end = text.find('"', at + 1);
-  if (end == std::string_view::npos) return false;
-  value = std::string(text.substr(at + 1, end - at - 1));
-  if (value.empty()) return false;
-  for (char c : value) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string FileUri(std::string_view absolute_path) {
@@ -316,101 +303,9 @@ std::string FileUri(std::string_view absolute_path) {
   return "file:///" + std::string(absolute_path.substr(0, 2)) + UriPath(absolute_path.substr(2));
 }
 
-bool FixedFormatLine(std::string_view line) {
-  if (line.size() < 7) return true;
-  for (size_t i = 0; i < 6; ++i) {
-    if (!(line[i] == ' ' || (line[i] >= '0' && line[i] <= '9'))) return false;
-  }
-  return true;
-}
-
-std::string FingerprintText(std::string_view line, bool fixed_format) {
-  std::string text;
-  FingerprintText(line, fixed_format, text);
-  return text;
-}
-
-void FingerprintText(std::string_view line, bool fixed_format, std::string& text) {
-  if (fixed_format) line = line.size() > 6 ? line.substr(6, 66) : std::string_view();
-  text.clear();
-  bool blank = false;
-  for (char c : line) {
-    if (IsBlankByte(c)) {
-      blank = true;
-      continue;
-    }
-    if (blank && !text.empty()) text.push_back(' ');
-    blank = false;
-    text.push_back(c);
-  }
-}
-
-std::string Fingerprint(std::string_view relative_path, std::string_view entry,
-                        std::string_view text, uint64_t occurrence) {
-  // Two FNV-1a hashes with different offsets, each mixed at the end: 128 bits.
-  uint64_t a = 0xcbf29ce484222325ULL;
-  uint64_t b = 0x84222325cbf29ce4ULL;
-  auto feed = [&](std::string_view part) {
-    for (char c : part) {
-      a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-      b = (b ^ static_cast<unsigned char>(c)) * 0x1000193ULL * 0x100000001b3ULL;
-    }
-    a = (a ^ 0xFF) * 0x100000001b3ULL;  // a separator no byte of a part can forge
-    b = (b ^ 0xFE) * 0x1000193ULL * 0x100000001b3ULL;
-  };
-  feed(relative_path);
-  feed(entry);
-  feed(text);
-  std::string number;
-  AppendNumber(number, occurrence);
-  feed(number);
-  char hex[33];
-  std::snprintf(hex, sizeof hex, "%016" PRIx64 "%016" PRIx64, Mix(a), Mix(b ^ (a >> 7)));
-  return std::string(hex, 32);
-}
-
-Status Baseline::Load(const std::string& path) {
-  LineReader reader(path);
-  if (!reader.ok()) return Error{"Cannot read the baseline " + path + "."};
-  std::vector<std::string> fingerprints;
-  std::string_view line;
-  std::string value;
-  while (reader.Next(line)) {
-    for (std::string_view key : {kJsonFingerprintKey, kSarifFingerprintKey}) {
-      std::string quoted = "\"" + std::string(key) + "\"";
-      for (size_t at = line.find(quoted); at != std::string_view::npos;
-           at = line.find(quoted, at + 1)) {
-        if (ValueAfterKey(line, at + quoted.size(), value)) fingerprints.push_back(value);
-      }
-    }
-  }
-  for (const std::string& f : fingerprints) {
-    index_.emplace(f, static_cast<uint32_t>(index_.size()));
-  }
-  return {};
-}
-
-Baseline Baseline::FromFingerprints(const std::vector<std::string>& fingerprints) {
-  Baseline b;
-  for (const std::string& f : fingerprints) {
-    b.index_.emplace(f, static_cast<uint32_t>(b.index_.size()));
-  }
-  return b;
-}
-
-int64_t Baseline::Find(std::string_view fingerprint) const {
-  auto it = index_.find(std::string(fingerprint));
-  return it == index_.end() ? -1 : static_cast<int64_t>(it->second);
-}
-
 HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write)
     : settings_(std::move(settings)), write_(std::move(write)) {
-  std::error_code ec;
-  fs::path root = settings_.source_root.empty()
-                      ? fs::current_path(ec)
-                      : fs::absolute(platform::PathOf(settings_.source_root), ec);
-  root_ = root.lexically_normal().generic_string();
-  if (root_.empty() || root_.back() != '/') root_.push_back('/');
+  root_ = SourceRootOf(settings_.source_root);
   if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
 }
 
@@ -428,9 +323,15 @@ void HitStream::Begin(const TermTable& table) {
     AppendJsonString(head, settings_.tool_name);
     head.append(",\"version\":");
     AppendJsonString(head, settings_.tool_version);
+    if (!settings_.information_uri.empty()) {
+      head.append(",\"informationUri\":");
+      AppendJsonString(head, settings_.information_uri, true);
+    }
     head.append(",\"rules\":[");
-    // One rule per distinct entry; an entry listed twice shares its rule.
-    std::unordered_map<std::string, uint32_t> rules;
+    // One rule per distinct entry; an entry listed twice shares its rule. Names that two
+    // entries would share are told apart by a number.
+    std::unordered_map<std::string, uint32_t>& rules = rule_by_entry_;
+    std::unordered_set<std::string> names;
     rule_of_entry_.assign(table.entries.size(), 0);
     for (size_t i = 0; i < table.entries.size(); ++i) {
       const std::string& e = table.entries[i];
@@ -440,8 +341,11 @@ void HitStream::Begin(const TermTable& table) {
       if (it->second > 0) head.push_back(',');
       head.append("\n{\"id\":");
       AppendJsonString(head, e, true);
-      head.append(",\"name\":");  // the entry again, as readers of the rules take it
-      AppendJsonString(head, e, true);
+      std::string name = RuleName(e);
+      for (uint32_t n = 2; names.count(name) > 0; ++n) name = RuleName(e) + std::to_string(n);
+      names.insert(name);
+      head.append(",\"name\":");
+      AppendJsonString(head, name, true);
       head.append(",\"shortDescription\":{\"text\":");
       AppendJsonString(head, "Lines that hold the search entry " + e, true);
       head.append("}}");
@@ -465,17 +369,8 @@ struct Located {
 
 Located Locate(const std::string& root, std::string_view name) {
   Located l;
-  std::error_code ec;
-  fs::path absolute = fs::absolute(platform::PathOf(std::string(name)), ec).lexically_normal();
-  const std::string whole = absolute.generic_string();
-  if (whole.size() > root.size() && whole.compare(0, root.size(), root) == 0) {
-    l.relative = whole.substr(root.size());
-    l.uri = UriPath(l.relative);
-    l.uri_relative = true;
-  } else {
-    l.relative = whole;
-    l.uri = FileUri(whole);
-  }
+  l.relative = FingerprintPath(root, name, &l.uri_relative);
+  l.uri = l.uri_relative ? UriPath(l.relative) : FileUri(l.relative);
   return l;
 }
 
@@ -492,7 +387,7 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
                               StreamFileRecords& out)
     : stream_(stream), name_(name), out_(out) {
   Located l = Locate(stream.root_, name);
-  relative_ = std::move(l.relative);
+  fingerprints_ = FileFingerprints(l.relative);
   uri_ = std::move(l.uri);
   uri_relative_ = l.uri_relative;
   if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
@@ -513,24 +408,38 @@ void HitStream::FileHits::Opened(std::string_view format, std::string_view encod
   o.append("}}\n");
 }
 
+void HitStream::FileHits::ReadAs(SourceFormat format) {
+  switch (FingerprintAreaOf(format)) {
+    case FingerprintArea::kColumns7To72:
+      Decide(true);
+      break;
+    case FingerprintArea::kWholeLine:
+      Decide(false);
+      break;
+    case FingerprintArea::kDecidedByLines:
+      break;
+  }
+}
+
 void HitStream::FileHits::Decide(bool fixed) {
   fixed_ = fixed;
   decided_ = true;
-  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line);
+  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line, p.raw, p.has_raw);
   pending_.clear();
   pending_.shrink_to_fit();
 }
 
 void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
-                                 std::string_view line) {
+                                 std::string_view line, std::string_view raw) {
   ++out_.hits;
   if (line_number != last_line_) ++out_.distinct_lines;
   last_line_ = line_number;
+  const bool has_raw = raw.data() != nullptr;
   // A fixed-format file is known only at its end; its hits wait until then.
   if (!decided_) {
-    pending_.push_back({line_number, hit, std::string(line)});
+    pending_.push_back({line_number, hit, std::string(line), std::string(raw), has_raw});
   } else {
-    Format(line_number, hit, line);
+    Format(line_number, hit, line, raw, has_raw);
   }
 }
 
@@ -546,31 +455,29 @@ void HitStream::FileHits::IncludedBy(const std::vector<std::string>& programs) {
 }
 
 void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
-                                 std::string_view line) {
+                                 std::string_view line, std::string_view raw, bool has_raw) {
   const HitStreamSettings& settings = stream_.settings_;
   const uint32_t entry = hit.entry;
   const std::string& entry_text = stream_.table_->entries[entry];
+  // The fingerprint is made of the decoded text; the records give the line as in the file.
+  const std::string_view shown = has_raw ? raw : line;
   if (line_number != text_of_line_) {
     text_of_line_ = line_number;
     FingerprintText(line, fixed_, text_);
     line_text_.clear();
     switch (settings.format) {
       case HitFormat::kJsonLines:
-        AppendJsonData(line_text_, line);
+        AppendJsonData(line_text_, shown);
         break;
       case HitFormat::kSarif:
-        AppendJsonString(line_text_, line, true);
+        AppendJsonString(line_text_, shown, true);
         break;
       case HitFormat::kCsv:
-        AppendRfc4180Field(line_text_, line);
+        AppendRfc4180Field(line_text_, shown);
         break;
     }
   }
-  key_.assign(entry_text);
-  key_.push_back('\0');
-  key_.append(text_);
-  uint64_t occurrence = occurrences_[key_]++;
-  const std::string fingerprint = Fingerprint(relative_, entry_text, text_, occurrence);
+  const std::string fingerprint = fingerprints_.Next(entry_text, text_);
   std::string_view state;
   if (settings.baseline != nullptr) {
     int64_t found = settings.baseline->Find(fingerprint);
@@ -583,11 +490,17 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       state = "new";
     }
   }
-  const LineWords words = InLineOrder(hit, line.size());
+  LineWords words = InLineOrder(hit, line.size());
+  if (has_raw) {
+    for (size_t i = 0; i < words.count; ++i) {
+      words.ranges[i] = {static_cast<uint32_t>(Utf8Offset(raw, words.ranges[i].begin)),
+                         static_cast<uint32_t>(Utf8Offset(raw, words.ranges[i].end))};
+    }
+  }
   std::string& o = out_.text;
   switch (settings.format) {
     case HitFormat::kJsonLines:
-      AppendMatchHead(o, path_json_, line_number, entry_text, line, words);
+      AppendMatchHead(o, path_json_, line_number, entry_text, shown, words);
       o.append(line_text_);
       o.append(",\"fingerprint\":\"");
       o.append(fingerprint);
@@ -605,11 +518,11 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       AppendNumber(o, line_number);
       if (!words.empty()) {
         o.append(",\"startColumn\":");
-        AppendNumber(o, Column(line, words.front().begin));
+        AppendNumber(o, Column(shown, words.front().begin));
         o.append(",\"endColumn\":");
         uint32_t end = 0;
         for (const LineRange& w : words) end = std::max(end, w.end);
-        AppendNumber(o, Column(line, end));
+        AppendNumber(o, Column(shown, end));
       }
       o.append(",\"snippet\":{\"text\":");
       o.append(line_text_);
@@ -624,7 +537,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
       o.push_back(',');
       AppendRfc4180Field(o, entry_text);
       o.push_back(',');
-      if (!words.empty()) AppendNumber(o, Column(line, words.front().begin));
+      if (!words.empty()) AppendNumber(o, Column(shown, words.front().begin));
       o.push_back(',');
       o.append(line_text_);
       o.push_back(',');
@@ -683,7 +596,7 @@ void HitStream::FileDone(const StreamFileRecords& records) {
   totals_.new_hits += records.new_hits;
   if (records.unreadable) {
     ++totals_.files_unreadable;
-    if (settings_.format == HitFormat::kSarif) unreadable_.push_back(records.unreadable_text);
+    if (settings_.format == HitFormat::kSarif) not_scanned_.push_back(records.unreadable_text);
   }
   for (uint32_t i : records.matched) {
     if (!matched_[i]) {
@@ -691,6 +604,25 @@ void HitStream::FileDone(const StreamFileRecords& records) {
       ++totals_.unchanged;
     }
   }
+}
+
+void HitStream::FileFailed(std::string_view name, std::string_view reason, bool begun) {
+  ++totals_.files_listed;
+  ++totals_.files_unreadable;
+  if (settings_.format == HitFormat::kSarif) not_scanned_.emplace_back(reason);
+  if (settings_.format != HitFormat::kJsonLines) return;
+  std::string o;
+  if (!begun) {
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    AppendJsonData(o, name);
+    o.append("}}\n");
+  }
+  o.append("{\"type\":\"end\",\"data\":{\"path\":");
+  AppendJsonData(o, name);
+  o.append(",\"error\":");
+  AppendJsonString(o, reason, true);
+  o.append("}}\n");
+  Write(o);
 }
 
 void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
@@ -772,9 +704,53 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
   }
 }
 
+void HitStream::AbsentResults() {
+  const Baseline& baseline = *settings_.baseline;
+  std::string o;
+  for (size_t i = 0; i < baseline.size(); ++i) {
+    if (matched_[i]) continue;
+    const Baseline::Hit& h = baseline.hit(i);
+    o.clear();
+    o.append(",\n{");
+    if (!h.entry.empty()) {
+      o.append("\"ruleId\":");
+      AppendJsonString(o, h.entry, true);
+      if (auto rule = rule_by_entry_.find(h.entry); rule != rule_by_entry_.end()) {
+        o.append(",\"ruleIndex\":");
+        AppendNumber(o, rule->second);
+      }
+      o.push_back(',');
+    }
+    o.append("\"level\":\"note\",\"message\":{\"text\":");
+    AppendJsonString(o, "Found --> " + h.entry + " in the baseline, not found again", true);
+    o.push_back('}');
+    if (!h.path.empty()) {
+      Located at;
+      if (h.from_sarif) {
+        at.uri = h.path;
+        at.uri_relative = h.uri_relative;
+      } else {
+        at = Locate(root_, h.path);
+      }
+      o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
+      AppendArtifact(o, at);
+      if (h.line > 0) {
+        o.append(",\"region\":{\"startLine\":");
+        AppendNumber(o, h.line);
+        o.push_back('}');
+      }
+      o.append("}}]");
+    }
+    AppendSarifTail(o, h.fingerprint, "absent");
+    Write(o);
+  }
+}
+
 void HitStream::Finish(const ScanTotals& totals, double elapsed) {
-  if (settings_.baseline != nullptr)
+  if (settings_.baseline != nullptr) {
     totals_.absent = settings_.baseline->size() - totals_.unchanged;
+    if (settings_.format == HitFormat::kSarif) AbsentResults();
+  }
   std::string tail;
   if (settings_.format == HitFormat::kJsonLines) {
     tail.append("{\"type\":\"summary\",\"data\":{\"files\":");
@@ -829,13 +805,13 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
     tail.append("}}\n");
   } else if (settings_.format == HitFormat::kSarif) {
     tail.append("\n],\"invocations\":[{\"executionSuccessful\":");
-    tail.append(unreadable_.empty() ? "true" : "false");
-    if (!unreadable_.empty()) {
+    tail.append(not_scanned_.empty() ? "true" : "false");
+    if (!not_scanned_.empty()) {
       tail.append(",\"toolExecutionNotifications\":[");
-      for (size_t i = 0; i < unreadable_.size(); ++i) {
+      for (size_t i = 0; i < not_scanned_.size(); ++i) {
         if (i > 0) tail.push_back(',');
         tail.append("{\"level\":\"error\",\"message\":{\"text\":");
-        AppendJsonString(tail, unreadable_[i], true);
+        AppendJsonString(tail, not_scanned_[i], true);
         tail.append("}}");
       }
       tail.push_back(']');

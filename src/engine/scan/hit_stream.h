@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scan/baseline.h"
 #include "engine/scan/copy_report.h"
+#include "engine/scan/fingerprint.h"
 #include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/result.h"
@@ -22,47 +24,20 @@ struct TermTable;
 
 enum class HitFormat { kJsonLines, kSarif, kCsv };
 
-// The fingerprints of an earlier run's hits, read from its JSON Lines or SARIF output.
-class Baseline {
- public:
-  // Adds the fingerprints of the output at PATH; the error says why it cannot be read.
-  Status Load(const std::string& path);
-  static Baseline FromFingerprints(const std::vector<std::string>& fingerprints);
-
-  // The index of FINGERPRINT, or -1 when the baseline does not hold it.
-  int64_t Find(std::string_view fingerprint) const;
-  size_t size() const { return index_.size(); }
-
- private:
-  std::unordered_map<std::string, uint32_t> index_;
-};
-
-// The text of LINE that a fingerprint is made of: for a fixed-format file columns 7 to 72 only,
-// then runs of blanks (spaces, tabs) made one space, without leading or trailing blanks.
-std::string FingerprintText(std::string_view line, bool fixed_format);
-void FingerprintText(std::string_view line, bool fixed_format, std::string& text);
-
-// The fingerprint of a hit: 32 hexadecimal digits of RELATIVE_PATH, ENTRY, TEXT (as
-// FingerprintText gives it) and OCCURRENCE, the hit's index among the file's hits with the same
-// entry and text.
-std::string Fingerprint(std::string_view relative_path, std::string_view entry,
-                        std::string_view text, uint64_t occurrence);
-
 // The file: URI of ABSOLUTE_PATH ('/'-separated; a Windows path with its drive letter first),
 // percent-encoded but for unreserved characters and '/'.
 std::string FileUri(std::string_view absolute_path);
-
-// Whether LINE keeps a file fixed-format: shorter than 7 characters, or only digits and blanks
-// in columns 1 to 6.
-bool FixedFormatLine(std::string_view line);
 
 struct HitStreamSettings {
   HitFormat format = HitFormat::kJsonLines;
   std::string source_root;  // fingerprints and SARIF URIs are relative to it; empty: current
   std::string tool_name = "DATEHUNT";
   std::string tool_version;
-  bool elapsed = true;                 // the summary gives the run's elapsed time
-  const Baseline* baseline = nullptr;  // marks each hit new or unchanged
+  std::string information_uri;  // SARIF: the tool's home page; empty: none
+  bool elapsed = true;          // the summary gives the run's elapsed time
+  // Marks each hit new or unchanged; in SARIF, its hits not found again are results marked
+  // absent after the run's own.
+  const Baseline* baseline = nullptr;
 };
 
 // A hit that exists only under the REPLACING of a COPY statement, reported for the file that
@@ -126,12 +101,18 @@ class HitStream {
     // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
     // only, from Unreadable.
     void Opened(std::string_view format, std::string_view encoding, std::string_view line_ends);
+    // The file is read in FORMAT (kWhole when it is read as whole lines): which part of its
+    // lines its fingerprints are made of (FingerprintAreaOf). Before the first hit.
+    void ReadAs(SourceFormat format);
     // Every line read, before it is tested; a line that is not fixed-format decides the file.
     void Line(std::string_view line) {
-      if (fixed_ && !FixedFormatLine(line)) Decide(false);
+      if (!decided_ && !FixedFormatLine(line)) Decide(false);
     }
     // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
-    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line);
+    // RAW, when given, is the line's bytes in the file, of which LINE is the decoded text (a
+    // file read as UTF-8): the records then give RAW, and their offsets and columns are RAW's.
+    void AddHit(uint64_t line_number, const Hit& hit, std::string_view line,
+                std::string_view raw = {});
     // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
@@ -144,26 +125,27 @@ class HitStream {
       uint64_t line_number;
       datehunt::Hit hit;
       std::string line;
+      std::string raw;
+      bool has_raw;
     };
     void Decide(bool fixed);
-    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line);
+    void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
+                std::string_view raw, bool has_raw);
 
     const HitStream& stream_;
     std::string_view name_;
-    std::string relative_;
     std::string uri_;
     bool uri_relative_ = false;
     StreamFileRecords& out_;
     bool fixed_ = true;
     bool decided_ = false;
     std::vector<Pending> pending_;
-    std::unordered_map<std::string, uint64_t> occurrences_;
+    FileFingerprints fingerprints_;
     uint64_t last_line_ = 0;
-    // Scratch kept from hit to hit: the fingerprint text and key.
+    // Scratch kept from hit to hit.
     std::string path_json_;    // the name as JSON data
     std::string included_by_;  // the "included_by" member of the match records, or empty
-    std::string text_;
-    std::string key_;
+    std::string text_;         // the fingerprint text
     // The line whose fingerprint text and quoted text (as the format writes it) are text_ and
     // line_text_: built once for every hit on the line.
     uint64_t text_of_line_ = 0;
@@ -173,6 +155,10 @@ class HitStream {
   // In file order, on the run's thread: the bytes of a file and then its counts.
   void Write(std::string_view bytes);
   void FileDone(const StreamFileRecords& records);
+  // Instead of FileDone: file NAME was opened but could not be read to its end, REASON says why
+  // ("Cannot read NAME: ..."); its records are dropped and it is told as a file not scanned.
+  // BEGUN: its begin record was written already.
+  void FileFailed(std::string_view name, std::string_view reason, bool begun);
   // A run that followed COPY statements, after its last file: the hits that exist only under
   // REPLACING, written now, and the figures of every program, written with the totals.
   void CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
@@ -186,15 +172,19 @@ class HitStream {
   const HitStreamSettings& settings() const { return settings_; }
 
  private:
+  // SARIF with a baseline: a result marked absent for each baseline hit not found again.
+  void AbsentResults();
+
   HitStreamSettings settings_;
   std::function<bool(std::string_view)> write_;
   bool ok_ = true;
-  const TermTable* table_ = nullptr;
+  const TermTable* table_ = nullptr;     // valid until the scan run ends, before Finish
   std::vector<uint32_t> rule_of_entry_;  // SARIF: the rule of each table entry
-  std::string root_;                     // absolute source root, ending in '/'
+  std::unordered_map<std::string, uint32_t> rule_by_entry_;  // and of each entry's text
+  std::string root_;                                         // absolute source root, ending in '/'
   HitStreamTotals totals_;
-  std::vector<bool> matched_;  // baseline indexes found so far
-  std::vector<std::string> unreadable_;
+  std::vector<bool> matched_;             // baseline indexes found so far
+  std::vector<std::string> not_scanned_;  // SARIF: why each file not scanned was not
   bool first_result_ = true;
   bool copybooks_ = false;  // CopybookResults was called
   std::vector<ProgramStreamFigures> programs_;

@@ -347,7 +347,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
   started(facts);
-  if (file_hits) file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+  if (file_hits) {
+    file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
+    file_hits->ReadAs(facts.format);
+  }
   if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
   SourceLines source_lines(facts.format, s.source);
   if (s.reports && (chunk == nullptr || chunk->first)) {
@@ -431,7 +434,10 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       } else {
         ++records.hits;
       }
-      if (file_hits) file_hits->AddHit(line_number, hit, line);
+      if (file_hits) {
+        file_hits->AddHit(line_number, hit, line,
+                          reader->utf8() ? reader->raw_line() : std::string_view());
+      }
     }
     if (records.size() + stream.text.size() > flush_at) flush_at = flush(records, stream);
   }
@@ -1023,15 +1029,26 @@ class CopyRounds {
       : finder_(options), settings_(settings), observer_(observer) {}
 
   // Scans LISTED and the copybooks through SCAN_FILES (the scan of one round's files) into A;
-  // FILES_LISTED grows by the copybooks. FOLDER_ERRORS: of each listed name, the error of a
-  // folder a walk could not read (none for a list). Nullopt, or the early end of the run.
+  // FILES_LISTED is set to the files of the run: each listed file once, however often it is
+  // listed, and the copybooks found that are not listed. Every one of them is scanned once (or
+  // told as not found). FOLDER_ERRORS: of each listed name, the error of a folder a walk could
+  // not read (none for a list). Nullopt, or the early end of the run.
   template <typename ScanFiles>
-  std::optional<ScanEnd> Run(const std::vector<std::string>& listed,
+  std::optional<ScanEnd> Run(const std::vector<std::string>& listed_names,
                              const std::vector<int>& folder_errors, CopyAttribution& a,
                              ScanFiles& scan_files, uint64_t& files_listed) {
-    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
+    // A file listed twice is one file, scanned once.
+    std::vector<std::string> listed;
+    std::vector<int> listed_errors;
     std::map<std::string, size_t> listed_at;
-    for (size_t i = 0; i < listed.size(); ++i) listed_at.emplace(Identity(listed[i]), i);
+    for (size_t n = 0; n < listed_names.size(); ++n) {
+      if (listed_at.emplace(Identity(listed_names[n]), listed.size()).second) {
+        listed.push_back(listed_names[n]);
+        listed_errors.push_back(n < folder_errors.size() ? folder_errors[n] : 0);
+      }
+    }
+    files_listed = listed.size();
+    // A listed file that a listed file COPYs is read as a copybook, after its first COPY.
     std::vector<bool> is_copybook(listed.size(), false);
     for (size_t i = 0; i < listed.size(); ++i) {
       if (Cancelled(settings_.cancel)) return ScanEnd::kCancelled;
@@ -1048,40 +1065,22 @@ class CopyRounds {
     for (size_t i = 0; i < listed.size(); ++i) {
       if (is_copybook[i]) continue;
       names.push_back(listed[i]);
-      works.emplace_back().folder_error = i < folder_errors.size() ? folder_errors[i] : 0;
+      works.emplace_back().folder_error = listed_errors[i];
     }
-    std::vector<size_t> index;  // for each name after the first round: its file in A
-    for (size_t round = 1; !names.empty(); ++round) {
-      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
-      auto ended = scan_files(
-          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
-            size_t f;
-            if (!scan.opened || !scan.read_error.empty()) return;
-            if (round == 1) {
-              f = a.files.size();
-              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
-              contexts_.push_back({scan.facts.format, false, false});
-              files_of_.emplace(Identity(names[i]), f);
-            } else {
-              f = index[i];
-              a.files[f].hits = hits;
-              a.files[f].hit_lines = std::move(scan.hit_lines);
-            }
-            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
-            found.emplace_back(f, std::move(scan.copies));
-          });
-      if (ended) return ended;
-      names.clear();
+    // The programs first; then the listed copybooks that no scanned file turned out to include
+    // (their includer could not be read, a cycle, too deep a nesting), as programs of their own.
+    for (;;) {
+      if (auto ended = Rounds(names, std::move(works), a, scan_files, files_listed)) return ended;
       works.clear();
-      index.clear();
-      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
-      for (auto& [f, copies] : found) {
-        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+      for (size_t i = 0; i < listed.size(); ++i) {
+        if (is_copybook[i] && files_of_.count(Identity(listed[i])) == 0) {
+          is_copybook[i] = false;  // handed to a scan once, whatever comes of it
+          names.push_back(listed[i]);
+          works.emplace_back();
+        }
       }
-      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
-      files_listed += names.size();
+      if (names.empty()) return std::nullopt;
     }
-    return std::nullopt;
   }
 
   // Matches the copybooks of the inclusions with REPLACING that were found only after their
@@ -1119,6 +1118,46 @@ class CopyRounds {
   }
 
  private:
+  // The rounds from NAMES, new programs with their WORKS, on: each round scans the copybooks that
+  // the files of the round before include and no earlier round scanned. NAMES ends empty.
+  template <typename ScanFiles>
+  std::optional<ScanEnd> Rounds(std::vector<std::string>& names, std::vector<CopyWork> works,
+                                CopyAttribution& a, ScanFiles& scan_files, uint64_t& files_listed) {
+    std::vector<size_t> index;  // for each name after the first round: its file in A
+    for (size_t round = 1; !names.empty(); ++round) {
+      std::vector<std::pair<size_t, std::vector<FoundCopy>>> found;
+      auto ended = scan_files(
+          names, &works, [&](size_t i, const std::string&, FileScan& scan, uint64_t hits) {
+            size_t f;
+            if (!scan.opened || !scan.read_error.empty()) return;
+            if (round == 1) {
+              f = a.files.size();
+              a.files.push_back({names[i], false, hits, std::move(scan.hit_lines)});
+              contexts_.push_back({scan.facts.format, false, false});
+              files_of_.emplace(Identity(names[i]), f);
+            } else {
+              f = index[i];
+              a.files[f].hits = hits;
+              a.files[f].hit_lines = std::move(scan.hit_lines);
+            }
+            a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            found.emplace_back(f, std::move(scan.copies));
+          });
+      if (ended) return ended;
+      names.clear();
+      works.clear();
+      index.clear();
+      std::map<size_t, size_t> next_at;  // files of the next round: their place in it
+      for (auto& [f, copies] : found) {
+        for (FoundCopy& c : copies) Follow(f, c, round, a, names, works, index, next_at);
+      }
+      for (size_t k = 0; k < index.size(); ++k) works[k].included_by = ProgramsOf(index[k], a);
+      files_listed += unlisted_books_;
+      unlisted_books_ = 0;
+    }
+    return std::nullopt;
+  }
+
   // FileIdentity of PATH, looked up once.
   const std::string& Identity(const std::string& path) {
     auto it = identities_.find(path);
@@ -1150,6 +1189,7 @@ class CopyRounds {
       }
       auto listed = listed_name_.find(id);
       const std::string name = listed != listed_name_.end() ? listed->second : *path;
+      if (listed == listed_name_.end()) ++unlisted_books_;
       book = a.files.size();
       a.files.push_back({name, true, 0, {}});
       contexts_.push_back(c.context);
@@ -1260,6 +1300,7 @@ class CopyRounds {
   std::vector<CopyContext> contexts_;               // of each file of the attribution
   std::vector<ReplacingWork> late_;
   std::vector<std::vector<size_t>> includes_;  // the copybooks each file includes
+  uint64_t unlisted_books_ = 0;  // copybooks of the next round that are not listed files
 };
 
 // The run record's options and entries; the files are added as they are written.
@@ -1408,6 +1449,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   uint64_t report_mark = 0;
   uint64_t csv_mark = 0;
   size_t names_mark = 0;
+  bool stream_begun = false;  // bytes of the file being read were handed to the stream
   auto flush = [&](FileRecords& r, StreamFileRecords& st) -> size_t {
     if (outputs) {
       outputs->report().Hand(r.report);
@@ -1420,7 +1462,10 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     r.stats.clear();
     r.names.erase(0, names_mark);
     names_mark = 0;
-    if (stream != nullptr) stream->Write(st.text);
+    if (stream != nullptr && !st.text.empty()) {
+      stream->Write(st.text);
+      stream_begun = true;
+    }
     st.text.clear();
     return kFlushBytes;
   };
@@ -1458,6 +1503,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           csv_mark = outputs->csv().Mark() + records.csv.size();
         }
         names_mark = records.names.size();
+        stream_begun = false;
         FileScan scan = ScanFile(
             name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
             stream_records,
@@ -1478,6 +1524,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           }
           records.names.resize(names_mark);
           records.hits = 0;
+          if (stream != nullptr) stream->FileFailed(name, scan.read_error, stream_begun);
         } else if (stream != nullptr) {
           stream->Write(stream_records.text);
           stream->FileDone(stream_records);
@@ -1569,6 +1616,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           WriteFileStatistics(end, name, whole.lines);
           outputs->names().Write(name_line);
           outputs->stats().Write(end.stats);
+        }
+        if (stream != nullptr && whole.opened && !whole.read_error.empty()) {
+          stream->FileFailed(name, whole.read_error, false);
         }
         run.FileDone(name, whole, hits, false);
         done(piece.file, name, whole, hits);

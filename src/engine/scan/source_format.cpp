@@ -282,6 +282,8 @@ std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>&
       continue;
     }
     ScannedReading r;
+    std::string_view format = record.substr(kFormatAt, kFormatWidth);
+    r.format = SourceFormatNamed(format.substr(0, format.find(' '))).value_or(SourceFormat::kWhole);
     std::string_view encoding = record.substr(kEncodingAt, kEncodingWidth);
     encoding = encoding.substr(0, encoding.find(' '));
     if (encoding != "latin1") r.encoding = std::string(encoding);

@@ -104,10 +104,12 @@ std::string ScanFormatRecord(std::string_view name, const SourceFacts& facts);
 std::string DescribeSource(std::string_view name, const SourceFacts& facts);
 
 // How to read file NAME as the last scan read it, from the lines of its scanfmt.txt: the
-// encoding (empty for Latin-1) and the record length. Nullopt when NAME is not listed.
+// encoding (empty for Latin-1), the record length and the format its lines were read in.
+// Nullopt when NAME is not listed.
 struct ScannedReading {
   std::string encoding;
   size_t record_length = 0;
+  SourceFormat format = SourceFormat::kWhole;
 };
 std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
                                                  std::string_view name);

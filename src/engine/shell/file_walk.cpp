@@ -94,10 +94,23 @@ class IgnoreStack {
   std::vector<Level> levels_;
 };
 
-bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const std::string& name) {
-  return std::any_of(globs.begin(), globs.end(), [&](const Glob& g) {
-    return g.Matches(g.pattern().find('/') != std::string::npos ? below : name);
-  });
+bool Matches(const Glob& g, const std::string& below, const std::string& name) {
+  return g.Matches(g.pattern().find('/') != std::string::npos ? below : name);
+}
+
+// Whether one of GLOBS matches; with USED, every one that matches is marked there.
+bool AnyMatches(const std::vector<Glob>& globs, const std::string& below, const std::string& name,
+                std::vector<bool>* used = nullptr) {
+  if (used == nullptr) {
+    return std::any_of(globs.begin(), globs.end(),
+                       [&](const Glob& g) { return Matches(g, below, name); });
+  }
+  used->resize(globs.size(), false);
+  bool any = false;
+  for (size_t i = 0; i < globs.size(); ++i) {
+    if (Matches(globs[i], below, name)) (*used)[i] = any = true;
+  }
+  return any;
 }
 
 // A folder of the walk that it leaves out, handed on in the place of its files.
@@ -142,9 +155,12 @@ struct Walker {
       const std::string child_below = below.empty() ? name : below + "/" + name;
       if (name == ".git") continue;
       if (!options.hidden && name[0] == '.') continue;
+      GlobUse* use = options.use;
       if (e.folder) {
         if (ignores != nullptr && ignores->Ignored(child_rel, true)) continue;
-        if (AnyMatches(options.excludes, child_below, name)) continue;
+        if (AnyMatches(options.excludes, child_below, name, use ? &use->excludes : nullptr)) {
+          continue;
+        }
         const fs::path child_dir = dir / platform::PathOf(name);
         platform::FolderHandle child;
         if (int err = platform::OpenSubfolder(handle, name, child); err != 0) {
@@ -169,8 +185,11 @@ struct Walker {
         }
       } else if (e.file) {
         if (ignores != nullptr && ignores->Ignored(child_rel, false)) continue;
-        if (AnyMatches(options.excludes, child_below, name)) continue;
-        if (!options.includes.empty() && !AnyMatches(options.includes, child_below, name)) {
+        if (AnyMatches(options.excludes, child_below, name, use ? &use->excludes : nullptr)) {
+          continue;
+        }
+        if (!options.includes.empty() &&
+            !AnyMatches(options.includes, child_below, name, use ? &use->includes : nullptr)) {
           continue;
         }
         add(WalkedFile((dir / platform::PathOf(name)).string(), !options.binary));
@@ -241,6 +260,7 @@ void WalkDirectory(const std::string& dir, const WalkOptions& options,
 
 void WalkForReader(const std::string& dir, const WalkOptions& options,
                    const std::function<void(WalkedFile)>& add) {
+  if (options.use != nullptr) options.use->walked = true;
   if (!options.ignore_files) {
     WalkFrom(dir, Walker{options, nullptr, add}, "");
     return;

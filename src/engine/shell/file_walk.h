@@ -17,6 +17,14 @@ namespace datehunt {
 // Bytes read from the start of a file to tell a binary file (one with a NUL byte in them).
 inline constexpr size_t kBinaryProbeBytes = 8192;
 
+// Which globs of a selection matched in the walks that note it: an include that kept a file, an
+// exclude that left out a file or folder (by index into WalkOptions::includes and ::excludes).
+struct GlobUse {
+  bool walked = false;  // a folder was walked
+  std::vector<bool> includes;
+  std::vector<bool> excludes;
+};
+
 struct WalkOptions {
   bool ignore_files = true;  // honour .gitignore, .ignore and .git/info/exclude
   bool hidden = false;       // walk hidden files and folders (names starting with '.') too
@@ -26,6 +34,9 @@ struct WalkOptions {
   std::vector<Glob> includes = {};
   // A file or folder is left out when one of these matches, by the same rule.
   std::vector<Glob> excludes = {};
+  // When set, each walk notes there the globs that matched; the caller reads it once the walks
+  // have ended.
+  GlobUse* use = nullptr;
 };
 
 // A file a walk keeps. BINARY_UNTESTED: the walk left the binary-file test (LooksBinary) to

@@ -110,33 +110,34 @@ bool LooksUtf8(std::string_view head, bool cut_at_end) {
   return multibyte;
 }
 
-// Appends the Latin-1 text of the UTF-8 bytes RAW to OUT; what Latin-1 cannot hold, and bytes
-// that are no UTF-8, become '?'.
+// The character of the UTF-8 bytes RAW at I (I < RAW.size()) as Latin-1 in OUT: what Latin-1
+// cannot hold, and a byte that is no UTF-8, is '?'. The bytes the character takes.
+size_t Utf8Character(std::string_view raw, size_t i, char& out) {
+  unsigned char c = static_cast<unsigned char>(raw[i]);
+  if (c < 0x80) {
+    out = static_cast<char>(c);
+    return 1;
+  }
+  size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  size_t k = 1;
+  while (n > 0 && k < n && i + k < raw.size() &&
+         (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80) {
+    ++k;
+  }
+  if (n == 0 || k < n || (n == 2 && c < 0xC2)) {
+    out = '?';
+    return 1;
+  }
+  out = n == 2 && c <= 0xC3 ? static_cast<char>(((c & 0x03) << 6) | (raw[i + 1] & 0x3F)) : '?';
+  return n;
+}
+
+// Appends the Latin-1 text of the UTF-8 bytes RAW to OUT.
 void Utf8ToLatin1(std::string_view raw, std::string& out) {
   for (size_t i = 0; i < raw.size();) {
-    unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    size_t k = 1;
-    while (n > 0 && k < n && i + k < raw.size() &&
-           (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80) {
-      ++k;
-    }
-    if (n == 0 || k < n || (n == 2 && c < 0xC2)) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    if (n == 2 && c <= 0xC3) {
-      out.push_back(static_cast<char>(((c & 0x03) << 6) | (raw[i + 1] & 0x3F)));
-    } else {
-      out.push_back('?');
-    }
-    i += n;
+    char c;
+    i += Utf8Character(raw, i, c);
+    out.push_back(c);
   }
 }
 
@@ -391,20 +392,27 @@ namespace {
 
 // The Latin-1 text of the line RAW (without its line end), in OUT when it must be converted;
 // the bytes of a code page were turned into Latin-1 as they were read. CARRIAGE_RETURN, when it
-// ends a line that is no record, is dropped. CUT tells whether the text was cut to MAX_LENGTH.
-std::string_view Decode(std::string_view raw, const SourceEncoding& encoding, int carriage_return,
+// ends a line that is no record, is dropped. RAW becomes the bytes of the text returned. CUT
+// tells whether the text was cut to MAX_LENGTH.
+std::string_view Decode(std::string_view& raw, const SourceEncoding& encoding, int carriage_return,
                         bool records, size_t max_length, std::string& out, bool& cut) {
   if (!records && !raw.empty() && static_cast<unsigned char>(raw.back()) == carriage_return) {
     raw.remove_suffix(1);
   }
-  std::string_view line = raw;
-  if (encoding.kind == SourceEncoding::Kind::kUtf8) {
-    out.clear();
-    Utf8ToLatin1(raw, out);
-    line = out;
+  if (encoding.kind != SourceEncoding::Kind::kUtf8) {
+    cut = raw.size() > max_length;
+    if (cut) raw = raw.substr(0, max_length);
+    return raw;
   }
+  out.clear();
+  Utf8ToLatin1(raw, out);
+  std::string_view line = out;
   cut = line.size() > max_length;
-  return cut ? line.substr(0, max_length) : line;
+  if (cut) {
+    line = line.substr(0, max_length);
+    raw = raw.substr(0, Utf8Offset(raw, max_length));
+  }
+  return line;
 }
 
 }  // namespace
@@ -422,6 +430,15 @@ std::string SourceReader::ErrorText(std::string_view path) const {
   return text;
 }
 
+size_t Utf8Offset(std::string_view raw, size_t offset) {
+  size_t i = 0;
+  for (size_t n = 0; n < offset && i < raw.size(); ++n) {
+    char c;
+    i += Utf8Character(raw, i, c);
+  }
+  return i;
+}
+
 bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
   if (fd_ < 0 || error_ != 0) return false;
   const bool records = record_length_ > 0;
@@ -436,8 +453,8 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
       end = LineEndFrom(begin_);
     }
     if (end != std::string_view::npos) {
-      line = Decode(std::string_view(buffer_.get() + begin_, end - begin_), *encoding_,
-                    carriage_return_, records, max_length, decoded_, cut_);
+      raw_ = std::string_view(buffer_.get() + begin_, end - begin_);
+      line = Decode(raw_, *encoding_, carriage_return_, records, max_length, decoded_, cut_);
       begin_ = end + skip;
       return true;
     }
@@ -445,9 +462,10 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
     const size_t per_character = encoding_->kind == SourceEncoding::Kind::kUtf8 ? 4 : 1;
     if (!records && max_length != std::string::npos && avail / per_character > max_length + 4) {
       // A line longer than kept: its head is the line, the rest up to its end is dropped.
-      std::string_view head = Decode(std::string_view(buffer_.get() + begin_, avail), *encoding_,
-                                     -1, false, max_length, decoded_, cut_);
+      std::string_view raw(buffer_.get() + begin_, avail);
+      std::string_view head = Decode(raw, *encoding_, -1, false, max_length, decoded_, cut_);
       cut_line_.assign(head);
+      cut_raw_.assign(raw);
       for (;;) {
         begin_ = end_;
         if (!Fill()) break;
@@ -458,12 +476,13 @@ bool SourceReader::NextDecoded(std::string_view& line, size_t max_length) {
         }
       }
       line = cut_line_;
+      raw_ = cut_raw_;
       return true;
     }
     if (!Fill()) {
       if (begin_ == end_) return false;
-      line = Decode(std::string_view(buffer_.get() + begin_, end_ - begin_), *encoding_,
-                    carriage_return_, records, max_length, decoded_, cut_);
+      raw_ = std::string_view(buffer_.get() + begin_, end_ - begin_);
+      line = Decode(raw_, *encoding_, carriage_return_, records, max_length, decoded_, cut_);
       begin_ = end_;
       return true;
     }
@@ -533,8 +552,9 @@ std::vector<std::string> SourceReader::HeadLines(size_t max_lines) {
   std::string scratch;
   bool cut = false;
   for (std::string& l : lines) {
+    std::string_view raw = l;
     l = std::string(
-        Decode(l, *encoding_, carriage_return_, records, std::string::npos, scratch, cut));
+        Decode(raw, *encoding_, carriage_return_, records, std::string::npos, scratch, cut));
   }
   return lines;
 }

@@ -35,6 +35,10 @@ struct SourceEncoding {
 // ("ibm037", "ibm1140", "cp1252" ...); an error names a code page the system cannot convert.
 Result<SourceEncoding> FindSourceEncoding(std::string_view name);
 
+// The byte offset in the UTF-8 bytes RAW of the character at OFFSET of their Latin-1 text (as a
+// SourceReader decodes them): where a byte range of a decoded line lies in the file's line.
+size_t Utf8Offset(std::string_view raw, size_t offset);
+
 // How the files of one run are read; prepared once, shared read-only by every reader.
 class SourceReading {
  public:
@@ -101,6 +105,14 @@ class SourceReader {
   // was read (ChangedWhileRead of read_fault.h).
   bool ChangedWhileRead() const;
 
+  // Whether the file is read as UTF-8, its lines decoded into Latin-1 text of other bytes.
+  bool utf8() const {
+    return encoding_ != nullptr && encoding_->kind == SourceEncoding::Kind::kUtf8;
+  }
+  // For a file read as UTF-8: the bytes in the file of the line the last Next gave, valid until
+  // the next call (Utf8Offset finds a decoded offset in them).
+  std::string_view raw_line() const { return raw_; }
+
   // The encoding the file is read in, "(auto)" added when it was recognised.
   std::string EncodingText() const;
   // How its lines end: "lf", "nl/lf", "cr" or "records of N".
@@ -145,6 +157,8 @@ class SourceReader {
   bool eof_ = false;
   std::string decoded_;
   std::string cut_line_;
+  std::string cut_raw_;
+  std::string_view raw_;    // the last line's bytes before decoding
   bool translate_ = false;  // a code page: the buffer holds Latin-1 from Translate
   // The line-end characters as they stand in the buffer (EBCDIC NL and LF: two), and the CR
   // dropped before a line end, or -1.

@@ -365,7 +365,7 @@ void MainWindow::OnAssessmentPage() {
       [data_dir = context_.data_dir.root().string(), page](RunSink& sink) {
         sink.ListAdd(kPageStartLine);
         const Result<HtmlReportEnd> end =
-            WriteHtmlReport({data_dir, page, "", kDefaultHtmlMaxHits, sink.cancel()});
+            WriteHtmlReport({data_dir, page, "", kDefaultHtmlMaxHits, "", sink.cancel()});
         if (!end.ok()) {
           sink.Message(end.error().message, std::string(kErrorTitle));
           return RunEnd::kError;

@@ -16,6 +16,7 @@
 #include "engine/reports/report_observer.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
+#include "engine/scan/baseline.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/data_dir.h"
@@ -66,7 +67,31 @@ class HtmlReportTest : public ::testing::Test {
     return observer.totals;
   }
 
-  Assessment Load(const std::vector<BaselineHit>* baseline = nullptr) {
+  // The scan of FILES with its hits written in FORMAT, against BASELINE when given: the output,
+  // and the stream's counts.
+  std::pair<std::string, HitStreamTotals> ScanWithHits(const std::vector<std::string>& files,
+                                                       HitFormat format,
+                                                       const Baseline* baseline = nullptr) {
+    std::string out;
+    HitStreamSettings settings;
+    settings.format = format;
+    settings.baseline = baseline;
+    HitStream stream(settings, [&](std::string_view b) {
+      out.append(b);
+      return true;
+    });
+    ScanRequest request;
+    request.data_dir = dir.path().string();
+    request.files = files;
+    request.hit_stream = &stream;
+    Totals observer;
+    ScanRun(request, observer);
+    EXPECT_EQ(observer.end, ScanEnd::kNormal);
+    stream.Finish(observer.totals, 0);
+    return {out, stream.totals()};
+  }
+
+  Assessment Load(const Baseline* baseline = nullptr) {
     Result<Assessment> a = LoadAssessment(dir.path().string(), baseline);
     EXPECT_TRUE(a.ok()) << (a.ok() ? "" : a.error().message);
     return a.ok() ? *a : Assessment{};
@@ -395,61 +420,78 @@ TEST_F(HtmlReportTest, EveryOutsideByteIsEscaped) {
   EXPECT_EQ(HtmlEscape("a<b>&\"'\x01"), "a&lt;b&gt;&amp;&quot;&#39;&#xFFFD;");
 }
 
-TEST_F(HtmlReportTest, BaselineMarksNewAndCountsAbsentHits) {
-  const std::string a = Source("B.CBL", "       DATE ONE.\n       YEAR TWO.\n       DAYS THREE.\n");
+// The page compares the last scan with a baseline as `scan --baseline` does, by fingerprint:
+// renumbered sequence areas and moved lines stay unchanged, a line changed only in case is
+// another line, whether the baseline is JSON Lines or SARIF.
+TEST_F(HtmlReportTest, BaselineAgreesWithTheScansFingerprints) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    uint64_t news, absent;
+  };
+  const std::vector<Case> cases = {
+      {"renumbered", "000100 MOVE WS-DATE TO X.\n000200 ADD 1 TO Y.\n",
+       "000010 MOVE WS-DATE TO X.\n000020 ADD 1 TO Y.\n", 0, 0},
+      {"a line in another case", "000100 MOVE WS-DATE TO X.\n", "000100 move ws-date to x.\n", 1,
+       1},
+      {"moved down, one line more",
+       "       MOVE WS-DATE TO X.\n       ACCEPT WS-YEAR.\n       MOVE DAYS TO Z.\n",
+       "      * a comment\n       MOVE WS-DATE TO X.\n       MOVE WS-DATE TO X.\n"
+       "       ACCEPT WS-YEAR.\n",
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif}) {
+      SCOPED_TRACE(std::string(c.what) + (format == HitFormat::kSarif ? " sarif" : " jsonl"));
+      const std::string a = Source("B.CBL", c.before);
+      Baseline baseline;
+      ASSERT_TRUE(baseline.LoadText(ScanWithHits({a}, format).first, "base").ok());
+      Source("B.CBL", c.after);
+      const HitStreamTotals scan = ScanWithHits({a}, HitFormat::kJsonLines, &baseline).second;
+      EXPECT_EQ(scan.new_hits, c.news);
+      EXPECT_EQ(scan.absent, c.absent);
+      const Assessment page = Load(&baseline);
+      EXPECT_EQ(page.baseline_new, scan.new_hits);
+      EXPECT_EQ(page.baseline_absent, scan.absent);
+      EXPECT_EQ(page.hits - page.baseline_new, scan.unchanged);
+      ASSERT_EQ(page.programs.size(), 1u);
+      EXPECT_EQ(page.programs[0].new_hits, c.news);
+      EXPECT_EQ(page.programs[0].absent_hits, c.absent);
+      const std::string counts = std::to_string(scan.new_hits) + " new, " +
+                                 std::to_string(scan.unchanged) + " unchanged, " +
+                                 std::to_string(scan.absent) + " absent.";
+      EXPECT_NE(RenderAssessmentHtml(page).find(counts), std::string::npos) << counts;
+    }
+  }
+
+  // The new hit is marked on its line; a hit of another file of the baseline is absent, but of
+  // no program of this scan.
+  const std::string a = Source("C.CBL", "       DATE ONE.\n       YEAR TWO.\n");
+  const std::string other = Source("D.CBL", "       DAYS.\n");
+  Baseline baseline;
+  ASSERT_TRUE(baseline.LoadText(ScanWithHits({a, other}, HitFormat::kJsonLines).first, "b").ok());
+  Source("C.CBL", "       DATE ONE.\n       YEAR 2.\n");
   Scan({a});
-  const std::string baseline = dir / "old.jsonl";
-  WriteFile(baseline,
-            "{\"type\":\"begin\",\"path\":\"x\"}\n"
-            "{\"type\":\"match\",\"path\":\"src/B.CBL\",\"line\":1,\"entry\":\"DATE\","
-            "\"text\":\"       DATE   ONE.\"}\n"
-            "{\"type\":\"match\",\"path\":\"src/B.CBL\",\"line\":9,\"entry\":\"DATE\","
-            "\"text\":\"       DATE GONE.\"}\n"
-            "{\"type\":\"match\",\"path\":\"OTHER.CBL\",\"line\":1,\"entry\":\"DATE\","
-            "\"text\":{\"bytes\":\"REFURQ==\"}}\n"
-            "{\"type\":\"summary\",\"files\":1}\n");
-  Result<std::vector<BaselineHit>> hits = ReadJsonLinesBaseline(baseline);
-  ASSERT_TRUE(hits.ok()) << hits.error().message;
-  ASSERT_EQ(hits->size(), 3u);
-  EXPECT_EQ((*hits)[2].text, "DATE");
-  const Assessment page = Load(&*hits);
-  EXPECT_EQ(page.baseline_new, 2u);     // YEAR and DAYS
-  EXPECT_EQ(page.baseline_absent, 2u);  // DATE GONE and the other file's
-  EXPECT_EQ(page.programs[0].new_hits, 2u);
+  Assessment page = Load(&baseline);
+  EXPECT_EQ(page.baseline_new, 1u);
+  EXPECT_EQ(page.baseline_absent, 2u);
   EXPECT_EQ(page.programs[0].absent_hits, 1u);
   EXPECT_TRUE(page.programs[0].hit_lines[0].new_entries.empty());
-  EXPECT_EQ(page.programs[0].hit_lines[1].new_entries.size(), 1u);
-  EXPECT_NE(RenderAssessmentHtml(page).find("2 new, 1 unchanged, 2 absent."), std::string::npos);
+  EXPECT_EQ(page.programs[0].hit_lines[1].new_entries, std::vector<uint32_t>{1});
+  EXPECT_TRUE(page.warnings.empty() || page.warnings[0].find("baseline") == std::string::npos);
 
-  // The same hits as SARIF: the rule names the entry, a result marked absent is none.
-  const std::string sarif = dir / "old.sarif";
-  WriteFile(
-      sarif,
-      "{\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"dhbatch\","
-      "\"rules\":[{\"id\":\"E1\",\"name\":\"DATE\"}]}},\"results\":["
-      "{\"ruleId\":\"E1\",\"ruleIndex\":0,\"locations\":[{\"physicalLocation\":{"
-      "\"artifactLocation\":{\"uri\":\"src/B.CBL\",\"uriBaseId\":\"%SRCROOT%\"},"
-      "\"region\":{\"startLine\":1,\"snippet\":{\"text\":\"       DATE ONE.\\n\"}}}}]},"
-      "{\"ruleId\":\"E1\",\"baselineState\":\"absent\",\"locations\":[{\"physicalLocation\":{"
-      "\"artifactLocation\":{\"uri\":\"src/B.CBL\"},\"region\":{\"snippet\":{\"text\":\"X\"}}}}]},"
-      "{\"ruleId\":\"E1\",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":"
-      "{\"uri\":\"file:///elsewhere/B%20C.CBL\"},\"region\":{\"snippet\":{\"text\":\"DATE\"}}}}]}"
-      "]}]}\n");
-  Result<std::vector<BaselineHit>> from_sarif = ReadBaseline(sarif);
-  ASSERT_TRUE(from_sarif.ok()) << from_sarif.error().message;
-  ASSERT_EQ(from_sarif->size(), 2u);
-  EXPECT_EQ((*from_sarif)[0].entry, "DATE");
-  EXPECT_EQ((*from_sarif)[0].text, "       DATE ONE.");
-  EXPECT_EQ((*from_sarif)[1].path, "/elsewhere/B C.CBL");
-  const Assessment against_sarif = Load(&*from_sarif);
-  EXPECT_EQ(against_sarif.baseline_new, 2u);
-  EXPECT_EQ(against_sarif.baseline_absent, 1u);
-  ASSERT_TRUE(ReadBaseline(baseline).ok());  // JSON Lines still read as such
-
-  WriteFile(baseline, "{\"type\":\"match\",\"path\":\"a\"}\nnot json\n");
-  Result<std::vector<BaselineHit>> bad = ReadJsonLinesBaseline(baseline);
-  ASSERT_FALSE(bad.ok());
-  EXPECT_NE(bad.error().message.find("line 1"), std::string::npos);
+  // A source changed since the scan cannot be fingerprinted as the scan read it: its hits count
+  // as new, and the page says so.
+  Source("C.CBL", "       DATE ONE.\n       YEAR 2.\n      * longer now\n");
+  page = Load(&baseline);
+  EXPECT_EQ(page.baseline_new, 2u);
+  bool told = false;
+  for (const std::string& w : page.warnings) {
+    told = told || w == "1 source cannot be read as the scan read it: its hits are counted as "
+                        "new against the baseline.";
+  }
+  EXPECT_TRUE(told);
 }
 
 TEST_F(HtmlReportTest, RefusesAPageOverTheLimitAndWritesNothing) {

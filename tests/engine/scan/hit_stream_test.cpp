@@ -1,6 +1,5 @@
 // The machine-readable hits: the matched words a hit gives, the text a fingerprint is made of,
-// the fixed-format test, and the fingerprints read back from JSON Lines and from SARIF as other
-// tools write it again.
+// the fixed-format test, the fingerprints, and the SARIF rules and text.
 #include "engine/scan/hit_stream.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +188,71 @@ TEST(HitStream, FingerprintTextLeavesOutTheSequenceAreasOfFixedFormat) {
   }
 }
 
+// The SARIF of a run: each rule has a name of its own, a person's name rather than its id; the
+// tool names its home page when it has one; a line's bytes that are not UTF-8 are its Latin-1
+// characters, in the snippet and in the columns, which count characters.
+TEST(HitStream, SarifRulesHaveNamesOfTheirOwnAndLatin1LinesShowTheirCharacters) {
+  TermTable table;
+  table.entries = {"DATE", "DATE-OF-BIRTH", "-YR", "YR", "X", "YR2", "DATE"};
+  for (const char* home : {"", "https://datehunt.example/"}) {
+    SCOPED_TRACE(home);
+    std::string out;
+    HitStreamSettings settings;
+    settings.format = HitFormat::kSarif;
+    settings.information_uri = home;
+    HitStream stream(settings, [&](std::string_view bytes) {
+      out.append(bytes);
+      return true;
+    });
+    stream.Begin(table);
+    struct Line {
+      std::string text;
+      const char* snippet;
+      uint32_t start;  // the byte offset of DATE in the line
+      const char* columns;
+    };
+    const std::vector<Line> lines = {
+        {"DISPLAY 'caf\xe9' DATE", "DISPLAY 'caf\xc3\xa9' DATE", 15,
+         R"("startColumn":16,"endColumn":20)"},
+        {"\xa9\xa9 DATE", "\xc2\xa9\xc2\xa9 DATE", 3, R"("startColumn":4,"endColumn":8)"},
+        // Valid UTF-8 stays as it is: two bytes, one character.
+        {"\xc3\xa9 DATE", "\xc3\xa9 DATE", 3, R"("startColumn":3,"endColumn":7)"},
+    };
+    StreamFileRecords records;
+    {
+      HitStream::FileHits file(stream, "A.cbl", records);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        Hit hit;
+        hit.entry = 0;
+        hit.word_count = 1;
+        hit.words[0] = {lines[i].start, 4};
+        file.AddHit(i + 1, hit, lines[i].text);
+      }
+      file.End(lines.size());
+    }
+    stream.Write(records.text);
+    for (const Line& l : lines) {
+      EXPECT_NE(
+          records.text.find(std::string(l.columns) + R"(,"snippet":{"text":")" + l.snippet + "\"}"),
+          std::string::npos)
+          << records.text;
+    }
+    for (const char* rule : {R"({"id":"DATE","name":"FindDate",)",
+                             R"({"id":"DATE-OF-BIRTH","name":"FindDateOfBirth",)",
+                             R"({"id":"-YR","name":"FindYr",)", R"({"id":"YR","name":"FindYr2",)",
+                             R"({"id":"X","name":"FindX",)", R"({"id":"YR2","name":"FindYr22",)"}) {
+      EXPECT_NE(out.find(rule), std::string::npos) << rule << "\n" << out;
+    }
+    EXPECT_EQ(out.find(R"("name":"FindDate2")"), std::string::npos);  // DATE twice: one rule
+    EXPECT_EQ(out.find("informationUri") != std::string::npos, *home != '\0');
+    if (*home != '\0') {
+      EXPECT_NE(out.find(R"("version":"","informationUri":"https://datehunt.example/","rules")"),
+                std::string::npos)
+          << out;
+    }
+  }
+}
+
 TEST(HitStream, FileUrisOfPosixAndWindowsPaths) {
   EXPECT_EQ(FileUri("/src/a b/\xc3\xa9.cbl"), "file:///src/a%20b/%C3%A9.cbl");
   EXPECT_EQ(FileUri("/"), "file:///");
@@ -209,26 +273,6 @@ TEST(HitStream, FingerprintsDifferInEachOfTheirParts) {
                                Fingerprint("src/A.cblD", "ATE", "MOVE WS-DATE TO X.", 0)}) {
     EXPECT_TRUE(all.insert(f).second) << f;
   }
-}
-
-TEST(HitStream, BaselinesReadJsonLinesAndRewrittenSarif) {
-  test::TempDir dir;
-  const std::string a(32, 'a');
-  const std::string b = "0123456789abcdef0123456789abcdef";
-  test::WriteFile(dir / "base.jsonl",
-                  R"({"type":"match","data":{"line":{"text":"\"fingerprint\":\"ffff\""},)"
-                  R"("fingerprint":")" +
-                      a + "\"}}\n");
-  test::WriteFile(dir / "base.sarif", "{\n  \"partialFingerprints\": {\n    \"datehunt/v1\" : \"" +
-                                          b + "\"\n  },\n  \"datehunt/v1\": \"not-hex\"\n}\n");
-  Baseline baseline;
-  ASSERT_TRUE(baseline.Load(dir / "base.jsonl").ok());
-  ASSERT_TRUE(baseline.Load(dir / "base.sarif").ok());
-  EXPECT_EQ(baseline.size(), 2u);
-  EXPECT_GE(baseline.Find(a), 0);
-  EXPECT_GE(baseline.Find(b), 0);
-  EXPECT_EQ(baseline.Find("ffff"), -1);  // inside a line's text, escaped
-  EXPECT_FALSE(Baseline().Load(dir / "missing.jsonl").ok());
 }
 
 }  // namespace

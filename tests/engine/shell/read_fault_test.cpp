@@ -25,6 +25,7 @@
 #include "engine/assess/statistics.h"
 #include "engine/reports/summary.h"
 #include "engine/reports/xref.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
@@ -225,6 +226,77 @@ TEST_F(ReadFaultTest, AScanLeavesOutAFileThatCannotBeReadToItsEnd) {
       const std::string told = " Cannot read " + (dir / "unreadable.cbl") + ": Input/output error";
       EXPECT_NE(std::find(with.progress.begin(), with.progress.end(), told), with.progress.end())
           << c.what;
+    }
+  }
+}
+
+// In the machine-readable hits, a file that cannot be read to its end is a file not scanned: a
+// JSON Lines end record with the error (after one begin record, written already or not), a
+// failed SARIF invocation with a notification that names it; its hits are not counted.
+TEST_F(ReadFaultTest, TheHitStreamsTellAFileThatCannotBeReadToItsEnd) {
+  struct Case {
+    const char* what;
+    size_t bad_lines;
+    off_t fail_after;
+  };
+  const Case cases[] = {
+      {"fails at once", 3, 0},
+      {"fails after its first hits", 3, 12},
+      {"fails after a megabyte of records", 200000, 1500000},
+  };
+  for (const Case& c : cases) {
+    for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif}) {
+      for (unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(std::string(c.what) + " jobs " + std::to_string(jobs));
+        TempDir dir;
+        WriteFile(dir / "user.txt", "DATE\n");
+        WriteFile(dir / "a.cbl", "MOVE DATE TO X.\n");
+        std::string bad;
+        for (size_t i = 0; i < c.bad_lines; ++i) bad += "DATE " + std::to_string(i) + "\n";
+        WriteFile(dir / "unreadable.cbl", bad);
+        g_fail_after = c.fail_after;
+        std::string out;
+        HitStreamSettings settings;
+        settings.format = format;
+        settings.elapsed = false;
+        HitStream stream(settings, [&out](std::string_view b) {
+          out.append(b);
+          return true;
+        });
+        ScanRequest request;
+        request.data_dir = dir.path().string();
+        request.jobs = jobs;
+        request.reports = false;
+        request.hit_stream = &stream;
+        request.files = {dir / "unreadable.cbl", dir / "a.cbl"};
+        Events events;
+        ASSERT_EQ(ScanRun(request, events), ScanEnd::kNormal);
+        stream.Finish(events.totals, 0);
+        const std::string name = dir / "unreadable.cbl";
+        const std::string reason = "Cannot read " + name + ": Input/output error";
+        EXPECT_EQ(stream.totals().files_unreadable, 1u);
+        EXPECT_EQ(stream.totals().hits, 1u);
+        if (format == HitFormat::kSarif) {
+          EXPECT_NE(out.find(R"("executionSuccessful":false,"toolExecutionNotifications":[)"
+                             R"({"level":"error","message":{"text":")" +
+                             reason + "\"}}]"),
+                    std::string::npos)
+              << out.substr(out.size() - std::min<size_t>(out.size(), 400));
+          continue;
+        }
+        const std::string path = R"({"path":{"text":")" + name + "\"}";
+        size_t begins = 0;
+        for (size_t at = out.find(R"({"type":"begin","data":)" + path); at != std::string::npos;
+             at = out.find(R"({"type":"begin","data":)" + path, at + 1)) {
+          ++begins;
+        }
+        EXPECT_EQ(begins, 1u);
+        EXPECT_NE(out.find(R"({"type":"end","data":{"path":{"text":")" + name + R"("},"error":")" +
+                           reason + "\"}}\n"),
+                  std::string::npos);
+        EXPECT_NE(out.find(R"({"type":"summary","data":{"files":2,"files_scanned":1,)"),
+                  std::string::npos);
+      }
     }
   }
 }

@@ -1,0 +1,122 @@
+#include "engine/scan/fingerprint.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/platform.h"
+
+namespace datehunt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace
+
+bool FixedFormatLine(std::string_view line) {
+  if (line.size() < 7) return true;
+  for (size_t i = 0; i < 6; ++i) {
+    if (!(line[i] == ' ' || (line[i] >= '0' && line[i] <= '9'))) return false;
+  }
+  return true;
+}
+
+std::string FingerprintText(std::string_view line, bool fixed_format) {
+  std::string text;
+  FingerprintText(line, fixed_format, text);
+  return text;
+}
+
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text) {
+  if (fixed_format) line = line.size() > 6 ? line.substr(6, 66) : std::string_view();
+  text.clear();
+  bool blank = false;
+  for (char c : line) {
+    if (IsBlankByte(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !text.empty()) text.push_back(' ');
+    blank = false;
+    text.push_back(c);
+  }
+}
+
+std::string Fingerprint(std::string_view relative_path, std::string_view entry,
+                        std::string_view text, uint64_t occurrence) {
+  // Two FNV-1a hashes with different offsets, each mixed at the end: 128 bits.
+  uint64_t a = 0xcbf29ce484222325ULL;
+  uint64_t b = 0x84222325cbf29ce4ULL;
+  auto feed = [&](std::string_view part) {
+    for (char c : part) {
+      a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      b = (b ^ static_cast<unsigned char>(c)) * 0x1000193ULL * 0x100000001b3ULL;
+    }
+    a = (a ^ 0xFF) * 0x100000001b3ULL;  // a separator no byte of a part can forge
+    b = (b ^ 0xFE) * 0x1000193ULL * 0x100000001b3ULL;
+  };
+  feed(relative_path);
+  feed(entry);
+  feed(text);
+  char number[24];
+  const int length = std::snprintf(number, sizeof number, "%" PRIu64, occurrence);
+  feed(std::string_view(number, static_cast<size_t>(length)));
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016" PRIx64 "%016" PRIx64, Mix(a), Mix(b ^ (a >> 7)));
+  return std::string(hex, 32);
+}
+
+FingerprintArea FingerprintAreaOf(SourceFormat format) {
+  switch (format) {
+    case SourceFormat::kFixed:
+      return FingerprintArea::kColumns7To72;
+    case SourceFormat::kFree:
+      return FingerprintArea::kWholeLine;
+    case SourceFormat::kWhole:
+    case SourceFormat::kAuto:
+      break;
+  }
+  return FingerprintArea::kDecidedByLines;
+}
+
+std::string SourceRootOf(std::string_view root) {
+  std::error_code ec;
+  fs::path path =
+      root.empty() ? fs::current_path(ec) : fs::absolute(platform::PathOf(std::string(root)), ec);
+  std::string text = path.lexically_normal().generic_string();
+  if (text.empty() || text.back() != '/') text.push_back('/');
+  return text;
+}
+
+std::string FingerprintPath(const std::string& root, std::string_view name, bool* relative) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(platform::PathOf(std::string(name)), ec).lexically_normal();
+  std::string whole = absolute.generic_string();
+  const bool below = whole.size() > root.size() && whole.compare(0, root.size(), root) == 0;
+  if (relative != nullptr) *relative = below;
+  return below ? whole.substr(root.size()) : whole;
+}
+
+std::string FileFingerprints::Next(std::string_view entry, std::string_view text) {
+  key_.assign(entry);
+  key_.push_back('\0');
+  key_.append(text);
+  return Fingerprint(relative_, entry, text, occurrences_[key_]++);
+}
+
+}  // namespace datehunt

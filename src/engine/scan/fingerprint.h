@@ -1,0 +1,59 @@
+// How a hit is named across runs: a hash of its file's path below the source root, its entry,
+// its line's text and its occurrence. One rule for the scan's machine-readable hits and for the
+// assessment page, which both compare a run with a baseline by it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/scan/source_format.h"
+
+namespace datehunt {
+
+// The text of LINE that a fingerprint is made of: for a fixed-format file columns 7 to 72 only,
+// then runs of blanks (spaces, tabs) made one space, without leading or trailing blanks.
+std::string FingerprintText(std::string_view line, bool fixed_format);
+void FingerprintText(std::string_view line, bool fixed_format, std::string& text);
+
+// The fingerprint of a hit: 32 hexadecimal digits of RELATIVE_PATH, ENTRY, TEXT (as
+// FingerprintText gives it) and OCCURRENCE, the hit's index among the file's hits with the same
+// entry and text.
+std::string Fingerprint(std::string_view relative_path, std::string_view entry,
+                        std::string_view text, uint64_t occurrence);
+
+// Whether LINE keeps a file fixed-format: shorter than 7 characters, or only digits and blanks
+// in columns 1 to 6.
+bool FixedFormatLine(std::string_view line);
+
+// Which part of a file's lines its fingerprints are made of, by the format it was read in: a
+// fixed-format file's columns 7 to 72 whatever columns 1-6 and 73 on hold, a free-format file's
+// whole lines, and for whole lines (no format) columns 7 to 72 when every line of the file is a
+// FixedFormatLine, else whole lines.
+enum class FingerprintArea { kDecidedByLines, kColumns7To72, kWholeLine };
+FingerprintArea FingerprintAreaOf(SourceFormat format);
+
+// ROOT (empty: the current folder) as fingerprints and SARIF URIs take it: absolute,
+// '/'-separated, ending in '/'.
+std::string SourceRootOf(std::string_view root);
+
+// Where file NAME stands for fingerprints: its path relative to ROOT (a SourceRootOf) when it
+// lies below it, else its absolute path, '/'-separated. RELATIVE, when given, tells which.
+std::string FingerprintPath(const std::string& root, std::string_view name,
+                            bool* relative = nullptr);
+
+// The fingerprints of one file's hits, told in the order of the scan.
+class FileFingerprints {
+ public:
+  explicit FileFingerprints(std::string relative_path = {}) : relative_(std::move(relative_path)) {}
+  // The fingerprint of the file's next hit of ENTRY on a line whose FingerprintText is TEXT.
+  std::string Next(std::string_view entry, std::string_view text);
+
+ private:
+  std::string relative_;
+  std::unordered_map<std::string, uint64_t> occurrences_;
+  std::string key_;  // scratch
+};
+
+}  // namespace datehunt
