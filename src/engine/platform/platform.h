@@ -44,10 +44,9 @@ std::FILE* OpenRegularFile(const std::string& path);
 struct ReadableFile {
   int fd = -1;             // a POSIX descriptor; on Windows one of the C runtime's
   std::uint64_t size = 0;  // 0 when the system gives none (the files of /proc)
-  std::filesystem::file_time_type modified{};
   // The modification time as ModifiedTime tells it, taken at the open: what a reader compares
   // with ModifiedTime at its end to see whether the file changed while it was read.
-  std::filesystem::file_time_type modified_at_open{};
+  std::filesystem::file_time_type modified{};
   // When the open failed: an errno value (ENOENT: nothing has the name), or kErrorFifo,
   // kErrorDevice or kErrorNotRegular.
   int error = 0;
@@ -105,8 +104,8 @@ size_t ReadFromFile(int fd, void* buffer, size_t size, int& error);
 
 void CloseFile(int fd);
 
-// The modification time of the open file FD now, to compare with ReadableFile::modified_at_open
-// or with another call for the same file (the file's own time on Windows, which the time of its
+// The modification time of the open file FD now, to compare with ReadableFile::modified or with
+// another call for the same file (the file's own time on Windows, which the time of its
 // directory entry can lag behind while it is written); false when the system does not tell.
 bool ModifiedTime(int fd, std::filesystem::file_time_type& modified);
 

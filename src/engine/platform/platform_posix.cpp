@@ -151,7 +151,6 @@ bool TakeReadable(int fd, ReadableFile& file) {
   file.error = 0;
   file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   file.modified = ModifiedOf(st);
-  file.modified_at_open = file.modified;
   return true;
 }
 

@@ -139,7 +139,6 @@ bool OpenSystemName(const std::wstring& name, ReadableFile& file) {
   if (GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), nullptr, nullptr, &written)) {
     file.modified = FileTimeOf(written);
   }
-  file.modified_at_open = file.modified;
   return true;
 }
 

@@ -19,7 +19,6 @@ LineReader::LineReader(const std::string& path, size_t buffer_size) {
   fd_ = file.fd;
   size_at_open_ = file.size;
   modified_at_open_ = file.modified;
-  modified_to_compare_ = file.modified_at_open;
   capacity_ = buffer_size > 0 ? buffer_size : 1;
   if (file.size > 0) {
     left_ = file.size;
@@ -65,7 +64,7 @@ void LineReader::DecideLineEnd() {
 }
 
 bool LineReader::ChangedWhileRead() const {
-  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_to_compare_);
+  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_at_open_);
 }
 
 LineReader::~LineReader() {

@@ -72,7 +72,6 @@ class LineReader {
   int open_error_ = 0;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
-  std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   uint64_t offset_ = 0;         // where reading began (LimitTo)
   uint64_t read_ = 0;           // bytes read from there

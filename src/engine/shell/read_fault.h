@@ -32,7 +32,7 @@ size_t ReadUpTo(int fd, char* at, size_t room, uint64_t& left, int& error);
 // Whether a file that was read to its end changed while it was read: fewer bytes came than its
 // size at the open (LEFT of them not read; UINT64_MAX for a file of /proc, whose size is not
 // known), or the modification time of FD is no longer MODIFIED_AT_OPEN
-// (platform::ReadableFile::modified_at_open).
+// (platform::ReadableFile::modified).
 bool ChangedWhileRead(int fd, uint64_t left, std::filesystem::file_time_type modified_at_open);
 
 // The reason given for such a file: "Cannot read NAME: changed while it was read".

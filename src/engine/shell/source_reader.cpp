@@ -197,7 +197,6 @@ SourceReader::SourceReader(const std::string& path, const SourceReading& reading
   fd_ = file.fd;
   size_at_open_ = file.size;
   modified_at_open_ = file.modified;
-  modified_to_compare_ = file.modified_at_open;
   // Read up to the size the file has now, so that a file that grows cannot keep the reader
   // going; one of size 0 (a /proc file) is read to the end of its stream.
   if (file.size > 0) left_ = file.size;
@@ -303,7 +302,7 @@ bool SourceReader::CrLineEnds() {
 
 bool SourceReader::ChangedWhileRead() const {
   if (plain_) return lines_->ChangedWhileRead();
-  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_to_compare_);
+  return fd_ >= 0 && datehunt::ChangedWhileRead(fd_, left_, modified_at_open_);
 }
 
 void SourceReader::Translate(size_t from) {

@@ -142,7 +142,6 @@ class SourceReader {
   int open_error_ = 0;
   uint64_t size_at_open_ = 0;
   std::filesystem::file_time_type modified_at_open_{};
-  std::filesystem::file_time_type modified_to_compare_{};  // ReadableFile::modified_at_open
   uint64_t left_ = UINT64_MAX;  // bytes still to read of a file with a size
   int error_ = 0;
   bool cr_lines_ = false;  // lines end at CR
