@@ -52,10 +52,12 @@ bool MayHoldCopy(std::string_view text) {
   return false;
 }
 
-std::string Joined(const std::vector<std::string>& words) {
+// The words of an identifier as cobc writes them: a blank between words, none after "(" or
+// before ")".
+std::string IdentifierText(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) {
-    if (!out.empty()) out.push_back(' ');
+    if (!out.empty() && out.back() != '(' && w != ")") out.push_back(' ');
     out += w;
   }
   return out;
@@ -136,7 +138,7 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
         if (!replaced) out.clear();
         replaced = true;
         out.append(line.substr(copied, w.begin - copied));
-        const std::string to = Joined(r.to);
+        const std::string& to = r.to;
         std::string_view kept = leading ? w.text.substr(r.from[0].size())
                                         : w.text.substr(0, w.text.size() - r.from[0].size());
         if (leading) {
@@ -161,7 +163,7 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
       if (!replaced) out.clear();
       replaced = true;
       out.append(line.substr(copied, words[i].begin - copied));
-      out += Joined(r.to);
+      out += r.to;
       const TextWord& last = words[i + r.from.size() - 1];
       copied = last.begin + last.text.size();
       taken = r.from.size();
@@ -192,9 +194,21 @@ const std::vector<CopyParser::Piece>& CopyParser::Finish() {
   pieces_.clear();
   kept_.clear();
   statements_.clear();
+  if (!held_.empty()) TellUnreadable();
   for (const Held& h : held_) pieces_.push_back({h.line, Keep(h.text), nullptr});
   held_.clear();
   return pieces_;
+}
+
+void CopyParser::TellUnreadable() {
+  if (held_name_.empty()) return;
+  CopyStatement s;
+  s.name = std::move(held_name_);
+  s.line = s.end_line = held_[0].line;
+  s.unreadable = true;
+  held_name_.clear();
+  statements_.push_back(std::move(s));
+  pieces_.push_back({statements_.back().line, {}, &statements_.back()});
 }
 
 void CopyParser::Scan(uint64_t line_number, std::string_view text) {
@@ -237,6 +251,7 @@ void CopyParser::Scan(uint64_t line_number, std::string_view text) {
 }
 
 void CopyParser::GiveBack() {
+  TellUnreadable();
   std::vector<Held> held = std::move(held_);
   held_.clear();
   // The word COPY is text; what follows it may hold a statement of its own.
@@ -257,6 +272,7 @@ CopyParser::Parse CopyParser::ParseHeld() {
   }
   CopyStatement s;
   s.line = held_[0].line;
+  held_name_.clear();
   size_t i = 1;  // words[0] is COPY
   auto at_end = [&] { return i >= words.size(); };
   auto is = [&](std::string_view keyword) { return !at_end() && Is(words[i].w, keyword); };
@@ -275,19 +291,69 @@ CopyParser::Parse CopyParser::ParseHeld() {
     if (!t.empty() && t.back() == w.text[0]) t.remove_suffix(1);
     return std::string(t);
   };
-  // An operand of REPLACING: pseudo-text between "==" and "==", or one word or literal.
-  auto take_operand = [&](std::vector<std::string>& out) -> Parse {
+  // An operand of REPLACING: pseudo-text between "==" and "==", or a literal, or a word with
+  // its qualifiers and subscripts ("A IN B", "DATE-TBL (1)", "A OF B (I + 1)"). Its words go to
+  // OUT; PSEUDO tells which form it was.
+  auto take_operand = [&](std::vector<Word>& out, bool& pseudo) -> Parse {
     if (at_end()) return Parse::kMore;
-    if (words[i].w.text == "==") {
+    pseudo = words[i].w.text == "==";
+    if (pseudo) {
       ++i;
-      while (!at_end() && words[i].w.text != "==") out.emplace_back(words[i++].w.text);
+      while (!at_end() && words[i].w.text != "==") out.push_back(words[i++]);
       if (at_end()) return Parse::kMore;
       ++i;
       return Parse::kComplete;
     }
     if (!is_name()) return Parse::kNone;
-    out.emplace_back(words[i++].w.text);
+    const bool literal = words[i].w.literal;
+    out.push_back(words[i++]);
+    if (literal) return Parse::kComplete;
+    while (!at_end()) {
+      if (is("IN") || is("OF")) {
+        if (i + 1 >= words.size()) return Parse::kMore;
+        out.push_back(words[i++]);
+        if (!is_name()) return Parse::kNone;
+        out.push_back(words[i++]);
+      } else if (words[i].w.text == "(") {
+        out.push_back(words[i++]);
+        while (!at_end() && words[i].w.text != ")") {
+          if (!is_name()) return Parse::kNone;
+          out.push_back(words[i++]);
+        }
+        if (at_end()) return Parse::kMore;
+        out.push_back(words[i++]);
+      } else {
+        break;
+      }
+    }
     return Parse::kComplete;
+  };
+  auto texts = [](const std::vector<Word>& operand) {
+    std::vector<std::string> out;
+    for (const Word& w : operand) out.emplace_back(w.w.text);
+    return out;
+  };
+  // The text that replaces: pseudo-text as written, its separators blanks, one blank between
+  // its lines; an identifier as IdentifierText.
+  auto replacing_text = [&](const std::vector<Word>& operand, bool pseudo) {
+    if (!pseudo) return IdentifierText(texts(operand));
+    std::string out;
+    for (size_t k = 0; k < operand.size(); ++k) {
+      const Word& w = operand[k];
+      if (k > 0) {
+        const Word& before = operand[k - 1];
+        if (before.held != w.held) {
+          out.push_back(' ');
+        } else {
+          const size_t end = before.w.begin + before.w.text.size();
+          for (char c : std::string_view(held_[w.held].text).substr(end, w.w.begin - end)) {
+            out.push_back(c == ',' || c == ';' ? ' ' : c);
+          }
+        }
+      }
+      out.append(w.w.text);
+    }
+    return out;
   };
 
   if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
@@ -303,6 +369,7 @@ CopyParser::Parse CopyParser::ParseHeld() {
     if (is("PRINTING")) ++i;
   }
   if (is("REPLACING")) {
+    held_name_ = s.name;
     ++i;
     do {
       Replacement r;
@@ -310,14 +377,19 @@ CopyParser::Parse CopyParser::ParseHeld() {
         r.part = is("LEADING") ? Replacement::Part::kLeading : Replacement::Part::kTrailing;
         ++i;
       }
-      if (Parse p = take_operand(r.from); p != Parse::kComplete) return p;
+      std::vector<Word> from;
+      std::vector<Word> to;
+      bool pseudo = false;
+      if (Parse p = take_operand(from, pseudo); p != Parse::kComplete) return p;
       if (!is("BY")) return at_end() ? Parse::kMore : Parse::kNone;
       ++i;
-      if (Parse p = take_operand(r.to); p != Parse::kComplete) return p;
+      if (Parse p = take_operand(to, pseudo); p != Parse::kComplete) return p;
       // A part of a word is replaced by a part of a word: one word each.
-      if (r.part != Replacement::Part::kWhole && (r.from.size() != 1 || r.to.size() > 1)) {
+      if (r.part != Replacement::Part::kWhole && (from.size() != 1 || to.size() > 1)) {
         return Parse::kNone;
       }
+      r.from = texts(from);
+      r.to = replacing_text(to, pseudo);
       s.replacing.push_back(std::move(r));
     } while (!is_period() && !at_end());
   }

@@ -23,12 +23,14 @@ struct TextWord {
 // The text words of LINE; separator commas and semicolons are not words.
 std::vector<TextWord> TextWords(std::string_view line);
 
-// One "a BY b" of a REPLACING phrase. FROM and TO are text words as written.
+// One "a BY b" of a REPLACING phrase. FROM is text words as written; TO the text put in their
+// place, as cobc writes it: pseudo-text as written between its "==" (one blank where it runs
+// over lines), an identifier with blanks between its words ("DATE-TBL (1)", "A IN B").
 struct Replacement {
   enum class Part { kWhole, kLeading, kTrailing };
   Part part = Part::kWhole;
   std::vector<std::string> from;  // never empty
-  std::vector<std::string> to;    // empty: the text is removed
+  std::string to;                 // empty: the text is removed
 };
 
 struct CopyStatement {
@@ -38,6 +40,9 @@ struct CopyStatement {
   std::vector<Replacement> replacing;
   uint64_t line = 0;      // line of the word COPY
   uint64_t end_line = 0;  // line of the period that ends the statement
+  // A COPY ... REPLACING whose REPLACING cannot be read (or that never ends): it is not
+  // followed, and its text is given back; NAME and LINE say which it was.
+  bool unreadable = false;
 };
 
 // LINE with REPLACING applied, words compared without regard to case, literals as written; a
@@ -48,10 +53,12 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
 
 // Finds the COPY statements in the program text of a file's lines, fed in order. Text that only
 // looks like the start of a COPY statement ("copy of the licence", a name without a period
-// after it) is given back as text.
+// after it) is given back as text; when it got as far as REPLACING, an unreadable statement
+// comes before that text, to be told.
 class CopyParser {
  public:
-  // A piece of a line: text outside any COPY statement, or a COPY statement that ended on LINE.
+  // A piece of a line: text outside any COPY statement, a COPY statement that ended on LINE,
+  // or (copy->unreadable) one that begins on LINE and is not followed.
   struct Piece {
     uint64_t line = 0;
     std::string_view text;
@@ -78,12 +85,16 @@ class CopyParser {
   // Reads the statement held from the word COPY on.
   Parse ParseHeld();
   void GiveBack();
+  // Puts an unreadable statement among the pieces for the held statement that got as far as
+  // REPLACING.
+  void TellUnreadable();
   std::string_view Keep(std::string_view text);
 
   std::vector<Held> held_;  // the lines from the word COPY on, while its statement is open
   std::vector<Piece> pieces_;
   std::deque<std::string> kept_;          // text of the pieces that is no longer in a fed line
   std::deque<CopyStatement> statements_;  // the statements of the pieces
+  std::string held_name_;                 // while held: the name, once REPLACING is read
   size_t rest_line_ = 0;                  // after kComplete: the held line and offset where the
   size_t rest_at_ = 0;                    // text after the period begins
 };

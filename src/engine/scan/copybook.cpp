@@ -43,12 +43,18 @@ std::string CopyWarning::Text() const {
     case Kind::kLibraryNotFound:
       what += ": library not found";
       break;
+    case Kind::kLibraryIgnored:
+      what += ": copybook not found in library " + library + "; library name ignored";
+      break;
     case Kind::kCycle:
       what += ": the copybook includes itself; not followed";
       break;
     case Kind::kTooDeep:
       what +=
           ": copybooks nested more than " + std::to_string(kMaxCopyDepth) + " deep; not followed";
+      break;
+    case Kind::kUnreadable:
+      what += ": REPLACING not understood; not followed";
       break;
   }
   return file + ":" + std::to_string(line) + ": " + what;
@@ -86,7 +92,9 @@ std::optional<std::string> CopybookFinder::Search(const std::string& folder,
 
 std::optional<std::string> CopybookFinder::Find(const CopyStatement& statement,
                                                 const std::string& includer,
-                                                CopyWarning::Kind* not_found) {
+                                                CopyWarning::Kind* not_found,
+                                                bool* library_ignored) {
+  if (library_ignored != nullptr) *library_ignored = false;
   // A name with a line end or a NUL in it names no file.
   const std::string& name = statement.name;
   if (name.empty() || name.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
@@ -101,22 +109,27 @@ std::optional<std::string> CopybookFinder::Find(const CopyStatement& statement,
   key += name;
   auto it = found_.find(key);
   if (it == found_.end()) {
-    Found f{std::nullopt, CopyWarning::Kind::kNotFound};
+    Found f{std::nullopt, CopyWarning::Kind::kNotFound, false};
     bool library_seen = false;
-    if (fs::path(name).is_absolute()) {
-      f.path = Search("", statement.library, name, library_seen);
-    } else {
-      f.path = Search(home, statement.library, name, library_seen);
-      for (size_t i = 0; !f.path && i < options_.folders.size(); ++i) {
-        f.path = Search(options_.folders[i], statement.library, name, library_seen);
+    auto search = [&](const std::string& library) {
+      if (fs::path(name).is_absolute()) return Search("", library, name, library_seen);
+      std::optional<std::string> path = Search(home, library, name, library_seen);
+      for (size_t i = 0; !path && i < options_.folders.size(); ++i) {
+        path = Search(options_.folders[i], library, name, library_seen);
       }
-    }
-    if (!f.path && !statement.library.empty() && !library_seen) {
-      f.kind = CopyWarning::Kind::kLibraryNotFound;
+      return path;
+    };
+    f.path = search(statement.library);
+    if (!f.path && !statement.library.empty()) {
+      const bool seen = library_seen;
+      f.path = search("");
+      f.library_ignored = f.path.has_value();
+      if (!seen) f.kind = CopyWarning::Kind::kLibraryNotFound;
     }
     it = found_.emplace(std::move(key), std::move(f)).first;
   }
   if (!it->second.path && not_found != nullptr) *not_found = it->second.kind;
+  if (library_ignored != nullptr) *library_ignored = it->second.library_ignored;
   return it->second.path;
 }
 
@@ -199,6 +212,11 @@ class Expander {
             out.Text(piece.line, Replaced(piece.text, buffers));
             continue;
           }
+          if (piece.copy->unreadable) {
+            sink_.Warning({CopyWarning::Kind::kUnreadable, path, piece.copy->line, piece.copy->name,
+                           piece.copy->library});
+            continue;
+          }
           out.Flush();
           out.Send();
           const CopyStatement statement = *piece.copy;
@@ -210,6 +228,11 @@ class Expander {
       if (!parser.pending()) out.EndLine(n);
     }
     for (const CopyParser::Piece& piece : parser.Finish()) {
+      if (piece.copy != nullptr) {
+        sink_.Warning({CopyWarning::Kind::kUnreadable, path, piece.copy->line, piece.copy->name,
+                       piece.copy->library});
+        continue;
+      }
       out.Text(piece.line, Replaced(piece.text, buffers));
     }
     out.EndLine(n);
@@ -292,10 +315,16 @@ class Expander {
   void Include(const CopyStatement& statement, const std::string& includer, SourceFormat format) {
     CopyWarning warning{CopyWarning::Kind::kNotFound, includer, statement.line, statement.name,
                         statement.library};
-    std::optional<std::string> found = finder_.Find(statement, includer, &warning.kind);
+    bool library_ignored = false;
+    std::optional<std::string> found =
+        finder_.Find(statement, includer, &warning.kind, &library_ignored);
     if (!found) {
       sink_.Warning(warning);
       return;
+    }
+    if (library_ignored) {
+      sink_.Warning({CopyWarning::Kind::kLibraryIgnored, includer, statement.line, statement.name,
+                     statement.library});
     }
     if (std::find(open_.begin(), open_.end(), FileIdentity(*found)) != open_.end()) {
       warning.kind = CopyWarning::Kind::kCycle;

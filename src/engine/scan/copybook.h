@@ -29,9 +29,17 @@ struct CopybookOptions {
 // where it is missing); an error for a list with nothing in it.
 Result<std::vector<std::string>> CopybookExtensions(std::string_view list);
 
-// A COPY statement that could not be followed, told and passed over.
+// A COPY statement that could not be followed, told and passed over; or one whose library was
+// ignored, told and followed.
 struct CopyWarning {
-  enum class Kind { kNotFound, kLibraryNotFound, kCycle, kTooDeep };
+  enum class Kind {
+    kNotFound,
+    kLibraryNotFound,
+    kLibraryIgnored,  // not in the library: found under its name alone, and followed
+    kCycle,
+    kTooDeep,
+    kUnreadable,
+  };
   Kind kind = Kind::kNotFound;
   std::string file;  // the file that holds the COPY statement
   uint64_t line = 0;
@@ -48,9 +56,12 @@ class CopybookFinder {
   explicit CopybookFinder(CopybookOptions options);
 
   // The path of the copybook STATEMENT names, COPYed from file INCLUDER; nullopt when there is
-  // none (NOT_FOUND then says whether it was the library that was missing).
+  // none (NOT_FOUND then says whether it was the library that was missing). A copybook that is
+  // in no folder of its library is looked for under its name alone, as cobc does; LIBRARY_IGNORED
+  // then tells that it was found so.
   std::optional<std::string> Find(const CopyStatement& statement, const std::string& includer,
-                                  CopyWarning::Kind* not_found = nullptr);
+                                  CopyWarning::Kind* not_found = nullptr,
+                                  bool* library_ignored = nullptr);
 
   const CopybookOptions& options() const { return options_; }
 
@@ -62,6 +73,7 @@ class CopybookFinder {
   struct Found {
     std::optional<std::string> path;
     CopyWarning::Kind kind;
+    bool library_ignored;
   };
   std::map<std::string, Found> found_;  // by includer folder, library and name
 };

@@ -404,6 +404,12 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     result.read_error = reader->ErrorText(name);
     return result;
   }
+  if (work != nullptr) {
+    // A COPY ... REPLACING still open at the end of the file is told.
+    for (const CopyParser::Piece& piece : copies.Finish()) {
+      if (piece.copy != nullptr) result.copies.push_back({*piece.copy, {}});
+    }
+  }
   if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
   if (file_hits) file_hits->End(result.lines);
   return result;
@@ -1080,8 +1086,17 @@ class CopyRounds {
               std::vector<size_t>& index, std::map<size_t, size_t>& next_at) {
     CopyWarning w{CopyWarning::Kind::kNotFound, a.files[f].name, c.statement.line, c.statement.name,
                   c.statement.library};
-    std::optional<std::string> path = finder_.Find(c.statement, a.files[f].name, &w.kind);
+    if (c.statement.unreadable) {
+      w.kind = CopyWarning::Kind::kUnreadable;
+      return Warn(w);
+    }
+    bool library_ignored = false;
+    std::optional<std::string> path =
+        finder_.Find(c.statement, a.files[f].name, &w.kind, &library_ignored);
     if (!path) return Warn(w);
+    if (library_ignored) {
+      Warn({CopyWarning::Kind::kLibraryIgnored, w.file, w.line, w.name, w.library});
+    }
     const std::string id = Identity(*path);
     size_t book;
     if (auto it = files_of_.find(id); it != files_of_.end()) {
@@ -1188,7 +1203,7 @@ class CopyRounds {
         text = *program_text;
       }
       for (const CopyParser::Piece& piece : parser.Feed(n, text)) {
-        if (piece.copy != nullptr) found.push_back(*piece.copy);
+        if (piece.copy != nullptr && !piece.copy->unreadable) found.push_back(*piece.copy);
       }
     }
     return found;

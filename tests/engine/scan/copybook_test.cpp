@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The statements and the text that a parser gives for LINES: per statement
-// "NAME|LIBRARY|quoted|LINE-END_LINE|pairs", per line the text of its pieces joined.
+// "NAME|LIBRARY|quoted|LINE-END_LINE|pairs" and each pair "FROM WORDS/TO", per unreadable one
+// "!NAME|LINE", per line the text of its pieces joined.
 struct Parsed {
   std::vector<std::string> statements;
   std::map<uint64_t, std::string> text;
@@ -33,9 +34,18 @@ Parsed Parse(const std::vector<std::string>& lines) {
         continue;
       }
       const CopyStatement& s = *piece.copy;
+      if (s.unreadable) {
+        p.statements.push_back("!" + s.name + "|" + std::to_string(s.line));
+        continue;
+      }
       p.statements.push_back(s.name + "|" + s.library + "|" + (s.quoted ? "q" : "") + "|" +
                              std::to_string(s.line) + "-" + std::to_string(s.end_line) + "|" +
                              std::to_string(s.replacing.size()));
+      for (const Replacement& r : s.replacing) {
+        std::string from;
+        for (const std::string& w : r.from) from += (from.empty() ? "" : " ") + w;
+        p.statements.push_back(from + "/" + r.to);
+      }
     }
   };
   for (size_t i = 0; i < lines.size(); ++i) take(parser.Feed(i + 1, lines[i]));
@@ -71,11 +81,12 @@ TEST(CopyParser, FindsStatementsAndGivesBackWhatIsNone) {
       {"split over lines with REPLACING",
        {"    COPY CSSETATY REPLACING", "      ==(TESTVAR1)== BY ==ACCT-STATUS==",
         "      ==(SCRNVAR2)== BY ==ACSTTUS==", "      ==(MAPNAME3)== BY ==CACTUPA== ."},
-       {"CSSETATY|||1-4|3"},
+       {"CSSETATY|||1-4|3", "( TESTVAR1 )/ACCT-STATUS", "( SCRNVAR2 )/ACSTTUS",
+        "( MAPNAME3 )/CACTUPA"},
        {{1, "    "}}},
       {"word forms and LEADING",
        {"COPY X REPLACING A BY B LEADING ==WS-== BY ==LK-==."},
-       {"X|||1-1|2"},
+       {"X|||1-1|2", "A/B", "WS-/LK-"},
        {}},
       {"two on one line", {"COPY X. COPY Y."}, {"X|||1-1|0", "Y|||1-1|0"}, {{1, " "}}},
       {"SUPPRESS", {"COPY X SUPPRESS PRINTING."}, {"X|||1-1|0"}, {}},
@@ -102,8 +113,34 @@ TEST(CopyParser, FindsStatementsAndGivesBackWhatIsNone) {
        {{1, "MOVE A TO B"}, {2, "COPY"}}},
       {"pseudo-text open at the end of the file",
        {"COPY X REPLACING ==A"},
-       {},
+       {"!X|1"},
        {{1, "COPY X REPLACING ==A"}}},
+      // The operands of REPLACING as cobc reads them: an identifier with its qualifiers and
+      // subscripts, pseudo-text as written.
+      {"BY a subscripted operand",
+       {"       COPY K REPLACING ==X== BY DATE-TBL (1)."},
+       {"K|||1-1|1", "X/DATE-TBL (1)"},
+       {{1, "       "}}},
+      {"BY a qualified operand, and qualified and subscripted ones",
+       {"COPY K REPLACING X BY A IN B", "  Y BY A OF B (I + 1, 2) Z BY A(1:2)."},
+       {"K|||1-2|3", "X/A IN B", "Y/A OF B (I + 1 2)", "Z/A (1:2)"},
+       {}},
+      {"a qualified and subscripted operand replaced",
+       {"COPY K REPLACING A (1) BY Q A IN B BY R 'LIT' BY 12."},
+       {"K|||1-1|3", "A ( 1 )/Q", "A IN B/R", "'LIT'/12"},
+       {}},
+      {"pseudo-text as written, one blank between its lines",
+       {"COPY K REPLACING ==X== BY ==A(1)  ,  B==", "==Y== BY ==C", "  D==."},
+       {"K|||1-3|2", "X/A(1)     B", "Y/C D"},
+       {}},
+      {"an operand left open",
+       {"COPY K REPLACING X BY A (1 . MOVE 1 TO B."},
+       {"!K|1"},
+       {{1, "COPY K REPLACING X BY A (1 . MOVE 1 TO B."}}},
+      {"an operand that is none",
+       {"COPY K REPLACING X BY FUNCTION CURRENT-DATE."},
+       {"!K|1"},
+       {{1, "COPY K REPLACING X BY FUNCTION CURRENT-DATE."}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,7 +155,7 @@ TEST(CopyParser, GivesUpOnAStatementThatNeverEnds) {
   for (size_t i = 0; i < kMaxCopyStatementLines + 10; ++i) lines.push_back("B C D");
   lines.push_back("== BY ==E==.");
   Parsed p = Parse(lines);
-  EXPECT_TRUE(p.statements.empty());
+  EXPECT_EQ(p.statements, std::vector<std::string>{"!X|1"});
   EXPECT_EQ(p.text[1], "COPY X REPLACING ==A");
   EXPECT_EQ(p.text[2], "B C D");
 }
@@ -217,7 +254,7 @@ TEST(ExpandSource, BadCopiesAreWarningsWithFileLineAndName) {
   const std::string prog =
       b.Put("P.cbl",
             "COPY MISSING.\nCOPY self.\nCOPY ring1.\nCOPY inlib OF NOLIB.\nCOPY inlib OF LIBX.\n"
-            "COPY 'bad.txt'.\nCOPY bad.\n");
+            "COPY 'bad.txt'.\nCOPY bad.\nCOPY self REPLACING A BY FUNCTION B.\n");
   CopybookOptions options;
   options.folders = {b.path().string()};
   Expanded e = Expand(prog, options);
@@ -230,9 +267,41 @@ TEST(ExpandSource, BadCopiesAreWarningsWithFileLineAndName) {
                             ring2 + ":1: COPY ring1: the copybook includes itself; not followed",
                             prog + ":4: COPY inlib OF NOLIB: library not found",
                             prog + ":7: COPY bad: copybook not found",
+                            prog + ":8: COPY self: REPLACING not understood; not followed",
                         }));
   EXPECT_NE(e.text.find("IN LIBRARY\n"), std::string::npos);
   EXPECT_NE(e.text.find("not with an ending"), std::string::npos);
+}
+
+// A copybook that is in no folder of its library is looked for under its name alone, as cobc
+// does, and the library named is told; in the library it is found there.
+TEST(ExpandSource, ACopybookNotInItsLibraryIsFoundUnderItsNameAlone) {
+  Books b;
+  b.Put("cpy/LIBA/BOOK.cpy", "IN LIBA\n");
+  b.Put("cpy/BOOK.cpy", "ALONE\n");
+  b.Put("cpy/BOOK2.cpy", "BOOK2 ALONE\n");
+  const std::string prog =
+      b.Put("src/P.cbl",
+            "COPY BOOK IN LIBA.\nCOPY BOOK IN NOLIB.\nCOPY BOOK2 OF LIBA.\nCOPY NOBOOK IN LIBA.\n"
+            "COPY NOBOOK IN NOLIB.\n");
+  CopybookOptions options;
+  options.folders = {b / "cpy"};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  EXPECT_EQ(e.warnings,
+            (std::vector<std::string>{
+                prog + ":2: COPY BOOK OF NOLIB: copybook not found in library NOLIB; library name "
+                       "ignored",
+                prog + ":3: COPY BOOK2 OF LIBA: copybook not found in library LIBA; library name "
+                       "ignored",
+                prog + ":4: COPY NOBOOK OF LIBA: copybook not found",
+                prog + ":5: COPY NOBOOK OF NOLIB: library not found",
+            }));
+  std::vector<std::string> text;
+  for (const std::string& l : test::SplitLines(e.text)) {
+    if (l.rfind("#line", 0) != 0 && !l.empty()) text.push_back(l);
+  }
+  EXPECT_EQ(text, (std::vector<std::string>{"IN LIBA", "ALONE", "BOOK2 ALONE"}));
 }
 
 TEST(ExpandSource, EndingsAreTriedAsGivenAndInUpperCase) {
