@@ -41,6 +41,21 @@ bool EndsWithWord(std::string_view word, std::string_view part) {
          SameWord(word.substr(word.size() - part.size()), part, false);
 }
 
+// Whether FROM is a tag of partial-word pseudo-text: one word ":NAME:".
+bool IsTag(const std::vector<std::string>& from) {
+  if (from.size() != 1) return false;
+  const std::string& w = from[0];
+  return w.size() >= 3 && w.front() == ':' && w.back() == ':';
+}
+
+// Where PART stands in WORD from FROM on, letters compared in upper case; npos when nowhere.
+size_t FindPart(std::string_view word, std::string_view part, size_t from) {
+  for (size_t at = from; at + part.size() <= word.size(); ++at) {
+    if (SameWord(word.substr(at, part.size()), part, false)) return at;
+  }
+  return std::string_view::npos;
+}
+
 // Whether TEXT holds the letters COPY in any case: most lines do not, and need no words.
 bool MayHoldCopy(std::string_view text) {
   for (size_t i = 0; i + 4 <= text.size(); ++i) {
@@ -148,6 +163,23 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
           out.append(kept);
           out += to;
         }
+        copied = w.begin + w.text.size();
+        taken = 1;
+        break;
+      }
+      if (IsTag(r.from)) {
+        // ==:TAG:== replaces the tag wherever it stands in a word, as cobc does.
+        if (w.literal || FindPart(w.text, r.from[0], 0) == std::string_view::npos) continue;
+        if (!replaced) out.clear();
+        replaced = true;
+        out.append(line.substr(copied, w.begin - copied));
+        size_t from = 0;
+        for (size_t at; (at = FindPart(w.text, r.from[0], from)) != std::string_view::npos;) {
+          out.append(w.text.substr(from, at - from));
+          out += r.to;
+          from = at + r.from[0].size();
+        }
+        out.append(w.text.substr(from));
         copied = w.begin + w.text.size();
         taken = 1;
         break;

@@ -46,8 +46,9 @@ struct CopyStatement {
 };
 
 // LINE with REPLACING applied, words compared without regard to case, literals as written; a
-// replaced text stands within one line. Returns LINE itself when nothing was replaced, else a
-// view of OUT.
+// replaced text stands within one line. Pseudo-text of one word ":TAG:" replaces the tag
+// wherever it stands in a word outside literals (":PFX:-STAMP" into "DATE-STAMP"). Returns LINE
+// itself when nothing was replaced, else a view of OUT.
 std::string_view ApplyReplacing(std::string_view line, const std::vector<Replacement>& replacing,
                                 std::string& out);
 

@@ -184,6 +184,13 @@ TEST(ApplyReplacing, PseudoTextWordsLiteralsAndPartsOfWords) {
       {"ADD A B TO C", {{P::kWhole, {"A", "B"}, {"D"}}}, "ADD D TO C"},
       {"ADD A  ,  B TO C", {{P::kWhole, {"A", "B"}, {}}}, "ADD  TO C"},
       {"NOTHING HERE", {{P::kWhole, {"X"}, {"Y"}}}, "NOTHING HERE"},
+      // Partial-word pseudo-text: the tag wherever it stands in a word, outside literals.
+      {"01 :PFX:-STAMP PIC X(8).", {{P::kWhole, {":PFX:"}, "DATE"}}, "01 DATE-STAMP PIC X(8)."},
+      {"MOVE ':PFX:-X' TO WS-:pfx:-A(1:2) :PFX:-:PFX: X:PFX:Y",
+       {{P::kWhole, {":PFX:"}, "DATE"}},
+       "MOVE ':PFX:-X' TO WS-DATE-A(1:2) DATE-DATE XDATEY"},
+      {"01 :PFX:-B.", {{P::kWhole, {":PFX:"}, ""}}, "01 -B."},
+      {"01 :PFX:-B :PF.", {{P::kWhole, {":PFX:-B"}, "Z"}, {P::kWhole, {":PF"}, "Q"}}, "01 Z Q."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
