@@ -22,6 +22,8 @@ constexpr char kUsage[] =
 int RunExpand(const GlobalOptions& global, const std::vector<std::string>& args) {
   (void)global;
   ScanOptions options;
+  // Debugging lines are comments unless asked, as cobc reads them without -fdebugging-line.
+  options.request.source.debug_lines_comment = true;
   std::string file;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

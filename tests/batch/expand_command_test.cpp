@@ -122,8 +122,8 @@ TEST_F(ExpandTest, GivesWhatCobcGivesOnTheCorpusProgramsThatCopy) {
     // Other errors (EXEC SQL INCLUDE of a stand-in, a syntax error) stop cobc's output early.
     if (cobc.code != 0) continue;
     test::CommandOutput mine =
-        Expand({"--source-format", "auto", "--copybook-path", path.parent_path().string(),
-                "--copybook-path", stubs.string(), path.string()});
+        Expand({"--source-format", "auto", "--debug-lines", "code", "--copybook-path",
+                path.parent_path().string(), "--copybook-path", stubs.string(), path.string()});
     ASSERT_EQ(mine.code, 0) << path << mine.err;
     EXPECT_EQ(mine.err, "") << path;
     const Expansion theirs = Read(test::ReadFile(out));
@@ -147,6 +147,34 @@ TEST_F(ExpandTest, GivesWhatCobcGivesOnTheCorpusProgramsThatCopy) {
   std::string shown;
   for (const std::string& d : differences) shown += d + "\n";
   EXPECT_TRUE(differences.empty()) << differences.size() << " files differ:\n" << shown;
+}
+
+// As cobc -E writes them: debugging lines blank unless asked, PROCESS lines and comment entries
+// blank, a $SET directive as its #OPTION lines before its blank line, the line of a COPY
+// statement before and after its copybook.
+TEST_F(ExpandTest, WritesTheLinesThatAreNotProgramTextAsCobcDoes) {
+  const fs::path d = dir_.path();
+  test::WriteFile(d / "BOOK.cpy", "       01 B PIC X.\n");
+  test::WriteFile(d / "P.cbl",
+                  "       PROCESS XREF\n"
+                  "      $SET ANS85\n"
+                  "       IDENTIFICATION DIVISION.\n"
+                  "       AUTHOR. SOME BODY.\n"
+                  "           MORE.\n"
+                  "       DATA DIVISION.\n"
+                  "       COPY BOOK.\n"
+                  "      D    DISPLAY \"DEBUG\".\n");
+  const std::string p = (d / "P.cbl").string();
+  const std::string b = (d / "BOOK.cpy").string();
+  const std::string expected = "#line 1 \"" + p +
+                               "\"\n\n#OPTION ANS85\n\nIDENTIFICATION DIVISION.\n\n\n"
+                               "DATA DIVISION.\n\n#line 1 \"" +
+                               b + "\"\n01 B PIC X.\n#line 7 \"" + p + "\"\n\n";
+  test::CommandOutput o = Expand({"--source-format", "fixed", p});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, expected + "\n");
+  o = Expand({"--source-format", "fixed", "--debug-lines", "code", p});
+  EXPECT_EQ(o.out, expected + "    DISPLAY \"DEBUG\".\n");
 }
 
 TEST_F(ExpandTest, WarnsOnStderrAndFailsOnlyForAFileItCannotRead) {

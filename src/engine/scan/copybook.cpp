@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/scan/matcher.h"
+#include "engine/scan/preprocessor_lines.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/source_reader.h"
 
@@ -153,6 +154,11 @@ void ExpansionText::Position(std::string_view file, uint64_t line) {
   text_ += "\"\n";
 }
 
+void ExpansionText::Directive(std::string_view text) {
+  text_.append(text);
+  text_.push_back('\n');
+}
+
 void ExpansionText::Warning(const CopyWarning& warning) {
   if (warn_) warn_(warning);
 }
@@ -193,14 +199,24 @@ class Expander {
       ++n;
       std::optional<std::string_view> text = line;
       if (!whole) {
+        const bool fixed = lines.format() == SourceFormat::kFixed;
         const LineText t = lines.Classify(line);
         text = t.text;
-        if (t.kind == LineKind::kComment || t.kind == LineKind::kDirective ||
-            (t.kind == LineKind::kDebug && source_.debug_lines_comment)) {
+        if (t.kind == LineKind::kDirective || (!fixed && IsSetDirective(t.text))) {
+          constexpr size_t kIndicator = 6;
+          const std::string_view directive = t.kind == LineKind::kDirective && fixed
+                                                 ? line.substr(std::min(kIndicator, line.size()))
+                                                 : line;
+          for (const std::string& d : SetDirectiveLines(directive)) out.Directive(n, d);
+          text.reset();
+        } else if (t.kind == LineKind::kComment ||
+                   (t.kind == LineKind::kDebug && source_.debug_lines_comment)) {
+          text.reset();
+        } else if (!parser.pending() &&
+                   (IsOptionsLine(t.text) || comment_entries_.InEntry(t.text, fixed))) {
           text.reset();
         } else if (t.kind == LineKind::kContinuation && !parser.pending() &&
-                   out.Continue(n, Replaced(t.text, buffers),
-                                lines.format() == SourceFormat::kFixed)) {
+                   out.Continue(n, Replaced(t.text, buffers), fixed)) {
           text.reset();
         }
       }
@@ -217,9 +233,12 @@ class Expander {
                            piece.copy->library});
             continue;
           }
-          out.Flush();
-          out.Send();
           const CopyStatement statement = *piece.copy;
+          // The lines of the statement come before the copybook, as cobc writes them: the text
+          // before the word COPY, then blank lines.
+          out.Text(statement.line, {});
+          out.EndLine(statement.end_line);
+          out.Send();
           Include(statement, path, whole ? SourceFormat::kWhole : lines.format());
           sink_.Position(path, statement.end_line);
           out.Restart(statement.end_line);
@@ -268,6 +287,13 @@ class Expander {
       have = false;
     }
     void Blank() { Put({}); }
+    // A line for no source line, before the line LINE.
+    void Directive(uint64_t line, std::string_view d) {
+      if (have && line != building) Flush();
+      while (next < line) Blank();
+      Send();
+      sink.Directive(d);
+    }
     void Put(std::string line) {
       Send();
       last = std::move(line);
@@ -347,7 +373,8 @@ class Expander {
   const SourceReading& reading_;
   CopybookFinder& finder_;
   ExpansionSink& sink_;
-  std::vector<std::string> open_;  // identities of the files on the way to the current one
+  CommentEntries comment_entries_;  // of the program, across its copybooks
+  std::vector<std::string> open_;   // identities of the files on the way to the current one
   std::vector<std::vector<Replacement>> replacing_;  // of each enclosing COPY, outermost first
 };
 

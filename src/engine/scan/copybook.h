@@ -93,6 +93,9 @@ class ExpansionSink {
   virtual void Line(std::string_view text) = 0;
   // The lines that follow are FILE's from line LINE on.
   virtual void Position(std::string_view file, uint64_t line) = 0;
+  // A line that stands for no source line, as cobc -E writes for a $SET directive
+  // ('#OPTION ANS85').
+  virtual void Directive(std::string_view text) = 0;
   virtual void Warning(const CopyWarning& warning) = 0;
   // Copybook PATH was found for the COPY statement at LINE of INCLUDER.
   virtual void Included(std::string_view path, std::string_view includer, uint64_t line) {
@@ -114,6 +117,7 @@ class ExpansionText : public ExpansionSink {
 
   void Line(std::string_view text) override;
   void Position(std::string_view file, uint64_t line) override;
+  void Directive(std::string_view text) override;
   void Warning(const CopyWarning& warning) override;
   // Hands what is gathered to WRITE.
   void Flush();
@@ -126,7 +130,10 @@ class ExpansionText : public ExpansionSink {
 
 // Writes PATH with every COPY statement replaced by its copybook's lines, REPLACING applied
 // (the REPLACING of every enclosing COPY too), nested copybooks in place, each file read in
-// the format in force where it is included. A copybook that is not found, that includes
+// the format in force where it is included. In fixed and free format the lines are written as
+// cobc -E writes them: comment lines, debugging lines unless read as code, PROCESS and CBL lines
+// and comment entries (AUTHOR. ...) blank, a $SET directive as its '#OPTION' lines and a blank
+// line. A copybook that is not found, that includes
 // itself or lies too deep is a warning and leaves nothing in place of its statement. Only the
 // files on the way from PATH to the current copybook are open at any time. An error when PATH
 // cannot be read.

@@ -247,8 +247,11 @@ TEST(ExpandSource, NestsCopybooksInPlaceWithTheirPositions) {
   EXPECT_TRUE(e.warnings.empty());
   const std::string a = (fs::path(b / "lib") / "A.cpy").string();
   const std::string bb = (fs::path(b / "lib") / "B.CPY").string();
-  EXPECT_EQ(e.text, "#line 1 \"" + prog + "\"\nP1\nX \n#line 1 \"" + a + "\"\nA1\n#line 1 \"" + bb +
-                        "\"\nB1\n#line 2 \"" + a + "\"\n\nA3\n#line 2 \"" + prog + "\"\n Y\nP3\n");
+  // The line of a COPY statement is written before its copybook (here empty) and after it (the
+  // text after the period), as cobc writes it.
+  EXPECT_EQ(e.text, "#line 1 \"" + prog + "\"\nP1\nX \n#line 1 \"" + a + "\"\nA1\n\n#line 1 \"" +
+                        bb + "\"\nB1\n#line 2 \"" + a + "\"\n\nA3\n#line 2 \"" + prog +
+                        "\"\n Y\nP3\n");
 }
 
 TEST(ExpandSource, BadCopiesAreWarningsWithFileLineAndName) {
