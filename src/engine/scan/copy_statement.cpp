@@ -56,11 +56,18 @@ size_t FindPart(std::string_view word, std::string_view part, size_t from) {
   return std::string_view::npos;
 }
 
-// Whether TEXT holds the letters COPY in any case: most lines do not, and need no words.
-bool MayHoldCopy(std::string_view text) {
+// Whether TEXT holds the letters COPY in any case, or with REPLACE the letters REPLACE: most
+// lines do not, and need no words.
+bool MayHoldStatement(std::string_view text, bool replace) {
   for (size_t i = 0; i + 4 <= text.size(); ++i) {
-    if ((text[i] | 0x20) == 'c' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'p' &&
+    const char c = static_cast<char>(text[i] | 0x20);
+    if (c == 'c' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'p' &&
         (text[i + 3] | 0x20) == 'y') {
+      return true;
+    }
+    if (replace && c == 'r' && i + 7 <= text.size() && (text[i + 1] | 0x20) == 'e' &&
+        (text[i + 2] | 0x20) == 'p' && (text[i + 3] | 0x20) == 'l' && (text[i + 4] | 0x20) == 'a' &&
+        (text[i + 5] | 0x20) == 'c' && (text[i + 6] | 0x20) == 'e') {
       return true;
     }
   }
@@ -133,54 +140,54 @@ std::vector<TextWord> TextWords(std::string_view line) {
 }
 
 std::string_view ApplyReplacing(std::string_view line, const std::vector<Replacement>& replacing,
-                                std::string& out) {
+                                std::string& out, std::vector<ReplacedSpan>* spans) {
+  if (spans != nullptr) spans->clear();
   if (replacing.empty()) return line;
   const std::vector<TextWord> words = TextWords(line);
   bool replaced = false;
   size_t copied = 0;  // LINE up to here is in OUT
+  // Puts TEXT in place of LINE from BEGIN to END.
+  auto put = [&](size_t begin, size_t end, std::string_view text) {
+    if (!replaced) out.clear();
+    replaced = true;
+    out.append(line.substr(copied, begin - copied));
+    if (spans != nullptr) spans->push_back({out.size(), out.size() + text.size(), begin, end});
+    out.append(text);
+    copied = end;
+  };
+  std::string word;
   size_t i = 0;
   while (i < words.size()) {
     size_t taken = 0;
     for (const Replacement& r : replacing) {
       if (r.from.empty()) continue;
       const TextWord& w = words[i];
+      const size_t w_end = w.begin + w.text.size();
       if (r.part != Replacement::Part::kWhole) {
         const bool leading = r.part == Replacement::Part::kLeading;
         if (w.literal ||
             !(leading ? StartsWithWord(w.text, r.from[0]) : EndsWithWord(w.text, r.from[0]))) {
           continue;
         }
-        if (!replaced) out.clear();
-        replaced = true;
-        out.append(line.substr(copied, w.begin - copied));
-        const std::string& to = r.to;
         std::string_view kept = leading ? w.text.substr(r.from[0].size())
                                         : w.text.substr(0, w.text.size() - r.from[0].size());
-        if (leading) {
-          out += to;
-          out.append(kept);
-        } else {
-          out.append(kept);
-          out += to;
-        }
-        copied = w.begin + w.text.size();
+        word = leading ? r.to + std::string(kept) : std::string(kept) + r.to;
+        put(w.begin, w_end, word);
         taken = 1;
         break;
       }
       if (IsTag(r.from)) {
         // ==:TAG:== replaces the tag wherever it stands in a word, as cobc does.
         if (w.literal || FindPart(w.text, r.from[0], 0) == std::string_view::npos) continue;
-        if (!replaced) out.clear();
-        replaced = true;
-        out.append(line.substr(copied, w.begin - copied));
+        word.clear();
         size_t from = 0;
         for (size_t at; (at = FindPart(w.text, r.from[0], from)) != std::string_view::npos;) {
-          out.append(w.text.substr(from, at - from));
-          out += r.to;
+          word.append(w.text.substr(from, at - from));
+          word += r.to;
           from = at + r.from[0].size();
         }
-        out.append(w.text.substr(from));
-        copied = w.begin + w.text.size();
+        word.append(w.text.substr(from));
+        put(w.begin, w_end, word);
         taken = 1;
         break;
       }
@@ -192,12 +199,8 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
         same = SameWord(x.text, r.from[k], literal);
       }
       if (!same) continue;
-      if (!replaced) out.clear();
-      replaced = true;
-      out.append(line.substr(copied, words[i].begin - copied));
-      out += r.to;
       const TextWord& last = words[i + r.from.size() - 1];
-      copied = last.begin + last.text.size();
+      put(w.begin, last.begin + last.text.size(), r.to);
       taken = r.from.size();
       break;
     }
@@ -206,6 +209,48 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
   if (!replaced) return line;
   out.append(line.substr(copied));
   return out;
+}
+
+size_t OffsetBefore(const std::vector<ReplacedSpan>& spans, size_t at, bool end) {
+  size_t shift_out = 0;  // the end of the last span before AT, in both lines
+  size_t shift_in = 0;
+  for (const ReplacedSpan& s : spans) {
+    if (end ? at <= s.out_begin : at < s.out_begin) break;
+    if (end ? at <= s.out_end : at < s.out_end) return end ? s.in_end : s.in_begin;
+    shift_out = s.out_end;
+    shift_in = s.in_end;
+  }
+  return at - shift_out + shift_in;
+}
+
+void ReplaceStack::Apply(const ReplaceStatement& statement) {
+  switch (statement.kind) {
+    case ReplaceStatement::Kind::kReplace:
+      sets_.clear();
+      sets_.push_back(statement.replacing);
+      break;
+    case ReplaceStatement::Kind::kAlso:
+      sets_.push_back(statement.replacing);
+      break;
+    case ReplaceStatement::Kind::kLastOff:
+      if (!sets_.empty()) sets_.pop_back();
+      break;
+    case ReplaceStatement::Kind::kOff:
+      sets_.clear();
+      break;
+  }
+}
+
+std::string_view ReplaceStack::Replaced(std::string_view text, std::vector<std::string>& buffers,
+                                        std::vector<std::vector<ReplacedSpan>>* spans) const {
+  if (sets_.empty()) return text;
+  buffers.resize(sets_.size());
+  if (spans != nullptr) spans->resize(sets_.size());
+  for (size_t k = sets_.size(); k-- > 0;) {
+    text = ApplyReplacing(text, sets_[k], buffers[k],
+                          spans != nullptr ? &(*spans)[sets_.size() - 1 - k] : nullptr);
+  }
+  return text;
 }
 
 std::string_view CopyParser::Keep(std::string_view text) {
@@ -218,6 +263,7 @@ const std::vector<CopyParser::Piece>& CopyParser::Feed(uint64_t line_number,
   pieces_.clear();
   kept_.clear();
   statements_.clear();
+  replaces_.clear();
   Scan(line_number, text);
   return pieces_;
 }
@@ -226,6 +272,7 @@ const std::vector<CopyParser::Piece>& CopyParser::Finish() {
   pieces_.clear();
   kept_.clear();
   statements_.clear();
+  replaces_.clear();
   if (!held_.empty()) TellUnreadable();
   for (const Held& h : held_) pieces_.push_back({h.line, Keep(h.text), nullptr});
   held_.clear();
@@ -247,14 +294,15 @@ void CopyParser::Scan(uint64_t line_number, std::string_view text) {
   if (!held_.empty()) {
     held_.push_back({line_number, std::string(text)});
   } else {
-    if (!MayHoldCopy(text)) {
+    if (!MayHoldStatement(text, replace_)) {
       if (!text.empty()) pieces_.push_back({line_number, text, nullptr});
       return;
     }
     size_t at = std::string_view::npos;
     for (const TextWord& w : TextWords(text)) {
-      if (Is(w, "COPY")) {
+      if (Is(w, "COPY") || (replace_ && Is(w, "REPLACE"))) {
         at = w.begin;
+        held_word_ = w.text.size();
         break;
       }
     }
@@ -273,7 +321,11 @@ void CopyParser::Scan(uint64_t line_number, std::string_view text) {
       GiveBack();
       return;
     case Parse::kComplete: {
-      pieces_.push_back({statements_.back().end_line, {}, &statements_.back()});
+      if (completed_replace_) {
+        pieces_.push_back({replaces_.back().end_line, {}, nullptr, &replaces_.back()});
+      } else {
+        pieces_.push_back({statements_.back().end_line, {}, &statements_.back()});
+      }
       const Held last = std::move(held_[rest_line_]);
       held_.clear();
       Scan(last.line, Keep(std::string_view(last.text).substr(rest_at_)));
@@ -286,10 +338,10 @@ void CopyParser::GiveBack() {
   TellUnreadable();
   std::vector<Held> held = std::move(held_);
   held_.clear();
-  // The word COPY is text; what follows it may hold a statement of its own.
-  constexpr size_t kCopyWord = 4;
-  pieces_.push_back({held[0].line, Keep(std::string_view(held[0].text).substr(0, kCopyWord))});
-  Scan(held[0].line, Keep(std::string_view(held[0].text).substr(kCopyWord)));
+  // The word COPY or REPLACE is text; what follows it may hold a statement of its own.
+  const size_t word = held_word_;
+  pieces_.push_back({held[0].line, Keep(std::string_view(held[0].text).substr(0, word))});
+  Scan(held[0].line, Keep(std::string_view(held[0].text).substr(word)));
   for (size_t k = 1; k < held.size(); ++k) Scan(held[k].line, Keep(held[k].text));
 }
 
@@ -305,7 +357,8 @@ CopyParser::Parse CopyParser::ParseHeld() {
   CopyStatement s;
   s.line = held_[0].line;
   held_name_.clear();
-  size_t i = 1;  // words[0] is COPY
+  completed_replace_ = false;
+  size_t i = 1;  // words[0] is COPY or REPLACE
   auto at_end = [&] { return i >= words.size(); };
   auto is = [&](std::string_view keyword) { return !at_end() && Is(words[i].w, keyword); };
   auto is_period = [&] { return !at_end() && words[i].w.text == "."; };
@@ -388,21 +441,8 @@ CopyParser::Parse CopyParser::ParseHeld() {
     return out;
   };
 
-  if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
-  s.name = take_name(s.quoted);
-  if (is("OF") || is("IN")) {
-    ++i;
-    if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
-    bool quoted = false;
-    s.library = take_name(quoted);
-  }
-  if (is("SUPPRESS")) {
-    ++i;
-    if (is("PRINTING")) ++i;
-  }
-  if (is("REPLACING")) {
-    held_name_ = s.name;
-    ++i;
+  // "[LEADING|TRAILING] a BY b", once or more, up to the period.
+  auto take_pairs = [&](std::vector<Replacement>& pairs) -> Parse {
     do {
       Replacement r;
       if (is("LEADING") || is("TRAILING")) {
@@ -422,13 +462,62 @@ CopyParser::Parse CopyParser::ParseHeld() {
       }
       r.from = texts(from);
       r.to = replacing_text(to, pseudo);
-      s.replacing.push_back(std::move(r));
+      pairs.push_back(std::move(r));
     } while (!is_period() && !at_end());
+    return Parse::kComplete;
+  };
+  // The period that ends the statement, and where the text after it begins.
+  auto take_period = [&]() -> Parse {
+    if (at_end()) return Parse::kMore;
+    if (!is_period()) return Parse::kNone;
+    rest_line_ = words[i].held;
+    rest_at_ = words[i].w.begin + 1;
+    return Parse::kComplete;
+  };
+
+  if (Is(words[0].w, "REPLACE")) {
+    ReplaceStatement r;
+    r.line = held_[0].line;
+    if (is("OFF")) {
+      r.kind = ReplaceStatement::Kind::kOff;
+      ++i;
+    } else if (is("LAST")) {
+      ++i;
+      if (!is("OFF")) return at_end() ? Parse::kMore : Parse::kNone;
+      r.kind = ReplaceStatement::Kind::kLastOff;
+      ++i;
+    } else {
+      if (is("ALSO")) {
+        r.kind = ReplaceStatement::Kind::kAlso;
+        ++i;
+      }
+      if (Parse p = take_pairs(r.replacing); p != Parse::kComplete) return p;
+    }
+    if (Parse p = take_period(); p != Parse::kComplete) return p;
+    r.end_line = held_[rest_line_].line;
+    replaces_.push_back(std::move(r));
+    completed_replace_ = true;
+    return Parse::kComplete;
   }
-  if (at_end()) return Parse::kMore;
-  if (!is_period()) return Parse::kNone;
-  rest_line_ = words[i].held;
-  rest_at_ = words[i].w.begin + 1;
+
+  if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
+  s.name = take_name(s.quoted);
+  if (is("OF") || is("IN")) {
+    ++i;
+    if (!is_name()) return at_end() ? Parse::kMore : Parse::kNone;
+    bool quoted = false;
+    s.library = take_name(quoted);
+  }
+  if (is("SUPPRESS")) {
+    ++i;
+    if (is("PRINTING")) ++i;
+  }
+  if (is("REPLACING")) {
+    held_name_ = s.name;
+    ++i;
+    if (Parse p = take_pairs(s.replacing); p != Parse::kComplete) return p;
+  }
+  if (Parse p = take_period(); p != Parse::kComplete) return p;
   s.end_line = held_[rest_line_].line;
   statements_.push_back(std::move(s));
   return Parse::kComplete;

@@ -189,8 +189,8 @@ class Expander {
     open_.push_back(FileIdentity(path));
     const bool whole = format == SourceFormat::kWhole;
     SourceLines lines(whole ? SourceFormat::kFixed : format, source_);
-    CopyParser parser;
-    std::vector<std::string> buffers;
+    CopyParser parser(true);
+    Buffers buffers;
     Output out{sink_, 1, 0, {}, false, {}, false, 0};
     sink_.Position(path, 1);
     std::string_view line;
@@ -224,6 +224,10 @@ class Expander {
         // The COPY statements of a copybook are read as written: REPLACING applies to the
         // text around them.
         for (const CopyParser::Piece& piece : parser.Feed(n, *text)) {
+          if (piece.replace != nullptr) {
+            replace_.Apply(*piece.replace);
+            continue;
+          }
           if (piece.copy == nullptr) {
             out.Text(piece.line, Replaced(piece.text, buffers));
             continue;
@@ -328,14 +332,20 @@ class Expander {
     }
   };
 
-  // TEXT with the REPLACING of every enclosing COPY applied, the innermost first, into BUFFERS.
-  std::string_view Replaced(std::string_view text, std::vector<std::string>& buffers) {
-    if (replacing_.empty()) return text;
-    buffers.resize(replacing_.size());
-    for (size_t i = replacing_.size(); i-- > 0;) {
-      text = ApplyReplacing(text, replacing_[i], buffers[i]);
+  struct Buffers {
+    std::vector<std::string> copy;
+    std::vector<std::string> replace;
+  };
+  // TEXT with the REPLACING of every enclosing COPY applied, the innermost first, then the
+  // REPLACE statements in force, into BUFFERS.
+  std::string_view Replaced(std::string_view text, Buffers& buffers) {
+    if (!replacing_.empty()) {
+      buffers.copy.resize(replacing_.size());
+      for (size_t i = replacing_.size(); i-- > 0;) {
+        text = ApplyReplacing(text, replacing_[i], buffers.copy[i]);
+      }
     }
-    return text;
+    return replace_.Replaced(text, buffers.replace);
   }
 
   void Include(const CopyStatement& statement, const std::string& includer, SourceFormat format) {
@@ -374,6 +384,7 @@ class Expander {
   CopybookFinder& finder_;
   ExpansionSink& sink_;
   CommentEntries comment_entries_;  // of the program, across its copybooks
+  ReplaceStack replace_;            // the REPLACE statements in force, across the copybooks
   std::vector<std::string> open_;   // identities of the files on the way to the current one
   std::vector<std::vector<Replacement>> replacing_;  // of each enclosing COPY, outermost first
 };

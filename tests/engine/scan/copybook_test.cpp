@@ -24,11 +24,26 @@ struct Parsed {
   std::map<uint64_t, std::string> text;
 };
 
-Parsed Parse(const std::vector<std::string>& lines) {
+Parsed Parse(const std::vector<std::string>& lines, bool replace = false) {
   Parsed p;
-  CopyParser parser;
+  CopyParser parser(replace);
+  auto pairs = [&](const std::vector<Replacement>& replacing) {
+    for (const Replacement& r : replacing) {
+      std::string from;
+      for (const std::string& w : r.from) from += (from.empty() ? "" : " ") + w;
+      p.statements.push_back(from + "/" + r.to);
+    }
+  };
   auto take = [&](const std::vector<CopyParser::Piece>& pieces) {
     for (const CopyParser::Piece& piece : pieces) {
+      if (piece.replace != nullptr) {
+        const ReplaceStatement& r = *piece.replace;
+        static const char* const kKinds[] = {"REPLACE", "ALSO", "LAST OFF", "OFF"};
+        p.statements.push_back(std::string(kKinds[static_cast<int>(r.kind)]) + "|" +
+                               std::to_string(r.line) + "-" + std::to_string(r.end_line));
+        pairs(r.replacing);
+        continue;
+      }
       if (piece.copy == nullptr) {
         p.text[piece.line] += piece.text;
         continue;
@@ -41,11 +56,7 @@ Parsed Parse(const std::vector<std::string>& lines) {
       p.statements.push_back(s.name + "|" + s.library + "|" + (s.quoted ? "q" : "") + "|" +
                              std::to_string(s.line) + "-" + std::to_string(s.end_line) + "|" +
                              std::to_string(s.replacing.size()));
-      for (const Replacement& r : s.replacing) {
-        std::string from;
-        for (const std::string& w : r.from) from += (from.empty() ? "" : " ") + w;
-        p.statements.push_back(from + "/" + r.to);
-      }
+      pairs(s.replacing);
     }
   };
   for (size_t i = 0; i < lines.size(); ++i) take(parser.Feed(i + 1, lines[i]));
@@ -147,6 +158,107 @@ TEST(CopyParser, FindsStatementsAndGivesBackWhatIsNone) {
     Parsed p = Parse(c.lines);
     EXPECT_EQ(p.statements, c.statements);
     EXPECT_EQ(p.text, c.text);
+  }
+}
+
+// REPLACE statements are found when asked, in all their forms, and given back as text when
+// they are none.
+TEST(CopyParser, FindsReplaceStatementsWhenAsked) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> statements;
+    std::map<uint64_t, std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"pseudo-text, text after the period",
+       {"       REPLACE ==SHOW== BY ==DISPLAY==. SHOW X."},
+       {"REPLACE|1-1", "SHOW/DISPLAY"},
+       {{1, "        SHOW X."}}},
+      {"ALSO, LEADING and TRAILING over lines",
+       {"REPLACE ALSO LEADING ==WS-== BY ==LS-==", "  TRAILING ==-IN== BY ==-OUT==", "  ."},
+       {"ALSO|1-3", "WS-/LS-", "-IN/-OUT"},
+       {}},
+      {"LAST OFF and OFF", {"REPLACE LAST OFF.", "REPLACE OFF."}, {"LAST OFF|1-1", "OFF|2-2"}, {}},
+      {"words and literals",
+       {"REPLACE ==M== BY M2 ==N== BY 12."},
+       {"REPLACE|1-1", "M/M2", "N/12"},
+       {}},
+      {"a comment that says replace",
+       {"REPLACE * WITH LOW-VALUES"},
+       {},
+       {{1, "REPLACE * WITH LOW-VALUES"}}},
+      {"a word that begins with REPLACE",
+       {"PERFORM REPLACE-DATE."},
+       {},
+       {{1, "PERFORM REPLACE-DATE."}}},
+      {"COPY and REPLACE on one line",
+       {"REPLACE ==A== BY ==B==. COPY X."},
+       {"REPLACE|1-1", "A/B", "X|||1-1|0"},
+       {{1, " "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parsed p = Parse(c.lines, true);
+    EXPECT_EQ(p.statements, c.statements);
+    EXPECT_EQ(p.text, c.text);
+  }
+  // Unasked, a REPLACE statement is text.
+  Parsed p = Parse({"REPLACE ==A== BY ==B==."});
+  EXPECT_TRUE(p.statements.empty());
+  EXPECT_EQ(p.text[1], "REPLACE ==A== BY ==B==.");
+}
+
+// The stack of REPLACE statements: REPLACE starts anew, ALSO stacks, LAST OFF takes the last
+// off, OFF ends all; the last set is applied first. Each case as cobc -E gives it.
+TEST(ReplaceStack, StacksAndAppliesTheSetsAsCobcDoes) {
+  using K = ReplaceStatement::Kind;
+  using P = Replacement::Part;
+  ReplaceStack stack;
+  std::vector<std::string> buffers;
+  auto replaced = [&](std::string_view text) { return std::string(stack.Replaced(text, buffers)); };
+  EXPECT_EQ(replaced("MOVE A B."), "MOVE A B.");
+  stack.Apply({K::kReplace, {{P::kWhole, {"A"}, "B"}}, 1, 1});
+  EXPECT_EQ(replaced("MOVE A B."), "MOVE B B.");
+  stack.Apply({K::kAlso, {{P::kWhole, {"B"}, "C"}}, 2, 2});
+  EXPECT_EQ(replaced("MOVE A B."), "MOVE B C.");
+  stack.Apply({K::kLastOff, {}, 3, 3});
+  EXPECT_EQ(replaced("MOVE A B."), "MOVE B B.");
+  stack.Apply({K::kReplace, {{P::kLeading, {"WS-"}, "LS-"}, {P::kWhole, {":T:"}, "Q"}}, 4, 4});
+  EXPECT_EQ(replaced("MOVE WS-A :T:-B \"WS-A\" A."), "MOVE LS-A Q-B \"WS-A\" A.");
+  stack.Apply({K::kOff, {}, 5, 5});
+  EXPECT_TRUE(stack.empty());
+  EXPECT_EQ(replaced("MOVE WS-A A."), "MOVE WS-A A.");
+}
+
+// Where a replaced text came from: each offset of the replaced line maps to the line before,
+// a replaced text to the words it stands for.
+TEST(ApplyReplacing, TellsWhereEachReplacedTextStood) {
+  using P = Replacement::Part;
+  std::string out;
+  std::vector<ReplacedSpan> spans;
+  const std::string line = "MOVE D TO WS-X, Y";
+  ASSERT_EQ(ApplyReplacing(line,
+                           {{P::kWhole, {"D"}, "DATE-OF-TODAY"},
+                            {P::kLeading, {"WS-"}, "LS-"},
+                            {P::kWhole, {"Y"}, ""}},
+                           out, &spans),
+            "MOVE DATE-OF-TODAY TO LS-X, ");
+  ASSERT_EQ(spans.size(), 3u);
+  struct Case {
+    size_t at;
+    bool end;
+    size_t before;
+  };
+  for (const Case& c : std::vector<Case>{{0, false, 0},
+                                         {5, false, 5},
+                                         {10, false, 5},
+                                         {18, true, 6},
+                                         {19, false, 7},
+                                         {22, false, 10},
+                                         {26, true, 14},
+                                         {28, false, 17}}) {
+    EXPECT_EQ(OffsetBefore(spans, c.at, c.end), c.before) << c.at << (c.end ? " end" : "");
   }
 }
 
@@ -353,6 +465,28 @@ TEST(ExpandSource, ReplacingOfEveryEnclosingCopyIsApplied) {
   EXPECT_NE(e.text.find("\n01 OUT-REC.\n"), std::string::npos) << e.text;
   EXPECT_NE(e.text.find("\n05 IN-DATE PIC X.\n"), std::string::npos) << e.text;
   EXPECT_NE(e.text.find("\n02 DAY-1 PIC 9.\n"), std::string::npos) << e.text;
+}
+
+// REPLACE applies to the text after COPY: the copybook's lines too, after their REPLACING; a
+// REPLACE in a copybook holds on after it; the statements' lines are blank.
+TEST(ExpandSource, AppliesReplaceStatementsToTheTextAfterCopy) {
+  Books b;
+  b.Put("BOOK.cpy", "SHOW (P)-DATE.\nREPLACE ALSO ==WS-DATE== BY ==WS-TIME==.\n");
+  const std::string prog = b.Put(
+      "P.cbl",
+      "REPLACE ==SHOW== BY ==DISPLAY==.\nSHOW 'SHOW' WS-DATE.\nCOPY BOOK REPLACING ==(P)== BY "
+      "==WS==.\nSHOW WS-DATE.\nREPLACE LAST OFF.\nSHOW WS-DATE.\nREPLACE\n OFF. SHOW X.\n");
+  CopybookOptions options;
+  options.folders = {b.path().string()};
+  Expanded e = Expand(prog, options);
+  ASSERT_TRUE(e.status.ok());
+  std::vector<std::string> text;
+  for (const std::string& l : test::SplitLines(e.text)) {
+    if (l.rfind("#line", 0) != 0) text.push_back(l);
+  }
+  EXPECT_EQ(text,
+            (std::vector<std::string>{"", "DISPLAY 'SHOW' WS-DATE.", "", "DISPLAY WS-DATE.", "", "",
+                                      "DISPLAY WS-TIME.", "", "DISPLAY WS-DATE.", "", " SHOW X."}));
 }
 
 TEST(ExpandSource, ReadsEachFileInTheFormatInForceAtItsCopy) {
