@@ -163,6 +163,27 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
       << csv[2];
 }
 
+// The REPLACE statements in force at a COPY apply to the copybook's lines after its REPLACING,
+// as cobc applies them to the text after COPY: a hit only under them is the program's.
+TEST_F(ScanCopybookTest, TheReplaceStatementsInForceAtACopyApplyToItsCopybook) {
+  request.source.format = SourceFormat::kFixed;
+  Book("TAGS.cpy", "           MOVE (P)-X TO :T:-Y.\n");
+  const std::string p = Prog("P.cbl",
+                             "       REPLACE ==(P)== BY ==TODAY== ==TODAY== BY ==NONE==.\n"
+                             "           COPY TAGS.\n"
+                             "       REPLACE ALSO ==:T:== BY ==DATE==.\n"
+                             "           COPY TAGS REPLACING ==(P)== BY ==YYMMDD==.\n"
+                             "       REPLACE OFF.\n"
+                             "           COPY TAGS.\n");
+  ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+  EXPECT_TRUE(lines.Warnings().empty());
+  // The first COPY gives nothing (TODAY-X); the second gives YYMMDD (REPLACING, untouched by
+  // the REPLACE of (P)) and DATE (the tag, by ALSO); the third, after OFF, nothing.
+  EXPECT_EQ(CopyLines("Replaced "),
+            (std::vector<std::string>{"Replaced 000004 TAGS.cpy:000001 DATE",
+                                      "Replaced 000004 TAGS.cpy:000001 YYMMDD"}));
+}
+
 // Copybooks of one round that include the same copybook under different REPLACING: that
 // copybook is read once more for all of them, and each inclusion's hits are its own.
 TEST_F(ScanCopybookTest, EveryLateReplacingOfACopybookIsMatchedInOneReading) {
