@@ -2,10 +2,10 @@
 """Compares `dhbatch expand` with GnuCOBOL's `cobc -E` over every source file below a folder and
 prints how many are equal, how many differ and how many cobc does not accept. Each file is read
 in the format `--source-format auto` picks for it (cobc is told the same with -fixed or -free),
-copybooks are looked for in the file's folder and, when cobc misses one, an empty stand-in is
-given to both. Needs cobc (Debian package gnucobol3) and Python 3.
+copybooks are looked for in the file's folder, then in each --copybook-path, and when cobc
+misses one, an empty stand-in is given to both. Needs cobc (Debian package gnucobol3) and Python 3.
 
-  tools/expand_vs_cobc.py DHBATCH FOLDER [--show N] [-- EXPAND-OPTION ...]
+  tools/expand_vs_cobc.py DHBATCH FOLDER [--copybook-path DIR] [--show N] [-- EXPAND-OPTION ...]
 
 Two counts: "lines" compares the output line for line, each line with its runs of blanks made
 one and its separator commas dropped, '#line' directives by file name and number; "text"
@@ -89,6 +89,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("dhbatch")
     p.add_argument("folder")
+    p.add_argument("--copybook-path", action="append", default=[], help="a copybook folder")
     p.add_argument("--show", type=int, default=0, help="print the first difference of N files")
     p.add_argument("expand_options", nargs="*", help="more options of dhbatch expand")
     args = p.parse_args()
@@ -104,9 +105,11 @@ def main():
         for path in sorted(picked):
             fmt = picked[path]
             home = os.path.dirname(path)
+            folders = [home] + [os.path.abspath(d) for d in args.copybook_path] + [stubs]
             for _ in range(20):
-                cobc = subprocess.run(["cobc", "-E", "-" + fmt, "-I", home, "-I", stubs, path,
-                                       "-o", out], capture_output=True, text=True,
+                cobc = subprocess.run(["cobc", "-E", "-" + fmt]
+                                      + [a for d in folders for a in ("-I", d)]
+                                      + [path, "-o", out], capture_output=True, text=True,
                                       errors="replace", cwd=scratch)
                 missing = MISSING.findall(cobc.stderr)
                 for name in missing:
@@ -116,8 +119,8 @@ def main():
             if cobc.returncode != 0:
                 counts["not accepted"] += 1
                 continue
-            mine = subprocess.run([args.dhbatch, "expand", "--source-format", "auto",
-                                   "--copybook-path", home, "--copybook-path", stubs]
+            mine = subprocess.run([args.dhbatch, "expand", "--source-format", "auto"]
+                                  + [a for d in folders for a in ("--copybook-path", d)]
                                   + args.expand_options + [path],
                                   capture_output=True, cwd=scratch)
             with open(out, encoding="latin-1") as f:

@@ -75,12 +75,23 @@ bool MayHoldStatement(std::string_view text, bool replace) {
 }
 
 // The words of an identifier as cobc writes them: a blank between words, none after "(" or
-// before ")".
+// before ")", the colon of a reference modification a word of its own ("A (1 : 2)").
 std::string IdentifierText(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) {
     if (!out.empty() && out.back() != '(' && w != ")") out.push_back(' ');
-    out += w;
+    if (w.front() == '"' || w.front() == '\'') {
+      out += w;
+      continue;
+    }
+    for (char c : w) {
+      if (c != ':') {
+        out.push_back(c);
+        continue;
+      }
+      if (!out.empty() && out.back() != ' ' && out.back() != '(') out.push_back(' ');
+      out += ": ";
+    }
   }
   return out;
 }
@@ -177,16 +188,22 @@ std::string_view ApplyReplacing(std::string_view line, const std::vector<Replace
         break;
       }
       if (IsTag(r.from)) {
-        // ==:TAG:== replaces the tag wherever it stands in a word, as cobc does.
+        // ==:TAG:== replaces the tag wherever it stands in a word, as cobc does, and the tags
+        // after it in the phrase then replace theirs in what it made.
         if (w.literal || FindPart(w.text, r.from[0], 0) == std::string_view::npos) continue;
-        word.clear();
-        size_t from = 0;
-        for (size_t at; (at = FindPart(w.text, r.from[0], from)) != std::string_view::npos;) {
-          word.append(w.text.substr(from, at - from));
-          word += r.to;
-          from = at + r.from[0].size();
+        word = w.text;
+        for (const Replacement* t = &r; t != replacing.data() + replacing.size(); ++t) {
+          if (t->part != Replacement::Part::kWhole || !IsTag(t->from)) continue;
+          std::string made;
+          size_t from = 0;
+          for (size_t at; (at = FindPart(word, t->from[0], from)) != std::string_view::npos;) {
+            made.append(word, from, at - from);
+            made += t->to;
+            from = at + t->from[0].size();
+          }
+          made.append(word, from);
+          word = std::move(made);
         }
-        word.append(w.text.substr(from));
         put(w.begin, w_end, word);
         taken = 1;
         break;

@@ -134,7 +134,7 @@ TEST(CopyParser, FindsStatementsAndGivesBackWhatIsNone) {
        {{1, "       "}}},
       {"BY a qualified operand, and qualified and subscripted ones",
        {"COPY K REPLACING X BY A IN B", "  Y BY A OF B (I + 1, 2) Z BY A(1:2)."},
-       {"K|||1-2|3", "X/A IN B", "Y/A OF B (I + 1 2)", "Z/A (1:2)"},
+       {"K|||1-2|3", "X/A IN B", "Y/A OF B (I + 1 2)", "Z/A (1 : 2)"},
        {}},
       {"a qualified and subscripted operand replaced",
        {"COPY K REPLACING A (1) BY Q A IN B BY R 'LIT' BY 12."},
@@ -302,6 +302,9 @@ TEST(ApplyReplacing, PseudoTextWordsLiteralsAndPartsOfWords) {
        {{P::kWhole, {":PFX:"}, "DATE"}},
        "MOVE ':PFX:-X' TO WS-DATE-A(1:2) DATE-DATE XDATEY"},
       {"01 :PFX:-B.", {{P::kWhole, {":PFX:"}, ""}}, "01 -B."},
+      {"01 :PFX:-:PFX:-N:SFX: :SFX:.",
+       {{P::kWhole, {":pfx:"}, "RUN"}, {P::kWhole, {":SFX:"}, "-X"}},
+       "01 RUN-RUN-N-X -X."},
       {"01 :PFX:-B :PF.", {{P::kWhole, {":PFX:-B"}, "Z"}, {P::kWhole, {":PF"}, "Q"}}, "01 Z Q."},
   };
   for (const Case& c : cases) {

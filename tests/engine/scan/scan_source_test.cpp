@@ -223,6 +223,22 @@ TEST_F(ScanSourceTest, ReplaceStatementsChangeTheTextOfTheLinesAfterThem) {
                 "\"submatches\":[{\"match\":{\"text\":\"TODAY\"},\"start\":35,\"end\":40}]"}));
 }
 
+// A test suite's program, numbered in columns 1-6 with its marker C in column 7 on two lines
+// in fifteen and its name in columns 73-80: auto reads it as fixed, so the name is not matched.
+TEST_F(ScanSourceTest, AutoReadsANumberedProgramAsFixedWhateverColumnSevenHolds) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string path =
+      (test::SourceDir() / "tests" / "fixtures" / "copy" / "cbl" / "NUMBERED.cbl").string();
+  for (SourceFormat format : {SourceFormat::kAuto, SourceFormat::kFixed}) {
+    request.source.format = format;
+    ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+    EXPECT_EQ(Hits(), (HitList{"000012 DATE"})) << NameOf(format);
+  }
+  request.source.format = SourceFormat::kFree;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_EQ(Hits().size(), 15u);
+}
+
 TEST_F(ScanSourceTest, ScanfmtTellsEachFilesFormatAndEncoding) {
   WriteFile(dir / "user.txt", "DATE\n");
   const std::string a = dir / "A.CBL";
