@@ -170,6 +170,7 @@ struct FileScan {
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
   std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
+  std::vector<DeletedHit> deleted;    // hits that an inclusion's REPLACING takes away
   // Set when a read failed: "Cannot read NAME: REASON". The file's records are then dropped and
   // it counts as not scanned, never as a file that ended where the error struck.
   std::string read_error;
@@ -444,6 +445,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
             result.replaced.push_back(
                 {r.inclusion, line_number, h.entry, std::string(replaced), h});
           }
+        }
+        for (const Hit& o : hits) {
+          bool after = false;
+          for (const Hit& h : replaced_hits) after = after || o.entry == h.entry;
+          if (!after) result.deleted.push_back({r.inclusion, line_number, o.entry});
         }
       }
     }
@@ -1076,6 +1082,7 @@ class CopyRounds {
               a.files[f].hit_lines = std::move(scan.hit_lines);
             }
             a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
             found.emplace_back(f, std::move(scan.copies));
           });
       if (ended) return ended;
@@ -1119,6 +1126,7 @@ class CopyRounds {
             return kFlushBytes;
           });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+      a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
     }
     // In the order of the inclusions, each one's hits in line order.
     std::stable_sort(

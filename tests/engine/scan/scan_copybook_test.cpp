@@ -163,6 +163,42 @@ TEST_F(ScanCopybookTest, AHitOnlyUnderReplacingIsTheIncludingProgramsAtItsCopyLi
       << csv[2];
 }
 
+// A copybook hit that the REPLACING of every inclusion in a program's reach takes away is not
+// the program's: not in its copybook hits, its From line or its comma-delimited rows.
+TEST_F(ScanCopybookTest, AHitThatReplacingTakesAwayIsNotCountedForTheProgram) {
+  Book("BOOK.cpy", "       05 WS-DATE PIC X.\n       05 WS-YYMMDD PIC 9(6).\n");
+  Book("MID.cpy", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n");
+  const std::string p = Prog("P.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n");
+  const std::string q = Prog("Q.cbl", "       COPY BOOK.\n");
+  const std::string r =
+      Prog("R.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n       COPY BOOK.\n");
+  const std::string t = Prog("T.cbl", "       COPY MID.\n");
+  const std::string u =
+      Prog("U.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==D== ==WS-YYMMDD== BY ==X==.\n");
+  ASSERT_EQ(Run({p, q, r, t, u}), ScanEnd::kNormal);
+  // The pseudo-text of each REPLACING is a hit of the file that holds it. T gets BOOK's hits
+  // through MID, whose REPLACING takes WS-DATE away, and MID's own.
+  EXPECT_EQ(CopyLines("Own hits"),
+            (std::vector<std::string>{
+                "Own hits: 0000001  Copybook hits: 0000001  Replaced hits: 0000000",
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000001  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000002  Copybook hits: 0000000  Replaced hits: 0000000"}));
+  EXPECT_EQ(CopyLines("From "),
+            (std::vector<std::string>{"From BOOK.cpy: 0000001", "From BOOK.cpy: 0000002",
+                                      "From BOOK.cpy: 0000002", "From MID.cpy: 0000001",
+                                      "From BOOK.cpy: 0000001", "From BOOK.cpy: 0000000"}));
+  // The copybook's own section keeps its hits.
+  EXPECT_EQ(CopyLines("Hits: "), (std::vector<std::string>{"Hits: 0000002  Programs: 0000005",
+                                                           "Hits: 0000001  Programs: 0000001"}));
+  size_t rows = 0;
+  for (const std::string& l : SplitLines(Data("copyprt.csv"))) {
+    rows += l.find(",\"COPYBOOK\",\"\"") != std::string::npos;
+  }
+  EXPECT_EQ(rows, 1u + 2 + 2 + (1 + 1) + 0) << Data("copyprt.csv");
+}
+
 // The REPLACE statements in force at a COPY apply to the copybook's lines after its REPLACING,
 // as cobc applies them to the text after COPY: a hit only under them is the program's.
 TEST_F(ScanCopybookTest, TheReplaceStatementsInForceAtACopyApplyToItsCopybook) {
