@@ -1,5 +1,7 @@
 #include "engine/scan/copy_statement.h"
 
+#include <cstring>
+
 #include "engine/shell/fixed_text.h"
 
 namespace datehunt {
@@ -56,23 +58,37 @@ size_t FindPart(std::string_view word, std::string_view part, size_t from) {
   return std::string_view::npos;
 }
 
-// Whether TEXT holds the letters COPY in any case, or with REPLACE the letters REPLACE: most
-// lines do not, and need no words.
-bool MayHoldStatement(std::string_view text, bool replace) {
-  for (size_t i = 0; i + 4 <= text.size(); ++i) {
-    const char c = static_cast<char>(text[i] | 0x20);
-    if (c == 'c' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'p' &&
-        (text[i + 3] | 0x20) == 'y') {
-      return true;
-    }
-    if (replace && c == 'r' && i + 7 <= text.size() && (text[i + 1] | 0x20) == 'e' &&
-        (text[i + 2] | 0x20) == 'p' && (text[i + 3] | 0x20) == 'l' && (text[i + 4] | 0x20) == 'a' &&
-        (text[i + 5] | 0x20) == 'c' && (text[i + 6] | 0x20) == 'e') {
-      return true;
+// Whether the letters of WORD (lower case) stand in TEXT at AT, in any case.
+bool LettersAt(std::string_view text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if ((text[at + k] | 0x20) != word[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyParser::MayHoldStatement(std::string_view text, bool replace) {
+  // Both words have their P third: only the places of a P need a look.
+  for (const char p : {'P', 'p'}) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+      at = static_cast<const char*>(std::memchr(at, p, static_cast<size_t>(end - at)));
+      if (at == nullptr) break;
+      const auto i = static_cast<size_t>(at - text.data());
+      if (i >= 2 &&
+          (LettersAt(text, i - 2, "copy") || (replace && LettersAt(text, i - 2, "replace")))) {
+        return true;
+      }
+      ++at;
     }
   }
   return false;
 }
+
+namespace {
 
 // The words of an identifier as cobc writes them: a blank between words, none after "(" or
 // before ")", the colon of a reference modification a word of its own ("A (1 : 2)").

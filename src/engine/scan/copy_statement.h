@@ -120,6 +120,10 @@ class CopyParser {
   // True while a statement has begun and not yet ended.
   bool pending() const { return !held_.empty(); }
 
+  // Whether TEXT holds the letters COPY in any case, or with REPLACE the letters REPLACE: a line
+  // without them, fed while nothing is pending, gives its text back and nothing else.
+  static bool MayHoldStatement(std::string_view text, bool replace);
+
  private:
   struct Held {
     uint64_t line;

@@ -364,6 +364,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   // Feeds TEXT, the program text of line LINE_NUMBER, to COPIES: its COPY statements go to the
   // result, its REPLACE statements into REPLACE. True when the line is part of a statement.
   auto statements = [&](uint64_t line_number, std::string_view text) {
+    if (!copies.pending() && !CopyParser::MayHoldStatement(text, formatted)) return false;
     bool statement = copies.pending();
     for (const CopyParser::Piece& piece : copies.Feed(line_number, text)) {
       if (piece.replace != nullptr) {
