@@ -13,16 +13,24 @@ namespace {
 constexpr char kUsage[] =
     "usage: dhbatch expand [OPTIONS] FILE\n\n"
     "Prints FILE with every COPY statement replaced by its copybook's lines, REPLACING\n"
-    "applied, nested copybooks in place, as cobc -E writes it: the program text of each\n"
-    "line (an empty line for a comment line), and '#line N \"FILE\"' where the file\n"
-    "changes. Copybooks are looked for in FILE's folder, then in each --copybook-path.\n"
-    "A copybook that is not found or includes itself is a warning on stderr.\n\n"
-    "Options: --source-format, --debug-lines, --tab-width, --encoding, --record-length,\n"
-    "--copybook-path and --copybook-ext, as for `dhbatch scan`; --help shows this help.\n";
+    "and the REPLACE statements applied, nested copybooks in place, as cobc -E writes it:\n"
+    "the program text of each line, and '#line N \"FILE\"' where the file changes. In\n"
+    "fixed and free format, comment lines, debugging lines (unless --debug-lines code),\n"
+    "PROCESS and CBL lines, comment entries (AUTHOR. ...) and REPLACE statements are empty\n"
+    "lines, and $SET gives its '#OPTION' lines, as cobc gives them. Copybooks are looked\n"
+    "for in FILE's folder, then in each --copybook-path; with OF or IN a library, in its\n"
+    "folder there, else under the name alone. A copybook that is not found or includes\n"
+    "itself, a library that is not found and a REPLACING that is not understood are\n"
+    "warnings on stderr.\n\n"
+    "Options: --source-format, --debug-lines (default here: comment, as cobc), --tab-width,\n"
+    "--encoding, --record-length, --copybook-path and --copybook-ext, as for\n"
+    "`dhbatch scan`; --help shows this help.\n";
 
 int RunExpand(const GlobalOptions& global, const std::vector<std::string>& args) {
   (void)global;
   ScanOptions options;
+  // Debugging lines are comments unless asked, as cobc reads them without -fdebugging-line.
+  options.request.source.debug_lines_comment = true;
   std::string file;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

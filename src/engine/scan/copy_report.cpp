@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "engine/formats/copyprt_layout.h"
@@ -49,6 +50,59 @@ void Line(std::string& out, const Parts&... parts) {
   out.push_back('\n');
 }
 
+// The hits that the REPLACING of inclusions takes away, by copybook.
+class Deletions {
+ public:
+  explicit Deletions(const CopyAttribution& a) : a_(a), inclusions_of_(a.files.size()) {
+    for (const DeletedHit& d : a.deleted) deleted_.emplace(d.inclusion, d.line, d.entry);
+    for (const DeletedHit& d : a.deleted) {
+      std::vector<size_t>& list = inclusions_of_[a.inclusions[d.inclusion].copybook];
+      if (list.empty()) {
+        for (size_t i = 0; i < a.inclusions.size(); ++i) {
+          if (a.inclusions[i].copybook == a.inclusions[d.inclusion].copybook) list.push_back(i);
+        }
+      }
+    }
+  }
+
+  // The hit lines of copybook BOOK that program PROGRAM gets: all of them but those that every
+  // inclusion of BOOK by the program or by a copybook it reaches takes away.
+  std::vector<CopyHit> Kept(const CopyReach& reach, size_t program, size_t book) const {
+    const std::vector<CopyHit>& hits = a_.files[book].hit_lines;
+    if (inclusions_of_[book].empty()) return hits;
+    const std::vector<size_t>& reached = reach.reached[program];
+    std::vector<size_t> inclusions;
+    for (size_t i : inclusions_of_[book]) {
+      const size_t includer = a_.inclusions[i].includer;
+      if (includer == program ||
+          std::find(reached.begin(), reached.end(), includer) != reached.end()) {
+        inclusions.push_back(i);
+      }
+    }
+    if (inclusions.empty()) return hits;
+    std::vector<CopyHit> kept;
+    for (const CopyHit& h : hits) {
+      bool everywhere = true;
+      for (size_t i : inclusions) {
+        everywhere = everywhere && deleted_.count({i, h.line, h.entry}) > 0;
+      }
+      if (!everywhere) kept.push_back(h);
+    }
+    return kept;
+  }
+
+  // The hits of BOOK that PROGRAM gets, of KEPT, its hit lines that it gets.
+  uint64_t Hits(size_t book, const std::vector<CopyHit>& kept) const {
+    const ScannedFile& f = a_.files[book];
+    return f.hits - (f.hit_lines.size() - kept.size());
+  }
+
+ private:
+  const CopyAttribution& a_;
+  std::set<std::tuple<size_t, uint64_t, uint32_t>> deleted_;
+  std::vector<std::vector<size_t>> inclusions_of_;  // of each copybook with deletions
+};
+
 }  // namespace
 
 CopyReach ReachOf(const CopyAttribution& a) {
@@ -73,6 +127,7 @@ CopyReach ReachOf(const CopyAttribution& a) {
 }
 
 std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const CopyReach& reach) {
+  const Deletions deletions(a);
   auto distinct = [](const std::vector<CopyHit>& hits) {
     uint64_t lines = 0;
     uint64_t last = 0;
@@ -110,8 +165,9 @@ std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const C
     };
     add_replaced(p);
     for (size_t c : reach.reached[p]) {
-      f.copybook_hits += a.files[c].hits;
-      f.copybook_distinct_lines += distinct(a.files[c].hit_lines);
+      const std::vector<CopyHit> kept = deletions.Kept(reach, p, c);
+      f.copybook_hits += deletions.Hits(c, kept);
+      f.copybook_distinct_lines += distinct(kept);
       add_replaced(c);
     }
     f.copybook_distinct_lines += replaced_lines.size();
@@ -122,6 +178,7 @@ std::vector<ProgramCopyFigures> ProgramFigures(const CopyAttribution& a, const C
 CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::string>& entries) {
   const size_t n = a.files.size();
   const CopyReach reach = ReachOf(a);
+  const Deletions deletions(a);
   const std::vector<std::vector<size_t>>& reached = reach.reached;
   const std::vector<std::vector<size_t>>& programs_of = reach.programs_of;
   auto entry = [&](uint32_t e) -> std::string_view {
@@ -153,9 +210,11 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     if (program.copybook) continue;
     in_reach[p] = true;
     uint64_t copybook_hits = 0;
+    std::vector<std::vector<CopyHit>> kept;  // for each copybook reached
     for (size_t c : reached[p]) {
       in_reach[c] = true;
-      copybook_hits += a.files[c].hits;
+      kept.push_back(deletions.Kept(reach, p, c));
+      copybook_hits += deletions.Hits(c, kept.back());
     }
     std::vector<const ReplacedHit*> replaced;
     for (const ReplacedHit& h : a.replaced) {
@@ -166,9 +225,10 @@ CopyReport MakeCopyReport(const CopyAttribution& a, const std::vector<std::strin
     Line(r.text, "Program ", program.name);
     Line(r.text, "Own hits: ", Count(program.hits), "  Copybook hits: ", Count(copybook_hits),
          "  Replaced hits: ", Count(replaced.size()));
-    for (size_t c : reached[p]) {
-      Line(r.text, "From ", a.files[c].name, ": ", Count(a.files[c].hits));
-      for (const CopyHit& h : a.files[c].hit_lines) {
+    for (size_t k = 0; k < reached[p].size(); ++k) {
+      const size_t c = reached[p][k];
+      Line(r.text, "From ", a.files[c].name, ": ", Count(deletions.Hits(c, kept[k])));
+      for (const CopyHit& h : kept[k]) {
         r.csv += CsvRow(
             {program.name, a.files[c].name, "", LineNumber(h.line), entry(h.entry), "COPYBOOK"});
         r.csv.push_back('\n');

@@ -41,10 +41,19 @@ struct ReplacedHit {
   Hit hit;           // its words, in TEXT
 };
 
+// A hit of a copybook's line that the REPLACING of one inclusion (or the REPLACE statements in
+// force at it) takes away.
+struct DeletedHit {
+  size_t inclusion = 0;  // index of CopyAttribution::inclusions
+  uint64_t line = 0;     // the copybook's line
+  uint32_t entry = 0;
+};
+
 struct CopyAttribution {
   std::vector<ScannedFile> files;  // in the order they were scanned
   std::vector<Inclusion> inclusions;
   std::vector<ReplacedHit> replaced;
+  std::vector<DeletedHit> deleted;
 };
 
 // The files each file reaches through its COPY statements, directly or through other
@@ -57,8 +66,9 @@ struct CopyReach {
 CopyReach ReachOf(const CopyAttribution& attribution);
 
 // What one program gets: its own hits and hit lines, those of every copybook it reaches (each
-// copybook once, however often it is included) and the hits that exist only under the
-// REPLACING of a COPY in the program or in a copybook it reaches.
+// copybook once, however often it is included, without the hits its REPLACING takes away) and
+// the hits that exist only under the REPLACING of a COPY in the program or in a copybook it
+// reaches.
 struct ProgramCopyFigures {
   size_t file = 0;  // index of CopyAttribution::files
   uint64_t hits = 0;

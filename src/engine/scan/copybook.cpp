@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/scan/matcher.h"
+#include "engine/scan/preprocessor_lines.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/source_reader.h"
 
@@ -43,12 +44,18 @@ std::string CopyWarning::Text() const {
     case Kind::kLibraryNotFound:
       what += ": library not found";
       break;
+    case Kind::kLibraryIgnored:
+      what += ": copybook not found in library " + library + "; library name ignored";
+      break;
     case Kind::kCycle:
       what += ": the copybook includes itself; not followed";
       break;
     case Kind::kTooDeep:
       what +=
           ": copybooks nested more than " + std::to_string(kMaxCopyDepth) + " deep; not followed";
+      break;
+    case Kind::kUnreadable:
+      what += ": REPLACING not understood; not followed";
       break;
   }
   return file + ":" + std::to_string(line) + ": " + what;
@@ -86,7 +93,9 @@ std::optional<std::string> CopybookFinder::Search(const std::string& folder,
 
 std::optional<std::string> CopybookFinder::Find(const CopyStatement& statement,
                                                 const std::string& includer,
-                                                CopyWarning::Kind* not_found) {
+                                                CopyWarning::Kind* not_found,
+                                                bool* library_ignored) {
+  if (library_ignored != nullptr) *library_ignored = false;
   // A name with a line end or a NUL in it names no file.
   const std::string& name = statement.name;
   if (name.empty() || name.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
@@ -101,22 +110,27 @@ std::optional<std::string> CopybookFinder::Find(const CopyStatement& statement,
   key += name;
   auto it = found_.find(key);
   if (it == found_.end()) {
-    Found f{std::nullopt, CopyWarning::Kind::kNotFound};
+    Found f{std::nullopt, CopyWarning::Kind::kNotFound, false};
     bool library_seen = false;
-    if (fs::path(name).is_absolute()) {
-      f.path = Search("", statement.library, name, library_seen);
-    } else {
-      f.path = Search(home, statement.library, name, library_seen);
-      for (size_t i = 0; !f.path && i < options_.folders.size(); ++i) {
-        f.path = Search(options_.folders[i], statement.library, name, library_seen);
+    auto search = [&](const std::string& library) {
+      if (fs::path(name).is_absolute()) return Search("", library, name, library_seen);
+      std::optional<std::string> path = Search(home, library, name, library_seen);
+      for (size_t i = 0; !path && i < options_.folders.size(); ++i) {
+        path = Search(options_.folders[i], library, name, library_seen);
       }
-    }
-    if (!f.path && !statement.library.empty() && !library_seen) {
-      f.kind = CopyWarning::Kind::kLibraryNotFound;
+      return path;
+    };
+    f.path = search(statement.library);
+    if (!f.path && !statement.library.empty()) {
+      const bool seen = library_seen;
+      f.path = search("");
+      f.library_ignored = f.path.has_value();
+      if (!seen) f.kind = CopyWarning::Kind::kLibraryNotFound;
     }
     it = found_.emplace(std::move(key), std::move(f)).first;
   }
   if (!it->second.path && not_found != nullptr) *not_found = it->second.kind;
+  if (library_ignored != nullptr) *library_ignored = it->second.library_ignored;
   return it->second.path;
 }
 
@@ -138,6 +152,11 @@ void ExpansionText::Position(std::string_view file, uint64_t line) {
   text_ += "#line " + std::to_string(line) + " \"";
   text_.append(file);
   text_ += "\"\n";
+}
+
+void ExpansionText::Directive(std::string_view text) {
+  text_.append(text);
+  text_.push_back('\n');
 }
 
 void ExpansionText::Warning(const CopyWarning& warning) {
@@ -170,8 +189,8 @@ class Expander {
     open_.push_back(FileIdentity(path));
     const bool whole = format == SourceFormat::kWhole;
     SourceLines lines(whole ? SourceFormat::kFixed : format, source_);
-    CopyParser parser;
-    std::vector<std::string> buffers;
+    CopyParser parser(true);
+    Buffers buffers;
     Output out{sink_, 1, 0, {}, false, {}, false, 0};
     sink_.Position(path, 1);
     std::string_view line;
@@ -180,14 +199,24 @@ class Expander {
       ++n;
       std::optional<std::string_view> text = line;
       if (!whole) {
+        const bool fixed = lines.format() == SourceFormat::kFixed;
         const LineText t = lines.Classify(line);
         text = t.text;
-        if (t.kind == LineKind::kComment || t.kind == LineKind::kDirective ||
-            (t.kind == LineKind::kDebug && source_.debug_lines_comment)) {
+        if (t.kind == LineKind::kDirective || (!fixed && IsSetDirective(t.text))) {
+          constexpr size_t kIndicator = 6;
+          const std::string_view directive = t.kind == LineKind::kDirective && fixed
+                                                 ? line.substr(std::min(kIndicator, line.size()))
+                                                 : line;
+          for (const std::string& d : SetDirectiveLines(directive)) out.Directive(n, d);
+          text.reset();
+        } else if (t.kind == LineKind::kComment ||
+                   (t.kind == LineKind::kDebug && source_.debug_lines_comment)) {
+          text.reset();
+        } else if (!parser.pending() &&
+                   (IsOptionsLine(t.text) || comment_entries_.InEntry(t.text, fixed))) {
           text.reset();
         } else if (t.kind == LineKind::kContinuation && !parser.pending() &&
-                   out.Continue(n, Replaced(t.text, buffers),
-                                lines.format() == SourceFormat::kFixed)) {
+                   out.Continue(n, Replaced(t.text, buffers), fixed)) {
           text.reset();
         }
       }
@@ -195,13 +224,25 @@ class Expander {
         // The COPY statements of a copybook are read as written: REPLACING applies to the
         // text around them.
         for (const CopyParser::Piece& piece : parser.Feed(n, *text)) {
+          if (piece.replace != nullptr) {
+            replace_.Apply(*piece.replace);
+            continue;
+          }
           if (piece.copy == nullptr) {
             out.Text(piece.line, Replaced(piece.text, buffers));
             continue;
           }
-          out.Flush();
-          out.Send();
+          if (piece.copy->unreadable) {
+            sink_.Warning({CopyWarning::Kind::kUnreadable, path, piece.copy->line, piece.copy->name,
+                           piece.copy->library});
+            continue;
+          }
           const CopyStatement statement = *piece.copy;
+          // The lines of the statement come before the copybook, as cobc writes them: the text
+          // before the word COPY, then blank lines.
+          out.Text(statement.line, {});
+          out.EndLine(statement.end_line);
+          out.Send();
           Include(statement, path, whole ? SourceFormat::kWhole : lines.format());
           sink_.Position(path, statement.end_line);
           out.Restart(statement.end_line);
@@ -210,6 +251,11 @@ class Expander {
       if (!parser.pending()) out.EndLine(n);
     }
     for (const CopyParser::Piece& piece : parser.Finish()) {
+      if (piece.copy != nullptr) {
+        sink_.Warning({CopyWarning::Kind::kUnreadable, path, piece.copy->line, piece.copy->name,
+                       piece.copy->library});
+        continue;
+      }
       out.Text(piece.line, Replaced(piece.text, buffers));
     }
     out.EndLine(n);
@@ -245,6 +291,13 @@ class Expander {
       have = false;
     }
     void Blank() { Put({}); }
+    // A line for no source line, before the line LINE.
+    void Directive(uint64_t line, std::string_view d) {
+      if (have && line != building) Flush();
+      while (next < line) Blank();
+      Send();
+      sink.Directive(d);
+    }
     void Put(std::string line) {
       Send();
       last = std::move(line);
@@ -279,23 +332,35 @@ class Expander {
     }
   };
 
-  // TEXT with the REPLACING of every enclosing COPY applied, the innermost first, into BUFFERS.
-  std::string_view Replaced(std::string_view text, std::vector<std::string>& buffers) {
-    if (replacing_.empty()) return text;
-    buffers.resize(replacing_.size());
-    for (size_t i = replacing_.size(); i-- > 0;) {
-      text = ApplyReplacing(text, replacing_[i], buffers[i]);
+  struct Buffers {
+    std::vector<std::string> copy;
+    std::vector<std::string> replace;
+  };
+  // TEXT with the REPLACING of every enclosing COPY applied, the innermost first, then the
+  // REPLACE statements in force, into BUFFERS.
+  std::string_view Replaced(std::string_view text, Buffers& buffers) {
+    if (!replacing_.empty()) {
+      buffers.copy.resize(replacing_.size());
+      for (size_t i = replacing_.size(); i-- > 0;) {
+        text = ApplyReplacing(text, replacing_[i], buffers.copy[i]);
+      }
     }
-    return text;
+    return replace_.Replaced(text, buffers.replace);
   }
 
   void Include(const CopyStatement& statement, const std::string& includer, SourceFormat format) {
     CopyWarning warning{CopyWarning::Kind::kNotFound, includer, statement.line, statement.name,
                         statement.library};
-    std::optional<std::string> found = finder_.Find(statement, includer, &warning.kind);
+    bool library_ignored = false;
+    std::optional<std::string> found =
+        finder_.Find(statement, includer, &warning.kind, &library_ignored);
     if (!found) {
       sink_.Warning(warning);
       return;
+    }
+    if (library_ignored) {
+      sink_.Warning({CopyWarning::Kind::kLibraryIgnored, includer, statement.line, statement.name,
+                     statement.library});
     }
     if (std::find(open_.begin(), open_.end(), FileIdentity(*found)) != open_.end()) {
       warning.kind = CopyWarning::Kind::kCycle;
@@ -318,7 +383,9 @@ class Expander {
   const SourceReading& reading_;
   CopybookFinder& finder_;
   ExpansionSink& sink_;
-  std::vector<std::string> open_;  // identities of the files on the way to the current one
+  CommentEntries comment_entries_;  // of the program, across its copybooks
+  ReplaceStack replace_;            // the REPLACE statements in force, across the copybooks
+  std::vector<std::string> open_;   // identities of the files on the way to the current one
   std::vector<std::vector<Replacement>> replacing_;  // of each enclosing COPY, outermost first
 };
 

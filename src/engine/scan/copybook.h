@@ -29,9 +29,17 @@ struct CopybookOptions {
 // where it is missing); an error for a list with nothing in it.
 Result<std::vector<std::string>> CopybookExtensions(std::string_view list);
 
-// A COPY statement that could not be followed, told and passed over.
+// A COPY statement that could not be followed, told and passed over; or one whose library was
+// ignored, told and followed.
 struct CopyWarning {
-  enum class Kind { kNotFound, kLibraryNotFound, kCycle, kTooDeep };
+  enum class Kind {
+    kNotFound,
+    kLibraryNotFound,
+    kLibraryIgnored,  // not in the library: found under its name alone, and followed
+    kCycle,
+    kTooDeep,
+    kUnreadable,
+  };
   Kind kind = Kind::kNotFound;
   std::string file;  // the file that holds the COPY statement
   uint64_t line = 0;
@@ -48,9 +56,12 @@ class CopybookFinder {
   explicit CopybookFinder(CopybookOptions options);
 
   // The path of the copybook STATEMENT names, COPYed from file INCLUDER; nullopt when there is
-  // none (NOT_FOUND then says whether it was the library that was missing).
+  // none (NOT_FOUND then says whether it was the library that was missing). A copybook that is
+  // in no folder of its library is looked for under its name alone, as cobc does; LIBRARY_IGNORED
+  // then tells that it was found so.
   std::optional<std::string> Find(const CopyStatement& statement, const std::string& includer,
-                                  CopyWarning::Kind* not_found = nullptr);
+                                  CopyWarning::Kind* not_found = nullptr,
+                                  bool* library_ignored = nullptr);
 
   const CopybookOptions& options() const { return options_; }
 
@@ -62,6 +73,7 @@ class CopybookFinder {
   struct Found {
     std::optional<std::string> path;
     CopyWarning::Kind kind;
+    bool library_ignored;
   };
   std::map<std::string, Found> found_;  // by includer folder, library and name
 };
@@ -81,6 +93,9 @@ class ExpansionSink {
   virtual void Line(std::string_view text) = 0;
   // The lines that follow are FILE's from line LINE on.
   virtual void Position(std::string_view file, uint64_t line) = 0;
+  // A line that stands for no source line, as cobc -E writes for a $SET directive
+  // ('#OPTION ANS85').
+  virtual void Directive(std::string_view text) = 0;
   virtual void Warning(const CopyWarning& warning) = 0;
   // Copybook PATH was found for the COPY statement at LINE of INCLUDER.
   virtual void Included(std::string_view path, std::string_view includer, uint64_t line) {
@@ -102,6 +117,7 @@ class ExpansionText : public ExpansionSink {
 
   void Line(std::string_view text) override;
   void Position(std::string_view file, uint64_t line) override;
+  void Directive(std::string_view text) override;
   void Warning(const CopyWarning& warning) override;
   // Hands what is gathered to WRITE.
   void Flush();
@@ -114,7 +130,10 @@ class ExpansionText : public ExpansionSink {
 
 // Writes PATH with every COPY statement replaced by its copybook's lines, REPLACING applied
 // (the REPLACING of every enclosing COPY too), nested copybooks in place, each file read in
-// the format in force where it is included. A copybook that is not found, that includes
+// the format in force where it is included. In fixed and free format the lines are written as
+// cobc -E writes them: comment lines, debugging lines unless read as code, PROCESS and CBL lines
+// and comment entries (AUTHOR. ...) blank, a $SET directive as its '#OPTION' lines and a blank
+// line. A copybook that is not found, that includes
 // itself or lies too deep is a warning and leaves nothing in place of its statement. Only the
 // files on the way from PATH to the current copybook are open at any time. An error when PATH
 // cannot be read.

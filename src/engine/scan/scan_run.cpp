@@ -114,13 +114,40 @@ struct CopyContext {
 struct FoundCopy {
   CopyStatement statement;
   CopyContext context;
+  std::vector<std::vector<Replacement>> replace;  // the REPLACE sets in force, the first first
 };
 
-// The REPLACING of one inclusion, under which a copybook's lines are matched once more.
+// The REPLACING of one inclusion and the REPLACE statements in force at it, under which a
+// copybook's lines are matched once more: LEVELS applied in order.
 struct ReplacingWork {
   size_t inclusion = 0;
-  std::vector<Replacement> replacing;
+  std::vector<std::vector<Replacement>> levels;
 };
+
+// TEXT with the LEVELS of a ReplacingWork applied in order, in BUFFERS.
+std::string_view ReplacedByLevels(std::string_view text,
+                                  const std::vector<std::vector<Replacement>>& levels,
+                                  std::vector<std::string>& buffers) {
+  buffers.resize(levels.size());
+  for (size_t k = 0; k < levels.size(); ++k) text = ApplyReplacing(text, levels[k], buffers[k]);
+  return text;
+}
+
+// Moves the word ranges of HIT, found in the text that REPLACE made of a line's text, to that
+// text: SPANS are those of each set applied, in the order applied.
+void ToTextRanges(const std::vector<std::vector<ReplacedSpan>>& spans, Hit& hit) {
+  for (uint32_t i = 0; i < hit.word_count; ++i) {
+    WordRange& w = hit.words[i];
+    size_t begin = w.start;
+    size_t end = size_t{w.start} + w.length;
+    for (size_t k = spans.size(); k-- > 0;) {
+      begin = OffsetBefore(spans[k], begin, false);
+      end = std::max(begin, OffsetBefore(spans[k], end, true));
+    }
+    w.start = static_cast<uint32_t>(begin);
+    w.length = static_cast<uint32_t>(end - begin);
+  }
+}
 
 // What the scan of a file does when copybooks are followed: it finds the file's COPY
 // statements and keeps the lines of its hits; a copybook starts in the context of its first
@@ -148,6 +175,7 @@ struct FileScan {
   std::vector<FoundCopy> copies;
   std::vector<CopyHit> hit_lines;
   std::vector<ReplacedHit> replaced;  // hits only under an inclusion's REPLACING
+  std::vector<DeletedHit> deleted;    // hits that an inclusion's REPLACING takes away
   // Set when a read failed: "Cannot read NAME: REASON", also when the file changed while it was
   // read. The file's records are then dropped and it counts as not scanned, never as a file that
   // ended where the error struck.
@@ -362,8 +390,32 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
   std::vector<Hit> replaced_hits;
-  std::string replaced_text;
-  CopyParser copies;
+  std::vector<std::string> replaced_text;
+  // Where the lines are read as COBOL, the REPLACE statements apply to the lines after them.
+  CopyParser copies(formatted);
+  ReplaceStack replace;
+  std::vector<std::string> replace_buffers;
+  std::vector<std::vector<ReplacedSpan>> replace_spans;
+  // Feeds TEXT, the program text of line LINE_NUMBER, to COPIES: its COPY statements go to the
+  // result, its REPLACE statements into REPLACE. True when the line is part of a statement.
+  auto statements = [&](uint64_t line_number, std::string_view text) {
+    if (!copies.pending() && !CopyParser::MayHoldStatement(text, formatted)) return false;
+    bool statement = copies.pending();
+    for (const CopyParser::Piece& piece : copies.Feed(line_number, text)) {
+      if (piece.replace != nullptr) {
+        replace.Apply(*piece.replace);
+        statement = true;
+      }
+      if (piece.copy == nullptr) continue;
+      statement = true;
+      if (work == nullptr) continue;
+      result.copies.push_back({*piece.copy,
+                               {formatted ? source_lines.format() : SourceFormat::kWhole,
+                                environment_seen, division_seen},
+                               replace.sets()});
+    }
+    return statement || copies.pending();
+  };
   std::string_view line;
   const bool matcher_empty = matcher.empty();
   size_t flush_at = kFlushBytes;
@@ -385,8 +437,13 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       if (!(environment_seen && division_seen)) {
         if (work == nullptr) {
           // Not matched, but still read in its format: a >>SOURCE directive before the gate
-          // sets the format of the lines after it.
-          if (formatted) (void)source_lines.Classify(line);
+          // sets the format of the lines after it, a REPLACE statement the text after it.
+          if (formatted) {
+            std::optional<std::string_view> program_text = source_lines.MatchedText(line);
+            if (program_text && !(s.comment_column > 0 && IsCommentLine(line, s))) {
+              (void)statements(line_number, *program_text);
+            }
+          }
           continue;
         }
         gated = true;
@@ -400,20 +457,24 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       if (!program_text) continue;
       text = *program_text;
     }
-    if (work != nullptr) {
-      for (const CopyParser::Piece& piece : copies.Feed(line_number, text)) {
-        if (piece.copy == nullptr) continue;
-        result.copies.push_back({*piece.copy,
-                                 {formatted ? source_lines.format() : SourceFormat::kWhole,
-                                  environment_seen, division_seen}});
+    // The lines of a statement are matched as written; the others as the REPLACE statements in
+    // force make them.
+    std::string_view matched = text;
+    if (work != nullptr || formatted) {
+      const bool statement = statements(line_number, text);
+      if (work != nullptr && (gated || matcher_empty)) continue;
+      if (!statement && !replace.empty()) {
+        matched = replace.Replaced(text, replace_buffers, &replace_spans);
       }
-      if (gated || matcher_empty) continue;
     }
-    matcher.Match(text, hits);
+    matcher.Match(matched, hits);
+    if (matched.data() != text.data()) {
+      for (Hit& hit : hits) ToTextRanges(replace_spans, hit);
+    }
     if (work != nullptr) {
       for (const Hit& hit : hits) result.hit_lines.push_back({line_number, hit.entry});
       for (const ReplacingWork& r : work->replacing) {
-        std::string_view replaced = ApplyReplacing(text, r.replacing, replaced_text);
+        std::string_view replaced = ReplacedByLevels(text, r.levels, replaced_text);
         if (replaced.data() == text.data()) continue;
         matcher.Match(replaced, replaced_hits);
         for (const Hit& h : replaced_hits) {
@@ -423,6 +484,11 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
             result.replaced.push_back(
                 {r.inclusion, line_number, h.entry, std::string(replaced), h});
           }
+        }
+        for (const Hit& o : hits) {
+          bool after = false;
+          for (const Hit& h : replaced_hits) after = after || o.entry == h.entry;
+          if (!after) result.deleted.push_back({r.inclusion, line_number, o.entry});
         }
       }
     }
@@ -448,6 +514,12 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   if (reader->ChangedWhileRead() || (chunk != nullptr && !SameStamp(chunk->stamp, result.stamp))) {
     result.read_error = ChangedError(name);
     return result;
+  }
+  if (work != nullptr) {
+    // A COPY ... REPLACING still open at the end of the file is told.
+    for (const CopyParser::Piece& piece : copies.Finish()) {
+      if (piece.copy != nullptr) result.copies.push_back({*piece.copy, {}, {}});
+    }
   }
   if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
   if (file_hits) file_hits->End(result.lines);
@@ -1110,6 +1182,7 @@ class CopyRounds {
             return kFlushBytes;
           });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+      a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
     }
     // In the order of the inclusions, each one's hits in line order.
     std::stable_sort(
@@ -1141,6 +1214,7 @@ class CopyRounds {
               a.files[f].hit_lines = std::move(scan.hit_lines);
             }
             a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
+            a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
             found.emplace_back(f, std::move(scan.copies));
           });
       if (ended) return ended;
@@ -1176,8 +1250,17 @@ class CopyRounds {
               std::vector<size_t>& index, std::map<size_t, size_t>& next_at) {
     CopyWarning w{CopyWarning::Kind::kNotFound, a.files[f].name, c.statement.line, c.statement.name,
                   c.statement.library};
-    std::optional<std::string> path = finder_.Find(c.statement, a.files[f].name, &w.kind);
+    if (c.statement.unreadable) {
+      w.kind = CopyWarning::Kind::kUnreadable;
+      return Warn(w);
+    }
+    bool library_ignored = false;
+    std::optional<std::string> path =
+        finder_.Find(c.statement, a.files[f].name, &w.kind, &library_ignored);
     if (!path) return Warn(w);
+    if (library_ignored) {
+      Warn({CopyWarning::Kind::kLibraryIgnored, w.file, w.line, w.name, w.library});
+    }
     const std::string id = Identity(*path);
     size_t book;
     if (auto it = files_of_.find(id); it != files_of_.end()) {
@@ -1210,11 +1293,16 @@ class CopyRounds {
     if (std::find(includes_[f].begin(), includes_[f].end(), book) == includes_[f].end()) {
       includes_[f].push_back(book);
     }
-    if (c.statement.replacing.empty()) return;
+    // The copybook's lines under the statement's REPLACING, then under the REPLACE statements
+    // in force, the last first.
+    ReplacingWork replacing{inclusion, {}};
+    if (!c.statement.replacing.empty()) replacing.levels.push_back(c.statement.replacing);
+    replacing.levels.insert(replacing.levels.end(), c.replace.rbegin(), c.replace.rend());
+    if (replacing.levels.empty()) return;
     if (auto at = next_at.find(book); at != next_at.end()) {
-      works[at->second].replacing.push_back({inclusion, c.statement.replacing});
+      works[at->second].replacing.push_back(std::move(replacing));
     } else {
-      late_.push_back({inclusion, c.statement.replacing});
+      late_.push_back(std::move(replacing));
     }
   }
 
@@ -1285,7 +1373,7 @@ class CopyRounds {
         text = *program_text;
       }
       for (const CopyParser::Piece& piece : parser.Feed(n, text)) {
-        if (piece.copy != nullptr) found.push_back(*piece.copy);
+        if (piece.copy != nullptr && !piece.copy->unreadable) found.push_back(*piece.copy);
       }
     }
     return found;

@@ -303,10 +303,14 @@ SourceFormat DetectSourceFormat(const std::vector<std::string>& head_lines, unsi
   std::string expanded;
   size_t lines = 0;
   size_t misfits = 0;
+  size_t nonblank = 0;
+  size_t numbered = 0;  // lines with six digits in columns 1-6
   for (const std::string& raw : head_lines) {
     const std::string_view l = ExpandTabs(raw, tab_width, expanded);
     const size_t first = FirstNonBlank(l);
     if (first == std::string_view::npos) continue;
+    ++nonblank;
+    if (l.size() >= kIndicator && IsAllDigits(l.substr(0, kIndicator))) ++numbered;
     const std::string_view rest = l.substr(first);
     if (StartsWith(rest, ">>") || StartsWith(rest, "$")) {
       // A format named before any code is the format of the file.
@@ -324,6 +328,9 @@ SourceFormat DetectSourceFormat(const std::vector<std::string>& head_lines, unsi
     }
     if (misfit) ++misfits;
   }
+  // Sequence numbers are the surest sign of fixed format: a file numbered on nine lines in ten
+  // is fixed whatever its indicator column holds (a test suite's marker letters).
+  if (nonblank > 0 && numbered * 10 >= nonblank * 9) return SourceFormat::kFixed;
   // A few odd lines do not make a fixed-format file free: at least a tenth must misfit.
   return misfits > 0 && misfits * 10 >= lines ? SourceFormat::kFree : SourceFormat::kFixed;
 }

@@ -114,10 +114,11 @@ struct ScannedReading {
 std::optional<ScannedReading> FindScannedReading(const std::vector<std::string>& scanfmt_lines,
                                                  std::string_view name);
 
-// The format of a file that begins with HEAD_LINES: free when its first >>SOURCE directive says
-// so before any code, or when its lines do not keep the fixed columns (an indicator column
-// holding other than " *-/Dd$", a "*>" or text starting in columns 1-6, text past column 80);
-// else fixed.
+// The format of a file that begins with HEAD_LINES: the one its first >>SOURCE directive names
+// before any code; else fixed when at least 90% of its non-blank lines have six digits in
+// columns 1-6, whatever column 7 holds; else free when a tenth of its lines do not keep the
+// fixed columns (an indicator column holding other than " *-/Dd$", a "*>" or text starting in
+// columns 1-6, text past column 80); else fixed.
 SourceFormat DetectSourceFormat(const std::vector<std::string>& head_lines, unsigned tab_width);
 
 }  // namespace datehunt

@@ -209,6 +209,63 @@ TEST_F(ScanCopybookTest, AnEntryThatHitsBeforeAndAfterReplacingIsOneHit) {
   }
 }
 
+// A copybook hit that the REPLACING of every inclusion in a program's reach takes away is not
+// the program's: not in its copybook hits, its From line or its comma-delimited rows.
+TEST_F(ScanCopybookTest, AHitThatReplacingTakesAwayIsNotCountedForTheProgram) {
+  Book("BOOK.cpy", "       05 WS-DATE PIC X.\n       05 WS-YYMMDD PIC 9(6).\n");
+  Book("MID.cpy", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n");
+  const std::string p = Prog("P.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n");
+  const std::string q = Prog("Q.cbl", "       COPY BOOK.\n");
+  const std::string r =
+      Prog("R.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==WS-DAY==.\n       COPY BOOK.\n");
+  const std::string t = Prog("T.cbl", "       COPY MID.\n");
+  const std::string u =
+      Prog("U.cbl", "       COPY BOOK REPLACING ==WS-DATE== BY ==D== ==WS-YYMMDD== BY ==X==.\n");
+  ASSERT_EQ(Run({p, q, r, t, u}), ScanEnd::kNormal);
+  // The pseudo-text of each REPLACING is a hit of the file that holds it. T gets BOOK's hits
+  // through MID, whose REPLACING takes WS-DATE away, and MID's own.
+  EXPECT_EQ(CopyLines("Own hits"),
+            (std::vector<std::string>{
+                "Own hits: 0000001  Copybook hits: 0000001  Replaced hits: 0000000",
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000001  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000000  Copybook hits: 0000002  Replaced hits: 0000000",
+                "Own hits: 0000002  Copybook hits: 0000000  Replaced hits: 0000000"}));
+  EXPECT_EQ(CopyLines("From "),
+            (std::vector<std::string>{"From BOOK.cpy: 0000001", "From BOOK.cpy: 0000002",
+                                      "From BOOK.cpy: 0000002", "From MID.cpy: 0000001",
+                                      "From BOOK.cpy: 0000001", "From BOOK.cpy: 0000000"}));
+  // The copybook's own section keeps its hits.
+  EXPECT_EQ(CopyLines("Hits: "), (std::vector<std::string>{"Hits: 0000002  Programs: 0000005",
+                                                           "Hits: 0000001  Programs: 0000001"}));
+  size_t rows = 0;
+  for (const std::string& l : SplitLines(Data("copyprt.csv"))) {
+    rows += l.find(",\"COPYBOOK\",\"\"") != std::string::npos;
+  }
+  EXPECT_EQ(rows, 1u + 2 + 2 + (1 + 1) + 0) << Data("copyprt.csv");
+}
+
+// The REPLACE statements in force at a COPY apply to the copybook's lines after its REPLACING,
+// as cobc applies them to the text after COPY: a hit only under them is the program's.
+TEST_F(ScanCopybookTest, TheReplaceStatementsInForceAtACopyApplyToItsCopybook) {
+  request.source.format = SourceFormat::kFixed;
+  Book("TAGS.cpy", "           MOVE (P)-X TO :T:-Y.\n");
+  const std::string p = Prog("P.cbl",
+                             "       REPLACE ==(P)== BY ==TODAY== ==TODAY== BY ==NONE==.\n"
+                             "           COPY TAGS.\n"
+                             "       REPLACE ALSO ==:T:== BY ==DATE==.\n"
+                             "           COPY TAGS REPLACING ==(P)== BY ==YYMMDD==.\n"
+                             "       REPLACE OFF.\n"
+                             "           COPY TAGS.\n");
+  ASSERT_EQ(Run({p}), ScanEnd::kNormal);
+  EXPECT_TRUE(lines.Warnings().empty());
+  // The first COPY gives nothing (TODAY-X); the second gives YYMMDD (REPLACING, untouched by
+  // the REPLACE of (P)) and DATE (the tag, by ALSO); the third, after OFF, nothing.
+  EXPECT_EQ(CopyLines("Replaced "),
+            (std::vector<std::string>{"Replaced 000004 TAGS.cpy:000001 DATE",
+                                      "Replaced 000004 TAGS.cpy:000001 YYMMDD"}));
+}
+
 // Copybooks of one round that include the same copybook under different REPLACING: that
 // copybook is read once more for all of them, and each inclusion's hits are its own.
 TEST_F(ScanCopybookTest, EveryLateReplacingOfACopybookIsMatchedInOneReading) {
@@ -363,10 +420,34 @@ TEST_F(ScanCopybookTest, BadCopybooksAreWarningsOrScannedNeverAFailedRun) {
        {},
        "000001  DATE",
        2},
-      {"library not found",
+      {"library not found: the copybook is found under its name alone, as cobc does",
        "       COPY X OF NOLIB.\n",
        {{"X.cpy", " DATE\n"}},
-       {":1: COPY X OF NOLIB: library not found"},
+       {":1: COPY X OF NOLIB: copybook not found in library NOLIB; library name ignored"},
+       "000001  DATE",
+       2},
+      {"library and copybook not found",
+       "       COPY Y OF NOLIB.\n",
+       {{"X.cpy", " DATE\n"}},
+       {":1: COPY Y OF NOLIB: library not found"},
+       "",
+       1},
+      {"REPLACING by a subscripted and a qualified operand",
+       "       COPY SUB REPLACING ==X== BY WS-TBL (1)\n           Y BY A IN B.\n",
+       {{"SUB.cpy", " X DATE Y\n"}},
+       {},
+       "000001  DATE",
+       2},
+      {"REPLACING not understood",
+       "       COPY SUB REPLACING X BY FUNCTION CURRENT-DATE.\n",
+       {{"SUB.cpy", " X DATE Y\n"}},
+       {":1: COPY SUB: REPLACING not understood; not followed"},
+       "",
+       1},
+      {"REPLACING left open at the end of the file",
+       "       COPY SUB REPLACING ==X\n",
+       {{"SUB.cpy", " X DATE Y\n"}},
+       {":1: COPY SUB: REPLACING not understood; not followed"},
        "",
        1},
       {"copybook not found",

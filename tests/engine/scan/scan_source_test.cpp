@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "support/test_support.h"
 
@@ -166,6 +167,92 @@ TEST_F(ScanSourceTest, ADirectiveBeforeTheGateStillSetsTheFormat) {
     ASSERT_EQ(Run({path}), ScanEnd::kNormal);
     EXPECT_EQ(Hits(), (HitList{"000004 DATE", "000005 DATE"})) << "gate " << gate;
   }
+}
+
+// Where the lines are read as COBOL, a REPLACE statement changes the text of the lines after
+// it: a hit may appear or go; a statement's own lines are matched as written; a hit found in a
+// replaced text has the replaced words of the line as its range. Before the ENVIRONMENT
+// DIVISION gate a REPLACE still takes effect. Whole lines know no REPLACE.
+TEST_F(ScanSourceTest, ReplaceStatementsChangeTheTextOfTheLinesAfterThem) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string path = dir / "P.CBL";
+  WriteFile(path,
+            "       IDENTIFICATION DIVISION.\n"
+            "       REPLACE ==TODAY== BY ==WS-DATE==.\n"
+            "       ENVIRONMENT DIVISION.\n"
+            "           MOVE TODAY TO X.\n"
+            "           MOVE DATE-IN TO Y.\n"
+            "       REPLACE ALSO\n"
+            "           ==DATE-IN== BY ==TIME-IN==.\n"
+            "           MOVE DATE-IN TO Y. MOVE TODAY TO X.\n"
+            "       REPLACE LAST OFF.\n"
+            "           MOVE DATE-IN TO Y.\n"
+            "       REPLACE OFF.\n"
+            "           MOVE TODAY TO X.\n");
+  struct Case {
+    SourceFormat format;
+    bool gate;
+    HitList expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {SourceFormat::kFixed,
+            false,
+            {"000002 DATE", "000004 DATE", "000005 DATE", "000007 DATE", "000008 DATE",
+             "000010 DATE"}},
+           {SourceFormat::kFixed,
+            true,
+            {"000004 DATE", "000005 DATE", "000007 DATE", "000008 DATE", "000010 DATE"}},
+           {SourceFormat::kWhole,
+            false,
+            {"000002 DATE", "000005 DATE", "000007 DATE", "000008 DATE", "000010 DATE"}}}) {
+    request.source.format = c.format;
+    request.from_environment_division = c.gate;
+    ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+    EXPECT_EQ(Hits(), c.expected) << NameOf(c.format) << " gate " << c.gate;
+  }
+  // Line 8 hits through TODAY, replaced, not through DATE-IN, which the ALSO set replaced.
+  request.source.format = SourceFormat::kFixed;
+  request.from_environment_division = false;
+  HitStreamSettings settings;
+  settings.format = HitFormat::kJsonLines;
+  settings.source_root = dir.path().string();
+  settings.elapsed = false;
+  std::string out;
+  HitStream stream(settings, [&](std::string_view b) {
+    out.append(b);
+    return true;
+  });
+  request.hit_stream = &stream;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  request.hit_stream = nullptr;
+  std::vector<std::string> matches;
+  for (const std::string& r : SplitLines(out)) {
+    const size_t at = r.find("\"submatches\":");
+    if (r.find("\"line_number\":4,") != std::string::npos ||
+        r.find("\"line_number\":8,") != std::string::npos) {
+      matches.push_back(r.substr(at, r.find(']', at) - at + 1));
+    }
+  }
+  EXPECT_EQ(matches,
+            (std::vector<std::string>{
+                "\"submatches\":[{\"match\":{\"text\":\"TODAY\"},\"start\":16,\"end\":21}]",
+                "\"submatches\":[{\"match\":{\"text\":\"TODAY\"},\"start\":35,\"end\":40}]"}));
+}
+
+// A test suite's program, numbered in columns 1-6 with its marker C in column 7 on two lines
+// in fifteen and its name in columns 73-80: auto reads it as fixed, so the name is not matched.
+TEST_F(ScanSourceTest, AutoReadsANumberedProgramAsFixedWhateverColumnSevenHolds) {
+  WriteFile(dir / "user.txt", "DATE\n");
+  const std::string path =
+      (test::SourceDir() / "tests" / "fixtures" / "copy" / "cbl" / "NUMBERED.cbl").string();
+  for (SourceFormat format : {SourceFormat::kAuto, SourceFormat::kFixed}) {
+    request.source.format = format;
+    ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+    EXPECT_EQ(Hits(), (HitList{"000012 DATE"})) << NameOf(format);
+  }
+  request.source.format = SourceFormat::kFree;
+  ASSERT_EQ(Run({path}), ScanEnd::kNormal);
+  EXPECT_EQ(Hits().size(), 15u);
 }
 
 TEST_F(ScanSourceTest, ScanfmtTellsEachFilesFormatAndEncoding) {

@@ -206,6 +206,41 @@ TEST(DetectSourceFormat, DecidesFromDirectivesAndLineShapes) {
   EXPECT_EQ(DetectSourceFormat(mostly_fixed, 8), SourceFormat::kFixed);
 }
 
+// Sequence numbers in columns 1-6 on nine lines in ten make a file fixed whatever its
+// indicator column holds; where fewer lines are numbered the other signs decide as before.
+TEST(DetectSourceFormat, NumberedLinesAreFixedWhateverColumnSevenHolds) {
+  // NUMBERED of 80 lines are numbered; MARKED of them (from the first) have C in column 7.
+  auto file = [](size_t numbered, size_t marked) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < 80; ++i) {
+      std::string n = std::to_string(100000 + i * 10).substr(0, 6);
+      if (i >= numbered) n = "      ";
+      lines.push_back(n + (i < marked ? "C" : " ") + "    MOVE WS-DATE TO WS-OUT.");
+      if (i % 10 == 9) lines.emplace_back("");
+    }
+    return lines;
+  };
+  struct Case {
+    size_t numbered;
+    size_t marked;
+    SourceFormat expected;
+  };
+  for (const Case& c : std::vector<Case>{{80, 8, SourceFormat::kFixed},
+                                         {80, 80, SourceFormat::kFixed},
+                                         {72, 8, SourceFormat::kFixed},
+                                         {71, 8, SourceFormat::kFree},
+                                         {0, 8, SourceFormat::kFree},
+                                         {0, 7, SourceFormat::kFixed},
+                                         {80, 0, SourceFormat::kFixed}}) {
+    EXPECT_EQ(NameOf(DetectSourceFormat(file(c.numbered, c.marked), 8)), NameOf(c.expected))
+        << c.numbered << " numbered, " << c.marked << " marked";
+  }
+  // A directive before any code still names the format.
+  std::vector<std::string> free = file(80, 8);
+  free.insert(free.begin(), ">>SOURCE FREE");
+  EXPECT_EQ(DetectSourceFormat(free, 8), SourceFormat::kFree);
+}
+
 TEST(ScanFormatRecord, NamesFormatEncodingLineEndsAndFile) {
   SourceFacts facts;
   facts.format = SourceFormat::kFixed;
