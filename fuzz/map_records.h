@@ -15,11 +15,11 @@ namespace datehunt::fuzz {
 
 inline constexpr size_t kMapRecordWidth = map_record::kFileAt + map_record::kFileWidth;
 
-// The records of a map file as the sort reads them: one CR before LF dropped, padded or cut to
-// the record's fields.
+// The records of a map file as the sort reads them: split as the readers split lines, one CR
+// before LF dropped, padded or cut to the record's fields.
 inline std::vector<std::string> MapRecords(std::string_view text) {
   std::vector<std::string> records;
-  for (std::string_view line : SplitLines(text)) {
+  for (std::string_view line : ReaderLines(text)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string record(line.substr(0, std::min(line.size(), kMapRecordWidth)));
     record.resize(kMapRecordWidth, ' ');
