@@ -19,7 +19,7 @@
 #include "engine/shell/list_file.h"
 #include "engine/shell/open_failure.h"
 #include "engine/shell/signals.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 
 // The product's public home page, when the build is given one (-DDH_HOME_URL=...).
 #ifndef DH_HOME_URL

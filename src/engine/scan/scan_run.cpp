@@ -20,8 +20,6 @@
 #include "engine/formats/scanfmt_layout.h"
 #include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
-#include "engine/scan/copy_statement.h"
-#include "engine/scan/copybook.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
@@ -33,7 +31,9 @@
 #include "engine/shell/open_failure.h"
 #include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/copy_statement.h"
+#include "engine/source/copybook.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt {
 
@@ -494,7 +494,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     }
     if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
     for (Hit& hit : hits) {
-      if (formatted) source_lines.ToLineRanges(line, text, hit);
+      if (formatted) source_lines.ToLineRanges(line, text, {hit.words.data(), hit.word_count});
       if (s.reports) {
         WriteHit(records, s.hit_entries[hit.entry], records.line);
       } else {

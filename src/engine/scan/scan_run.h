@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/copybook.h"
 #include "engine/scan/matcher.h"
-#include "engine/scan/source_format.h"
 #include "engine/shell/file_walk.h"
 #include "engine/shell/result.h"
+#include "engine/source/copybook.h"
+#include "engine/source/source_format.h"
 
 namespace datehunt {
 
