@@ -1444,26 +1444,7 @@ void StreamCopybookResults(const CopyAttribution& a, HitStream& stream) {
 }  // namespace
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
-  if (request.files) return *request.files;
-  if (request.walk) {
-    std::vector<std::string> files;
-    request.walk([&files](WalkedFile file) {
-      if (FailsBinaryTest(file)) return;
-      files.push_back(std::move(file.name));
-    });
-    return files;
-  }
-  if (!IsBlank(request.single_file)) {
-    return std::vector<std::string>{std::string(TrimRight(request.single_file))};
-  }
-  const std::string path = DataDir(request.data_dir).File(kScanListFile);
-  LineReader reader(path);
-  std::vector<std::string> files;
-  std::string_view line;
-  while (reader.Next(line)) files.emplace_back(TrimRight(line));
-  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
-  if (files.empty()) return Error{std::string(kInputMissingMessage)};
-  return files;
+  return request.List(DataDir(request.data_dir).File(kScanListFile));
 }
 
 unsigned DefaultScanJobs() {
@@ -1477,7 +1458,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   run.totals_.report_path = dir.File(kScanReportFile);
 
   // A walk feeds the workers as it goes; any other list is read whole first.
-  const bool walking = request.walk && !request.files;
+  const bool walking = request.Walks();
   std::optional<std::vector<std::string>> files;
   if (!walking) {
     auto loaded = LoadFileList(request);
