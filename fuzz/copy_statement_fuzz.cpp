@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/copy_statement.h"
-#include "engine/scan/copybook.h"
+#include "engine/source/copy_statement.h"
+#include "engine/source/copybook.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

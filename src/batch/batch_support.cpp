@@ -19,7 +19,7 @@
 #include "engine/shell/list_file.h"
 #include "engine/shell/open_failure.h"
 #include "engine/shell/signals.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 
 // The product's public home page, when the build is given one (-DDH_HOME_URL=...).
 #ifndef DH_HOME_URL
@@ -543,28 +543,6 @@ bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options
   return true;
 }
 
-bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std::string>& names) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool ok = !std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  const char end = null_separated ? '\0' : '\n';
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t stop = text.find(end, pos);
-    if (stop == std::string::npos) stop = text.size();
-    std::string name = text.substr(pos, stop - pos);
-    pos = stop + 1;
-    if (!null_separated && !name.empty() && name.back() == '\r') name.pop_back();
-    if (!name.empty()) names.push_back(std::move(name));
-  }
-  return ok;
-}
-
 void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& use) {
   if (!use.walked) return;
   const auto warn = [](const std::vector<std::string>& names, const std::vector<bool>& used,
@@ -577,31 +555,6 @@ void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& us
   };
   warn(options.include_options, use.includes, "matched no file");
   warn(options.exclude_options, use.excludes, "left out nothing");
-}
-
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
-                                     const std::function<void(const WalkedFile&)>& folder_failed) {
-  std::vector<std::string> files;
-  ExpandPathsForReader(paths, walk, [&](WalkedFile file) {
-    if (file.folder_error != 0) {
-      folder_failed(file);
-      return;
-    }
-    if (FailsBinaryTest(file)) return;
-    files.push_back(std::move(file.name));
-  });
-  return files;
-}
-
-void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
-                          const std::function<void(WalkedFile)>& add) {
-  for (const std::string& p : paths) {
-    if (platform::IsFolder(p)) {
-      WalkForReader(p, walk, add);
-    } else {
-      add(p);
-    }
-  }
 }
 
 namespace {
@@ -679,9 +632,8 @@ void PrintInputHint(const DataDir& dir, const ScanRequest& request) {
   std::error_code ec;
   const std::string user = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
   const std::string scan_list = dir.File(kScanListFile);
-  if (!request.files && !request.walk && IsBlank(request.single_file) &&
-      (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
-       fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
+  if (request.FromScanList() && (!fs::is_regular_file(platform::PathOf(scan_list), ec) ||
+                                 fs::file_size(platform::PathOf(scan_list), ec) == 0)) {
     std::fprintf(stderr,
                  "dhbatch: no files to scan: name them as PATHs, or keep them in %s with "
                  "`dhbatch files add`\n",
@@ -765,13 +717,6 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   } else if (request.terms_file.empty()) {
     UseShippedTermsWithoutUserList(*dir, request);
   }
-  std::vector<std::string> paths = options.paths;
-  for (const std::string& list : options.files_from) {
-    if (!ReadFilesFrom(list, options.null_separated, paths)) {
-      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
-      return kExitError;
-    }
-  }
   // EBCDIC sources and fixed-length records may hold X'00' bytes: the binary-file skip would
   // leave them out of the walk.
   if (request.source.record_length > 0) options.walk.binary = true;
@@ -781,10 +726,11 @@ int RunScanForBatch(const GlobalOptions& global, ScanOptions& options, bool prin
   }
   // The walk feeds the scan as it goes: the first files are scanned before it ends.
   options.walk.use = &options.glob_use;
-  if (!paths.empty() || !options.files_from.empty()) {
-    request.walk = [paths, walk = options.walk](const std::function<void(WalkedFile)>& add) {
-      ExpandPathsForReader(paths, walk, add);
-    };
+  Status named = NameArguments(options.paths, options.files_from, options.null_separated,
+                               options.walk, request);
+  if (!named) {
+    std::fprintf(stderr, "dhbatch: %s\n", named.error().message.c_str());
+    return kExitError;
   }
 
   // The machine-readable copy of the hits.

@@ -15,6 +15,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/file_walk.h"
 #include "engine/shell/result.h"
+#include "engine/source/scan_names.h"
 
 namespace datehunt::batch {
 
@@ -91,23 +92,9 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, Sca
 bool ParseScanOptions(const std::vector<std::string>& args, ScanOptions& options,
                       std::string& error);
 
-// The files named by PATHS in order: a file as given, a directory walked as WALK selects, a name
-// that does not exist as given (the scan lists it as not found). A folder of a walk that cannot
-// be opened or read is left out and handed to FOLDER_FAILED with its reason (WalkedFile).
-std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, const WalkOptions& walk,
-                                     const std::function<void(const WalkedFile&)>& folder_failed);
-// The same files, each handed to ADD as soon as the walk finds it, those of a walk with the
-// binary-file test left to the reader (WalkedFile).
-void ExpandPathsForReader(const std::vector<std::string>& paths, const WalkOptions& walk,
-                          const std::function<void(WalkedFile)>& add);
-
 // Warns on stderr of each glob of OPTIONS that matched nothing in the walks that noted USE
 // (WalkOptions::use), when a folder was walked.
 void WarnOfGlobsThatMatchedNothing(const ScanOptions& options, const GlobUse& use);
-
-// The lines of the --files-from list at PATH ("-": standard input), or its NUL-separated names;
-// false when it cannot be read.
-bool ReadFilesFrom(const std::string& path, bool null_separated, std::vector<std::string>& names);
 
 // Runs the scan: progress on stderr (a counter on a terminal, the files that could not be
 // opened, the run's progress lines with --verbose), messages on stderr, one summary line on stdout

@@ -5,7 +5,7 @@
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
 #include "batch/standard_output.h"
-#include "engine/scan/copybook.h"
+#include "engine/source/copybook.h"
 
 namespace datehunt::batch {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scan/source_format.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_format.h"
+#include "engine/source/source_reader.h"
 #include "support/test_support.h"
 
 namespace datehunt {

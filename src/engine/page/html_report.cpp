@@ -13,14 +13,14 @@
 #include "engine/reports/scan_report.h"
 #include "engine/scan/fingerprint.h"
 #include "engine/scan/line_matcher.h"
-#include "engine/scan/source_format.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/list_file.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_format.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt {
 

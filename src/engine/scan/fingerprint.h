@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/scan/source_format.h"
+#include "engine/source/source_format.h"
 
 namespace datehunt {
 

@@ -6,18 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/source/source_line.h"
+
 namespace datehunt {
 
 // Words of a phrase that are evaluated; later words are ignored.
 inline constexpr size_t kEvaluatedWords = 9;
-
-// A found word: a byte range of the source line as read.
-struct WordRange {
-  uint32_t start = 0;
-  uint32_t length = 0;
-
-  bool operator==(const WordRange&) const = default;
-};
 
 struct Hit {
   uint32_t entry = 0;  // index of the entry in the term table

@@ -8,7 +8,7 @@
 
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt {
 

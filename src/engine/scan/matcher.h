@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/scan/hit.h"
+#include "engine/source/source_line.h"
 
 namespace datehunt {
 
@@ -18,9 +19,6 @@ struct FuzzyBoxes {
   bool pct50 = false;        // CHECK3 "50%"
   bool pct25 = false;        // CHECK4 "25%"
 };
-
-// Longest source line kept; the rest of a longer line is not read.
-inline constexpr size_t kMaxSourceLine = 9000;
 
 // Whether the occurrence of a word of LENGTH characters at index START of LINE stands under
 // the checks of BOXES. LINE is the source line as read or the prepared line: letters are

@@ -20,8 +20,6 @@
 #include "engine/formats/scanfmt_layout.h"
 #include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
-#include "engine/scan/copy_statement.h"
-#include "engine/scan/copybook.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/matcher.h"
@@ -33,7 +31,9 @@
 #include "engine/shell/open_failure.h"
 #include "engine/shell/read_fault.h"
 #include "engine/shell/run_clock.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/copy_statement.h"
+#include "engine/source/copybook.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt {
 
@@ -494,7 +494,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     }
     if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
     for (Hit& hit : hits) {
-      if (formatted) source_lines.ToLineRanges(line, text, hit);
+      if (formatted) source_lines.ToLineRanges(line, text, {hit.words.data(), hit.word_count});
       if (s.reports) {
         WriteHit(records, s.hit_entries[hit.entry], records.line);
       } else {
@@ -1444,26 +1444,7 @@ void StreamCopybookResults(const CopyAttribution& a, HitStream& stream) {
 }  // namespace
 
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request) {
-  if (request.files) return *request.files;
-  if (request.walk) {
-    std::vector<std::string> files;
-    request.walk([&files](WalkedFile file) {
-      if (FailsBinaryTest(file)) return;
-      files.push_back(std::move(file.name));
-    });
-    return files;
-  }
-  if (!IsBlank(request.single_file)) {
-    return std::vector<std::string>{std::string(TrimRight(request.single_file))};
-  }
-  const std::string path = DataDir(request.data_dir).File(kScanListFile);
-  LineReader reader(path);
-  std::vector<std::string> files;
-  std::string_view line;
-  while (reader.Next(line)) files.emplace_back(TrimRight(line));
-  if (reader.error() != 0) return Error{reader.ErrorText(path) + ". Ending Run."};
-  if (files.empty()) return Error{std::string(kInputMissingMessage)};
-  return files;
+  return request.List(DataDir(request.data_dir).File(kScanListFile));
 }
 
 unsigned DefaultScanJobs() {
@@ -1477,7 +1458,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   run.totals_.report_path = dir.File(kScanReportFile);
 
   // A walk feeds the workers as it goes; any other list is read whole first.
-  const bool walking = request.walk && !request.files;
+  const bool walking = request.Walks();
   std::optional<std::vector<std::string>> files;
   if (!walking) {
     auto loaded = LoadFileList(request);

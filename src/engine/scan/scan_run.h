@@ -12,27 +12,22 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/copybook.h"
 #include "engine/scan/matcher.h"
-#include "engine/scan/source_format.h"
 #include "engine/shell/file_walk.h"
 #include "engine/shell/result.h"
+#include "engine/source/copybook.h"
+#include "engine/source/scan_names.h"
+#include "engine/source/source_format.h"
 
 namespace datehunt {
 
 class HitStream;
 
-// Everything a run reads from the windows, taken once at its start.
-struct ScanRequest {
-  std::string data_dir;     // folder of user.txt, scan.txt and the outputs
-  std::string single_file;  // the USER field's text; blank means: scan the files of scan.txt
-  // When set, exactly these files are scanned, in this order, instead of USER or scan.txt.
-  std::optional<std::vector<std::string>> files;
-  // When set (and files is not), the files scanned are those WALK hands to ADD, in that order,
-  // but for those it left the binary-file test to the scan for and that fail it (WalkedFile).
-  // It runs on a thread of its own, so that the first files are scanned while it goes on;
-  // ADD throws to end it early when the run ends first.
-  std::function<void(const std::function<void(WalkedFile)>& add)> walk;
+// Everything a run reads from the windows, taken once at its start: the names to scan (files,
+// walk, single_file: ScanNames; a walk runs on a thread of its own, so that the first files are
+// scanned while it goes on), and how they are scanned.
+struct ScanRequest : ScanNames {
+  std::string data_dir;  // folder of user.txt, scan.txt and the outputs
   // The comment test: a line whose character at comment_column (1 to 999) is the code's first
   // character, and whose next character is the code's second unless that is a space, is
   // bypassed. Column 0 or a blank code bypasses nothing.
@@ -116,10 +111,8 @@ class ScanObserver {
   }
 };
 
-// LoadFileList: the names to scan, each the whole text of its line or field without trailing
-// spaces: REQUEST.files when set, else all that REQUEST.walk hands out when it is set, else the
-// USER field when it is not blank, else the lines of scan.txt (blank lines give empty names, which
-// are listed as not found). A missing or empty scan.txt ends the run with its message.
+// LoadFileList: the names to scan as one list (ScanNames::List), scan.txt the one in
+// REQUEST.data_dir. A missing or empty scan.txt ends the run with its message.
 Result<std::vector<std::string>> LoadFileList(const ScanRequest& request);
 
 // Files scanned at once when nothing else is asked for: every core, up to kScanJobsCap. More

@@ -19,9 +19,6 @@ inline constexpr std::string_view kBooleanMarker = "BOOLEAN SEARCH";
 
 inline constexpr std::string_view kTermLimitMessage =
     "You may enter only up to 500 search terms. Ignoring excess.";
-// The message of a missing file list or search list; the run then ends.
-inline constexpr std::string_view kInputMissingMessage =
-    "File which contains files to scan is empty or missing. Ending Run.";
 
 struct TermTable {
   // The search table: the loaded entries in file order, upper case, cut to 80 characters,

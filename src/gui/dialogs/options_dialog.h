@@ -6,8 +6,8 @@
 
 #include <QDialog>
 
-#include "engine/scan/copybook.h"
-#include "engine/scan/source_format.h"
+#include "engine/source/copybook.h"
+#include "engine/source/source_format.h"
 
 class QCheckBox;
 class QComboBox;

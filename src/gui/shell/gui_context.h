@@ -5,10 +5,10 @@
 #include <QString>
 
 #include "engine/dialogs/entry_checks.h"
-#include "engine/scan/copybook.h"
-#include "engine/scan/source_format.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/shared_items.h"
+#include "engine/source/copybook.h"
+#include "engine/source/source_format.h"
 #include "gui/shell/forms.h"
 
 namespace datehunt {

@@ -32,7 +32,7 @@
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/line_reader.h"
 #include "engine/shell/signals.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 #include "support/test_support.h"
 
 namespace datehunt {

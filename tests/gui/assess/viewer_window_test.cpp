@@ -10,9 +10,9 @@
 #include <cstdio>
 
 #include "engine/assess/program_launch.h"
-#include "engine/scan/source_format.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
+#include "engine/source/source_format.h"
 #include "gui/support/gui_test_support.h"
 
 namespace datehunt {

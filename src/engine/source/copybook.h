@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/copy_statement.h"
-#include "engine/scan/source_format.h"
 #include "engine/shell/result.h"
+#include "engine/source/copy_statement.h"
+#include "engine/source/source_format.h"
 
 namespace datehunt {
 

@@ -1,4 +1,4 @@
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 
 #include <algorithm>
 #include <cerrno>

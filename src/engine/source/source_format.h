@@ -5,11 +5,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/hit.h"
+#include "engine/source/source_line.h"
 
 namespace datehunt {
 
@@ -67,10 +68,9 @@ class SourceLines {
     return t.text;
   }
 
-  // Turns the word ranges of HIT, found in TEXT (the MatchedText of LINE, the last line
-  // classified), into byte ranges of LINE: TEXT may stand in a copy of LINE with its tabs
-  // expanded.
-  void ToLineRanges(std::string_view line, std::string_view text, Hit& hit) const;
+  // Turns WORDS, ranges found in TEXT (the MatchedText of LINE, the last line classified), into
+  // byte ranges of LINE: TEXT may stand in a copy of LINE with its tabs expanded.
+  void ToLineRanges(std::string_view line, std::string_view text, std::span<WordRange> words) const;
 
   SourceFormat format() const { return format_; }
 

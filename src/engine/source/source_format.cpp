@@ -1,4 +1,4 @@
-#include "engine/scan/source_format.h"
+#include "engine/source/source_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -146,11 +146,12 @@ LineText SourceLines::Classify(std::string_view line) {
   return format_ == SourceFormat::kFree ? Free(line) : Fixed(line);
 }
 
-void SourceLines::ToLineRanges(std::string_view line, std::string_view text, Hit& hit) const {
+void SourceLines::ToLineRanges(std::string_view line, std::string_view text,
+                               std::span<WordRange> words) const {
   const char* at = text.data();
   if (at >= line.data() && at <= line.data() + line.size()) {
     const auto shift = static_cast<uint32_t>(at - line.data());
-    for (uint32_t i = 0; i < hit.word_count; ++i) hit.words[i].start += shift;
+    for (WordRange& w : words) w.start += shift;
     return;
   }
   // TEXT stands in the tab-expanded copy: a column of the copy is the byte of LINE that covers
@@ -165,8 +166,7 @@ void SourceLines::ToLineRanges(std::string_view line, std::string_view text, Hit
     }
     return line.size();
   };
-  for (uint32_t i = 0; i < hit.word_count; ++i) {
-    WordRange& w = hit.words[i];
+  for (WordRange& w : words) {
     const size_t begin = byte_of(shift + w.start);
     const size_t end = w.length == 0 ? begin : byte_of(shift + w.start + w.length - 1) + 1;
     w.start = static_cast<uint32_t>(begin);

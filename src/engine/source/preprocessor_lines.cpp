@@ -1,4 +1,4 @@
-#include "engine/scan/preprocessor_lines.h"
+#include "engine/source/preprocessor_lines.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "engine/scan/source_format.h"
+#include "engine/source/source_format.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/source_reader.h"
+#include "engine/source/source_reader.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -143,7 +143,7 @@ TEST(SourceLines, ATermSplitAcrossAContinuationIsNotJoined) {
   EXPECT_EQ(b->find("DATE"), std::string_view::npos);
 }
 
-// The matcher finds words in a line's program text; the hit names them by the bytes of the line
+// The matcher finds words in a line's program text; a hit names them by the bytes of the line
 // as read, tabs included.
 TEST(SourceLines, HitRangesCountTheBytesOfTheWholeLine) {
   struct Case {
@@ -168,11 +168,10 @@ TEST(SourceLines, HitRangesCountTheBytesOfTheWholeLine) {
     ASSERT_TRUE(text.has_value()) << c.line;
     const size_t at = text->find(c.word);
     ASSERT_NE(at, std::string_view::npos) << c.line;
-    Hit hit;
-    hit.AddWord({static_cast<uint32_t>(at), static_cast<uint32_t>(c.word.size())});
-    lines.ToLineRanges(c.line, *text, hit);
-    EXPECT_EQ(hit.words[0], c.in_line) << c.line;
-    EXPECT_EQ(c.line.substr(hit.words[0].start, hit.words[0].length), c.word) << c.line;
+    WordRange word{static_cast<uint32_t>(at), static_cast<uint32_t>(c.word.size())};
+    lines.ToLineRanges(c.line, *text, {&word, 1});
+    EXPECT_EQ(word, c.in_line) << c.line;
+    EXPECT_EQ(c.line.substr(word.start, word.length), c.word) << c.line;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/scan/copy_statement.h"
+#include "engine/source/copy_statement.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "engine/scan/copybook.h"
+#include "engine/source/copybook.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "engine/scan/matcher.h"
-#include "engine/scan/preprocessor_lines.h"
 #include "engine/shell/fixed_text.h"
-#include "engine/shell/source_reader.h"
+#include "engine/source/preprocessor_lines.h"
+#include "engine/source/source_line.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt {
 

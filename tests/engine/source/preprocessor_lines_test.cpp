@@ -1,6 +1,6 @@
 // The lines that the expansion writes as cobc -E does rather than as their text: comment
 // entries, PROCESS and CBL lines, $SET directives; each case as cobc 3.1 gave it.
-#include "engine/scan/preprocessor_lines.h"
+#include "engine/source/preprocessor_lines.h"
 
 #include <gtest/gtest.h>
 

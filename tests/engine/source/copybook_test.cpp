@@ -1,6 +1,6 @@
 // COPY statements as they are found in program text, REPLACING, and the expansion of a file
 // with its copybooks: nesting, cycles, missing copybooks and libraries, endings, formats.
-#include "engine/scan/copybook.h"
+#include "engine/source/copybook.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scan/copy_statement.h"
+#include "engine/source/copy_statement.h"
 #include "support/test_support.h"
 
 namespace datehunt {
