@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_support.h"
+#include "batch/batch_scan.h"
 #include "batch/command_registry.h"
+#include "batch/data_dir_access.h"
 #include "batch/report_commands.h"
+#include "batch/scan_options.h"
 #include "engine/shell/commit_set.h"
 #include "engine/shell/signals.h"
 

@@ -2,8 +2,8 @@
 // cobc -E writes it, so that what a scan with copybooks reads can be checked.
 #include <cstdio>
 
-#include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/scan_options.h"
 #include "batch/standard_output.h"
 #include "engine/scan/copybook.h"
 

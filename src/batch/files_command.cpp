@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/data_dir_access.h"
 #include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "batch/batch_support.h"
+#include "batch/data_dir_access.h"
+#include "batch/option_args.h"
 #include "batch/standard_output.h"
 #include "engine/reports/scan_report.h"
 #include "engine/shell/fixed_text.h"

@@ -1,8 +1,9 @@
 // dhbatch scan: the main window's Scan over the files named, or over the files of scan.txt.
 #include <cstdio>
 
-#include "batch/batch_support.h"
+#include "batch/batch_scan.h"
 #include "batch/command_registry.h"
+#include "batch/scan_options.h"
 
 namespace datehunt::batch {
 namespace {

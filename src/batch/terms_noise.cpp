@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "batch/batch_support.h"
+#include "batch/data_dir_access.h"
+#include "batch/scan_options.h"
 #include "batch/standard_output.h"
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
