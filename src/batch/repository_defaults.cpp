@@ -1,9 +1,9 @@
 #include "batch/repository_defaults.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "batch/option_args.h"
+#include "batch/option_table.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 
@@ -78,18 +78,17 @@ std::string FindDatehuntFile(const fs::path& start) {
 // gives them) relative to FOLDER, the folder of the file, instead of the current folder.
 void ResolveConfigPaths(std::vector<std::string>& args, const fs::path& folder) {
   if (folder.empty() || folder == ".") return;
-  static const char* const kPathOptions[] = {"--terms",        "--files-from",  "--output",
-                                             "--baseline",     "--source-root", "--config",
-                                             "--copybook-path"};
   const auto resolve = [&](std::string& value) {
     if (value.empty() || value == "-" || platform::PathOf(value).is_absolute()) return;
     value = (folder / platform::PathOf(value)).lexically_normal().string();
   };
   for (size_t i = 0; i < args.size(); ++i) {
     OptionArg option = SplitOptionArg(args[i]);
-    const bool path = std::any_of(std::begin(kPathOptions), std::end(kPathOptions),
-                                  [&](const char* n) { return option.name == n; });
-    if (!path) continue;
+    // The options of the table whose value names a file or a folder.
+    const OptionRow* row = FindOption(option.name, kScan | kAssess, Fills::kScan);
+    if (row == nullptr || (row->kind != ValueKind::kFile && row->kind != ValueKind::kFolder)) {
+      continue;
+    }
     if (option.inline_value) {
       resolve(option.value);
       args[i] = Join({option.name, "=", option.value});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/option_table.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/file_walk.h"
@@ -37,20 +38,10 @@ struct ScanOptions {
   bool defaults_without_scan_only = false;
 };
 
-// The option lines of `--help` for the options ParseScanOption understands.
-extern const char kScanOptionsHelp[];
-// The option lines of `scan --help` for the options that only `scan` takes.
-extern const char kScanOutputHelp[];
-
-enum class OptionParse {
-  kNotMine,  // ARGS[I] is not a scan option; nothing consumed
-  kTaken,    // consumed; I points at the last argument used
-  kError,    // a scan option with a missing or bad value; ERROR says which
-};
-
-// Parses the scan option at ARGS[I] (with its value, when it takes one) into OPTIONS.
-OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, ScanOptions& options,
-                            std::string& error);
+// Parses the scan option at ARGS[I] (with its value, when it takes one) into OPTIONS, as the
+// rows of the option table for COMMANDS (OptionCommand bits) read it.
+OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, unsigned commands,
+                            ScanOptions& options, std::string& error);
 
 // Parses ARGS as scan options and PATHs (every argument not starting with "-"; after "--"
 // every argument), after the default options of the repository: those of --config FILE, else
