@@ -143,6 +143,40 @@ TEST_F(OptionTableTest, EachCommandRefusesTheOptionsThatAreNotItsRows) {
   }
 }
 
+// The option lines of --help come from the table; files and expand tell theirs in prose, which
+// must name the same options.
+TEST_F(OptionTableTest, EachHelpNamesTheOptionsOfItsRows) {
+  const char* exe = std::getenv("DHBATCH");
+  if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "DHBATCH is not set";
+  const std::regex option("--[a-z][a-z-]*[a-z]");
+  for (const Place& place : Places()) {
+    if (place.command == 0) continue;
+    std::vector<std::string> argv = {exe};
+    // `files --help` is the help of files add.
+    argv.insert(argv.end(), place.words.begin(),
+                place.words.begin() + (place.command == kFilesAdd ? 1 : place.words.size()));
+    argv.push_back("--help");
+    test::CommandOutput o = test::RunCommand(argv, dir_.path());
+    ASSERT_EQ(o.code, 0) << Label(place) << ": " << o.err;
+    // The exit status paragraph that closes every help is the same for all.
+    const std::string help = o.out.substr(0, o.out.find("Exit status:"));
+    Names named;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it) {
+      named.insert(it->str());
+    }
+    Names want = TableOptions(place);
+    if (place.command != kGlobal) {
+      // The usage lines name the global options; not every help lists its own --help.
+      for (const char* n : {"--data-dir", "--verbose", "--help"}) {
+        named.erase(n);
+        want.erase(n);
+      }
+    }
+    EXPECT_EQ(named, want) << Label(place);
+  }
+}
+
 TEST_F(OptionTableTest, BashOffersTheOptionsAndValuesOfTheTable) {
   // bash-completion's helpers stand in as small functions, as in bash_completion_e2e.
   const std::string prelude =
