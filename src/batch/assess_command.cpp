@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_support.h"
+#include "batch/batch_scan.h"
 #include "batch/command_registry.h"
-#include "batch/report_commands.h"
+#include "batch/data_dir_access.h"
+#include "batch/html_options.h"
+#include "batch/option_table.h"
+#include "batch/report_steps.h"
+#include "batch/scan_options.h"
 #include "engine/shell/commit_set.h"
 #include "engine/shell/signals.h"
 
@@ -29,8 +33,7 @@ std::string Usage() {
              "once the last step has ended: a failure, a cancel or a kill before then leaves\n"
              "all the previous ones.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + kCostOptionsHelp + kHtmlOptionsHelp +
-         "  --help                     show this help\n";
+         OptionsHelp(kAssess) + "  --help                     show this help\n";
 }
 
 unsigned long long U(uint64_t v) {
@@ -89,13 +92,15 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
       PrintCommandHelp(Usage().c_str());
       return kExitOk;
     }
+    // The cost and page options here; the scan's after the repository's defaults.
     std::string error;
-    CostParse parse = ParseCostOption(args, i, factors, error);
-    if (parse == CostParse::kError) return UsageError(error, Usage());
-    if (parse == CostParse::kTaken) continue;
-    HtmlParse html_parse = ParseHtmlOption(args, i, html, error);
-    if (html_parse == HtmlParse::kError) return UsageError(error, Usage());
-    if (html_parse == HtmlParse::kNotMine) scan_args.push_back(args[i]);
+    OptionTarget target{.cost = &factors, .html = &html};
+    OptionParse parse = ParseOption(args, i, kAssess, Fills::kCost, target, error);
+    if (parse == OptionParse::kNotMine) {
+      parse = ParseOption(args, i, kAssess, Fills::kHtml, target, error);
+    }
+    if (parse == OptionParse::kError) return UsageError(error, Usage());
+    if (parse == OptionParse::kNotMine) scan_args.push_back(args[i]);
   }
   std::string error;
   options.defaults_without_scan_only = true;

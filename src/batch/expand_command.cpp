@@ -2,8 +2,8 @@
 // cobc -E writes it, so that what a scan with copybooks reads can be checked.
 #include <cstdio>
 
-#include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/scan_options.h"
 #include "batch/standard_output.h"
 #include "engine/source/copybook.h"
 
@@ -40,15 +40,10 @@ int RunExpand(const GlobalOptions& global, const std::vector<std::string>& args)
     }
     if (a.size() > 1 && a[0] == '-') {
       std::string error;
-      const size_t at = i;
-      OptionParse parsed = ParseScanOption(args, i, options, error);
-      if (parsed == OptionParse::kError) return UsageError(error, kUsage);
       // Only the options of how a file is read and where its copybooks are apply here.
-      if (parsed == OptionParse::kNotMine || a.rfind("--fuzzy", 0) == 0 ||
-          a.rfind("--comment-", 0) == 0 || a.rfind("--include", 0) == 0 ||
-          a.rfind("--jobs", 0) == 0 || a == "--from-environment-division") {
-        return UsageError("unknown option " + args[at], kUsage);
-      }
+      OptionParse parsed = ParseScanOption(args, i, kExpand, options, error);
+      if (parsed == OptionParse::kError) return UsageError(error, kUsage);
+      if (parsed == OptionParse::kNotMine) return UsageError("unknown option " + a, kUsage);
       continue;
     }
     if (!file.empty()) return UsageError("expand takes one FILE", kUsage);

@@ -4,6 +4,7 @@
 
 #include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/data_dir_access.h"
 #include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
@@ -53,7 +54,7 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) == 0) {
       std::string error;
-      OptionParse parse = ParseScanOption(args, i, options, error);
+      OptionParse parse = ParseScanOption(args, i, kFilesAdd, options, error);
       if (parse == OptionParse::kError) return UsageError(error, kUsage);
       if (parse == OptionParse::kTaken) continue;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/command_registry.h"
+#include "batch/option_table.h"
 #include "batch/standard_output.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/signals.h"
@@ -24,14 +25,9 @@ void PrintHelp(std::FILE* out) {
                "Finds the lines of program source that a planned change touches, and reports\n"
                "them, as the DATEHUNT windows do. The data directory is DIR, else $DATEHUNT_HOME,\n"
                "else $HOME/datehunt. These options may also follow the command.\n\n"
-               "Options:\n"
-               "  --data-dir DIR  use DIR as the data directory\n"
-               "  --verbose       print the run's progress lines on stderr\n"
-               "  --lock-wait SECONDS  wait up to SECONDS (default 10) while another run uses\n"
-               "                  the data directory, then give up\n"
-               "  --help          show this help; `dhbatch COMMAND --help` shows a command's\n"
-               "  --version       show the program's name and version\n\n"
-               "Commands:\n");
+               "Options:\n");
+  std::fputs(OptionsHelp(kGlobal, 18).c_str(), out);
+  std::fprintf(out, "\nCommands:\n");
   for (const Command& c : Commands()) {
     std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
   }
@@ -42,35 +38,25 @@ void PrintHelp(std::FILE* out) {
 // option, -1: a usage error, already printed.
 int TakeGlobalOption(const std::vector<std::string>& args, size_t& i, GlobalOptions& options) {
   const std::string& arg = args[i];
-  if (arg == "--verbose" || arg == "-v") {
+  if (arg == "-v") {
     options.verbose = true;
-  } else if (arg == "--data-dir") {
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "dhbatch: --data-dir needs a directory\n");
-      PrintHelp(stderr);
-      return -1;
-    }
-    options.data_dir = args[++i];
-  } else if (arg.rfind("--data-dir=", 0) == 0) {
-    options.data_dir = arg.substr(11);
-  } else if (arg == "--lock-wait" || arg.rfind("--lock-wait=", 0) == 0) {
-    std::string value;
-    if (arg == "--lock-wait") {
-      if (i + 1 < args.size()) value = args[++i];
-    } else {
-      value = arg.substr(12);
-    }
-    char* end = nullptr;
-    const double seconds = value.empty() ? -1 : std::strtod(value.c_str(), &end);
-    if (end == nullptr || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
-      std::fprintf(stderr, "dhbatch: --lock-wait takes seconds from 0 to 3600\n");
-      return -1;
-    }
-    options.lock_wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-  } else {
-    return 0;
+    return 1;
   }
-  return 1;
+  OptionTarget target{.global = &options};
+  std::string error;
+  const OptionRow* row = nullptr;
+  switch (ParseOption(args, i, kGlobal, Fills::kGlobal, target, error, &row)) {
+    case OptionParse::kNotMine:
+      return 0;
+    case OptionParse::kTaken:
+      return 1;
+    case OptionParse::kError:
+      break;
+  }
+  std::fprintf(stderr, "dhbatch: %s\n", error.c_str());
+  // A --data-dir without its directory is told with the help, as it always has been.
+  if (row->name == "--data-dir") PrintHelp(stderr);
+  return -1;
 }
 
 int Main(int argc, char** argv) {

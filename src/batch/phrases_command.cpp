@@ -1,8 +1,8 @@
 // dhbatch phrases: appends boolean phrases to user.txt as the advanced search window does.
 #include <cstdio>
 
-#include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/data_dir_access.h"
 #include "engine/dialogs/entry_checks.h"
 #include "engine/shell/list_file.h"
 

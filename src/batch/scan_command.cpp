@@ -1,8 +1,9 @@
 // dhbatch scan: the main window's Scan over the files named, or over the files of scan.txt.
 #include <cstdio>
 
-#include "batch/batch_support.h"
+#include "batch/batch_scan.h"
 #include "batch/command_registry.h"
+#include "batch/scan_options.h"
 
 namespace datehunt::batch {
 namespace {
@@ -18,8 +19,7 @@ std::string Usage() {
              "not followed) as git sees it: ignored, hidden and binary files are left out.\n"
              "Ctrl-C stops the scan and keeps the previous outputs.\n\n"
              "Options:\n") +
-         kScanOptionsHelp + "\n" + kScanOutputHelp +
-         "\n  --help                     show this help\n";
+         OptionsHelp(kScan) + "\n  --help                     show this help\n";
 }
 
 int RunScan(const GlobalOptions& global, const std::vector<std::string>& args) {

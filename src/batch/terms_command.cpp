@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "batch/batch_support.h"
 #include "batch/command_registry.h"
+#include "batch/data_dir_access.h"
 #include "batch/standard_output.h"
 #include "batch/terms_noise.h"
 #include "engine/dialogs/entry_checks.h"

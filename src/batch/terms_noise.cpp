@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "batch/batch_support.h"
+#include "batch/data_dir_access.h"
+#include "batch/scan_options.h"
 #include "batch/standard_output.h"
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
@@ -12,7 +14,7 @@
 namespace datehunt::batch {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kPreamble[] =
     "usage: dhbatch [--data-dir DIR] terms noise [--terms FILE] [--fuzzy KIND] [--include GLOB]\n"
     "                                            [PATH ...]\n\n"
     "Measures a search list on the sources named (with no PATH, the files of scan.txt) and\n"
@@ -20,18 +22,17 @@ constexpr char kUsage[] =
     "inside a longer word (a letter or digit on both sides, as CC in ACCESS), with their\n"
     "share. A term whose hits mostly stand inside longer words fills the report with noise.\n"
     "No file is written.\n\n"
-    "Options:\n"
-    "  --terms FILE               measure the list in FILE (one term, or with the line\n"
-    "                             BOOLEAN SEARCH one phrase, a line) instead of user.txt\n"
-    "  --fuzzy KIND               constrained, 75, 50 or 25, as for scan\n"
-    "  --include GLOB             in walked directories, measure only the matching files\n"
-    "  --help                     show this help\n";
+    "Options:\n";
+
+std::string Usage() {
+  return std::string(kPreamble) + OptionsHelp(kTermsNoise) +
+         "  --help                     show this help\n";
+}
 
 }  // namespace
 
 int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& args) {
   ScanOptions options;
-  std::string terms_file;
   bool only_paths = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -44,27 +45,18 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      PrintCommandHelp(kUsage);
+      PrintCommandHelp(Usage());
       return kExitOk;
     }
-    if (arg == "--terms" || arg.rfind("--terms=", 0) == 0) {
-      if (arg == "--terms") {
-        if (i + 1 >= args.size()) return UsageError("--terms needs a FILE", kUsage);
-        terms_file = args[++i];
-      } else {
-        terms_file = arg.substr(8);
-      }
-      if (terms_file.empty()) return UsageError("--terms needs a FILE", kUsage);
-      continue;
-    }
-    // Only the options that change which lines an entry hits are taken here.
-    std::string name = arg.substr(0, arg.find('='));
-    if (name != "--fuzzy" && name != "--include") {
-      return UsageError("unknown option " + arg, kUsage);
-    }
+    // Only the options that change which lines an entry hits are taken here, and --terms.
     std::string error;
-    if (ParseScanOption(args, i, options, error) != OptionParse::kTaken) {
-      return UsageError(error, kUsage);
+    switch (ParseScanOption(args, i, kTermsNoise, options, error)) {
+      case OptionParse::kTaken:
+        break;
+      case OptionParse::kError:
+        return UsageError(error, Usage());
+      case OptionParse::kNotMine:
+        return UsageError("unknown option " + arg, Usage());
     }
   }
   auto dir = OpenDataDir(global);
@@ -72,6 +64,7 @@ int RunTermsNoise(const GlobalOptions& global, const std::vector<std::string>& a
     std::fprintf(stderr, "%s\n", dir.error().message.c_str());
     return kExitRunError;
   }
+  const std::string& terms_file = options.request.terms_file;
   auto table = LoadTermsFile(terms_file.empty() ? dir->File(kUserFile) : terms_file);
   if (!table) {
     std::fprintf(stderr, "dhbatch: %s\n", table.error().message.c_str());
