@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
 #include <unordered_map>
 
+#include "engine/formats/json_writer.h"
+#include "engine/formats/utf8.h"
 #include "engine/page/html_assets.h"
 #include "engine/platform/platform.h"
 #include "engine/reports/scan_report.h"
@@ -32,54 +33,6 @@ constexpr uint64_t kContextLines = 2;
 constexpr size_t kChartPrograms = 20;
 // Bars of the entry chart.
 constexpr size_t kChartEntries = 30;
-
-// The length of the valid UTF-8 sequence at TEXT[I], or 0 when the byte there starts none.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  uint32_t min = 0;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  uint32_t cp = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-// Calls OUT for each character of TEXT: a valid UTF-8 sequence as it stands, any other byte as
-// the UTF-8 of its Latin-1 character.
-template <typename Out>
-void EachCharacter(std::string_view text, Out out) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = Utf8Length(text, i);
-    if (n == 0) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      const char latin1[2] = {static_cast<char>(0xC0 | c >> 6),
-                              static_cast<char>(0x80 | (c & 0x3F))};
-      out(std::string_view(latin1, 2));
-      ++i;
-    } else {
-      out(text.substr(i, n));
-      i += n;
-    }
-  }
-}
 
 void AppendHtml(std::string& out, std::string_view text) {
   EachCharacter(text, [&](std::string_view ch) {
@@ -107,28 +60,6 @@ void AppendHtml(std::string& out, std::string_view text) {
         }
     }
   });
-}
-
-// A JSON string that is safe inside a script element: <, > and & are escaped too, so no
-// "</script" can stand in it.
-void AppendJson(std::string& out, std::string_view text) {
-  out.push_back('"');
-  EachCharacter(text, [&](std::string_view ch) {
-    const auto c = static_cast<unsigned char>(ch[0]);
-    char buf[8];
-    if (ch.size() == 1 && (c < 0x20 || c == '<' || c == '>' || c == '&')) {
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else if (ch.size() == 1 && (c == '"' || c == '\\')) {
-      out.push_back('\\');
-      out.push_back(ch[0]);
-    } else if (ch == "\xE2\x80\xA8" || ch == "\xE2\x80\xA9") {
-      out += ch == "\xE2\x80\xA8" ? "\\u2028" : "\\u2029";
-    } else {
-      out += ch;
-    }
-  });
-  out.push_back('"');
 }
 
 std::string Grouped(uint64_t v) {
@@ -1131,21 +1062,21 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   out += "<script type=\"application/json\" id=\"dh-data\">{\"entries\":[";
   for (size_t i = 0; i < a.entries.size(); ++i) {
     if (i > 0) out.push_back(',');
-    AppendJson(out, a.entries[i]);
+    AppendJsonString(out, a.entries[i], JsonEscaping::kScript);
   }
   out += "],\"programs\":[";
   for (size_t i = 0; i < a.programs.size(); ++i) {
     const ProgramView& p = a.programs[i];
     if (i > 0) out.push_back(',');
     out += "{\"n\":";
-    AppendJson(out, p.name);
+    AppendJsonString(out, p.name, JsonEscaping::kScript);
     out += ",\"l\":[";
     bool first = true;
     auto line = [&](uint64_t n, const std::string& text) {
       if (!first) out.push_back(',');
       first = false;
       out += "[" + std::to_string(n) + ",";
-      AppendJson(out, text);
+      AppendJsonString(out, text, JsonEscaping::kScript);
       out += "]";
     };
     auto ctx = p.context.begin();
