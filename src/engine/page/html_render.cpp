@@ -417,34 +417,41 @@ void AppendBaselineTable(std::string& out, const Assessment& a) {
   out += "</tbody></table>\n</section>\n";
 }
 
-// A section for each program that the scan found, its hits rendered by the script as it comes
-// into view.
+// The section of P, the program at INDEX: its heading, its figures and notes, and the place of
+// its hits, which the script fills as the section comes into view. SECTIONS: the sections by
+// file name.
+void AppendProgramSection(std::string& out, const Assessment& a, const ProgramView& p, size_t index,
+                          const std::unordered_map<std::string, size_t>& sections) {
+  const std::string i = std::to_string(index);
+  out += "<section class=\"prog\" id=\"p-" + i + "\" data-p=\"" + i + "\" aria-labelledby=\"p-" +
+         i + "-h\"><h3 id=\"p-" + i + "-h\">";
+  AppendHtml(out, p.name);
+  out += "</h3><p class=\"muted\">" + Grouped(p.hits) + (p.hits == 1 ? " hit" : " hits") + " on " +
+         Grouped(p.distinct_lines()) + " of " + Grouped(p.lines) + " lines";
+  if (a.has_baseline) out += "; " + Grouped(p.new_hits) + " new";
+  out += ".</p>";
+  if (a.has_copybooks) AppendCopybookNote(out, a, p, sections);
+  if (const std::string note = StateNote(p.state); !note.empty()) {
+    out += "<p class=\"warn\">" + note + "</p>";
+  }
+  out += "<div class=\"hits\">";
+  if (p.hits == 0) out += "<p>No hits.</p>";
+  out += "</div></section>\n";
+}
+
+// A section for each program that the scan found.
 void AppendProgramSections(std::string& out, const Assessment& a) {
-  std::unordered_map<std::string, size_t> names;  // the sections by file name
+  std::unordered_map<std::string, size_t> sections;  // by file name
   for (size_t i = 0; i < a.programs.size(); ++i) {
-    if (a.programs[i].state != SourceState::kNotFound) names.emplace(a.programs[i].name, i);
+    if (a.programs[i].state != SourceState::kNotFound) sections.emplace(a.programs[i].name, i);
   }
   out +=
       "<section id=\"sections\" aria-labelledby=\"sections-h\">\n<h2 id=\"sections-h\">Hits "
       "by program</h2>\n";
   for (size_t i = 0; i < a.programs.size(); ++i) {
-    const ProgramView& p = a.programs[i];
-    if (p.state == SourceState::kNotFound) continue;
-    out += "<section class=\"prog\" id=\"p-" + std::to_string(i) + "\" data-p=\"" +
-           std::to_string(i) + "\" aria-labelledby=\"p-" + std::to_string(i) + "-h\"><h3 id=\"p-" +
-           std::to_string(i) + "-h\">";
-    AppendHtml(out, p.name);
-    out += "</h3><p class=\"muted\">" + Grouped(p.hits) + (p.hits == 1 ? " hit" : " hits") +
-           " on " + Grouped(p.distinct_lines()) + " of " + Grouped(p.lines) + " lines";
-    if (a.has_baseline) out += "; " + Grouped(p.new_hits) + " new";
-    out += ".</p>";
-    if (a.has_copybooks) AppendCopybookNote(out, a, p, names);
-    if (const std::string note = StateNote(p.state); !note.empty()) {
-      out += "<p class=\"warn\">" + note + "</p>";
+    if (a.programs[i].state != SourceState::kNotFound) {
+      AppendProgramSection(out, a, a.programs[i], i, sections);
     }
-    out += "<div class=\"hits\">";
-    if (p.hits == 0) out += "<p>No hits.</p>";
-    out += "</div></section>\n";
   }
   out += "</section>\n";
 }
@@ -465,6 +472,59 @@ void AppendTermIndex(std::string& out, const Assessment& a) {
   out += "</tbody></table>\n</section>\n";
 }
 
+// The data of P: its name, its lines in order (the hit lines and the lines around them) and, of
+// each hit line, its entries, its marks and, with a baseline, its new entries.
+void AppendProgramData(std::string& out, const ProgramView& p) {
+  out += "{\"n\":";
+  AppendJsonString(out, p.name, JsonEscaping::kScript);
+  out += ",\"l\":[";
+  bool first = true;
+  auto line = [&](uint64_t n, const std::string& text) {
+    if (!first) out.push_back(',');
+    first = false;
+    out += "[" + std::to_string(n) + ",";
+    AppendJsonString(out, text, JsonEscaping::kScript);
+    out += "]";
+  };
+  auto ctx = p.context.begin();
+  for (const HitLineView& h : p.hit_lines) {
+    while (ctx != p.context.end() && ctx->first < h.number) {
+      line(ctx->first, ctx->second);
+      ++ctx;
+    }
+    line(h.number, h.text);
+  }
+  for (; ctx != p.context.end(); ++ctx) line(ctx->first, ctx->second);
+  out += "],\"h\":[";
+  for (size_t k = 0; k < p.hit_lines.size(); ++k) {
+    const HitLineView& h = p.hit_lines[k];
+    if (k > 0) out.push_back(',');
+    out += "[" + std::to_string(h.number) + ",[";
+    for (size_t e = 0; e < h.entries.size(); ++e) {
+      out += (e > 0 ? "," : "") + std::to_string(h.entries[e]);
+    }
+    out += "],[";
+    // The marks in UTF-16 units of the text as the page holds it.
+    for (size_t m = 0; m < h.marks.size(); ++m) {
+      auto units = [&](size_t bytes) {
+        size_t n = 0;
+        EachCharacter(std::string_view(h.text).substr(0, bytes),
+                      [&](std::string_view ch) { n += ch.size() == 4 ? 2 : 1; });
+        return n;
+      };
+      const size_t s = units(h.marks[m].start);
+      const size_t e = units(h.marks[m].start + h.marks[m].length);
+      out += (m > 0 ? "," : "") + std::to_string(s) + "," + std::to_string(e - s);
+    }
+    out += "],[";
+    for (size_t e = 0; e < h.new_entries.size(); ++e) {
+      out += (e > 0 ? "," : "") + std::to_string(h.new_entries[e]);
+    }
+    out += "]]";
+  }
+  out += "]}";
+}
+
 // The data of the program sections and of the term index, as JSON in a script element.
 void AppendData(std::string& out, const Assessment& a) {
   out += "<script type=\"application/json\" id=\"dh-data\">{\"entries\":[";
@@ -474,56 +534,8 @@ void AppendData(std::string& out, const Assessment& a) {
   }
   out += "],\"programs\":[";
   for (size_t i = 0; i < a.programs.size(); ++i) {
-    const ProgramView& p = a.programs[i];
     if (i > 0) out.push_back(',');
-    out += "{\"n\":";
-    AppendJsonString(out, p.name, JsonEscaping::kScript);
-    out += ",\"l\":[";
-    bool first = true;
-    auto line = [&](uint64_t n, const std::string& text) {
-      if (!first) out.push_back(',');
-      first = false;
-      out += "[" + std::to_string(n) + ",";
-      AppendJsonString(out, text, JsonEscaping::kScript);
-      out += "]";
-    };
-    auto ctx = p.context.begin();
-    for (const HitLineView& h : p.hit_lines) {
-      while (ctx != p.context.end() && ctx->first < h.number) {
-        line(ctx->first, ctx->second);
-        ++ctx;
-      }
-      line(h.number, h.text);
-    }
-    for (; ctx != p.context.end(); ++ctx) line(ctx->first, ctx->second);
-    out += "],\"h\":[";
-    for (size_t k = 0; k < p.hit_lines.size(); ++k) {
-      const HitLineView& h = p.hit_lines[k];
-      if (k > 0) out.push_back(',');
-      out += "[" + std::to_string(h.number) + ",[";
-      for (size_t e = 0; e < h.entries.size(); ++e) {
-        out += (e > 0 ? "," : "") + std::to_string(h.entries[e]);
-      }
-      out += "],[";
-      // The marks in UTF-16 units of the text as the page holds it.
-      for (size_t m = 0; m < h.marks.size(); ++m) {
-        auto units = [&](size_t bytes) {
-          size_t n = 0;
-          EachCharacter(std::string_view(h.text).substr(0, bytes),
-                        [&](std::string_view ch) { n += ch.size() == 4 ? 2 : 1; });
-          return n;
-        };
-        const size_t s = units(h.marks[m].start);
-        const size_t e = units(h.marks[m].start + h.marks[m].length);
-        out += (m > 0 ? "," : "") + std::to_string(s) + "," + std::to_string(e - s);
-      }
-      out += "],[";
-      for (size_t e = 0; e < h.new_entries.size(); ++e) {
-        out += (e > 0 ? "," : "") + std::to_string(h.new_entries[e]);
-      }
-      out += "]]";
-    }
-    out += "]}";
+    AppendProgramData(out, a.programs[i]);
   }
   out += "]}</script>\n";
 }
