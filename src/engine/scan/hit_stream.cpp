@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "engine/formats/json_writer.h"
+#include "engine/formats/utf8.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
 #include "engine/source/source_reader.h"
@@ -13,138 +15,6 @@
 namespace datehunt {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at TEXT[I], or 0.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || c > 0xF4 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-  }
-  if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) > 0x9F))) return 0;
-  if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) > 0x8F))) return 0;
-  return n;
-}
-
-bool ValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = Utf8Length(text, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-// TEXT as the body of a JSON string; with LATIN1, each byte that is not part of valid UTF-8 is
-// taken as the Latin-1 character of that value (without, it is left out).
-void AppendJsonEscaped(std::string& out, std::string_view text, bool latin1 = false) {
-  static const char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < text.size();) {
-    // Runs of printable ASCII other than '"' and '\\' go in whole.
-    size_t run = i;
-    while (run < text.size()) {
-      const unsigned char r = static_cast<unsigned char>(text[run]);
-      if (r < 0x20 || r >= 0x7F || r == '"' || r == '\\') break;
-      ++run;
-    }
-    if (run > i) {
-      out.append(text.substr(i, run - i));
-      i = run;
-      continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      size_t n = Utf8Length(text, i);
-      if (n == 0) {
-        if (latin1) {
-          out.push_back(static_cast<char>(0xC0 | c >> 6));
-          out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        ++i;
-      } else {
-        out.append(text.substr(i, n));
-        i += n;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out.append("\\u00");
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-    ++i;
-  }
-}
-
-void AppendJsonString(std::string& out, std::string_view text, bool latin1 = false) {
-  out.push_back('"');
-  AppendJsonEscaped(out, text, latin1);
-  out.push_back('"');
-}
-
-void AppendBase64(std::string& out, std::string_view bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  size_t i = 0;
-  const auto b = [&](size_t k) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k]));
-  };
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = b(i) << 16 | b(i + 1) << 8 | b(i + 2);
-    for (int s = 18; s >= 0; s -= 6) out.push_back(kDigits[(v >> s) & 63]);
-  }
-  if (i + 1 == bytes.size()) {
-    uint32_t v = b(i) << 16;
-    out.push_back(kDigits[(v >> 18) & 63]);
-    out.push_back(kDigits[(v >> 12) & 63]);
-    out.append("==");
-  } else if (i + 2 == bytes.size()) {
-    uint32_t v = b(i) << 16 | b(i + 1) << 8;
-    out.push_back(kDigits[(v >> 18) & 63]);
-    out.push_back(kDigits[(v >> 12) & 63]);
-    out.push_back(kDigits[(v >> 6) & 63]);
-    out.push_back('=');
-  }
-}
-
-// {"text":...} for UTF-8, else {"bytes":base64}, as ripgrep's JSON gives data.
-void AppendJsonData(std::string& out, std::string_view bytes) {
-  if (ValidUtf8(bytes)) {
-    out.append("{\"text\":");
-    AppendJsonString(out, bytes);
-  } else {
-    out.append("{\"bytes\":\"");
-    AppendBase64(out, bytes);
-    out.push_back('"');
-  }
-  out.push_back('}');
-}
 
 void AppendNumber(std::string& out, uint64_t n) {
   char digits[24];
@@ -226,11 +96,11 @@ void AppendState(std::string& o, std::string_view key, std::string_view state) {
 void AppendSarifHead(std::string& o, std::string_view entry_text, uint64_t rule_index,
                      std::string_view message) {
   o.append(",\n{\"ruleId\":");
-  AppendJsonString(o, entry_text, true);
+  AppendJsonString(o, entry_text, JsonEscaping::kLatin1);
   o.append(",\"ruleIndex\":");
   AppendNumber(o, rule_index);
   o.append(",\"level\":\"note\",\"message\":{\"text\":");
-  AppendJsonString(o, message, true);
+  AppendJsonString(o, message, JsonEscaping::kLatin1);
   o.push_back('}');
 }
 
@@ -325,7 +195,7 @@ void HitStream::Begin(const TermTable& table) {
     AppendJsonString(head, settings_.tool_version);
     if (!settings_.information_uri.empty()) {
       head.append(",\"informationUri\":");
-      AppendJsonString(head, settings_.information_uri, true);
+      AppendJsonString(head, settings_.information_uri, JsonEscaping::kLatin1);
     }
     head.append(",\"rules\":[");
     // One rule per distinct entry; an entry listed twice shares its rule. Names that two
@@ -340,18 +210,18 @@ void HitStream::Begin(const TermTable& table) {
       if (!added) continue;
       if (it->second > 0) head.push_back(',');
       head.append("\n{\"id\":");
-      AppendJsonString(head, e, true);
+      AppendJsonString(head, e, JsonEscaping::kLatin1);
       std::string name = RuleName(e);
       for (uint32_t n = 2; names.count(name) > 0; ++n) name = RuleName(e) + std::to_string(n);
       names.insert(name);
       head.append(",\"name\":");
-      AppendJsonString(head, name, true);
+      AppendJsonString(head, name, JsonEscaping::kLatin1);
       head.append(",\"shortDescription\":{\"text\":");
-      AppendJsonString(head, "Lines that hold the search entry " + e, true);
+      AppendJsonString(head, "Lines that hold the search entry " + e, JsonEscaping::kLatin1);
       head.append("}}");
     }
     head.append("]}},\"originalUriBaseIds\":{\"%SRCROOT%\":{\"uri\":");
-    AppendJsonString(head, FileUri(root_), true);
+    AppendJsonString(head, FileUri(root_), JsonEscaping::kLatin1);
     head.append("}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
   }
   Write(head);
@@ -470,7 +340,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
         AppendJsonData(line_text_, shown);
         break;
       case HitFormat::kSarif:
-        AppendJsonString(line_text_, shown, true);
+        AppendJsonString(line_text_, shown, JsonEscaping::kLatin1);
         break;
       case HitFormat::kCsv:
         AppendRfc4180Field(line_text_, shown);
@@ -620,7 +490,7 @@ void HitStream::FileFailed(std::string_view name, std::string_view reason, bool 
   o.append("{\"type\":\"end\",\"data\":{\"path\":");
   AppendJsonData(o, name);
   o.append(",\"error\":");
-  AppendJsonString(o, reason, true);
+  AppendJsonString(o, reason, JsonEscaping::kLatin1);
   o.append("}}\n");
   Write(o);
 }
@@ -696,7 +566,7 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
       o.append(",\"region\":{\"startLine\":");
       AppendNumber(o, r.copybook_line);
       o.append("}},\"message\":{\"text\":");
-      AppendJsonString(o, "The copybook line, as replaced: " + r.text, true);
+      AppendJsonString(o, "The copybook line, as replaced: " + r.text, JsonEscaping::kLatin1);
       o.append("}}]");
       AppendSarifTail(o, fingerprint, state);
     }
@@ -714,7 +584,7 @@ void HitStream::AbsentResults() {
     o.append(",\n{");
     if (!h.entry.empty()) {
       o.append("\"ruleId\":");
-      AppendJsonString(o, h.entry, true);
+      AppendJsonString(o, h.entry, JsonEscaping::kLatin1);
       if (auto rule = rule_by_entry_.find(h.entry); rule != rule_by_entry_.end()) {
         o.append(",\"ruleIndex\":");
         AppendNumber(o, rule->second);
@@ -722,7 +592,8 @@ void HitStream::AbsentResults() {
       o.push_back(',');
     }
     o.append("\"level\":\"note\",\"message\":{\"text\":");
-    AppendJsonString(o, "Found --> " + h.entry + " in the baseline, not found again", true);
+    AppendJsonString(o, "Found --> " + h.entry + " in the baseline, not found again",
+                     JsonEscaping::kLatin1);
     o.push_back('}');
     if (!h.path.empty()) {
       Located at;
@@ -811,7 +682,7 @@ void HitStream::Finish(const ScanTotals& totals, double elapsed) {
       for (size_t i = 0; i < not_scanned_.size(); ++i) {
         if (i > 0) tail.push_back(',');
         tail.append("{\"level\":\"error\",\"message\":{\"text\":");
-        AppendJsonString(tail, not_scanned_[i], true);
+        AppendJsonString(tail, not_scanned_[i], JsonEscaping::kLatin1);
         tail.append("}}");
       }
       tail.push_back(']');
