@@ -238,6 +238,9 @@ class BlockJoin {
       MapFile& file = files_.emplace_back();
       file.padded = Fit(std::string_view(heading).substr(0, mr::kFileFilled), mr::kFileWidth);
       file.trimmed_size = TrimRight(file.padded).size();
+      // The n-th heading is file n-1 in scan order; its number is that of the first file of
+      // its whole name, so that a file listed twice stays one file to the sort. Without the
+      // whole names every file is unnumbered and the names in the records decide.
       const size_t first = names_.FirstNumber(headings_++, heading, mr::kFileWidth);
       file.number = first != WholeNames::kNone ? first : SortedMap::kNoNumber;
       file.id = sink_.FileId(file.padded, file.number);
