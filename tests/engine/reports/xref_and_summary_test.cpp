@@ -56,7 +56,7 @@ Result<RunTotals> RunSummary(const std::string& dir, ReportObserver& observer) {
 const std::vector<std::string> kXrefFiles = {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"};
 const std::vector<std::string> kSummaryFiles = {"summary.txt", "sumprt.txt", "sumprt.csv"};
 
-TEST(ReportRuns, WriteEveryFileOfTheFixturesByteForByte) {
+TEST(XrefAndSummaryRuns, WriteEveryFileOfTheFixturesByteForByte) {
   test::FixRunDate();
   const test::ManyHitsScan many = test::MakeManyHitsScan();
   ASSERT_GT(many.hits, 2000u);
@@ -109,7 +109,7 @@ TEST(ReportRuns, WriteEveryFileOfTheFixturesByteForByte) {
 // The cancellation contract of the report runs: a cancel seen after the first stage leaves the
 // earlier run's files as they were, the first stage's file too (the outputs are one set); the
 // observer is told of the first stage's end with the number of records.
-TEST(ReportRuns, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
+TEST(XrefAndSummaryRuns, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   class Cancelling : public RecordingObserver {
    public:
     void FirstStageEnded(uint64_t n) override { records.push_back(n); }
@@ -157,7 +157,7 @@ TEST(ReportRuns, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
   }
 }
 
-TEST(ReportRuns, AMissingScanReportEndsTheRunAndChangesNothing) {
+TEST(XrefAndSummaryRuns, AMissingScanReportEndsTheRunAndChangesNothing) {
   struct Case {
     std::string name;
     ReportRun run;
@@ -185,7 +185,7 @@ TEST(ReportRuns, AMissingScanReportEndsTheRunAndChangesNothing) {
   }
 }
 
-TEST(ReportRuns, AnUnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
+TEST(XrefAndSummaryRuns, AnUnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
   struct Case {
     std::string name;
     ReportRun run;
