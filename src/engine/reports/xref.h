@@ -28,9 +28,9 @@ struct XrefTotals {
   std::vector<std::pair<std::string, uint64_t>> hits_per_reference;
 };
 
-// Stage 1: reads DATA_DIR/scanprt.txt and replaces DATA_DIR/map.txt. The error is the
-// "missing" message when the report cannot be opened, and then no file is changed. Returns the
-// number of hit records.
+// Stage 1: reads DATA_DIR/scanprt.txt and replaces DATA_DIR/map.txt, parsing the report on the
+// calling thread. The error is the "missing" message when the report cannot be opened, and then
+// no file is changed. Returns the number of hit records.
 Result<uint64_t> XrefStage1(const std::string& data_dir);
 
 // The sort of DHMAP alone: the records of MAP_PATH ascending by reference (1-80), file name
@@ -45,9 +45,12 @@ Result<XrefTotals> SortMapFile(const std::string& map_path, const std::string& o
 Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer);
 
 // Both stages, with the run's progress lines (all but kXrefEndLine). Faster than XrefStage1 and
-// DhMap one after the other: stage 1 parses scanprt.txt in blocks on several threads and hands
-// its records to the sort in memory instead of DHMAP reading map.txt back, and map.txt is
-// written from them beside the three sorted files. The same bytes as the two one after the other.
+// DhMap one after the other: stage 1 (the same one, on several threads) hands its records to the
+// sort in memory in report order instead of DHMAP reading map.txt back, and map.txt is written
+// from them beside the three sorted files. When memory runs short for that, or the records have
+// too many names to keep their order, map.txt is written as the records come (on this thread
+// alone when memory ran short) and the sort reads it back if it must. The same bytes as the two
+// one after the other whichever way it goes.
 // On an error the progress lines sent so far stand and the message is the error's. When the
 // observer is Cancelled() after stage 1, the run returns empty totals and the four files keep
 // their earlier content (they are one set).

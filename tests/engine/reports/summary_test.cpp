@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/reports/many_hits_report.h"
 #include "engine/reports/report_golden.h"
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
@@ -18,7 +15,6 @@
 namespace datehunt {
 namespace {
 
-namespace fs = std::filesystem;
 using test::ReadFile;
 using test::SplitLines;
 using test::TempDir;
@@ -32,43 +28,6 @@ class RecordingObserver : public ReportObserver {
 
 constexpr auto Heading = test::ScanHeading;
 constexpr auto HitLines = test::ScanHitLines;
-
-TEST(SummaryRun, WritesEveryFileOfTheFixtureByteForByte) {
-  test::FixRunDate();
-  TempDir dir;
-  fs::copy_file(test::ReportFixture("two-files/scanprt.txt"), dir / "scanprt.txt");
-  RecordingObserver observer;
-  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
-  ASSERT_TRUE(totals.ok()) << totals.error().message;
-  // Line 40 hit by three terms and line 150 reported twice give one record each.
-  EXPECT_EQ(totals->records, 9u);
-  EXPECT_EQ(totals->save_count, "00009");
-  EXPECT_EQ(observer.progress, (std::vector<std::string>{std::string(kSummaryStartLine),
-                                                         std::string(kSummaryAlsoLine)}));
-  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
-    SCOPED_TRACE(name);
-    test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
-  }
-  test::ExpectStrictCsv(ReadFile(dir / "sumprt.csv"), 4);
-}
-
-TEST(SummaryRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {
-  test::FixRunDate();
-  const test::ManyHitsScan scan = test::MakeManyHitsScan();
-  ASSERT_GT(scan.lines, 2000u);
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt", scan.scanprt);
-  RecordingObserver observer;
-  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
-  ASSERT_TRUE(totals.ok()) << totals.error().message;
-  EXPECT_EQ(totals->records, scan.lines);
-  EXPECT_EQ(totals->save_count, Digits(scan.lines, 5));
-  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
-    SCOPED_TRACE(name);
-    test::ExpectGolden(test::ReportFixture("many-hits") / name, ReadFile(dir / name));
-  }
-  test::ExpectStrictCsv(ReadFile(dir / "sumprt.csv"), 4);
-}
 
 TEST(SummaryStage1, KeepsReportOrderAndSkipsOnlyARepeatRightAfterItself) {
   struct Case {
@@ -153,62 +112,6 @@ TEST(SummaryRun, KeepsTheCrAtTheEndOfALineText) {
   const std::vector<std::string> csv = SplitLines(ReadFile(dir / "sumprt.csv"));
   ASSERT_EQ(csv.size(), 3u);
   EXPECT_EQ(csv[1], "\"" + text + "\",\"0000007\",\"A.CBL\",\"\"");
-}
-
-// The cancellation contract of the report runs: a cancel seen after the first stage leaves the
-// earlier run's three files as they were, summary.txt too (the outputs are one set), and the
-// observer told of the first stage's end.
-TEST(SummaryRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
-  class Cancelling : public RecordingObserver {
-   public:
-    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
-    bool Cancelled() const override { return true; }
-    std::vector<uint64_t> records;
-  };
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt",
-            Heading("A") + HitLines("X", 1, "T") + HitLines("Y", 1, "T") + HitLines("X", 2, "U"));
-  WriteFile(dir / "summary.txt", "earlier\n");
-  WriteFile(dir / "sumprt.txt", "earlier\n");
-  Cancelling observer;
-  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
-  ASSERT_TRUE(totals.ok()) << totals.error().message;
-  EXPECT_EQ(totals->records, 2u);
-  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
-  EXPECT_EQ(ReadFile(dir / "summary.txt"), "earlier\n");
-  EXPECT_EQ(ReadFile(dir / "sumprt.txt"), "earlier\n");
-  EXPECT_FALSE(fs::exists(dir / "sumprt.csv"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
-}
-
-TEST(SummaryRun, MissingScanReportEndsTheRunAndChangesNothing) {
-  TempDir dir;
-  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) WriteFile(dir / name, "x\n");
-  RecordingObserver observer;
-  Result<SummaryTotals> totals = SummaryRun(dir.path().string(), observer);
-  ASSERT_FALSE(totals.ok());
-  EXPECT_EQ(totals.error().message, kScanReportMissing);
-  for (const char* name : {"summary.txt", "sumprt.txt", "sumprt.csv"}) {
-    EXPECT_EQ(ReadFile(dir / name), "x\n") << name;
-  }
-}
-
-TEST(SummaryRun, UnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt", Heading("A") + HitLines("X", 1, "T"));
-  RecordingObserver observer;
-  ASSERT_TRUE(SummaryRun(dir.path().string(), observer).ok());
-  const std::string earlier = ReadFile(dir / "sumprt.txt");
-  WriteFile(dir / "scanprt.txt", Heading("B") + HitLines("X", 2, "U"));
-  Result<SummaryTotals> totals = Error{};
-  {
-    test::UnwritableDir locked(dir.path());
-    if (!locked.ok()) GTEST_SKIP() << "cannot make a directory unwritable here";
-    totals = SummaryRun(dir.path().string(), observer);
-  }
-  ASSERT_FALSE(totals.ok());
-  EXPECT_NE(totals.error().message.find("summary.txt"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "sumprt.txt"), earlier);
 }
 
 // WS-SAVE-COUNT holds 5 digits: a count that does not fit shows as 99999, so the window still

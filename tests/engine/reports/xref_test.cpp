@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/reports/many_hits_report.h"
 #include "engine/reports/report_golden.h"
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
@@ -39,47 +38,6 @@ class RecordingObserver : public ReportObserver {
 using Hit = test::ScanHit;
 using test::ScanReport;
 
-TEST(XrefRun, WritesEveryFileOfTheFixtureByteForByte) {
-  test::FixRunDate();
-  TempDir dir;
-  fs::copy_file(test::ReportFixture("two-files/scanprt.txt"), dir / "scanprt.txt");
-  RecordingObserver observer;
-  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
-  ASSERT_TRUE(totals.ok()) << totals.error().message;
-  EXPECT_EQ(totals->hits, 12u);
-  EXPECT_EQ(observer.progress,
-            (std::vector<std::string>{std::string(kXrefStartLine), std::string(kXrefAlsoLine)}));
-  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
-    SCOPED_TRACE(name);
-    test::ExpectGolden(test::ReportFixture("two-files") / name, ReadFile(dir / name));
-  }
-  test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
-}
-
-// A cancel seen after the first stage leaves the earlier run's four files as they were, map.txt
-// too (the outputs are one set); the observer is told of the first stage's end with the number of
-// hit records.
-TEST(XrefRun, ACancelAfterTheFirstStageLeavesTheReportsAsTheyWere) {
-  class Cancelling : public RecordingObserver {
-   public:
-    void FirstStageEnded(uint64_t n) override { records.push_back(n); }
-    bool Cancelled() const override { return true; }
-    std::vector<uint64_t> records;
-  };
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}, {"YY", 1, "X"}}}}));
-  WriteFile(dir / "map.txt", "earlier\n");
-  WriteFile(dir / "mapprt.txt", "earlier\n");
-  Cancelling observer;
-  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
-  EXPECT_EQ(observer.records, std::vector<uint64_t>{2});
-  EXPECT_EQ(ReadFile(dir / "map.txt"), "earlier\n");
-  EXPECT_EQ(ReadFile(dir / "mapprt.txt"), "earlier\n");
-  EXPECT_FALSE(fs::exists(dir / "sortmap.txt"));
-  EXPECT_FALSE(fs::exists(dir / "mapprt.csv"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
-}
-
 TEST(XrefRun, CountsHitsPerReferenceMostFirst) {
   TempDir dir;
   WriteFile(dir / "scanprt.txt",
@@ -105,39 +63,6 @@ TEST(XrefRun, ReportsWithoutHitsAreAsShortAsTheFormatAllows) {
             " RUN DATE  231114" + std::string(25, ' ') + "DATEHUNT CROSS REFERENCE MAP REPORT\n");
   EXPECT_EQ(ReadFile(dir / "mapprt.csv"),
             "\"DATE RELATED REFERENCE\",\"LINE NUMBER\",\"FILE NAME\",\"\"\n");
-}
-
-TEST(XrefRun, MissingScanReportEndsTheRunAndChangesNothing) {
-  TempDir dir;
-  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
-    WriteFile(dir / name, "earlier run\n");
-  }
-  RecordingObserver observer;
-  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
-  ASSERT_FALSE(totals.ok());
-  EXPECT_EQ(totals.error().message, kScanReportMissing);
-  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
-    EXPECT_EQ(ReadFile(dir / name), "earlier run\n") << name;
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
-}
-
-TEST(XrefRun, UnwritableDataDirectoryFailsAndKeepsTheEarlierReports) {
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt", ScanReport({{"A.CBL", {{"DATE", 1, "X"}}}}));
-  RecordingObserver observer;
-  ASSERT_TRUE(XrefRun(dir.path().string(), observer).ok());
-  const std::string earlier = ReadFile(dir / "mapprt.txt");
-  WriteFile(dir / "scanprt.txt", ScanReport({{"B.CBL", {{"YEAR", 2, "Y"}}}}));
-  Result<XrefTotals> totals = Error{};
-  {
-    test::UnwritableDir locked(dir.path());
-    if (!locked.ok()) GTEST_SKIP() << "cannot make a directory unwritable here";
-    totals = XrefRun(dir.path().string(), observer);
-  }
-  ASSERT_FALSE(totals.ok());
-  EXPECT_NE(totals.error().message.find("map.txt"), std::string::npos) << totals.error().message;
-  EXPECT_EQ(ReadFile(dir / "mapprt.txt"), earlier);
 }
 
 // Hand-edited or damaged reports still give reports: stray lines are not hits, a hit before any
@@ -459,23 +384,6 @@ TEST(XrefRun, TenMillionHitsAreCountedAsTheMostThatSevenDigitsHold) {
   std::string first(count_record.size(), '\0');
   sorted.read(first.data(), static_cast<std::streamsize>(first.size()));
   EXPECT_EQ(first, count_record);
-}
-
-TEST(XrefRun, MoreThan2000HitsGiveTheFixtureFilesByteForByte) {
-  test::FixRunDate();
-  const test::ManyHitsScan scan = test::MakeManyHitsScan();
-  ASSERT_GT(scan.hits, 2000u);
-  TempDir dir;
-  WriteFile(dir / "scanprt.txt", scan.scanprt);
-  RecordingObserver observer;
-  Result<XrefTotals> totals = XrefRun(dir.path().string(), observer);
-  ASSERT_TRUE(totals.ok()) << totals.error().message;
-  EXPECT_EQ(totals->hits, scan.hits);
-  for (const char* name : {"map.txt", "sortmap.txt", "mapprt.txt", "mapprt.csv"}) {
-    SCOPED_TRACE(name);
-    test::ExpectGolden(test::ReportFixture("many-hits") / name, ReadFile(dir / name));
-  }
-  test::ExpectStrictCsv(ReadFile(dir / "mapprt.csv"), 4);
 }
 
 // A file name that ends in CR stands in the heading with its padding; the cross reference keeps

@@ -1,6 +1,7 @@
-// The advanced search window DHBOOLAN and its examples window DHSAMPLE: the phrase check typed
-// into the field, the marker line across openings in one program run, and what the scan makes
-// of the saved list.
+// The advanced search window DHBOOLAN and its examples window DHSAMPLE: the marker line across
+// openings in one program run, and what the scan makes of the saved list. What it does as the
+// terms window does (the check of a typed phrase, a pasted line end, deleting the selected line)
+// is tested in entry_dialogs_test.cpp.
 #include "gui/dialogs/boolean_dialog.h"
 
 #include <gtest/gtest.h>
@@ -19,60 +20,6 @@ using test::TypeAndReturn;
 using Lines = std::vector<std::string>;
 
 const std::string kMarker = "BOOLEAN SEARCH";
-const std::string kReenter =
-    "Max is 5 words, 1 - 30 characters long. Separate each with boolean. Re-enter.";
-
-TEST(BooleanDialog, ChecksEachTypedPhrase) {
-  struct Case {
-    QString typed;
-    std::string listed;  // empty: rejected
-  };
-  const QString word30(30, 'W');
-  const Case cases[] = {
-      {"julian", "JULIAN"},
-      {"julian or century not millenium", "JULIAN OR CENTURY NOT MILLENIUM"},
-      {"a and b or c not d and e", "A AND B OR C NOT D AND E"},
-      {"a and b or c not d and e or f", ""},
-      {"julian date", ""},
-      {"julian and", "JULIAN AND"},
-      {"julian near date", ""},
-      {"julian And date", "JULIAN AND DATE"},
-      {word30 + " or x", (word30 + " OR X").toStdString()},
-      {word30 + "W or x", ""},
-      {"x or " + word30 + "W", ""},
-      // An operator word stands as a search word in a word position.
-      {"and or not", "AND OR NOT"},
-      // Past the 64th character nothing is checked or stored.
-      {"date" + QString(60, ' ') + "year", "DATE"},
-  };
-  for (const Case& c : cases) {
-    GuiHome home;
-    BooleanDialog window(home.context, nullptr);
-    window.show();
-    TypeAndReturn(window, "EDIT1", c.typed);
-    const auto* field = window.findChild<QLineEdit*>("EDIT1");
-    // The first Return of the run appends the marker first, also before a rejected phrase.
-    if (c.listed.empty()) {
-      EXPECT_EQ(Shown(window), Lines{kMarker}) << c.typed.toStdString();
-      EXPECT_EQ(field->text().toStdString(), kReenter) << c.typed.toStdString();
-    } else {
-      EXPECT_EQ(Shown(window), (Lines{kMarker, c.listed})) << c.typed.toStdString();
-      EXPECT_EQ(field->text(), "") << c.typed.toStdString();
-    }
-  }
-}
-
-TEST(BooleanDialog, APastedLineEndNeverSplitsAPhrase) {
-  GuiHome home;
-  BooleanDialog window(home.context, nullptr);
-  window.show();
-  auto* field = window.findChild<QLineEdit*>("EDIT1");
-  field->setText("julian\nor century\r\n");
-  ASSERT_TRUE(field->text().contains('\n'));
-  QTest::keyClick(field, Qt::Key_Return);
-  Click(window, "PUSH2");
-  EXPECT_EQ(ReadListFile(home.File(kUserFile)), (Lines{kMarker, "JULIAN OR CENTURY"}));
-}
 
 TEST(BooleanDialog, AppendsTheMarkerAtTheFirstReturnAfterEachDone) {
   GuiHome home;
@@ -128,18 +75,6 @@ TEST(BooleanDialog, TurnsATermListIntoPhrasesThatTheScanEvaluates) {
             (Lines{"YEAR", "JULIAN", kMarker, "ABC NOT DEF NOT GHI", "ABC AND DEF"}));
   EXPECT_EQ(test::Scan(home, source).hits,
             (std::vector<test::Hit>{{"ABC NOT DEF NOT GHI", 1}, {"ABC AND DEF", 2}, {"YEAR", 4}}));
-}
-
-TEST(BooleanDialog, DeletesOnlyWhatIsSelected) {
-  GuiHome home;
-  test::WriteFile(home.File(kUserFile), "BOOLEAN SEARCH\nA OR B\nC\n");
-  BooleanDialog window(home.context, nullptr);
-  window.show();
-  Click(window, "PUSH1");
-  EXPECT_EQ(Shown(window), (Lines{kMarker, "A OR B", "C"}));
-  test::SelectRow(window, 1);
-  Click(window, "PUSH1");
-  EXPECT_EQ(Shown(window), (Lines{kMarker, "C"}));
 }
 
 TEST(BooleanDialog, ExamplesShowsTheSampleRecordsAndLeavesTheList) {

@@ -1,5 +1,7 @@
 // The search terms window DHENTER, typed into and clicked as a user does, and what the scan
-// makes of the user.txt it saves.
+// makes of the user.txt it saves. What it does as the advanced search window does (the check of
+// a typed term, a pasted line end, deleting the selected line) is tested in
+// entry_dialogs_test.cpp.
 #include "gui/dialogs/terms_dialog.h"
 
 #include <gtest/gtest.h>
@@ -16,77 +18,6 @@ using test::Click;
 using test::GuiHome;
 using test::Shown;
 using test::TypeAndReturn;
-
-const std::string kReenter = "Max is one word per line, 1 - 30  characters long. Re-enter.";
-
-TEST(TermsDialog, ChecksEachTypedTerm) {
-  struct Case {
-    QString typed;
-    std::string listed;  // empty: rejected
-  };
-  const QString word30(30, 'Q');
-  const Case cases[] = {
-      {"julian", "JULIAN"},
-      {"Julian   ", "JULIAN"},
-      {" julian", ""},
-      {"julian date", ""},
-      {"julian   date", ""},
-      {word30, word30.toStdString()},
-      {word30 + "R", ""},
-      {"", ""},
-      {"   ", ""},
-      // The 65th character is neither checked nor stored.
-      {"century" + QString(57, ' ') + "x", "CENTURY"},
-      {"century" + QString(56, ' ') + "x", ""},
-  };
-  for (const Case& c : cases) {
-    GuiHome home;
-    TermsDialog window(home.context, nullptr);
-    window.show();
-    TypeAndReturn(window, "EDIT1", c.typed);
-    const auto* field = window.findChild<QLineEdit*>("EDIT1");
-    if (c.listed.empty()) {
-      EXPECT_EQ(Shown(window), std::vector<std::string>{}) << c.typed.toStdString();
-      EXPECT_EQ(field->text().toStdString(), kReenter) << c.typed.toStdString();
-      // The message is ordinary text: Return on it is rejected again, and nothing is added.
-      QTest::keyClick(const_cast<QLineEdit*>(field), Qt::Key_Return);
-      EXPECT_EQ(Shown(window), std::vector<std::string>{});
-      EXPECT_EQ(field->text().toStdString(), kReenter);
-    } else {
-      EXPECT_EQ(Shown(window), std::vector<std::string>{c.listed}) << c.typed.toStdString();
-      EXPECT_EQ(field->text(), "") << c.typed.toStdString();
-    }
-  }
-}
-
-TEST(TermsDialog, APastedLineEndNeverSplitsAnEntry) {
-  // A line end kept in the entry would stand in user.txt as two lines: two terms, or a term and
-  // a marker line, that nobody typed. It counts as a space.
-  struct Case {
-    QString pasted;
-    std::vector<std::string> saved;  // empty: rejected
-  };
-  const Case cases[] = {
-      {"julian\n", {"JULIAN"}},
-      {"julian\r\n", {"JULIAN"}},
-      {"julian\ndate", {}},
-      {"x\nBOOLEAN SEARCH", {}},
-  };
-  for (const Case& c : cases) {
-    GuiHome home;
-    TermsDialog window(home.context, nullptr);
-    window.show();
-    auto* field = window.findChild<QLineEdit*>("EDIT1");
-    field->setText(c.pasted);
-    ASSERT_TRUE(field->text().contains('\n'));
-    QTest::keyClick(field, Qt::Key_Return);
-    if (c.saved.empty()) {
-      EXPECT_EQ(field->text().toStdString(), kReenter);
-    }
-    Click(window, "PUSH1");
-    EXPECT_EQ(ReadListFile(home.File(kUserFile)), c.saved) << c.pasted.toStdString();
-  }
-}
 
 TEST(TermsDialog, ShowsItsCaptionsVerbatim) {
   GuiHome home;
@@ -132,22 +63,6 @@ TEST(TermsDialog, DoneSavesTheWholeListWithDuplicatesAndTheScanSearchesIt) {
   // Each stored entry is searched; the duplicate reports its line twice.
   EXPECT_EQ(test::Scan(home, source).hits,
             (std::vector<test::Hit>{{"YEAR", 1}, {"JULIAN", 2}, {"JULIAN", 2}}));
-}
-
-TEST(TermsDialog, DeletesOnlyWhatIsSelected) {
-  GuiHome home;
-  test::WriteFile(home.File(kUserFile), "DATE\nYEAR\nMONTH\n");
-  TermsDialog window(home.context, nullptr);
-  window.show();
-  // Nothing selected: DELETE TEXT removes nothing.
-  Click(window, "PUSH2");
-  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "YEAR", "MONTH"}));
-  test::SelectRow(window, 1);
-  Click(window, "PUSH2");
-  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "MONTH"}));
-  // The selection went with the line: a second press removes nothing more.
-  Click(window, "PUSH2");
-  EXPECT_EQ(Shown(window), (std::vector<std::string>{"DATE", "MONTH"}));
 }
 
 // Past the 500 entries a scan searches, LABEL5 says how many the list holds; the window still
