@@ -24,9 +24,9 @@
 #include "engine/shell/list_file.h"
 #include "engine/shell/open_failure.h"
 #include "engine/shell/source_reader.h"
+#include "gui/app/forms.h"
+#include "gui/app/program_start.h"
 #include "gui/assess/code_view.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/program_start.h"
 
 namespace datehunt {
 

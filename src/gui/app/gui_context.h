@@ -9,7 +9,7 @@
 #include "engine/scan/source_format.h"
 #include "engine/shell/data_dir.h"
 #include "engine/shell/shared_items.h"
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 
