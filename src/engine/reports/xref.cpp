@@ -670,7 +670,7 @@ std::optional<Result<FastStage1Output>> FastStage1(const std::string& data_dir,
     }
     if (reader.error() != 0) {
       return Result<FastStage1Output>(Error{"Cannot read " + std::string(kScanReportFile) + ": " +
-                                            std::strerror(reader.error()) + ". Ending Run."});
+                                            platform::ErrorText(reader.error()) + ". Ending Run."});
     }
     builder.AddCount(CountField7(hits));
     return Result<FastStage1Output>(FastStage1Output{hits, std::move(*out)});

@@ -484,7 +484,7 @@ PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hid
   if (main_window != nullptr) main_window->statusBar()->clearMessage();
   if (status != nullptr) status->clear();
   for (QWidget* w : hidden) w->setVisible(false);
-  const PrintResult result = print();
+  PrintResult result = print();
   for (QWidget* w : hidden) w->setVisible(true);
   if (!result.ok) {
     ShowMessage(window, result.error, window->windowTitle());

@@ -164,7 +164,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   connect(find_, &QLineEdit::returnPressed, this, [this] { FindText(false); });
   connect(next_hit, &QPushButton::clicked, this, [this] { StepHit(false); });
   connect(previous_hit, &QPushButton::clicked, this, [this] { StepHit(true); });
-  const auto shortcut = [this](QKeySequence keys, auto action) {
+  const auto shortcut = [this](const QKeySequence& keys, auto action) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
   };
   shortcut(QKeySequence(Qt::Key_F3), [this] { FindText(false); });
