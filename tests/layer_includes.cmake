@@ -2,6 +2,7 @@
 # table that dh_engine_layer fills, one layer a line: NAME|DIR|DEP,DEP... with DIR relative to
 # SOURCE_DIR. A file of a layer may include its own layer and the layers its DEPS name, directly:
 # a layer reached only through another is not enough, so each target names what its code uses.
+# No engine file includes the programs above it (gui/, batch/, setup/, tools/).
 # Run as: cmake -DSOURCE_DIR=DIR -DLAYERS=FILE -P THIS_FILE
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${LAYERS}")
@@ -41,12 +42,18 @@ foreach(name ${names})
   foreach(f ${files})
     math(EXPR checked "${checked} + 1")
     file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
-    file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]engine/")
+    file(STRINGS "${f}" includes
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](engine|gui|batch|setup|tools)/")
     foreach(line ${includes})
-      string(REGEX MATCH "[\"<](engine/[A-Za-z0-9_]+)/[^\">]*" ignored "${line}")
+      string(REGEX MATCH "[\"<](([a-z]+)/[A-Za-z0-9_]+)/[^\">]*" ignored "${line}")
       set(target_prefix "${CMAKE_MATCH_1}")
+      set(floor "${CMAKE_MATCH_2}")
       set(path "${CMAKE_MATCH_0}")
       string(SUBSTRING "${path}" 1 -1 path)
+      if(NOT floor STREQUAL "engine")
+        string(APPEND faults "\n  ${rel}: includes ${path}, of the programs above the engine")
+        continue()
+      endif()
       if(NOT DEFINED layer_of_${target_prefix})
         string(APPEND faults "\n  ${rel}: includes ${path}, which no engine layer holds")
         continue()
