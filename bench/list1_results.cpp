@@ -10,9 +10,9 @@
 
 #include "engine/reports/scan_report.h"
 #include "engine/shell/data_dir.h"
+#include "gui/app/gui_context.h"
+#include "gui/app/main_window.h"
 #include "gui/reports/results.h"
-#include "gui/shell/gui_context.h"
-#include "gui/shell/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

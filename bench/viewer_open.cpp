@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/shell/data_dir.h"
+#include "gui/app/gui_context.h"
 #include "gui/assess/viewer_window.h"
-#include "gui/shell/gui_context.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

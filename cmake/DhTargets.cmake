@@ -38,7 +38,21 @@ endif()
 
 # dh_engine_layer(NAME DIR DEPS): one engine layer as a static library of the .cpp files in DIR.
 # A layer with no sources yet is an interface library, so the tree builds while it grows.
+# DEPS names every layer whose headers the layer's files include, directly: the layer_includes
+# test holds the sources to that. A layer names only layers declared before it, so the layers
+# stand in one order and every include points down.
 function(dh_engine_layer name dir deps)
+  get_property(layers GLOBAL PROPERTY DH_ENGINE_LAYERS)
+  foreach(dep ${deps})
+    if(dep MATCHES "^dh_" AND NOT dep IN_LIST layers)
+      message(FATAL_ERROR "Engine layer ${name} names ${dep}, which is not an engine layer "
+                          "declared before it: a layer depends only on the layers below it")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY DH_ENGINE_LAYERS ${name})
+  # One line of the table the layer_includes test reads: NAME|DIR|DEP,DEP...
+  string(REPLACE ";" "," dep_row "${deps}")
+  set_property(GLOBAL APPEND_STRING PROPERTY DH_ENGINE_LAYER_TABLE "${name}|${dir}|${dep_row}\n")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})

@@ -73,7 +73,7 @@ void UseShippedTermsWithoutUserList(const DataDir& dir, ScanRequest& request) {
 // The search list REQUEST would load when it is there and holds no entry but marker lines and
 // blank ones; else empty. A list that is missing or unreadable is left to the run's message.
 std::string EmptyTermsFile(const DataDir& dir, const ScanRequest& request) {
-  const std::string path = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
+  std::string path = request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file;
   std::error_code ec;
   if (!fs::is_regular_file(platform::PathOf(path), ec)) return {};
   Result<TermTable> table = LoadSearchTerms(path);

@@ -18,12 +18,12 @@ ConsoleBuffer::ConsoleBuffer() {
 
 std::string_view ConsoleBuffer::Row(int row) const {
   int slot = (first_row_ + row) % kRows;
-  return std::string_view(cells_.data() + slot * kColumns, kColumns);
+  return std::string_view(cells_.data() + static_cast<size_t>(slot) * kColumns, kColumns);
 }
 
 char* ConsoleBuffer::RowData(int row) {
   int slot = (first_row_ + row) % kRows;
-  return cells_.data() + slot * kColumns;
+  return cells_.data() + static_cast<size_t>(slot) * kColumns;
 }
 
 void ConsoleBuffer::Write(std::string_view text) {

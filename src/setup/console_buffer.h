@@ -52,7 +52,7 @@ class ConsoleBuffer : public TextSink {
   void NewLine();
   void ReportChange();
 
-  std::array<char, kColumns * kRows> cells_;
+  std::array<char, size_t{kColumns} * kRows> cells_;
   int first_row_ = 0;  // ring slot that holds screen row 0
   int cursor_column_ = 0;
   int cursor_row_ = 0;

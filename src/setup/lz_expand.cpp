@@ -15,7 +15,7 @@ namespace datehunt::setup {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = size_t{64} * 1024;
 constexpr unsigned kWindowMask = 4095;
 constexpr unsigned kWindowStart = 4096 - 16;
 constexpr char kModeA = 'A';

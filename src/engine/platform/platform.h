@@ -227,6 +227,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The value of the environment variable NAME; empty when it is not set.
 std::string EnvironmentValue(const char* name);
 
+// The system's text for the error number ERROR, as strerror gives it, but safe on any thread.
+std::string ErrorText(int error);
+
 // Whether STREAM is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 

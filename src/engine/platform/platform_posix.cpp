@@ -614,6 +614,25 @@ std::string EnvironmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
+namespace {
+
+// strerror_r is either the GNU one, which returns the text, or the XSI one, which fills the
+// buffer and returns 0: each overload takes what one of them returns.
+[[maybe_unused]] const char* StrerrorText(const char* text, const char*) {
+  return text;
+}
+[[maybe_unused]] const char* StrerrorText(int status, const char* buffer) {
+  return status == 0 ? buffer : nullptr;
+}
+
+}  // namespace
+
+std::string ErrorText(int error) {
+  std::array<char, 256> buffer{};
+  const char* text = StrerrorText(strerror_r(error, buffer.data(), buffer.size()), buffer.data());
+  return text != nullptr ? text : "Unknown error " + std::to_string(error);
+}
+
 bool IsTerminal(std::FILE* stream) {
   return isatty(fileno(stream)) != 0;
 }

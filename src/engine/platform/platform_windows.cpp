@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -553,6 +554,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 std::string EnvironmentValue(const char* name) {
   const wchar_t* value = _wgetenv(Wide(name).c_str());
   return value != nullptr ? Utf8(value) : "";
+}
+
+std::string ErrorText(int error) {
+  std::array<char, 256> buffer{};
+  if (strerror_s(buffer.data(), buffer.size(), error) != 0) return "Unknown error";
+  return buffer.data();
 }
 
 bool IsTerminal(std::FILE* stream) {

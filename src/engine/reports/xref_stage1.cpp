@@ -402,7 +402,7 @@ std::optional<Result<uint64_t>> MapRecordReader::Read(const WholeNames& names, s
   }
   if (reader.error() != 0) {
     return Result<uint64_t>(Error{"Cannot read " + std::string(kScanReportFile) + ": " +
-                                  std::strerror(reader.error()) + ". Ending Run."});
+                                  platform::ErrorText(reader.error()) + ". Ending Run."});
   }
   return Result<uint64_t>(join.hits());
 }

@@ -920,7 +920,7 @@ class ParallelScan {
       slot.stream.Clear();
       slot.scan = FileScan{};
       slot.scan.opened = true;
-      slot.scan.read_error = "Cannot scan " + name + ": " + std::strerror(ENOMEM);
+      slot.scan.read_error = "Cannot scan " + name + ": " + platform::ErrorText(ENOMEM);
     }
   }
 
@@ -949,7 +949,7 @@ class ParallelScan {
       slot.scan = FileScan{};
       slot.scan.opened = true;
       slot.scan.read_error =
-          err < 0 ? ChangedError(name) : "Cannot read " + name + ": " + std::strerror(err);
+          err < 0 ? ChangedError(name) : "Cannot read " + name + ": " + platform::ErrorText(err);
     }
     // The chunks before it are taken before it, and each is counted before it is scanned.
     std::unique_lock lock(mutex_);
@@ -1643,7 +1643,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       } else {
         FileScan& part = slot.scan;
         if (whole.read_error.empty() && whole.opened) {
-          if (!part.opened) part.read_error = "Cannot read " + name + ": " + std::strerror(ENOENT);
+          if (!part.opened)
+            part.read_error = "Cannot read " + name + ": " + platform::ErrorText(ENOENT);
           // A file that changed between the reads of two of its chunks.
           if (part.read_error.empty() && !SameStamp(part.stamp, whole.stamp)) {
             part.read_error = ChangedError(name);

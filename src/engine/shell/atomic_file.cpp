@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 
 Error WriteError(const std::string& path, int err) {
-  return Error{"Cannot write " + path + ": " + std::strerror(err)};
+  return Error{"Cannot write " + path + ": " + platform::ErrorText(err)};
 }
 
 std::atomic<AtomicFile::FlushWatcher> flush_watcher{nullptr};

@@ -96,7 +96,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 Error RenameError(const std::string& path, int err) {
-  return Error{"Cannot write " + path + ": " + std::strerror(err)};
+  return Error{"Cannot write " + path + ": " + platform::ErrorText(err)};
 }
 
 std::atomic<CommitStepWatcher> step_watcher{nullptr};

@@ -23,7 +23,7 @@ Result<DirLock> DirLock::Acquire(const std::filesystem::path& dir, std::chrono::
     const int err = platform::TryLockFile(path, handle);
     if (err == 0) return DirLock(handle);
     if (err != EWOULDBLOCK && err != EINTR) {
-      return Error{"Cannot lock " + path + ": " + std::strerror(err)};
+      return Error{"Cannot lock " + path + ": " + platform::ErrorText(err)};
     }
     if (std::chrono::steady_clock::now() >= deadline) return Error{BusyMessage(dir)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -75,7 +75,7 @@ std::string LineReader::ErrorText(std::string_view path) const {
   std::string text = "Cannot read ";
   text.append(path);
   text.append(": ");
-  text.append(std::strerror(error_ != 0 ? error_ : EIO));
+  text.append(platform::ErrorText(error_ != 0 ? error_ : EIO));
   return text;
 }
 

@@ -58,9 +58,9 @@ std::string OpenFailureReason(int error) {
     case kErrorNameHoldsLineEnd:
       return "its name holds a line end, which the one-line records of the reports cannot keep";
     case 0:
-      return std::strerror(ENOENT);
+      return platform::ErrorText(ENOENT);
     default:
-      return std::strerror(error);
+      return platform::ErrorText(error);
   }
 }
 

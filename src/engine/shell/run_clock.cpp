@@ -42,7 +42,7 @@ std::string RunDateYYMMDD() {
   if (!from_environment) t = std::time(nullptr);
   const std::tm tm = platform::CalendarTime(t, from_environment);
   return Digits(static_cast<uint64_t>(tm.tm_year % 100), 2) +
-         Digits(static_cast<uint64_t>(tm.tm_mon + 1), 2) +
+         Digits(static_cast<uint64_t>(tm.tm_mon) + 1, 2) +
          Digits(static_cast<uint64_t>(tm.tm_mday), 2);
 }
 

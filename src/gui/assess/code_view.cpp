@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 

@@ -11,7 +11,7 @@
 
 #include "engine/assess/program_launch.h"
 #include "engine/shell/list_file.h"
-#include "gui/shell/program_start.h"
+#include "gui/app/program_start.h"
 
 namespace datehunt {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string_view>
 
-#include "gui/shell/gui_context.h"
+#include "gui/app/gui_context.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <QPageLayout>
 #include <cstdint>
 
-#include "gui/shell/gui_context.h"
+#include "gui/app/gui_context.h"
 
 class QLineEdit;
 class QListWidget;

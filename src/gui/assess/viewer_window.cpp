@@ -24,9 +24,9 @@
 #include "engine/shell/open_failure.h"
 #include "engine/source/source_format.h"
 #include "engine/source/source_reader.h"
+#include "gui/app/forms.h"
+#include "gui/app/program_start.h"
 #include "gui/assess/code_view.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/program_start.h"
 
 namespace datehunt {
 
@@ -164,7 +164,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   connect(find_, &QLineEdit::returnPressed, this, [this] { FindText(false); });
   connect(next_hit, &QPushButton::clicked, this, [this] { StepHit(false); });
   connect(previous_hit, &QPushButton::clicked, this, [this] { StepHit(true); });
-  const auto shortcut = [this](QKeySequence keys, auto action) {
+  const auto shortcut = [this](const QKeySequence& keys, auto action) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
   };
   shortcut(QKeySequence(Qt::Key_F3), [this] { FindText(false); });

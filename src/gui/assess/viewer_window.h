@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/shell/shared_items.h"
-#include "gui/shell/gui_context.h"
+#include "gui/app/gui_context.h"
 
 class QComboBox;
 class QLabel;

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "gui/app/forms.h"
 #include "gui/dialogs/entry_list.h"
-#include "gui/shell/forms.h"
 
 namespace datehunt {
 

@@ -8,7 +8,7 @@
 
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/list_file.h"
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 namespace {

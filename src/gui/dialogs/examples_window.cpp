@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "engine/shell/data_dir.h"
 #include "engine/shell/list_file.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
 #include "gui/dialogs/entry_list.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
 
 namespace datehunt {
 namespace {

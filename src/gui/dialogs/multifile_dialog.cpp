@@ -15,10 +15,10 @@
 #include <algorithm>
 
 #include "engine/shell/data_dir.h"
+#include "gui/app/file_boxes.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
 #include "gui/dialogs/entry_list.h"
-#include "gui/shell/file_boxes.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
 
 namespace datehunt {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/shared_items.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
 
 namespace datehunt {
 namespace {

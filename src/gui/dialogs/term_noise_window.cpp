@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 

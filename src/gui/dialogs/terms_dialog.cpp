@@ -12,11 +12,11 @@
 #include "engine/scan/term_noise.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/data_dir.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
 #include "gui/dialogs/entry_field.h"
 #include "gui/dialogs/entry_list.h"
 #include "gui/dialogs/term_noise_window.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
 
 namespace datehunt {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/reports/report_tables.h"
-#include "gui/shell/gui_context.h"
+#include "gui/app/gui_context.h"
 
 class QLabel;
 class QTableWidget;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/shell/worker_run.h"
+#include "gui/app/worker_run.h"
 
 namespace datehunt {
 

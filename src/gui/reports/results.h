@@ -8,7 +8,7 @@
 
 #include "engine/reports/scan_report.h"
 #include "engine/shell/result.h"
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 

@@ -5,7 +5,7 @@
 #include <QPageLayout>
 #include <initializer_list>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 class QToolButton;
 class QWidget;

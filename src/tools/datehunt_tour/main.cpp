@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/shell/data_dir.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
-#include "gui/shell/main_window.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
+#include "gui/app/main_window.h"
 #include "tools/datehunt_tour/screenshot_tour.h"
 
 int main(int argc, char** argv) {

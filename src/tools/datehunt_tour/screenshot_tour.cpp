@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTextStream>
 
+#include "gui/app/forms.h"
+#include "gui/app/main_window.h"
 #include "gui/reports/results.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/main_window.h"
 
 namespace datehunt {
 

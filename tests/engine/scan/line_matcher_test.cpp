@@ -84,7 +84,7 @@ std::string RandomText(std::mt19937& gen, std::string_view alphabet, size_t max_
 
 TEST(LineMatcher, SameHitsAsTheReferenceOnRandomLines) {
   std::mt19937 gen(20261223);
-  const std::string line_alphabet = std::string("ABCabc-1 .\t\x1F\xC3", 14);
+  const std::string line_alphabet = std::string("ABCabc-1 .\t\x1F\xC3\0", 14);  // a NUL too
   const std::string word_alphabet = "ABC1-\xC3";
   for (int round = 0; round < 12; ++round) {
     TermTable plain;

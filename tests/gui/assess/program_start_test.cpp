@@ -1,7 +1,7 @@
 // Starting an outside program (the spreadsheet program, the editor, the browser) and telling the
 // user how it went: a program is watched for a moment without blocking the window, and one that
 // cannot start, or that gives up at once, is reported with its own words.
-#include "gui/shell/program_start.h"
+#include "gui/app/program_start.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -183,11 +183,13 @@ TEST(SetUpWindows, EveryCaptionedButtonHasAnAccessKey) {
       {"DHFILE", [](GuiContext& c) { return std::make_unique<MultifileDialog>(c, nullptr); }},
       {"DHOPT", [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); }},
   };
-  for (const auto& [name, make] : windows) {
+  for (const auto& [form, make] : windows) {
     test::GuiHome home;
     const QString cwd = QDir::currentPath();
     std::unique_ptr<QDialog> window = make(home.context);
     std::map<QKeySequence, QString> owners;
+    // The lambda below captures this copy: clang 14 cannot capture a structured binding.
+    const char* const name = form;
     auto claim = [&](const QString& caption) {
       const QKeySequence key = QKeySequence::mnemonic(caption);
       if (key.isEmpty()) return;

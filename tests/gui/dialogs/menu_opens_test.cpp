@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QDir>
 
+#include "gui/app/main_window.h"
 #include "gui/dialogs/dialogs_support.h"
-#include "gui/shell/main_window.h"
 
 namespace datehunt {
 namespace {

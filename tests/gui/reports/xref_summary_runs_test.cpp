@@ -9,8 +9,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "gui/app/main_window.h"
 #include "gui/reports/xref_window_support.h"
-#include "gui/shell/main_window.h"
 
 namespace datehunt {
 namespace {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/shell/gui_context.h"
+#include "gui/app/gui_context.h"
 #include "support/test_support.h"
 
 namespace datehunt::test {

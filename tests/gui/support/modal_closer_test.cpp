@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 #include "gui/support/gui_test_support.h"
 
 namespace datehunt {

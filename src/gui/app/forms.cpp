@@ -1,4 +1,4 @@
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -484,7 +484,7 @@ PrintResult PrintAndConfirm(QWidget* window, std::initializer_list<QWidget*> hid
   if (main_window != nullptr) main_window->statusBar()->clearMessage();
   if (status != nullptr) status->clear();
   for (QWidget* w : hidden) w->setVisible(false);
-  const PrintResult result = print();
+  PrintResult result = print();
   for (QWidget* w : hidden) w->setVisible(true);
   if (!result.ok) {
     ShowMessage(window, result.error, window->windowTitle());

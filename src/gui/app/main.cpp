@@ -6,9 +6,9 @@
 
 #include "engine/shell/data_dir.h"
 #include "engine/shell/dir_lock.h"
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
-#include "gui/shell/main_window.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
+#include "gui/app/main_window.h"
 
 namespace {
 

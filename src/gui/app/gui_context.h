@@ -9,7 +9,7 @@
 #include "engine/shell/shared_items.h"
 #include "engine/source/copybook.h"
 #include "engine/source/source_format.h"
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 

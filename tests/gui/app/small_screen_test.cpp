@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/app/main_window.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
@@ -28,7 +29,6 @@
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/reports/xref_window_support.h"
-#include "gui/shell/main_window.h"
 
 namespace datehunt {
 namespace {

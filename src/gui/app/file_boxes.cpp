@@ -1,4 +1,4 @@
-#include "gui/shell/file_boxes.h"
+#include "gui/app/file_boxes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 namespace datehunt {
 

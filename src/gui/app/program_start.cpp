@@ -1,4 +1,4 @@
-#include "gui/shell/program_start.h"
+#include "gui/app/program_start.h"
 
 #include <QFile>
 #include <QPointer>

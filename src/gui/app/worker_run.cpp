@@ -1,4 +1,4 @@
-#include "gui/shell/worker_run.h"
+#include "gui/app/worker_run.h"
 
 #include <QMetaObject>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/forms.h"
-#include "gui/shell/gui_context.h"
-#include "gui/shell/worker_run.h"
+#include "gui/app/forms.h"
+#include "gui/app/gui_context.h"
+#include "gui/app/worker_run.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "gui/shell/forms.h"
+#include "gui/app/forms.h"
 
 #include <gtest/gtest.h>
 

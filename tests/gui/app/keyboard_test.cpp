@@ -1,5 +1,6 @@
-// The keyboard of every window of the shell, reports and assessment: Tab walks the controls in
-// form order, access keys are unique within a window, and a label's access key reaches its field.
+// The keyboard of the main window and of every window of the reports and the assessment: Tab
+// walks the controls in form order, access keys are unique within a window, and a label's access
+// key reaches its field.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,12 +21,12 @@
 
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
+#include "gui/app/main_window.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
-#include "gui/shell/main_window.h"
 #include "gui/support/gui_test_support.h"
 
 namespace datehunt {

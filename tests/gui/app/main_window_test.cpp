@@ -1,4 +1,4 @@
-#include "gui/shell/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@
 #include "engine/scan/term_table.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
+#include "gui/app/file_boxes.h"
 #include "gui/assess/viewer_window.h"
-#include "gui/shell/file_boxes.h"
 #include "gui/support/gui_test_support.h"
 #include "support/scan_report_builder.h"
 

@@ -1,4 +1,4 @@
-#include "gui/shell/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +30,8 @@
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/list_file.h"
 #include "engine/shell/run_clock.h"
+#include "gui/app/file_boxes.h"
+#include "gui/app/program_start.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
@@ -42,8 +44,6 @@
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
-#include "gui/shell/file_boxes.h"
-#include "gui/shell/program_start.h"
 
 namespace datehunt {
 

@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
+#include "gui/app/main_window.h"
 #include "gui/assess/stats_window.h"
 #include "gui/dialogs/help_window.h"
 #include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/reports/xref_window_support.h"
-#include "gui/shell/main_window.h"
 
 namespace datehunt {
 namespace {
