@@ -320,17 +320,15 @@ std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
   return pieces;
 }
 
-// ScanFile with ScanLine: scans the file NAME into RECORDS (its heading, its hits and its
-// statistics record) and, with a hit stream, STREAM, calling STARTED with how it is read once
-// the file is open and handing the records to FLUSH, which takes what it writes out of them and
+// Scans the file NAME into RECORDS (its heading, its hits and its statistics record) and, with a
+// hit stream, STREAM, handing the records to FLUSH, which takes what it writes out of them and
 // returns the size they may grow to before the next call, whenever they grow past that size
 // (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
 // given, is the part of the file to scan. MARKS: what the walk told of the name.
-template <typename Started, typename Flush>
+template <typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
                   const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
-                  Started&& started, Flush&& flush, const ChunkLines* chunk = nullptr,
-                  const FeedMarks& marks = {}) {
+                  Flush&& flush, const ChunkLines* chunk = nullptr, const FeedMarks& marks = {}) {
   FileScan result;
   std::optional<HitStream::FileHits> file_hits;
   if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
@@ -374,7 +372,6 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   facts.encoding = reader->EncodingText();
   facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
-  started(facts);
   if (file_hits) {
     file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
     file_hits->ReadAs(facts.format);
@@ -598,6 +595,7 @@ struct Slot {
   bool handed = false;
   uint64_t report_mark = 0;
   uint64_t csv_mark = 0;
+  bool stream_begun = false;      // bytes of the file were written to the hit stream already
   size_t held = 0;                // bytes of records kept in memory; guarded by ParallelScan::mutex
   std::atomic<bool> done{false};  // set under ParallelScan::mutex
 };
@@ -812,6 +810,7 @@ class ParallelScan {
     slot.stream_spill.Reset();
     slot.scan = {};
     slot.handed = false;
+    slot.stream_begun = false;
     bool wake;
     {
       std::lock_guard lock(mutex_);
@@ -907,7 +906,7 @@ class ParallelScan {
       if (slot.scan.read_error.empty()) {
         slot.scan = ScanFile(
             name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
-            slot.records, slot.stream, [](const SourceFacts&) {},
+            slot.records, slot.stream,
             [&](FileRecords& r, StreamFileRecords& stream) {
               before_flush();
               return Flush(i, slot, r, stream);
@@ -963,12 +962,11 @@ class ParallelScan {
     return chunk;
   }
 
-  // The records of file I, in SLOT, grew large: the next file to write hands them to the writers,
-  // another keeps them up to kHeldBytes and then waits until it is the next one. The size its
+  // The records of file I, in SLOT, grew large: the next file to write hands them to the writers
+  // and the hit stream, another spills them and keeps what cannot be spilled. The size its
   // records may grow to before the next call.
   size_t Flush(size_t i, Slot& slot, FileRecords& r, StreamFileRecords& stream) {
-    if (slot.stream_spill.Write(stream.text)) stream.text.clear();
-    if (outputs_ == nullptr) return kFlushBytes;
+    HitStream* const hit_stream = settings_.stream;
     if (!slot.handed) {
       bool next;
       {
@@ -976,20 +974,37 @@ class ParallelScan {
         next = released_ == i;
       }
       if (!next) {
-        if (slot.report_spill.Write(r.report)) r.report.clear();
-        if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+        if (slot.stream_spill.Write(stream.text)) stream.text.clear();
+        if (outputs_ != nullptr) {
+          if (slot.report_spill.Write(r.report)) r.report.clear();
+          if (slot.csv_spill.Write(r.csv)) r.csv.clear();
+        }
         // Without a temporary file the records stay in memory.
         return r.size() + stream.text.size() + kFlushBytes;
       }
-      // Every earlier piece is written, and nothing else is handed until this one is done.
+      // Every earlier piece is written, and nothing else is written until this one is done: the
+      // run's thread waits for it.
       slot.handed = true;
-      slot.report_mark = outputs_->report().Mark();
-      slot.csv_mark = outputs_->csv().Mark();
-      slot.report_spill.CopyTo([&](std::string_view b) { outputs_->report().Write(b); });
-      slot.csv_spill.CopyTo([&](std::string_view b) { outputs_->csv().Write(b); });
+      if (outputs_ != nullptr) {
+        slot.report_mark = outputs_->report().Mark();
+        slot.csv_mark = outputs_->csv().Mark();
+        slot.report_spill.CopyTo([&](std::string_view b) { outputs_->report().Write(b); });
+        slot.csv_spill.CopyTo([&](std::string_view b) { outputs_->csv().Write(b); });
+      }
+      if (hit_stream != nullptr && !slot.stream_spill.empty()) {
+        slot.stream_begun = true;
+        slot.stream_spill.CopyTo([&](std::string_view b) { hit_stream->Write(b); });
+      }
     }
-    outputs_->report().Hand(r.report);
-    outputs_->csv().Hand(r.csv);
+    if (outputs_ != nullptr) {
+      outputs_->report().Hand(r.report);
+      outputs_->csv().Hand(r.csv);
+    }
+    if (hit_stream != nullptr && !stream.text.empty()) {
+      hit_stream->Write(stream.text);
+      slot.stream_begun = true;
+    }
+    stream.text.clear();
     return kFlushBytes;
   }
 
@@ -1040,7 +1055,7 @@ class Run {
     return EndRun(ScanEnd::kError);
   }
   // The events of one file, told when its records are written.
-  void FileDone(const std::string& name, const FileScan& scan, uint64_t hits, bool started) {
+  void FileDone(const std::string& name, const FileScan& scan, uint64_t hits) {
     SourceRecord& source = record_.sources.emplace_back();
     source.name = name;
     source.opened = scan.opened;
@@ -1048,7 +1063,7 @@ class Run {
       observer_.Progress(
           " " + (scan.open_failure.empty() ? OpenFailureText(name, ENOENT) : scan.open_failure));
     } else if (!scan.read_error.empty()) {
-      if (!started) observer_.FileStarted(name);
+      observer_.FileStarted(name);
       ++totals_.files_unreadable;
       observer_.Progress(" " + scan.read_error);
     } else {
@@ -1059,10 +1074,8 @@ class Run {
       const size_t record_at = formats_.size();
       formats_.append(ScanFormatRecord(name, scan.facts));
       EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
-      if (!started) {
-        observer_.FileRead(name, scan.facts);
-        observer_.FileStarted(name);
-      }
+      observer_.FileRead(name, scan.facts);
+      observer_.FileStarted(name);
       ++totals_.files_scanned;
       totals_.lines += scan.lines;
       totals_.hits += hits;
@@ -1174,13 +1187,12 @@ class CopyRounds {
     for (auto& [book, work] : works) {
       FileRecords scratch;
       StreamFileRecords no_stream;
-      FileScan scan = ScanFile(
-          a.files[book].name, quiet, matcher, &work, scratch, no_stream, [](const SourceFacts&) {},
-          [](FileRecords& r, StreamFileRecords& st) {
-            r.ClearText();
-            st.text.clear();
-            return kFlushBytes;
-          });
+      FileScan scan = ScanFile(a.files[book].name, quiet, matcher, &work, scratch, no_stream,
+                               [](FileRecords& r, StreamFileRecords& st) {
+                                 r.ClearText();
+                                 st.text.clear();
+                                 return kFlushBytes;
+                               });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
       a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
     }
@@ -1520,8 +1532,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
                  chunk_bytes, !request.copybooks.enabled());
   } else {
     std::vector<Piece> pieces;
-    if (jobs > 1 && !files->empty() && !request.copybooks.enabled()) {
-      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, files->size()));
+    if (!request.copybooks.enabled()) {
+      const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(files->size(), 1, jobs));
       pieces =
           PiecesOf(*files, can_split(nullptr) ? SizesOf(*files, threads) : std::vector<uint64_t>(),
                    chunk_bytes);
@@ -1529,112 +1541,27 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     listed.emplace(std::move(*files), std::move(pieces));
   }
   if (outputs) outputs->StartWriters();
-  // The records of consecutive files are gathered and written in pieces of kFlushBytes. Those of
-  // the file being read begin at the marks: in the report and its comma-delimited copy, where
-  // their writers stand, and in the whole names; a read error drops them from there on.
-  FileRecords records;
-  StreamFileRecords stream_records;
-  uint64_t report_mark = 0;
-  uint64_t csv_mark = 0;
-  size_t names_mark = 0;
-  bool stream_begun = false;  // bytes of the file being read were handed to the stream
-  auto flush = [&](FileRecords& r, StreamFileRecords& st) -> size_t {
-    if (outputs) {
-      outputs->report().Hand(r.report);
-      outputs->csv().Hand(r.csv);
-      outputs->stats().Write(r.stats);
-      outputs->names().Write(std::string_view(r.names).substr(0, names_mark));
-    }
-    r.report.clear();
-    r.csv.clear();
-    r.stats.clear();
-    r.names.erase(0, names_mark);
-    names_mark = 0;
-    if (stream != nullptr && !st.text.empty()) {
-      stream->Write(st.text);
-      stream_begun = true;
-    }
-    st.text.clear();
-    return kFlushBytes;
-  };
-  // Drops what WRITER and PENDING, the bytes not handed to it yet, hold from MARK on.
-  auto drop_from = [](OutputWriter& writer, std::string& pending, uint64_t mark) {
-    const uint64_t handed = writer.Mark();
-    if (mark >= handed) {
-      pending.resize(static_cast<size_t>(mark - handed));
-    } else {
-      writer.DropFrom(mark);
-      pending.clear();
-    }
-  };
   // Walked files left out by the binary-file test of their scan.
   size_t binary_files = 0;
   // Scans the files of FEED in order, with WORKS (one for each name) when given, and writes
   // their records; DONE gets each file's name, scan and hits once they are written. Nullopt, or
-  // the early end.
+  // the early end. One job is the same pool with one worker.
   using Done = std::function<void(size_t, const std::string&, FileScan&, uint64_t)>;
   auto scan_feed = [&](ScanFeed& feed, const std::vector<CopyWork>* works,
                        const Done& done) -> std::optional<ScanEnd> {
     // A walk's names are counted as they come.
     const bool fed_by_walk = walk.has_value() && &feed == &*listed;
-    unsigned workers = 1;
-    if (jobs > 1) {
-      workers = fed_by_walk ? jobs : static_cast<unsigned>(std::min<size_t>(jobs, feed.pieces()));
-    }
+    const unsigned workers =
+        fed_by_walk ? jobs : static_cast<unsigned>(std::clamp<size_t>(feed.pieces(), 1, jobs));
     std::string name;
     FeedMarks marks;
-    if (workers <= 1) {
-      for (size_t i = 0; feed.GetName(i, name, marks); ++i) {
-        if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
-        if (outputs) {
-          report_mark = outputs->report().Mark() + records.report.size();
-          csv_mark = outputs->csv().Mark() + records.csv.size();
-        }
-        names_mark = records.names.size();
-        stream_begun = false;
-        FileScan scan = ScanFile(
-            name, settings, matcher, works == nullptr ? nullptr : &(*works)[i], records,
-            stream_records,
-            [&](const SourceFacts& facts) {
-              observer.FileRead(name, facts);
-              observer.FileStarted(name);
-            },
-            flush, nullptr, marks);
-        if (scan.cancelled) return ScanEnd::kCancelled;
-        if (scan.binary) {
-          ++binary_files;
-          continue;
-        }
-        if (!scan.read_error.empty()) {
-          if (outputs) {
-            drop_from(outputs->report(), records.report, report_mark);
-            drop_from(outputs->csv(), records.csv, csv_mark);
-          }
-          records.names.resize(names_mark);
-          records.hits = 0;
-          if (stream != nullptr) stream->FileFailed(name, scan.read_error, stream_begun);
-        } else if (stream != nullptr) {
-          stream->Write(stream_records.text);
-          stream->FileDone(stream_records);
-        }
-        stream_records.Clear();
-        run.FileDone(name, scan, records.hits, true);
-        done(i, name, scan, records.hits);
-        records.hits = 0;
-        if (records.size() > kFlushBytes) {
-          if (outputs) outputs->Append(records);
-          records.ClearText();
-        }
-      }
-      if (outputs) outputs->Append(records);
-      records.ClearText();
-      return std::nullopt;
-    }
     ParallelScan scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
     // The file of the pieces seen so far: its scan, its hits and its line of the whole names;
     // its records begin at the marks.
     FileScan whole;
     uint64_t hits = 0;
+    uint64_t report_mark = 0;
+    uint64_t csv_mark = 0;
     std::string name_line;
     Piece piece;
     for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
@@ -1680,7 +1607,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
           slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
         }
-        if (stream != nullptr) {
+        if (stream != nullptr && !slot.handed) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
         if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
@@ -1706,9 +1633,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           outputs->stats().Write(end.stats);
         }
         if (stream != nullptr && whole.opened && !whole.read_error.empty()) {
-          stream->FileFailed(name, whole.read_error, false);
+          stream->FileFailed(name, whole.read_error, slot.stream_begun);
         }
-        run.FileDone(name, whole, hits, false);
+        run.FileDone(name, whole, hits);
         done(piece.file, name, whole, hits);
       }
       scan.Release(p);
@@ -1720,12 +1647,9 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto scan_files = [&](const std::vector<std::string>& names, const std::vector<CopyWork>* works,
                         const Done& done) -> std::optional<ScanEnd> {
     // Large files are split where every line is matched on its own and read as it is.
-    std::vector<Piece> pieces;
-    if (jobs > 1 && !names.empty()) {
-      const unsigned threads = static_cast<unsigned>(std::min<size_t>(jobs, names.size()));
-      pieces = PiecesOf(names, can_split(works) ? SizesOf(names, threads) : std::vector<uint64_t>(),
-                        chunk_bytes);
-    }
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(names.size(), 1, jobs));
+    std::vector<Piece> pieces = PiecesOf(
+        names, can_split(works) ? SizesOf(names, threads) : std::vector<uint64_t>(), chunk_bytes);
     ScanFeed feed(names, std::move(pieces));
     return scan_feed(feed, works, done);
   };
