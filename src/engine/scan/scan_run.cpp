@@ -761,15 +761,21 @@ class FeedWalk {
 
 class ParallelScan {
  public:
-  // Scans PIECES of FILES in order. OUTPUTS, when given, are where the records go: the worker of
-  // the next piece to write hands its records to their writers as they grow.
+  // Scans the pieces of FEED in order with WORKERS workers. OUTPUTS, when given, are where the
+  // records go: the worker of the next piece to write hands its records to their writers as they
+  // grow. One worker is the thread that waits for the pieces: Wait scans each piece itself, so
+  // that one job costs no hand-over between threads per file.
   ParallelScan(ScanFeed& feed, const std::vector<CopyWork>* works, const RunSettings& settings,
                const LineMatcher& matcher, unsigned workers, ScanOutputs* outputs)
       : feed_(feed),
         works_(works),
         settings_(settings),
         outputs_(outputs),
-        slots_(kWindowFilesPerWorker * workers) {
+        slots_(kWindowFilesPerWorker * std::max(workers, 1u)) {
+    if (workers <= 1) {
+      own_matcher_.emplace(matcher);
+      return;
+    }
     for (unsigned w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, m = matcher]() mutable { Work(m); });
@@ -794,11 +800,54 @@ class ParallelScan {
   // Waits for file I, in file order, and returns its slot; Release(I) hands it back.
   Slot& Wait(size_t i) {
     Slot& slot = slots_[i % slots_.size()];
+    if (own_matcher_) {
+      Piece piece;
+      std::string name;
+      FeedMarks marks;
+      if (feed_.GetPiece(i, piece, name, marks)) {
+        Scan(i, piece, name, marks, slot, *own_matcher_, [] {});
+      }
+      return slot;
+    }
     if (slot.done.load(std::memory_order_acquire)) return slot;
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return slot.done.load(std::memory_order_relaxed); });
     return slot;
   }
+  // The records of finished files are gathered and handed to the writers in pieces of about
+  // kFlushBytes, on the run's thread, or by the worker of the next piece to write before it
+  // hands its own. KEEP takes RECORDS' bytes, in file order.
+  void Keep(FileRecords& records) {
+    if (pending_.size() + records.size() > kFlushBytes) {
+      outputs_->Append(pending_);
+      if (records.size() > kFlushBytes / 2) return outputs_->Append(records);
+    }
+    pending_.report.append(records.report);
+    pending_.csv.append(records.csv);
+    pending_.stats.append(records.stats);
+    pending_.names.append(records.names);
+    records.ClearText();
+  }
+  // Where the records kept next begin in the report and its comma-delimited copy.
+  uint64_t ReportMark() const { return outputs_->report().Mark() + pending_.report.size(); }
+  uint64_t CsvMark() const { return outputs_->csv().Mark() + pending_.csv.size(); }
+  // Drops every record from the marks on, kept or handed.
+  void DropFrom(uint64_t report_mark, uint64_t csv_mark) {
+    DropFrom(outputs_->report(), pending_.report, report_mark);
+    DropFrom(outputs_->csv(), pending_.csv, csv_mark);
+  }
+  // The report and comma-delimited records that SLOT spilled, after those kept.
+  void WriteSpills(Slot& slot) {
+    if (slot.report_spill.empty() && slot.csv_spill.empty()) return;
+    outputs_->Append(pending_);
+    slot.report_spill.CopyTo([&](std::string_view b) { outputs_->report().Write(b); });
+    slot.csv_spill.CopyTo([&](std::string_view b) { outputs_->csv().Write(b); });
+  }
+  // Hands the records kept to the writers.
+  void Drain() {
+    if (outputs_ != nullptr) outputs_->Append(pending_);
+  }
+
   void Release(size_t i) {
     Slot& slot = slots_[i % slots_.size()];
     slot.records.Clear();
@@ -986,6 +1035,8 @@ class ParallelScan {
       // run's thread waits for it.
       slot.handed = true;
       if (outputs_ != nullptr) {
+        // The run's thread keeps no record while it waits for this piece.
+        outputs_->Append(pending_);
         slot.report_mark = outputs_->report().Mark();
         slot.csv_mark = outputs_->csv().Mark();
         slot.report_spill.CopyTo([&](std::string_view b) { outputs_->report().Write(b); });
@@ -1010,6 +1061,17 @@ class ParallelScan {
 
   static constexpr uint64_t kNotCounted = UINT64_MAX;
 
+  // Drops what WRITER and KEPT, the bytes not handed to it yet, hold from MARK on.
+  static void DropFrom(OutputWriter& writer, std::string& kept, uint64_t mark) {
+    const uint64_t handed = writer.Mark();
+    if (mark >= handed) {
+      kept.resize(static_cast<size_t>(mark - handed));
+    } else {
+      writer.DropFrom(mark);
+      kept.clear();
+    }
+  }
+
   // Whether N more pieces may be taken; under mutex_.
   bool RoomFor(size_t n) const {
     return next_ + n <= released_ + slots_.size() && held_ < kWindowBytes;
@@ -1026,6 +1088,10 @@ class ParallelScan {
   const RunSettings& settings_;
   ScanOutputs* outputs_;
   std::vector<Slot> slots_;
+  std::optional<LineMatcher> own_matcher_;
+  // The records of finished files not handed to the writers yet: written by the run's thread,
+  // and by the worker of the next piece to write while the run's thread waits for it.
+  FileRecords pending_;  // with one worker: that of the waiting thread
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable space_;
@@ -1576,8 +1642,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       if (piece.chunk == 0) {
         hits = 0;
         if (outputs) {
-          report_mark = slot.handed ? slot.report_mark : outputs->report().Mark();
-          csv_mark = slot.handed ? slot.csv_mark : outputs->csv().Mark();
+          report_mark = slot.handed ? slot.report_mark : scan.ReportMark();
+          csv_mark = slot.handed ? slot.csv_mark : scan.CsvMark();
         }
       }
       if (piece.chunks == 1) {
@@ -1603,10 +1669,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       hits += slot.records.hits;
       if (whole.read_error.empty()) {
         // The worker of a piece that became the next one to write copied its spills itself.
-        if (outputs && !slot.handed) {
-          slot.report_spill.CopyTo([&](std::string_view b) { outputs->report().Write(b); });
-          slot.csv_spill.CopyTo([&](std::string_view b) { outputs->csv().Write(b); });
-        }
+        if (outputs && !slot.handed) scan.WriteSpills(slot);
         if (stream != nullptr && !slot.handed) {
           slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
         }
@@ -1614,23 +1677,22 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           return run.ErrorEnd("Cannot keep the results of " + name +
                               " in a temporary file. Ending Run.");
         }
-        if (outputs) outputs->Append(slot.records);
+        if (outputs) scan.Keep(slot.records);
         if (stream != nullptr) {
           stream->Write(slot.stream.text);
           stream->FileDone(slot.stream);
         }
       } else if (outputs) {
         // Every record of the file is dropped, those of its earlier chunks too.
-        outputs->report().DropFrom(report_mark);
-        outputs->csv().DropFrom(csv_mark);
+        scan.DropFrom(report_mark, csv_mark);
       }
       if (piece.chunk + 1 == piece.chunks) {
         if (piece.chunks > 1 && outputs && whole.opened && whole.read_error.empty()) {
           FileRecords end;
           end.hits = hits;
           WriteFileStatistics(end, name, whole.lines);
-          outputs->names().Write(name_line);
-          outputs->stats().Write(end.stats);
+          end.names = std::move(name_line);
+          scan.Keep(end);
         }
         if (stream != nullptr && whole.opened && !whole.read_error.empty()) {
           stream->FileFailed(name, whole.read_error, slot.stream_begun);
@@ -1640,6 +1702,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       }
       scan.Release(p);
     }
+    scan.Drain();
     return std::nullopt;
   };
 
