@@ -170,6 +170,7 @@ struct FileScan {
   // as the walk would have left it out, with no records, no events and not counted.
   bool binary = false;
   uint64_t lines = 0;
+  uint64_t hits = 0;
   FileStamp stamp;  // the file's size and modification time when it was opened
   SourceFacts facts;
   std::vector<FoundCopy> copies;
@@ -320,18 +321,17 @@ std::vector<Piece> PiecesOf(const std::vector<std::string>& names,
   return pieces;
 }
 
-// Scans the file NAME into RECORDS (its heading, its hits and its statistics record) and, with a
-// hit stream, STREAM, handing the records to FLUSH, which takes what it writes out of them and
-// returns the size they may grow to before the next call, whenever they grow past that size
-// (kFlushBytes at first). WORK, when given, is what the scan does for copybooks. CHUNK, when
-// given, is the part of the file to scan. MARKS: what the walk told of the name.
+// Scans the file NAME and tells SINK what it finds: how it is read, every line while SINK wants
+// them, each hit, its end, or why it cannot be opened. Whenever the records SINK holds grow past
+// a size (kFlushBytes at first) after a hit, FLUSH takes what it writes out of them and returns
+// the size they may grow to before the next call. WORK, when given, is what the scan does for
+// copybooks. CHUNK, when given, is the part of the file to scan. MARKS: what the walk told of the
+// name.
 template <typename Flush>
 FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& matcher,
-                  const CopyWork* work, FileRecords& records, StreamFileRecords& stream,
-                  Flush&& flush, const ChunkLines* chunk = nullptr, const FeedMarks& marks = {}) {
+                  const CopyWork* work, FileSink& sink, Flush&& flush,
+                  const ChunkLines* chunk = nullptr, const FeedMarks& marks = {}) {
   FileScan result;
-  std::optional<HitStream::FileHits> file_hits;
-  if (s.stream != nullptr) file_hits.emplace(*s.stream, name, stream);
   const bool copybook = work != nullptr && work->copybook;
   const int folder_error = marks.folder_error != 0 ? marks.folder_error
                            : work != nullptr       ? work->folder_error
@@ -349,7 +349,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   }
   if (!reader || !reader->ok()) {
     result.open_failure = OpenFailureText(name, open_error, folder_error != 0);
-    if (file_hits) file_hits->Unreadable(result.open_failure);
+    sink.Unreadable(result.open_failure);
     return result;
   }
   if (reader->binary()) {
@@ -372,17 +372,9 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
   facts.encoding = reader->EncodingText();
   facts.line_ends = reader->LinesText();
   const bool formatted = facts.format != SourceFormat::kWhole;
-  if (file_hits) {
-    file_hits->Opened(FormatText(facts), facts.encoding, facts.line_ends);
-    file_hits->ReadAs(facts.format);
-  }
-  if (file_hits && copybook) file_hits->IncludedBy(work->included_by);
+  sink.Begin(facts);
+  bool lines_wanted = sink.WantsLines();
   SourceLines source_lines(facts.format, s.source);
-  if (s.reports && (chunk == nullptr || chunk->first)) {
-    WriteFileHeading(records, name, s.also_found_line);
-  } else if (s.reports) {
-    ContinueFile(records, name);
-  }
   bool environment_seen = copybook && work->start.environment_seen;
   bool division_seen = copybook && work->start.division_seen;
   std::vector<Hit> hits;
@@ -425,7 +417,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
     if (reader->cut()) {
       if (result.cut_lines++ == 0) result.first_cut_line = line_number;
     }
-    if (file_hits) file_hits->Line(line);
+    if (lines_wanted) lines_wanted = sink.Line(line);
     // Lines before the gate are not matched, but a COPY among them is followed.
     bool gated = false;
     if (s.from_environment_division && !(environment_seen && division_seen)) {
@@ -489,20 +481,14 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
         }
       }
     }
-    if (s.reports && !hits.empty()) MakeHitLine(records.line, line_number, line);
+    if (hits.empty()) continue;
+    const std::string_view raw = reader->utf8() ? reader->raw_line() : std::string_view();
     for (Hit& hit : hits) {
       if (formatted) source_lines.ToLineRanges(line, text, hit);
-      if (s.reports) {
-        WriteHit(records, s.hit_entries[hit.entry], records.line);
-      } else {
-        ++records.hits;
-      }
-      if (file_hits) {
-        file_hits->AddHit(line_number, hit, line,
-                          reader->utf8() ? reader->raw_line() : std::string_view());
-      }
+      sink.AddHit(line_number, hit, line, raw);
     }
-    if (records.size() + stream.text.size() > flush_at) flush_at = flush(records, stream);
+    result.hits += hits.size();
+    if (sink.held() > flush_at) flush_at = flush();
   }
   if (reader->error() != 0) {
     result.read_error = reader->ErrorText(name);
@@ -518,8 +504,7 @@ FileScan ScanFile(const std::string& name, const RunSettings& s, LineMatcher& ma
       if (piece.copy != nullptr) result.copies.push_back({*piece.copy, {}, {}});
     }
   }
-  if (s.reports && chunk == nullptr) WriteFileStatistics(records, name, result.lines);
-  if (file_hits) file_hits->End(result.lines);
+  sink.End(result.lines);
   return result;
 }
 
@@ -953,12 +938,24 @@ class ParallelScan {
       std::optional<ChunkLines> chunk;
       if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
       if (slot.scan.read_error.empty()) {
+        const CopyWork* work = works_ == nullptr ? nullptr : &(*works_)[piece.file];
+        // The sinks of the run's outputs.
+        FileSinks sinks;
+        std::optional<ReportSink> report;
+        std::optional<HitStream::FileHits> stream;
+        if (settings_.reports) {
+          sinks.Add(report.emplace(slot.records, settings_.hit_entries, name,
+                                   settings_.also_found_line, !chunk || chunk->first, !chunk));
+        }
+        if (settings_.stream != nullptr) {
+          sinks.Add(stream.emplace(*settings_.stream, name, slot.stream));
+          if (work != nullptr && work->copybook) stream->IncludedBy(work->included_by);
+        }
         slot.scan = ScanFile(
-            name, settings_, matcher, works_ == nullptr ? nullptr : &(*works_)[piece.file],
-            slot.records, slot.stream,
-            [&](FileRecords& r, StreamFileRecords& stream) {
+            name, settings_, matcher, work, sinks,
+            [&] {
               before_flush();
-              return Flush(i, slot, r, stream);
+              return Flush(i, slot, slot.records, slot.stream);
             },
             chunk ? &*chunk : nullptr, marks);
       }
@@ -1237,10 +1234,8 @@ class CopyRounds {
   // Matches the copybooks of the inclusions with REPLACING that were found only after their
   // copybook had been scanned, reading each such copybook once more, for all of them at once.
   void ReplacedLate(CopyAttribution& a, LineMatcher& matcher) {
-    // The copybook's hits are told already: this reading writes no hit anywhere.
-    RunSettings quiet = settings_;
-    quiet.stream = nullptr;
-    quiet.reports = false;
+    // The copybook's hits are told already: this reading tells them to no sink.
+    const RunSettings& quiet = settings_;
     std::map<size_t, CopyWork> works;  // by copybook, in the order of the scan
     for (ReplacingWork& late : late_) {
       const size_t book = a.inclusions[late.inclusion].copybook;
@@ -1251,14 +1246,9 @@ class CopyRounds {
     late_.clear();
     const size_t first_late = a.replaced.size();
     for (auto& [book, work] : works) {
-      FileRecords scratch;
-      StreamFileRecords no_stream;
-      FileScan scan = ScanFile(a.files[book].name, quiet, matcher, &work, scratch, no_stream,
-                               [](FileRecords& r, StreamFileRecords& st) {
-                                 r.ClearText();
-                                 st.text.clear();
-                                 return kFlushBytes;
-                               });
+      FileSinks none;
+      FileScan scan =
+          ScanFile(a.files[book].name, quiet, matcher, &work, none, [] { return kFlushBytes; });
       a.replaced.insert(a.replaced.end(), scan.replaced.begin(), scan.replaced.end());
       a.deleted.insert(a.deleted.end(), scan.deleted.begin(), scan.deleted.end());
     }
@@ -1666,7 +1656,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         if (whole.cut_lines == 0) whole.first_cut_line = part.first_cut_line;
         whole.cut_lines += part.cut_lines;
       }
-      hits += slot.records.hits;
+      hits += slot.scan.hits;
       if (whole.read_error.empty()) {
         // The worker of a piece that became the next one to write copied its spills itself.
         if (outputs && !slot.handed) scan.WriteSpills(slot);
