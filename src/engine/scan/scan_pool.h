@@ -58,6 +58,10 @@ struct Slot {
   std::atomic<bool> done{false};  // set under ScanPool::mutex
 };
 
+// Records of a finished file up to this size are copied to those kept for the writers; larger
+// ones are handed on as they are.
+constexpr size_t kKeptCopyBytes = 64 << 10;
+
 // Frees the memory of TEXT when it grew past what an ordinary file needs.
 inline void Trim(std::string& text) {
   if (text.capacity() > kFlushBytes / 4) std::string().swap(text);
@@ -75,9 +79,10 @@ class ScanPool {
         works_(works),
         settings_(settings),
         outputs_(outputs),
-        slots_(kWindowFilesPerWorker * std::max(workers, 1u)) {
+        slots_(workers <= 1 ? 1 : kWindowFilesPerWorker * workers) {
     if (workers <= 1) {
       own_matcher_.emplace(matcher);
+      in_place_ = outputs != nullptr;
       return;
     }
     for (unsigned w = 0; w < workers; ++w) {
@@ -109,6 +114,14 @@ class ScanPool {
       std::string name;
       FeedMarks marks;
       if (feed_.GetPiece(i, piece, name, marks)) {
+        if (in_place_) {
+          // The piece's records are built where those kept end: they begin at the marks.
+          slot.handed = true;
+          slot.report_mark = ReportMark();
+          slot.csv_mark = CsvMark();
+          names_mark_ = pending_.names.size();
+          pending_.hits = 0;
+        }
         Scan(i, piece, name, marks, slot, *own_matcher_, [] {});
       }
       return slot;
@@ -121,11 +134,13 @@ class ScanPool {
   // The records of finished files are gathered and handed to the writers in pieces of about
   // kFlushBytes, on the run's thread, or by the worker of the next piece to write before it
   // hands its own. KEEP takes RECORDS' bytes, in file order.
+  // Records of a size worth a hand-over of their own are handed without a copy.
   void Keep(FileRecords& records) {
-    if (pending_.size() + records.size() > kFlushBytes) {
+    if (records.size() >= kKeptCopyBytes) {
       outputs_->Append(pending_);
-      if (records.size() > kFlushBytes / 2) return outputs_->Append(records);
+      return outputs_->Append(records);
     }
+    if (pending_.size() + records.size() > kFlushBytes) outputs_->Append(pending_);
     pending_.report.append(records.report);
     pending_.csv.append(records.csv);
     pending_.stats.append(records.stats);
@@ -139,6 +154,7 @@ class ScanPool {
   void DropFrom(uint64_t report_mark, uint64_t csv_mark) {
     DropFrom(outputs_->report(), pending_.report, report_mark);
     DropFrom(outputs_->csv(), pending_.csv, csv_mark);
+    if (in_place_) pending_.names.resize(names_mark_);
   }
   // The report and comma-delimited records that SLOT spilled, after those kept.
   void WriteSpills(Slot& slot) {
@@ -155,8 +171,11 @@ class ScanPool {
   void Release(size_t i) {
     Slot& slot = slots_[i % slots_.size()];
     slot.records.Clear();
-    Trim(slot.records.report);
-    Trim(slot.records.csv);
+    // The one slot of a single worker keeps its room from file to file.
+    if (slots_.size() > 1) {
+      Trim(slot.records.report);
+      Trim(slot.records.csv);
+    }
     slot.stream.Clear();
     slot.report_spill.Reset();
     slot.csv_spill.Reset();
@@ -258,13 +277,14 @@ class ScanPool {
       if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
       if (slot.scan.read_error.empty()) {
         const CopyWork* work = works_ == nullptr ? nullptr : &(*works_)[piece.file];
+        FileRecords& records = in_place_ ? pending_ : slot.records;
         // The sinks of the run's outputs.
         FileSinks sinks;
         std::optional<ReportSink> report;
         std::optional<HitStream::FileHits> stream;
         if (settings_.reports) {
-          sinks.Add(report.emplace(slot.records, settings_.hit_entries, name,
-                                   settings_.also_found_line, !chunk || chunk->first, !chunk));
+          sinks.Add(report.emplace(records, settings_.hit_entries, name, settings_.also_found_line,
+                                   !chunk || chunk->first, !chunk));
         }
         if (settings_.stream != nullptr) {
           sinks.Add(stream.emplace(*settings_.stream, name, slot.stream));
@@ -274,13 +294,14 @@ class ScanPool {
             name, settings_, matcher, work, sinks,
             [&] {
               before_flush();
-              return Flush(i, slot, slot.records, slot.stream);
+              return Flush(i, slot, records, slot.stream);
             },
             chunk ? &*chunk : nullptr, marks);
       }
     } catch (const std::bad_alloc&) {
-      // The file's records did not fit: it is left out like a file that cannot be read.
-      slot.records.Clear();
+      // The file's records did not fit: it is left out like a file that cannot be read (the
+      // run's thread drops those built in place from the marks on).
+      if (!in_place_) slot.records.Clear();
       slot.stream.Clear();
       slot.scan = FileScan{};
       slot.scan.opened = true;
@@ -407,7 +428,11 @@ class ScanPool {
   std::optional<LineMatcher> own_matcher_;
   // The records of finished files not handed to the writers yet: written by the run's thread,
   // and by the worker of the next piece to write while the run's thread waits for it.
-  FileRecords pending_;  // with one worker: that of the waiting thread
+  FileRecords pending_;
+  // With one worker and the outputs open, each piece's records are built in pending_ itself, the
+  // whole names from names_mark_ on.
+  bool in_place_ = false;
+  size_t names_mark_ = 0;  // with one worker: that of the waiting thread
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable space_;
