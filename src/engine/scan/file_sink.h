@@ -41,6 +41,8 @@ class FileSinks final : public FileSink {
  public:
   // Adds SINK, which must outlive this.
   void Add(FileSink& sink) { sinks_[count_++] = &sink; }
+  // The sink to tell: the one added when there is one, else this.
+  FileSink& Target() { return count_ == 1 ? *sinks_[0] : *this; }
 
   void Begin(const SourceFacts& facts) override {
     for (size_t i = 0; i < count_; ++i) sinks_[i]->Begin(facts);

@@ -291,7 +291,7 @@ class ScanPool {
           if (work != nullptr && work->copybook) stream->IncludedBy(work->included_by);
         }
         slot.scan = ScanFile(
-            name, settings_, matcher, work, sinks,
+            name, settings_, matcher, work, sinks.Target(),
             [&] {
               before_flush();
               return Flush(i, slot, records, slot.stream);
