@@ -87,9 +87,20 @@ struct StreamFileRecords {
 };
 
 class HitStream {
+  // The output formats, one type each (hit_stream.cpp).
+  struct MatchFields;
+  struct ReplacedFields;
+  class StreamFormat;
+  class JsonLinesFormat;
+  class SarifFormat;
+  class CsvFormat;
+
  public:
   // WRITE takes the stream's bytes in order and says whether they were written.
   HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write);
+  ~HitStream();
+  HitStream(const HitStream&) = delete;
+  HitStream& operator=(const HitStream&) = delete;
 
   // The run's search table; writes the head of the output.
   void Begin(const TermTable& table);
@@ -131,6 +142,9 @@ class HitStream {
     void Unreadable(std::string_view text) override;
 
    private:
+    friend class JsonLinesFormat;
+    friend class SarifFormat;
+    friend class CsvFormat;
     struct Pending {
       uint64_t line_number;
       datehunt::Hit hit;
@@ -186,6 +200,7 @@ class HitStream {
   void AbsentResults();
 
   HitStreamSettings settings_;
+  std::unique_ptr<StreamFormat> format_;  // of settings_.format
   std::function<bool(std::string_view)> write_;
   bool ok_ = true;
   const TermTable* table_ = nullptr;     // valid until the scan run ends, before Finish
