@@ -4,6 +4,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/formats/json_writer.h"
@@ -173,60 +174,6 @@ std::string FileUri(std::string_view absolute_path) {
   return "file:///" + std::string(absolute_path.substr(0, 2)) + UriPath(absolute_path.substr(2));
 }
 
-HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write)
-    : settings_(std::move(settings)), write_(std::move(write)) {
-  root_ = SourceRootOf(settings_.source_root);
-  if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
-}
-
-void HitStream::Begin(const TermTable& table) {
-  table_ = &table;
-  std::string head;
-  if (settings_.format == HitFormat::kCsv) {
-    head = "path,line,entry,column,text,fingerprint";
-    if (settings_.baseline != nullptr) head += ",baseline_state";
-    head += "\r\n";
-  } else if (settings_.format == HitFormat::kSarif) {
-    head =
-        "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
-        "\"runs\":[{\"tool\":{\"driver\":{\"name\":";
-    AppendJsonString(head, settings_.tool_name);
-    head.append(",\"version\":");
-    AppendJsonString(head, settings_.tool_version);
-    if (!settings_.information_uri.empty()) {
-      head.append(",\"informationUri\":");
-      AppendJsonString(head, settings_.information_uri, JsonEscaping::kLatin1);
-    }
-    head.append(",\"rules\":[");
-    // One rule per distinct entry; an entry listed twice shares its rule. Names that two
-    // entries would share are told apart by a number.
-    std::unordered_map<std::string, uint32_t>& rules = rule_by_entry_;
-    std::unordered_set<std::string> names;
-    rule_of_entry_.assign(table.entries.size(), 0);
-    for (size_t i = 0; i < table.entries.size(); ++i) {
-      const std::string& e = table.entries[i];
-      auto [it, added] = rules.emplace(e, static_cast<uint32_t>(rules.size()));
-      rule_of_entry_[i] = it->second;
-      if (!added) continue;
-      if (it->second > 0) head.push_back(',');
-      head.append("\n{\"id\":");
-      AppendJsonString(head, e, JsonEscaping::kLatin1);
-      std::string name = RuleName(e);
-      for (uint32_t n = 2; names.count(name) > 0; ++n) name = RuleName(e) + std::to_string(n);
-      names.insert(name);
-      head.append(",\"name\":");
-      AppendJsonString(head, name, JsonEscaping::kLatin1);
-      head.append(",\"shortDescription\":{\"text\":");
-      AppendJsonString(head, "Lines that hold the search entry " + e, JsonEscaping::kLatin1);
-      head.append("}}");
-    }
-    head.append("]}},\"originalUriBaseIds\":{\"%SRCROOT%\":{\"uri\":");
-    AppendJsonString(head, FileUri(root_), JsonEscaping::kLatin1);
-    head.append("}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
-  }
-  Write(head);
-}
-
 namespace {
 
 // Where file NAME stands for fingerprints and SARIF: its path relative to ROOT (absolute when
@@ -253,6 +200,430 @@ void AppendArtifact(std::string& o, const Located& l) {
 
 }  // namespace
 
+// The records of one file's hit that every format is made of.
+struct HitStream::MatchFields {
+  const FileHits& file;
+  uint64_t line_number;
+  uint32_t entry;
+  const std::string& entry_text;
+  std::string_view shown;  // the line as the records give it
+  const LineWords& words;
+  const std::string& fingerprint;
+  std::string_view state;  // against a baseline: "new" or "unchanged"; else empty
+};
+
+// The parts of a hit only under REPLACING that every format is made of.
+struct HitStream::ReplacedFields {
+  const ReplacedStreamHit& r;
+  const Located& at;    // the file of the COPY statement
+  const Located& book;  // the copybook
+  const std::string& entry_text;
+  const std::string& fingerprint;
+  std::string_view state;
+  const LineWords& words;
+  std::string_view line;
+};
+
+// One output format of the stream: the bytes of each of its records. The stream holds one, chosen
+// by its settings when it is made; a record a format does not have is left empty.
+class HitStream::StreamFormat {
+ public:
+  explicit StreamFormat(HitStream& s) : s_(s) {}
+  virtual ~StreamFormat() = default;
+  StreamFormat(const StreamFormat&) = delete;
+  StreamFormat& operator=(const StreamFormat&) = delete;
+
+  // The head of the output, for the run's search TABLE.
+  virtual std::string Head(const TermTable& table) = 0;
+  // The name of a file as the format's records quote it again and again.
+  virtual void PathData(std::string& out, std::string_view name) {
+    (void)out;
+    (void)name;
+  }
+  // File F is open and read in FORMAT and ENCODING with LINE_ENDS.
+  virtual void FileBegin(std::string& o, const FileHits& f, std::string_view format,
+                         std::string_view encoding, std::string_view line_ends) {
+    (void)o;
+    (void)f;
+    (void)format;
+    (void)encoding;
+    (void)line_ends;
+  }
+  // The line SHOWN as each hit record on it quotes it.
+  virtual void QuoteLine(std::string& o, std::string_view shown) = 0;
+  virtual void Match(std::string& o, const MatchFields& m) = 0;
+  // File NAME was read to its end, LINES lines with HITS hits.
+  virtual void FileEnd(std::string& o, std::string_view name, uint64_t lines, uint64_t hits) {
+    (void)o;
+    (void)name;
+    (void)lines;
+    (void)hits;
+  }
+  // File F could not be opened.
+  virtual void FileUnreadable(std::string& o, const FileHits& f) {
+    (void)o;
+    (void)f;
+  }
+  // A file was not scanned, for REASON.
+  virtual void NotScanned(std::string_view reason) { (void)reason; }
+  // File NAME was opened but could not be read to its end (BEGUN: its begin record is written).
+  virtual void FileFailed(std::string& o, std::string_view name, std::string_view reason,
+                          bool begun) {
+    (void)o;
+    (void)name;
+    (void)reason;
+    (void)begun;
+  }
+  virtual void Replaced(std::string& o, const ReplacedFields& m) {
+    (void)o;
+    (void)m;
+  }
+  // With a baseline, after the run's last file: its hits not found again.
+  virtual void Absent() {}
+  // The tail of the output with the run's TOTALS; ELAPSED in seconds.
+  virtual void Tail(std::string& tail, const ScanTotals& totals, double elapsed) {
+    (void)tail;
+    (void)totals;
+    (void)elapsed;
+  }
+
+ protected:
+  HitStream& s_;
+};
+
+// JSON Lines: a begin record, a match record for each hit and an end record for each file, and
+// a summary record.
+class HitStream::JsonLinesFormat final : public StreamFormat {
+ public:
+  using StreamFormat::StreamFormat;
+  std::string Head(const TermTable&) override { return {}; }
+  void PathData(std::string& out, std::string_view name) override { AppendJsonData(out, name); }
+  void FileBegin(std::string& o, const FileHits& f, std::string_view format,
+                 std::string_view encoding, std::string_view line_ends) override {
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    o.append(f.path_json_);
+    o.append(",\"format\":");
+    AppendJsonString(o, format);
+    o.append(",\"encoding\":");
+    AppendJsonString(o, encoding);
+    o.append(",\"line_ends\":");
+    AppendJsonString(o, line_ends);
+    o.append("}}\n");
+  }
+  void QuoteLine(std::string& o, std::string_view shown) override { AppendJsonData(o, shown); }
+  void Match(std::string& o, const MatchFields& m) override {
+    const FileHits& f = m.file;
+    const uint64_t line_number = m.line_number;
+    const std::string& entry_text = m.entry_text;
+    const std::string_view shown = m.shown;
+    const LineWords& words = m.words;
+    const std::string& fingerprint = m.fingerprint;
+    const std::string_view state = m.state;
+    AppendMatchHead(o, f.path_json_, line_number, entry_text, shown, words);
+    o.append(f.line_text_);
+    o.append(",\"fingerprint\":\"");
+    o.append(fingerprint);
+    o.push_back('"');
+    o.append(f.included_by_);
+    AppendState(o, "baseline_state", state);
+    o.append("}}\n");
+  }
+  void FileEnd(std::string& o, std::string_view name, uint64_t lines, uint64_t hits) override {
+    o.append("{\"type\":\"end\",\"data\":{\"path\":");
+    AppendJsonData(o, name);
+    o.append(",\"lines\":");
+    AppendNumber(o, lines);
+    o.append(",\"hits\":");
+    AppendNumber(o, hits);
+    o.append("}}\n");
+  }
+  void FileUnreadable(std::string& o, const FileHits& f) override {
+    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+    o.append(f.path_json_);
+    o.append("}}\n");
+    o.append("{\"type\":\"end\",\"data\":{\"path\":");
+    AppendJsonData(o, f.name_);
+    o.append(",\"error\":\"cannot be opened\"}}\n");
+  }
+  void FileFailed(std::string& o, std::string_view name, std::string_view reason,
+                  bool begun) override {
+    if (!begun) {
+      o.append("{\"type\":\"begin\",\"data\":{\"path\":");
+      AppendJsonData(o, name);
+      o.append("}}\n");
+    }
+    o.append("{\"type\":\"end\",\"data\":{\"path\":");
+    AppendJsonData(o, name);
+    o.append(",\"error\":");
+    AppendJsonString(o, reason, JsonEscaping::kLatin1);
+    o.append("}}\n");
+  }
+  void Replaced(std::string& o, const ReplacedFields& m) override {
+    const ReplacedStreamHit& r = m.r;
+    const std::string& entry_text = m.entry_text;
+    const std::string& fingerprint = m.fingerprint;
+    const std::string_view state = m.state;
+    const LineWords& words = m.words;
+    const std::string_view line = m.line;
+    std::string path_json;
+    AppendJsonData(path_json, r.path);
+    AppendMatchHead(o, path_json, r.line_number, entry_text, line, words);
+    AppendJsonData(o, line);
+    o.append(",\"fingerprint\":\"");
+    o.append(fingerprint);
+    o.append("\",\"replaced_from\":{\"copybook\":");
+    AppendJsonData(o, r.copybook);
+    o.append(",\"line_number\":");
+    AppendNumber(o, r.copybook_line);
+    o.push_back('}');
+    if (!r.included_by.empty()) {
+      o.append(",\"included_by\":[");
+      for (size_t i = 0; i < r.included_by.size(); ++i) {
+        if (i > 0) o.push_back(',');
+        AppendJsonData(o, r.included_by[i]);
+      }
+      o.push_back(']');
+    }
+    AppendState(o, "baseline_state", state);
+    o.append("}}\n");
+  }
+  void Tail(std::string& tail, const ScanTotals& totals, double elapsed) override {
+    tail.append("{\"type\":\"summary\",\"data\":{\"files\":");
+    AppendNumber(tail, totals.files_listed);
+    tail.append(",\"files_scanned\":");
+    AppendNumber(tail, totals.files_scanned);
+    tail.append(",\"lines\":");
+    AppendNumber(tail, totals.lines);
+    tail.append(",\"hits\":");
+    AppendNumber(tail, s_.totals_.hits);
+    tail.append(",\"distinct_lines\":");
+    AppendNumber(tail, s_.totals_.distinct_lines);
+    if (s_.copybooks_) {
+      tail.append(",\"replaced_hits\":");
+      AppendNumber(tail, s_.totals_.replaced_hits);
+    }
+    if (s_.settings_.baseline != nullptr) {
+      tail.append(",\"new\":");
+      AppendNumber(tail, s_.totals_.new_hits);
+      tail.append(",\"unchanged\":");
+      AppendNumber(tail, s_.totals_.unchanged);
+      tail.append(",\"absent\":");
+      AppendNumber(tail, s_.totals_.absent);
+    }
+    if (s_.copybooks_) {
+      tail.append(",\"programs\":[");
+      for (size_t i = 0; i < s_.programs_.size(); ++i) {
+        const ProgramCopyFigures& f = s_.programs_[i].figures;
+        if (i > 0) tail.push_back(',');
+        tail.append("{\"path\":");
+        AppendJsonData(tail, s_.programs_[i].path);
+        tail.append(",\"hits\":");
+        AppendNumber(tail, f.hits);
+        tail.append(",\"distinct_lines\":");
+        AppendNumber(tail, f.distinct_lines);
+        tail.append(",\"copybook_hits\":");
+        AppendNumber(tail, f.copybook_hits);
+        tail.append(",\"replaced_hits\":");
+        AppendNumber(tail, f.replaced_hits);
+        tail.append(",\"copybook_distinct_lines\":");
+        AppendNumber(tail, f.copybook_distinct_lines);
+        tail.push_back('}');
+      }
+      tail.push_back(']');
+    }
+    if (s_.settings_.elapsed) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", elapsed);
+      tail.append(",\"elapsed_seconds\":");
+      tail.append(seconds);
+    }
+    tail.append("}}\n");
+  }
+};
+
+// SARIF 2.1.0: one run with a rule for each entry and a result for each hit.
+class HitStream::SarifFormat final : public StreamFormat {
+ public:
+  using StreamFormat::StreamFormat;
+  std::string Head(const TermTable& table) override {
+    std::string head;
+    head =
+        "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
+        "\"runs\":[{\"tool\":{\"driver\":{\"name\":";
+    AppendJsonString(head, s_.settings_.tool_name);
+    head.append(",\"version\":");
+    AppendJsonString(head, s_.settings_.tool_version);
+    if (!s_.settings_.information_uri.empty()) {
+      head.append(",\"informationUri\":");
+      AppendJsonString(head, s_.settings_.information_uri, JsonEscaping::kLatin1);
+    }
+    head.append(",\"rules\":[");
+    // One rule per distinct entry; an entry listed twice shares its rule. Names that two
+    // entries would share are told apart by a number.
+    std::unordered_map<std::string, uint32_t>& rules = s_.rule_by_entry_;
+    std::unordered_set<std::string> names;
+    s_.rule_of_entry_.assign(table.entries.size(), 0);
+    for (size_t i = 0; i < table.entries.size(); ++i) {
+      const std::string& e = table.entries[i];
+      auto [it, added] = rules.emplace(e, static_cast<uint32_t>(rules.size()));
+      s_.rule_of_entry_[i] = it->second;
+      if (!added) continue;
+      if (it->second > 0) head.push_back(',');
+      head.append("\n{\"id\":");
+      AppendJsonString(head, e, JsonEscaping::kLatin1);
+      std::string name = RuleName(e);
+      for (uint32_t n = 2; names.count(name) > 0; ++n) name = RuleName(e) + std::to_string(n);
+      names.insert(name);
+      head.append(",\"name\":");
+      AppendJsonString(head, name, JsonEscaping::kLatin1);
+      head.append(",\"shortDescription\":{\"text\":");
+      AppendJsonString(head, "Lines that hold the search entry " + e, JsonEscaping::kLatin1);
+      head.append("}}");
+    }
+    head.append("]}},\"originalUriBaseIds\":{\"%SRCROOT%\":{\"uri\":");
+    AppendJsonString(head, FileUri(s_.root_), JsonEscaping::kLatin1);
+    head.append("}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
+    return head;
+  }
+  void QuoteLine(std::string& o, std::string_view shown) override {
+    AppendJsonString(o, shown, JsonEscaping::kLatin1);
+  }
+  void Match(std::string& o, const MatchFields& m) override {
+    const FileHits& f = m.file;
+    const uint64_t line_number = m.line_number;
+    const uint32_t entry = m.entry;
+    const std::string& entry_text = m.entry_text;
+    const std::string_view shown = m.shown;
+    const LineWords& words = m.words;
+    const std::string& fingerprint = m.fingerprint;
+    const std::string_view state = m.state;
+    AppendSarifHead(o, entry_text, s_.rule_of_entry_[entry], "Found --> " + entry_text);
+    o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
+    AppendJsonString(o, f.uri_);
+    if (f.uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
+    o.append("},\"region\":{\"startLine\":");
+    AppendNumber(o, line_number);
+    if (!words.empty()) {
+      o.append(",\"startColumn\":");
+      AppendNumber(o, Column(shown, words.front().begin));
+      o.append(",\"endColumn\":");
+      uint32_t end = 0;
+      for (const LineRange& w : words) end = std::max(end, w.end);
+      AppendNumber(o, Column(shown, end));
+    }
+    o.append(",\"snippet\":{\"text\":");
+    o.append(f.line_text_);
+    o.append("}}}}]");
+    AppendSarifTail(o, fingerprint, state);
+  }
+  void NotScanned(std::string_view reason) override { s_.not_scanned_.emplace_back(reason); }
+  void Replaced(std::string& o, const ReplacedFields& m) override {
+    const ReplacedStreamHit& r = m.r;
+    const Located& at = m.at;
+    const Located& book = m.book;
+    const std::string& entry_text = m.entry_text;
+    const std::string& fingerprint = m.fingerprint;
+    const std::string_view state = m.state;
+    AppendSarifHead(o, entry_text, s_.rule_of_entry_[r.hit.entry],
+                    "Found --> " + entry_text + " only under the REPLACING of this COPY, in " +
+                        r.copybook + " line " + std::to_string(r.copybook_line) + ": " + r.text);
+    o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
+    AppendArtifact(o, at);
+    o.append(",\"region\":{\"startLine\":");
+    AppendNumber(o, r.line_number);
+    o.append("}}}],\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":");
+    AppendArtifact(o, book);
+    o.append(",\"region\":{\"startLine\":");
+    AppendNumber(o, r.copybook_line);
+    o.append("}},\"message\":{\"text\":");
+    AppendJsonString(o, "The copybook line, as replaced: " + r.text, JsonEscaping::kLatin1);
+    o.append("}}]");
+    AppendSarifTail(o, fingerprint, state);
+  }
+  void Absent() override { s_.AbsentResults(); }
+  void Tail(std::string& tail, const ScanTotals&, double) override {
+    tail.append("\n],\"invocations\":[{\"executionSuccessful\":");
+    tail.append(s_.not_scanned_.empty() ? "true" : "false");
+    if (!s_.not_scanned_.empty()) {
+      tail.append(",\"toolExecutionNotifications\":[");
+      for (size_t i = 0; i < s_.not_scanned_.size(); ++i) {
+        if (i > 0) tail.push_back(',');
+        tail.append("{\"level\":\"error\",\"message\":{\"text\":");
+        AppendJsonString(tail, s_.not_scanned_[i], JsonEscaping::kLatin1);
+        tail.append("}}");
+      }
+      tail.push_back(']');
+    }
+    tail.append("}]}]}\n");
+    s_.first_result_ = false;
+  }
+};
+
+// RFC 4180 CSV: a heading row and a row for each hit.
+class HitStream::CsvFormat final : public StreamFormat {
+ public:
+  using StreamFormat::StreamFormat;
+  std::string Head(const TermTable&) override {
+    std::string head;
+    head = "path,line,entry,column,text,fingerprint";
+    if (s_.settings_.baseline != nullptr) head += ",baseline_state";
+    head += "\r\n";
+    return head;
+  }
+  void QuoteLine(std::string& o, std::string_view shown) override { AppendRfc4180Field(o, shown); }
+  void Match(std::string& o, const MatchFields& m) override {
+    const FileHits& f = m.file;
+    const uint64_t line_number = m.line_number;
+    const std::string& entry_text = m.entry_text;
+    const std::string_view shown = m.shown;
+    const LineWords& words = m.words;
+    const std::string& fingerprint = m.fingerprint;
+    const std::string_view state = m.state;
+    AppendRfc4180Field(o, f.name_);
+    o.push_back(',');
+    AppendNumber(o, line_number);
+    o.push_back(',');
+    AppendRfc4180Field(o, entry_text);
+    o.push_back(',');
+    if (!words.empty()) AppendNumber(o, Column(shown, words.front().begin));
+    o.push_back(',');
+    o.append(f.line_text_);
+    o.push_back(',');
+    o.append(fingerprint);
+    if (!state.empty()) {
+      o.push_back(',');
+      o.append(state);
+    }
+    o.append("\r\n");
+  }
+};
+
+HitStream::HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write)
+    : settings_(std::move(settings)), write_(std::move(write)) {
+  root_ = SourceRootOf(settings_.source_root);
+  if (settings_.baseline != nullptr) matched_.assign(settings_.baseline->size(), false);
+  switch (settings_.format) {
+    case HitFormat::kJsonLines:
+      format_ = std::make_unique<JsonLinesFormat>(*this);
+      break;
+    case HitFormat::kSarif:
+      format_ = std::make_unique<SarifFormat>(*this);
+      break;
+    case HitFormat::kCsv:
+      format_ = std::make_unique<CsvFormat>(*this);
+      break;
+  }
+  // Only a SARIF result follows a comma.
+  first_result_ = settings_.format == HitFormat::kSarif;
+}
+
+HitStream::~HitStream() = default;
+
+void HitStream::Begin(const TermTable& table) {
+  table_ = &table;
+  Write(format_->Head(table));
+}
+
 HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
                               StreamFileRecords& out)
     : stream_(stream), name_(name), out_(out) {
@@ -260,22 +631,12 @@ HitStream::FileHits::FileHits(const HitStream& stream, std::string_view name,
   fingerprints_ = FileFingerprints(l.relative);
   uri_ = std::move(l.uri);
   uri_relative_ = l.uri_relative;
-  if (stream.settings_.format == HitFormat::kJsonLines) AppendJsonData(path_json_, name_);
+  stream.format_->PathData(path_json_, name_);
 }
 
 void HitStream::FileHits::Opened(std::string_view format, std::string_view encoding,
                                  std::string_view line_ends) {
-  if (stream_.settings_.format != HitFormat::kJsonLines) return;
-  std::string& o = out_.text;
-  o.append("{\"type\":\"begin\",\"data\":{\"path\":");
-  o.append(path_json_);
-  o.append(",\"format\":");
-  AppendJsonString(o, format);
-  o.append(",\"encoding\":");
-  AppendJsonString(o, encoding);
-  o.append(",\"line_ends\":");
-  AppendJsonString(o, line_ends);
-  o.append("}}\n");
+  stream_.format_->FileBegin(out_.text, *this, format, encoding, line_ends);
 }
 
 void HitStream::FileHits::ReadAs(SourceFormat format) {
@@ -335,17 +696,7 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
     text_of_line_ = line_number;
     FingerprintText(line, fixed_, text_);
     line_text_.clear();
-    switch (settings.format) {
-      case HitFormat::kJsonLines:
-        AppendJsonData(line_text_, shown);
-        break;
-      case HitFormat::kSarif:
-        AppendJsonString(line_text_, shown, JsonEscaping::kLatin1);
-        break;
-      case HitFormat::kCsv:
-        AppendRfc4180Field(line_text_, shown);
-        break;
-    }
+    stream_.format_->QuoteLine(line_text_, shown);
   }
   const std::string fingerprint = fingerprints_.Next(entry_text, text_);
   std::string_view state;
@@ -367,92 +718,25 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
                          static_cast<uint32_t>(Utf8Offset(raw, words.ranges[i].end))};
     }
   }
-  std::string& o = out_.text;
-  switch (settings.format) {
-    case HitFormat::kJsonLines:
-      AppendMatchHead(o, path_json_, line_number, entry_text, shown, words);
-      o.append(line_text_);
-      o.append(",\"fingerprint\":\"");
-      o.append(fingerprint);
-      o.push_back('"');
-      o.append(included_by_);
-      AppendState(o, "baseline_state", state);
-      o.append("}}\n");
-      break;
-    case HitFormat::kSarif: {
-      AppendSarifHead(o, entry_text, stream_.rule_of_entry_[entry], "Found --> " + entry_text);
-      o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
-      AppendJsonString(o, uri_);
-      if (uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
-      o.append("},\"region\":{\"startLine\":");
-      AppendNumber(o, line_number);
-      if (!words.empty()) {
-        o.append(",\"startColumn\":");
-        AppendNumber(o, Column(shown, words.front().begin));
-        o.append(",\"endColumn\":");
-        uint32_t end = 0;
-        for (const LineRange& w : words) end = std::max(end, w.end);
-        AppendNumber(o, Column(shown, end));
-      }
-      o.append(",\"snippet\":{\"text\":");
-      o.append(line_text_);
-      o.append("}}}}]");
-      AppendSarifTail(o, fingerprint, state);
-      break;
-    }
-    case HitFormat::kCsv:
-      AppendRfc4180Field(o, name_);
-      o.push_back(',');
-      AppendNumber(o, line_number);
-      o.push_back(',');
-      AppendRfc4180Field(o, entry_text);
-      o.push_back(',');
-      if (!words.empty()) AppendNumber(o, Column(shown, words.front().begin));
-      o.push_back(',');
-      o.append(line_text_);
-      o.push_back(',');
-      o.append(fingerprint);
-      if (!state.empty()) {
-        o.push_back(',');
-        o.append(state);
-      }
-      o.append("\r\n");
-      break;
-  }
+  stream_.format_->Match(out_.text,
+                         {*this, line_number, entry, entry_text, shown, words, fingerprint, state});
 }
 
 void HitStream::FileHits::End(uint64_t lines) {
   if (!decided_) Decide(fixed_);
-  if (stream_.settings_.format == HitFormat::kJsonLines) {
-    std::string& o = out_.text;
-    o.append("{\"type\":\"end\",\"data\":{\"path\":");
-    AppendJsonData(o, name_);
-    o.append(",\"lines\":");
-    AppendNumber(o, lines);
-    o.append(",\"hits\":");
-    AppendNumber(o, out_.hits);
-    o.append("}}\n");
-  }
+  stream_.format_->FileEnd(out_.text, name_, lines, out_.hits);
 }
 
 void HitStream::FileHits::Unreadable(std::string_view text) {
   out_.unreadable = true;
   out_.unreadable_text = std::string(text);
-  if (stream_.settings_.format == HitFormat::kJsonLines) {
-    std::string& o = out_.text;
-    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
-    o.append(path_json_);
-    o.append("}}\n");
-    o.append("{\"type\":\"end\",\"data\":{\"path\":");
-    AppendJsonData(o, name_);
-    o.append(",\"error\":\"cannot be opened\"}}\n");
-  }
+  stream_.format_->FileUnreadable(out_.text, *this);
 }
 
 void HitStream::Write(std::string_view bytes) {
   if (bytes.empty() || !ok_) return;
   // Every SARIF result follows a comma; the first of the run has none to follow.
-  if (settings_.format == HitFormat::kSarif && first_result_ && bytes[0] == ',') {
+  if (first_result_ && bytes[0] == ',') {
     bytes.remove_prefix(1);
     first_result_ = false;
   }
@@ -466,7 +750,7 @@ void HitStream::FileDone(const StreamFileRecords& records) {
   totals_.new_hits += records.new_hits;
   if (records.unreadable) {
     ++totals_.files_unreadable;
-    if (settings_.format == HitFormat::kSarif) not_scanned_.push_back(records.unreadable_text);
+    format_->NotScanned(records.unreadable_text);
   }
   for (uint32_t i : records.matched) {
     if (!matched_[i]) {
@@ -479,19 +763,9 @@ void HitStream::FileDone(const StreamFileRecords& records) {
 void HitStream::FileFailed(std::string_view name, std::string_view reason, bool begun) {
   ++totals_.files_listed;
   ++totals_.files_unreadable;
-  if (settings_.format == HitFormat::kSarif) not_scanned_.emplace_back(reason);
-  if (settings_.format != HitFormat::kJsonLines) return;
+  format_->NotScanned(reason);
   std::string o;
-  if (!begun) {
-    o.append("{\"type\":\"begin\",\"data\":{\"path\":");
-    AppendJsonData(o, name);
-    o.append("}}\n");
-  }
-  o.append("{\"type\":\"end\",\"data\":{\"path\":");
-  AppendJsonData(o, name);
-  o.append(",\"error\":");
-  AppendJsonString(o, reason, JsonEscaping::kLatin1);
-  o.append("}}\n");
+  format_->FileFailed(o, name, reason, begun);
   Write(o);
 }
 
@@ -531,45 +805,7 @@ void HitStream::CopybookResults(const std::vector<ReplacedStreamHit>& replaced,
     const LineWords words = InLineOrder(r.hit, r.text.size());
     const std::string_view line = r.text;
     std::string o;
-    if (settings_.format == HitFormat::kJsonLines) {
-      std::string path_json;
-      AppendJsonData(path_json, r.path);
-      AppendMatchHead(o, path_json, r.line_number, entry_text, line, words);
-      AppendJsonData(o, line);
-      o.append(",\"fingerprint\":\"");
-      o.append(fingerprint);
-      o.append("\",\"replaced_from\":{\"copybook\":");
-      AppendJsonData(o, r.copybook);
-      o.append(",\"line_number\":");
-      AppendNumber(o, r.copybook_line);
-      o.push_back('}');
-      if (!r.included_by.empty()) {
-        o.append(",\"included_by\":[");
-        for (size_t i = 0; i < r.included_by.size(); ++i) {
-          if (i > 0) o.push_back(',');
-          AppendJsonData(o, r.included_by[i]);
-        }
-        o.push_back(']');
-      }
-      AppendState(o, "baseline_state", state);
-      o.append("}}\n");
-    } else if (settings_.format == HitFormat::kSarif) {
-      AppendSarifHead(o, entry_text, rule_of_entry_[r.hit.entry],
-                      "Found --> " + entry_text + " only under the REPLACING of this COPY, in " +
-                          r.copybook + " line " + std::to_string(r.copybook_line) + ": " + r.text);
-      o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");
-      AppendArtifact(o, at);
-      o.append(",\"region\":{\"startLine\":");
-      AppendNumber(o, r.line_number);
-      o.append("}}}],\"relatedLocations\":[{\"id\":0,\"physicalLocation\":{\"artifactLocation\":");
-      AppendArtifact(o, book);
-      o.append(",\"region\":{\"startLine\":");
-      AppendNumber(o, r.copybook_line);
-      o.append("}},\"message\":{\"text\":");
-      AppendJsonString(o, "The copybook line, as replaced: " + r.text, JsonEscaping::kLatin1);
-      o.append("}}]");
-      AppendSarifTail(o, fingerprint, state);
-    }
+    format_->Replaced(o, {r, at, book, entry_text, fingerprint, state, words, line});
     Write(o);
   }
 }
@@ -620,76 +856,10 @@ void HitStream::AbsentResults() {
 void HitStream::Finish(const ScanTotals& totals, double elapsed) {
   if (settings_.baseline != nullptr) {
     totals_.absent = settings_.baseline->size() - totals_.unchanged;
-    if (settings_.format == HitFormat::kSarif) AbsentResults();
+    format_->Absent();
   }
   std::string tail;
-  if (settings_.format == HitFormat::kJsonLines) {
-    tail.append("{\"type\":\"summary\",\"data\":{\"files\":");
-    AppendNumber(tail, totals.files_listed);
-    tail.append(",\"files_scanned\":");
-    AppendNumber(tail, totals.files_scanned);
-    tail.append(",\"lines\":");
-    AppendNumber(tail, totals.lines);
-    tail.append(",\"hits\":");
-    AppendNumber(tail, totals_.hits);
-    tail.append(",\"distinct_lines\":");
-    AppendNumber(tail, totals_.distinct_lines);
-    if (copybooks_) {
-      tail.append(",\"replaced_hits\":");
-      AppendNumber(tail, totals_.replaced_hits);
-    }
-    if (settings_.baseline != nullptr) {
-      tail.append(",\"new\":");
-      AppendNumber(tail, totals_.new_hits);
-      tail.append(",\"unchanged\":");
-      AppendNumber(tail, totals_.unchanged);
-      tail.append(",\"absent\":");
-      AppendNumber(tail, totals_.absent);
-    }
-    if (copybooks_) {
-      tail.append(",\"programs\":[");
-      for (size_t i = 0; i < programs_.size(); ++i) {
-        const ProgramCopyFigures& f = programs_[i].figures;
-        if (i > 0) tail.push_back(',');
-        tail.append("{\"path\":");
-        AppendJsonData(tail, programs_[i].path);
-        tail.append(",\"hits\":");
-        AppendNumber(tail, f.hits);
-        tail.append(",\"distinct_lines\":");
-        AppendNumber(tail, f.distinct_lines);
-        tail.append(",\"copybook_hits\":");
-        AppendNumber(tail, f.copybook_hits);
-        tail.append(",\"replaced_hits\":");
-        AppendNumber(tail, f.replaced_hits);
-        tail.append(",\"copybook_distinct_lines\":");
-        AppendNumber(tail, f.copybook_distinct_lines);
-        tail.push_back('}');
-      }
-      tail.push_back(']');
-    }
-    if (settings_.elapsed) {
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%.3f", elapsed);
-      tail.append(",\"elapsed_seconds\":");
-      tail.append(seconds);
-    }
-    tail.append("}}\n");
-  } else if (settings_.format == HitFormat::kSarif) {
-    tail.append("\n],\"invocations\":[{\"executionSuccessful\":");
-    tail.append(not_scanned_.empty() ? "true" : "false");
-    if (!not_scanned_.empty()) {
-      tail.append(",\"toolExecutionNotifications\":[");
-      for (size_t i = 0; i < not_scanned_.size(); ++i) {
-        if (i > 0) tail.push_back(',');
-        tail.append("{\"level\":\"error\",\"message\":{\"text\":");
-        AppendJsonString(tail, not_scanned_[i], JsonEscaping::kLatin1);
-        tail.append("}}");
-      }
-      tail.push_back(']');
-    }
-    tail.append("}]}]}\n");
-    first_result_ = false;
-  }
+  format_->Tail(tail, totals, elapsed);
   Write(tail);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/scan/baseline.h"
 #include "engine/scan/copy_report.h"
+#include "engine/scan/file_sink.h"
 #include "engine/scan/fingerprint.h"
 #include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
@@ -86,17 +87,39 @@ struct StreamFileRecords {
 };
 
 class HitStream {
+  // The output formats, one type each (hit_stream.cpp).
+  struct MatchFields;
+  struct ReplacedFields;
+  class StreamFormat;
+  class JsonLinesFormat;
+  class SarifFormat;
+  class CsvFormat;
+
  public:
   // WRITE takes the stream's bytes in order and says whether they were written.
   HitStream(HitStreamSettings settings, std::function<bool(std::string_view)> write);
+  ~HitStream();
+  HitStream(const HitStream&) = delete;
+  HitStream& operator=(const HitStream&) = delete;
 
   // The run's search table; writes the head of the output.
   void Begin(const TermTable& table);
 
   // The records of one file, built by a worker; every call but the constructor appends to OUT.
-  class FileHits {
+  // As the sink of a file's scan, Begin tells Opened and ReadAs.
+  class FileHits final : public FileSink {
    public:
     FileHits(const HitStream& stream, std::string_view name, StreamFileRecords& out);
+    void Begin(const SourceFacts& facts) override {
+      Opened(FormatText(facts), facts.encoding, facts.line_ends);
+      ReadAs(facts.format);
+    }
+    bool WantsLines() const override { return !decided_; }
+    bool Line(std::string_view line) override {
+      if (!decided_ && !FixedFormatLine(line)) Decide(false);
+      return !decided_;
+    }
+    size_t held() const override { return out_.text.size(); }
     // The file is open and read in FORMAT and ENCODING with LINE_ENDS (as scanfmt.txt names
     // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
     // only, from Unreadable.
@@ -104,23 +127,24 @@ class HitStream {
     // The file is read in FORMAT (kWhole when it is read as whole lines): which part of its
     // lines its fingerprints are made of (FingerprintAreaOf). Before the first hit.
     void ReadAs(SourceFormat format);
-    // Every line read, before it is tested; a line that is not fixed-format decides the file.
-    void Line(std::string_view line) {
-      if (!decided_ && !FixedFormatLine(line)) Decide(false);
-    }
+    // Line: every line read, before it is tested; a line that is not fixed-format decides the
+    // file.
     // HIT of LINE, line LINE_NUMBER of the file, with the ranges the matcher found.
     // RAW, when given, is the line's bytes in the file, of which LINE is the decoded text (a
     // file read as UTF-8): the records then give RAW, and their offsets and columns are RAW's.
     void AddHit(uint64_t line_number, const Hit& hit, std::string_view line,
-                std::string_view raw = {});
+                std::string_view raw = {}) override;
     // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
-    void End(uint64_t lines);
+    void End(uint64_t lines) override;
     // The file could not be opened, for the reason TEXT tells ("File not found: NAME").
-    void Unreadable(std::string_view text);
+    void Unreadable(std::string_view text) override;
 
    private:
+    friend class JsonLinesFormat;
+    friend class SarifFormat;
+    friend class CsvFormat;
     struct Pending {
       uint64_t line_number;
       datehunt::Hit hit;
@@ -176,6 +200,7 @@ class HitStream {
   void AbsentResults();
 
   HitStreamSettings settings_;
+  std::unique_ptr<StreamFormat> format_;  // of settings_.format
   std::function<bool(std::string_view)> write_;
   bool ok_ = true;
   const TermTable* table_ = nullptr;     // valid until the scan run ends, before Finish

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scan/file_sink.h"
 #include "engine/scan/hit.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
@@ -85,6 +86,52 @@ void ContinueFile(FileRecords& out, std::string_view name);
 
 // The statistics record of file NAME with LINE_COUNT lines and the hits counted so far.
 void WriteFileStatistics(FileRecords& out, std::string_view name, uint64_t line_count);
+
+// The sink of the report, its comma-delimited copy, the statistics and the whole names for one
+// file NAME (or one chunk of it) that builds its records into OUT: the heading (the FIRST piece of
+// the file; the others continue it), each hit, and the statistics record at the end of a WHOLE
+// file (a split file's are written once all its chunks are read).
+class ReportSink final : public FileSink {
+ public:
+  ReportSink(FileRecords& out, const std::vector<HitEntry>& entries, std::string_view name,
+             std::string_view also_found_line, bool first, bool whole)
+      : out_(out),
+        entries_(entries),
+        name_(name),
+        also_found_line_(also_found_line),
+        first_(first),
+        whole_(whole) {}
+
+  void Begin(const SourceFacts&) override {
+    if (first_) {
+      WriteFileHeading(out_, name_, also_found_line_);
+    } else {
+      ContinueFile(out_, name_);
+    }
+  }
+  void AddHit(uint64_t line_number, const Hit& hit, std::string_view line,
+              std::string_view) override {
+    if (line_number != line_of_) {
+      MakeHitLine(out_.line, line_number, line);
+      line_of_ = line_number;
+    }
+    WriteHit(out_, entries_[hit.entry], out_.line);
+  }
+  void End(uint64_t lines) override {
+    if (whole_) WriteFileStatistics(out_, name_, lines);
+  }
+  void Unreadable(std::string_view) override {}
+  size_t held() const override { return out_.size(); }
+
+ private:
+  FileRecords& out_;
+  const std::vector<HitEntry>& entries_;
+  std::string_view name_;
+  std::string_view also_found_line_;
+  bool first_;
+  bool whole_;
+  uint64_t line_of_ = 0;  // the line of out_.line
+};
 
 // Writes the bytes handed to it into FILE, in the order handed, on a thread of its own, so that
 // the threads that make the bytes never wait on the file while it has room in its queue. Bytes
