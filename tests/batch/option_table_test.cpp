@@ -153,8 +153,9 @@ TEST_F(OptionTableTest, EachHelpNamesTheOptionsOfItsRows) {
     if (place.command == 0) continue;
     std::vector<std::string> argv = {exe};
     // `files --help` is the help of files add.
+    const size_t words = place.command == kFilesAdd ? 1 : place.words.size();
     argv.insert(argv.end(), place.words.begin(),
-                place.words.begin() + (place.command == kFilesAdd ? 1 : place.words.size()));
+                place.words.begin() + static_cast<std::ptrdiff_t>(words));
     argv.push_back("--help");
     test::CommandOutput o = test::RunCommand(argv, dir_.path());
     ASSERT_EQ(o.code, 0) << Label(place) << ": " << o.err;

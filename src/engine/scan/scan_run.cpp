@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "engine/formats/run_record.h"
 #include "engine/formats/scanfmt_layout.h"
@@ -266,7 +267,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
           FileRecords end;
           end.hits = hits;
           WriteFileStatistics(end, name, whole.lines);
-          end.names = std::move(name_line);
+          end.names = std::exchange(name_line, {});
           scan.Keep(end);
         }
         if (stream != nullptr && whole.opened && !whole.read_error.empty()) {

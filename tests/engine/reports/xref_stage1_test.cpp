@@ -62,7 +62,7 @@ std::string ManyBlocks() {
       if (f < 200 ? h == 0 && f % 100 == 0 : h % 400 == 0) {
         report += "Found --> TERM" + std::to_string(f < 200 ? f / 100 : 2 + (f + h) % 17) + "\r\n";
       }
-      report += Digits(static_cast<uint64_t>(h * 7 + 1), 6) + "  MOVE DATE TO X\r\n\r\n";
+      report += Digits(static_cast<uint64_t>(h) * 7 + 1, 6) + "  MOVE DATE TO X\r\n\r\n";
     }
   }
   return report;
