@@ -9,7 +9,7 @@
 
 #include "engine/formats/json_reader.h"
 #include "engine/formats/json_writer.h"
-#include "engine/formats/utf8.h"
+#include "engine/shell/utf8.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/formats/utf8.h"
+#include "engine/shell/utf8.h"
 
 namespace datehunt {
 

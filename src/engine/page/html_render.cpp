@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/formats/json_writer.h"
-#include "engine/formats/utf8.h"
 #include "engine/page/html_assets.h"
 #include "engine/page/html_chart.h"
 #include "engine/page/html_text.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/shell/utf8.h"
 
 namespace datehunt {
 

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "engine/formats/utf8.h"
 #include "engine/platform/platform.h"
+#include "engine/shell/utf8.h"
 
 namespace datehunt {
 

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "engine/formats/json_writer.h"
-#include "engine/formats/utf8.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/csv_field.h"
+#include "engine/shell/utf8.h"
 #include "engine/source/source_reader.h"
 
 namespace datehunt {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/utf8.h"
+#include "engine/shell/utf8.h"
 
 namespace datehunt {
 namespace {

@@ -1,5 +1,5 @@
-// The UTF-8 checks that the machine formats and the page share: where a valid sequence ends, and
-// each character of a text whose bytes may be no UTF-8 at all.
+// The UTF-8 checks that the machine formats, the page and the cut of a name field share: where a
+// valid sequence ends, and each character of a text whose bytes may be no UTF-8 at all.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/formats/utf8.h"
+#include "engine/shell/utf8.h"
 
 namespace datehunt {
 
