@@ -39,23 +39,24 @@ def data_entries(lines, copybook):
     """(line number, level, name) of each data description entry of a source's lines."""
     entries = []
     in_data = copybook
+    # A line starts an entry only after the one before ended with its period, so that the
+    # values of a clause on the next lines (`1 THROUGH 12.`) are not taken for entries.
+    ended = True
     for number, line in enumerate(lines, 1):
         text = program_text(line)
         upper = text.upper()
         if "DATA DIVISION" in upper:
-            in_data = True
+            in_data, ended = True, True
             continue
         if "PROCEDURE DIVISION" in upper:
             in_data = False
             continue
-        if not in_data:
+        if not in_data or not text.strip():
             continue
-        m = ENTRY.match(text)
-        if m and m.group(2).upper() not in ("COPY",):
-            level = int(m.group(1))
-            if level == 88:
-                continue
-            entries.append((number, level, m.group(2).upper()))
+        m = ENTRY.match(text) if ended else None
+        if m and m.group(2).upper() not in ("COPY",) and int(m.group(1)) != 88:
+            entries.append((number, int(m.group(1)), m.group(2).upper()))
+        ended = text.rstrip().endswith(".")
     return entries
 
 
@@ -141,9 +142,14 @@ def main(argv):
         if file not in sources:
             continue
         copybook = file.lower().endswith(".cpy")
-        for number, level, name in data_entries(sources[file], copybook):
+        entries = data_entries(sources[file], copybook)
+        for number, level, name in entries:
             if (file, number) not in labelled:
                 problems.append(f"{file}:{number}: data item {level} {name} has no label")
+        starts = {number for number, _, _ in entries}
+        for f, line, name in sorted(k for k in items if k[0] == file):
+            if line not in starts:
+                problems.append(f"{f}:{line}: {name} is labelled but no data item starts there")
     if "--cobc" in argv:
         cobc = shutil.which("cobc")
         if cobc is None:

@@ -152,9 +152,15 @@ class Score:
         return len(self.correct), len(self.reported)
 
 
+def labelled_files(labels):
+    """The files a set labels: those of its items, impact lines and risks."""
+    items, impact, risks = labels
+    return {k[0] for k in items} | {k[0] for k in impact} | {k[0] for k in risks}
+
+
 def score_fields(labels, records, root, words):
     items, impact, risks = labels
-    files = {f for f, _, _ in items}
+    files = labelled_files(labels)
     s = {name: Score() for name, _ in FIGURES}
     agree = {"kind": [0, 0], "digits": [0, 0], "break": [0, 0]}
     for key, label in items.items():
@@ -203,7 +209,7 @@ def score_fields(labels, records, root, words):
 
 def score_scan(labels, records, root, words):
     items, impact, risks = labels
-    files = {f for f, _, _ in items}
+    files = labelled_files(labels)
     defined = {}
     for key, label in items.items():
         defined.setdefault((key[0], key[1]), []).append((key, label))
