@@ -61,23 +61,24 @@ def data_entries(lines, copybook):
 
 
 def without_exec(lines):
-    """The lines with each EXEC ... END-EXEC made comments but its last, which becomes a
-    CONTINUE (ending the sentence when END-EXEC did), so that line numbers stay."""
-    out, inside = [], False
+    """The lines with each EXEC ... END-EXEC made comments, so that line numbers stay; in the
+    PROCEDURE DIVISION its last line becomes a CONTINUE (ending the sentence when END-EXEC did)."""
+    out, inside, procedure = [], False, False
     for line in lines:
         line = line.rstrip("\r\n")
         text = program_text(line).upper()
+        procedure = procedure or "PROCEDURE DIVISION" in text
         if not inside and re.search(r"\bEXEC\s+(CICS|SQL)\b", text):
             inside = True
         if not inside:
             out.append(line)
             continue
         m = re.search(r"END-EXEC(\.?)", text)
-        if m:
+        if m and procedure:
             out.append(" " * 11 + "CONTINUE" + m.group(1))
-            inside = False
         else:
             out.append("      *" + line[7:])
+        inside = not m
     return out
 
 
@@ -162,7 +163,10 @@ def main(argv):
                     copy = os.path.join(tmp, os.path.basename(file))
                     with open(copy, "w", encoding="latin-1") as f:
                         f.write("\n".join(without_exec(sources[file])) + "\n")
-                    run = subprocess.run([cobc, "-fsyntax-only", copy], capture_output=True,
+                    # Copybooks are found beside the program, as the labels name them.
+                    include = os.path.dirname(os.path.join(os.path.abspath(root), file))
+                    run = subprocess.run([cobc, "-fsyntax-only", "-I", include, copy],
+                                         capture_output=True,
                                          text=True, cwd=tmp)
                     if run.returncode != 0:
                         problems.append(f"{file}: cobc -fsyntax-only: "
