@@ -126,6 +126,8 @@ def read_records(path):
                 record = json.loads(line)
             except json.JSONDecodeError as e:
                 raise LabelError(f"{path}:{number}: not JSON: {e}") from None
+            if not isinstance(record, dict) or not isinstance(record.get("data", {}), dict):
+                raise LabelError(f"{path}:{number}: not a record of a type and its data")
             yield record.get("type", ""), record.get("data", {})
     finally:
         if stream is not sys.stdin:

@@ -45,4 +45,8 @@ grep -q "bad/risks.tsv:4: 3 columns, not 4" "$work/err" || fail "the short row i
 python3 "$score" scan --labels "$set_dir/labels" --output "$work/none.jsonl" > /dev/null 2> "$work/err"
 [ $? = 2 ] && grep -q "none.jsonl" "$work/err" || fail "a missing output is not an error naming it"
 
+printf '{"type":"use","data":{"path":{"text":"A.cbl"},"line_number":12}}\n[1, 2]\n' \
+  | python3 "$score" fields --labels "$set_dir/labels" --output - > "$work/out" 2> "$work/err"
+[ $? = 2 ] && grep -q -- "-:2: not a record" "$work/err" || fail "a line that is no record is not named"
+
 [ "$failures" = 0 ]
