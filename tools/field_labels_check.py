@@ -94,6 +94,14 @@ def main(argv):
     except (field_score.LabelError, OSError) as e:
         print(f"field_labels_check: {e}", file=sys.stderr)
         return 1
+    for name, columns, key in (("items.tsv", 6, lambda r: (r[0], r[1], field_score.own_name(r[2]))),
+                               ("impact.tsv", 2, lambda r: (r[0], r[1])),
+                               ("risks.tsv", 4, lambda r: (r[0], r[1], r[2]))):
+        seen = set()
+        for row in field_score.read_tsv(os.path.join(folder, name), columns):
+            if key(row) in seen:
+                problems.append(f"{name}: {row[0]}:{row[1]}: labelled twice")
+            seen.add(key(row))
     sources = {}
     for file in sorted({k[0] for k in items} | {k[0] for k in impact} | {k[0] for k in risks}):
         path = os.path.join(root, file)
