@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+# The scorer is read from beside this file; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import field_score  # noqa: E402
 
