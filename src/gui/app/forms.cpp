@@ -34,6 +34,7 @@
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
 #include "engine/scan/term_table.h"
+#include "gui/app/elided_text.h"
 
 // The pictures live in a resource of this static library; a resource that nothing refers to would
 // be dropped by the linker, so it is registered on first use.
@@ -327,18 +328,18 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& line = lines_[static_cast<size_t>(index.row())];
-  if (const auto shown = shown_.find(index.row()); shown != shown_.end()) {
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return ElideMiddle(DisplayText(shown->second), display_width_);
-    }
-    if (role == Qt::ToolTipRole) return DisplayText(shown->second);
-  }
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return ListText(line, display_width_);
   if (role == kWholeLineRole) {
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
   }
-  return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
+    return {};
+  }
+  const auto shown = shown_.find(index.row());
+  const std::string_view text = shown != shown_.end() ? std::string_view(shown->second) : line;
+  // A list of whole lines leaves their eliding to its view; the tooltip holds the whole line.
+  if (display_width_ <= 0 || role == Qt::ToolTipRole) return DisplayText(text);
+  if (shown != shown_.end()) return ElideMiddle(DisplayText(text), display_width_);
+  return ListText(text, display_width_);
 }
 
 void LineListModel::Append(std::string line) {
@@ -379,7 +380,9 @@ LineList::LineList(const char* name, QWidget* parent)
   setFont(FixedFont());
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Each line shows whole when it fits, else elided in the middle, so that the end of a long
+  // file name stays in view; the whole line is in its tooltip.
+  ElideItemsInTheMiddle(this);
   connect(this, &QListView::doubleClicked, this,
           [this](const QModelIndex& index) { emit ItemActivated(index.row()); });
 }
