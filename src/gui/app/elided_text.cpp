@@ -49,6 +49,28 @@ void ElideMiddleDelegate::initStyleOption(QStyleOptionViewItem* option,
                                           const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   option->textElideMode = Qt::ElideMiddle;
+  const int keep = index.data(kWholeStartRole).toInt();
+  if (keep <= 0 || option->rect.isEmpty()) return;
+  const int room = TextRoom(*option);
+  const QFontMetrics& metrics = option->fontMetrics;
+  if (metrics.horizontalAdvance(option->text) <= room) return;
+  const QString start = option->text.left(keep);
+  option->text = start + metrics.elidedText(option->text.mid(keep), Qt::ElideMiddle,
+                                            std::max(0, room - metrics.horizontalAdvance(start)));
+}
+
+int ElideMiddleDelegate::TextRoom(const QStyleOptionViewItem& option) const {
+  // As the item view style lays out an item's text: its text rectangle, less the margins.
+  const QStyle* style = view_->style();
+  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view_);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+  return text.width() - 2 * margin;
+}
+
+QString ElideMiddleDelegate::FittedText(QStyleOptionViewItem option,
+                                        const QModelIndex& index) const {
+  initStyleOption(&option, index);
+  return option.fontMetrics.elidedText(option.text, option.textElideMode, TextRoom(option));
 }
 
 bool ElideMiddleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -56,7 +78,7 @@ bool ElideMiddleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   if (event->type() == QEvent::ToolTip && index.isValid() &&
       !index.data(Qt::ToolTipRole).isValid()) {
     const QString whole = index.data(Qt::DisplayRole).toString();
-    if (DrawnText(view, index) != whole) {
+    if (FittedText(option, index) != whole) {
       QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
       return true;
     }
@@ -85,22 +107,23 @@ void ElideItemsInTheMiddle(QAbstractItemView* view) {
 }
 
 QString DrawnText(QAbstractItemView* view, const QModelIndex& index) {
-  // As the item view style draws an item's text: inside the text rectangle, less its margins.
   QStyleOptionViewItem option;
   option.initFrom(view->viewport());
   option.font = view->font();
   option.fontMetrics = view->fontMetrics();
   option.rect = view->visualRect(index);
+  option.textElideMode = view->textElideMode();
+  if (auto* delegate = qobject_cast<ElideMiddleDelegate*>(view->itemDelegateForIndex(index))) {
+    return delegate->FittedText(option, index);
+  }
+  // A view of the plain delegate: its display text, elided as the view elides it.
+  const QString text = index.data(Qt::DisplayRole).toString();
+  option.text = text;
   option.features |= QStyleOptionViewItem::HasDisplay;
-  option.text = index.data(Qt::DisplayRole).toString();
-  option.textElideMode = qobject_cast<ElideMiddleDelegate*>(view->itemDelegateForIndex(index))
-                             ? Qt::ElideMiddle
-                             : view->textElideMode();
   const QStyle* style = view->style();
-  const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+  const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-  return option.fontMetrics.elidedText(option.text, option.textElideMode,
-                                       text_rect.width() - 2 * margin);
+  return option.fontMetrics.elidedText(text, option.textElideMode, rect.width() - 2 * margin);
 }
 
 }  // namespace datehunt

@@ -35,7 +35,14 @@ class ElideMiddleDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
+  // An item's number of leading characters that stay whole (an int), such as the figures before
+  // a file name: only the rest of its text is elided.
+  static constexpr int kWholeStartRole = Qt::UserRole + 100;
+
   explicit ElideMiddleDelegate(QAbstractItemView* view);
+
+  // The text of INDEX as it is drawn in OPTION's rectangle.
+  QString FittedText(QStyleOptionViewItem option, const QModelIndex& index) const;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -45,6 +52,9 @@ class ElideMiddleDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
+  // The width there is for an item's text in OPTION's rectangle.
+  int TextRoom(const QStyleOptionViewItem& option) const;
+
   QAbstractItemView* view_;
 };
 

@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 
 namespace datehunt {
@@ -54,6 +55,7 @@ QString DriveBox::Drive() const {
 DirBox::DirBox(const char* name, QWidget* parent) : QListWidget(parent) {
   setObjectName(QString::fromLatin1(name));
   setFont(FixedFont());
+  ElideItemsInTheMiddle(this);
   path_ = QDir::currentPath();
   Refresh();
   connect(this, &QListWidget::itemDoubleClicked, this,
@@ -94,6 +96,7 @@ void DirBox::Refresh() {
 FileBox::FileBox(const char* name, QWidget* parent) : QListWidget(parent) {
   setObjectName(QString::fromLatin1(name));
   setFont(FixedFont());
+  ElideItemsInTheMiddle(this);
   path_ = QDir::currentPath();
   Refresh();
   connect(this, &QListWidget::itemDoubleClicked, this,

@@ -21,6 +21,7 @@
 
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/run_clock.h"
+#include "gui/app/elided_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/window_print.h"
 
@@ -120,7 +121,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
   // A long path keeps its start and its file name: the middle gives way.
-  table_->setTextElideMode(Qt::ElideMiddle);
+  ElideItemsInTheMiddle(table_);
   // Arrow keys move between rows; Tab leaves the table for the buttons.
   table_->setTabKeyNavigation(false);
   table_->setFont(FixedFont());
