@@ -24,6 +24,7 @@
 #include "engine/shell/open_failure.h"
 #include "engine/source/source_format.h"
 #include "engine/source/source_reader.h"
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 #include "gui/app/program_start.h"
 #include "gui/assess/code_view.h"
@@ -121,9 +122,10 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   editor_label->setObjectName(QStringLiteral("NOTEPADTXT"));
   editor_label->setBuddy(editor_);
 
-  auto* file_label = new QLabel(this);
+  // A deep path is elided in the middle, whole in its tooltip, and never widens the window.
+  auto* file_label = new ElidedLabel(this);
   file_label->setObjectName(QStringLiteral("FILENAME"));
-  file_label->setText(DisplayText(ViewedFileName(context_.items)));
+  file_label->SetFullText(DisplayText(ViewedFileName(context_.items)));
   file_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* find_row = new QHBoxLayout;

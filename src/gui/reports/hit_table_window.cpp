@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
@@ -138,8 +137,8 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   }
   // Widths measured on whole texts, as glyph advances need not be whole pixels: the text and
   // file name columns show all of their 56 characters, the line number column its 7 digits and
-  // its caption. The table never gets narrower than that; the file name column takes any room
-  // beyond it.
+  // its caption. The file name column takes any room beyond that; a window narrower than the
+  // columns scrolls the table inside itself, never the window.
   const QFontMetrics& cells = table_->fontMetrics();
   const int cell_padding = 4 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
   const int text_width =
@@ -150,9 +149,6 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setColumnWidth(1, number_width);
   table_->setColumnWidth(2, text_width);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setMinimumWidth(table_->verticalHeader()->minimumWidth() + 2 * text_width + number_width +
-                          table_->verticalScrollBar()->sizeHint().width() +
-                          2 * table_->frameWidth());
   const int char_width = cells.horizontalAdvance(QChar(u'M'));
   table_->viewport()->installEventFilter(this);
   table_->installEventFilter(this);
