@@ -316,8 +316,10 @@ void SetAccessibleNames(QWidget* root) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = button->text();
     if (auto* label = qobject_cast<QLabel*>(widget)) name = label->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget)) name = group->title();
+    // An object name is for the program and its tests; a screen reader would read it out as
+    // letters. A control without a caption is given its purpose where it is made.
     name = WithoutAccessKey(name);
-    widget->setAccessibleName(name.isEmpty() ? widget->objectName() : name);
+    if (!name.isEmpty()) widget->setAccessibleName(name);
   }
 }
 

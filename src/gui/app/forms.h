@@ -86,8 +86,9 @@ void ListAdd(QListWidget* list, std::string_view line);
 // button, so Return in an edit field never presses it.
 QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent);
 
-// Gives every control under ROOT that has no accessible name one: its caption, the text of the
-// label that names it as buddy, or else its object name.
+// Gives every control under ROOT that has no accessible name one: its caption, or the text of
+// the label that names it as buddy. Never its object name: a control with neither is named by
+// its purpose where it is made.
 void SetAccessibleNames(QWidget* root);
 
 // The lines of a long list (LIST1 can hold a million): whole lines are kept as they came. The

@@ -224,6 +224,7 @@ void MainWindow::BuildControls() {
   file_label->setBuddy(file_);
 
   list_ = new LineList("LIST1", central);
+  list_->setAccessibleName(QStringLiteral("Progress and results"));
   list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(QString(kListWidth, u'M')) + 24);
   auto* multifile = MakeButton(QStringLiteral("M&ULTIFILE SCAN"), "PUSH2", central);
 
@@ -257,6 +258,7 @@ void MainWindow::BuildControls() {
   release->setObjectName(QStringLiteral("LABEL4"));
   auto* image = new QLabel(central);
   image->setObjectName(QStringLiteral("IMAGE3"));
+  image->setAccessibleName(QStringLiteral("DATEHUNT picture"));
   QPixmap picture(context_.File(kPictureFile));
   image->setPixmap(picture.isNull() ? ShippedPicture(QStringLiteral("DATEHUNT.BMP")) : picture);
 

@@ -170,7 +170,7 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
 
   trace_ = new QListWidget;
   trace_->setObjectName("LIST2");
-  trace_->setAccessibleName("LIST2");
+  trace_->setAccessibleName("Calculation and results");
   trace_->setFont(FixedFont());
   trace_->setUniformItemSizes(true);
   ElideItemsInTheMiddle(trace_);

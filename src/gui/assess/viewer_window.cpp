@@ -93,6 +93,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
 
   code_ = new CodeView(this);
   code_->setObjectName(QStringLiteral("EDIT5"));
+  code_->setAccessibleName(QStringLiteral("Source code"));
   code_->setMinimumHeight(code_->fontMetrics().height() * 6);
   find_ = new QLineEdit(this);
   find_->setObjectName(QStringLiteral("EDIT6"));
@@ -110,6 +111,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   next_hit->setToolTip(QStringLiteral("F8"));
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("STATUS1"));
+  status_->setAccessibleName(QStringLiteral("Status"));
   // A long message never widens the window.
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 

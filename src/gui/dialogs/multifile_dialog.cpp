@@ -40,6 +40,8 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   drive_ = new DriveBox("DRIVE1", this);
   dir_ = new DirBox("DIR1", this);
   files_ = new FileBox("FILE1", this);
+  dir_->setAccessibleName("Folders");
+  files_->setAccessibleName("Files");
   auto* done = MakeButton("D&ONE", "PUSH1", this);
   auto* how = MakeLabel("LABEL1",
                         "Double-click on a file on the left to move it to the \"files to scan\" "

@@ -94,7 +94,8 @@ TEST(FormsTest, PushButtonsAreNeverDefaultAndControlsGetAccessibleNames) {
   EXPECT_EQ(done->objectName(), "PUSH1");
   EXPECT_EQ(done->accessibleName(), "DONE");
   EXPECT_EQ(edit->accessibleName(), "Term:");
-  EXPECT_EQ(unnamed->accessibleName(), "EDIT2");
+  // An object name is never what a screen reader hears.
+  EXPECT_EQ(unnamed->accessibleName(), "");
 }
 
 TEST(FormsTest, WindowsCarryNameTitleAndIcon) {
