@@ -91,6 +91,16 @@ void DirBox::Refresh() {
   addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDir::Name | QDir::IgnoreCase));
   setToolTip(QDir::toNativeSeparators(path_));
+  emit PathChanged(QDir::toNativeSeparators(path_));
+}
+
+QLabel* DirBox::MakePathLabel(const char* name, QWidget* parent) {
+  auto* label = new ElidedLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAccessibleName(QStringLiteral("Current folder"));
+  label->SetFullText(QDir::toNativeSeparators(path_));
+  connect(this, &DirBox::PathChanged, label, &ElidedLabel::SetFullText);
+  return label;
 }
 
 FileBox::FileBox(const char* name, QWidget* parent) : QListWidget(parent) {

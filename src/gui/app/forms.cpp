@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -166,6 +167,20 @@ void MakeScrollable(QWidget* window) {
   scroll->show();
 }
 
+// Moves WINDOW so that its whole frame is inside its screen's available geometry.
+void MoveInsideScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const QRect outer = window->geometry().marginsAdded(FrameOf(window));
+  QPoint corner = outer.topLeft();
+  corner.setX(std::clamp(corner.x(), available.left(),
+                         std::max(available.left(), available.right() + 1 - outer.width())));
+  corner.setY(std::clamp(corner.y(), available.top(),
+                         std::max(available.top(), available.bottom() + 1 - outer.height())));
+  if (corner != outer.topLeft()) window->move(corner);
+}
+
 }  // namespace
 
 void FitWindowToScreen(QWidget* window) {
@@ -186,14 +201,13 @@ void FitWindowToScreen(QWidget* window) {
   if (window->width() > room.width() || window->height() > room.height()) {
     window->resize(window->size().boundedTo(room));
   }
-  // The whole frame inside the available geometry.
-  const QRect outer = window->geometry().marginsAdded(frame);
-  QPoint corner = outer.topLeft();
-  corner.setX(std::clamp(corner.x(), available.left(),
-                         std::max(available.left(), available.right() + 1 - outer.width())));
-  corner.setY(std::clamp(corner.y(), available.top(),
-                         std::max(available.top(), available.bottom() + 1 - outer.height())));
-  if (corner != outer.topLeft()) window->move(corner);
+  // A dialog that nobody has placed is centred over its parent as it shows, after this call:
+  // it is kept inside the screen once it stands there.
+  if (qobject_cast<QDialog*>(window) != nullptr && !window->testAttribute(Qt::WA_Moved)) {
+    QTimer::singleShot(0, window, [window] { MoveInsideScreen(window); });
+    return;
+  }
+  MoveInsideScreen(window);
 }
 
 void SetUpWindow(QWidget* window, const char* name, const QString& title) {

@@ -45,7 +45,8 @@ inline constexpr QSize kSmallestScreen{960, 540};
 
 // Bounds WINDOW's size by its screen's available geometry and its minimum size by that and by
 // kSmallestScreen (its frame aside), moves its controls into a scroll area when they need more
-// room than that, and moves the window so that its frame is inside the available geometry.
+// room than that, and moves the window so that its frame is inside the available geometry (a
+// dialog that nobody has placed once it has been centred over its parent, as it shows).
 // SetUpWindow has it done each time the window is shown.
 void FitWindowToScreen(QWidget* window);
 

@@ -150,6 +150,11 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setColumnWidth(2, text_width);
   table_->horizontalHeader()->setStretchLastSection(true);
   const int char_width = cells.horizontalAdvance(QChar(u'M'));
+  // An empty table says so in its own area.
+  empty_ = new QLabel("There are no hits to show.", table_->viewport());
+  empty_->setObjectName("EMPTY");
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
   table_->viewport()->installEventFilter(this);
   table_->installEventFilter(this);
 
@@ -209,6 +214,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
 void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_count) {
   const int count = static_cast<int>(std::min<uint64_t>(row_count, kMaxTableRows));
   table_->setRowCount(count);
+  empty_->setVisible(count == 0);
   const int filled = static_cast<int>(std::min<size_t>(rows.size(), static_cast<size_t>(count)));
   for (int r = 0; r < filled; ++r) {
     const TableRow& row = rows[static_cast<size_t>(r)];
@@ -233,6 +239,8 @@ void HitTableWindow::ShowNote(const QString& note) {
 
 void HitTableWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  empty_->setGeometry(table_->viewport()->rect());
+  empty_->setVisible(table_->rowCount() == 0);
   if (pending_message_.isEmpty()) return;
   // Shown once the window is on screen, so that the box stands over it.
   QTimer::singleShot(0, this, [this, text = std::exchange(pending_message_, QString())] {
@@ -241,6 +249,9 @@ void HitTableWindow::showEvent(QShowEvent* event) {
 }
 
 bool HitTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+    empty_->setGeometry(table_->viewport()->rect());
+  }
   if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const QModelIndex index =
         table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -258,6 +269,9 @@ bool HitTableWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HitTableWindow::OpenHit(int row) {
+  // A table without rows has no hit to open; one with rows but none current opens the viewer on
+  // "Error on File".
+  if (table_->rowCount() == 0) return;
   SharedItems& items = context_.items;
   if (row < 0 || row >= table_->rowCount() || table_->item(row, 2) == nullptr) {
     items.save_filename = Fit(kErrorOnFile, SharedItems::kSaveFilenameWidth);
