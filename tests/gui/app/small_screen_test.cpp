@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,6 +165,14 @@ TEST(SmallScreen, EveryButtonIsOnTheScreenWithoutScrollingSideways) {
   ASSERT_EQ(available.size(), QSize(960, 540));
 
   std::vector<Case> windows(std::begin(kWindows), std::end(kWindows));
+  // The main window with a deep file to scan and copybook folders, which its status line names.
+  windows.push_back({"DATEHUNT", [](GuiHome& home) {
+                       home.context.copybooks.folders = {"/srv/estate/" + std::string(200, 'c')};
+                       auto window = std::make_unique<MainWindow>(home.context);
+                       window->findChild<QLineEdit*>("USER")->setText(QString::fromStdString(
+                           "/srv/estate/" + std::string(200, 'd') + "/A.cbl"));
+                       return window;
+                     }});
   windows.push_back({"DHCODE", [](GuiHome& home) {
                        const std::filesystem::path deep = home.temp.path() / std::string(120, 'd') /
                                                           std::string(120, 'e') /
