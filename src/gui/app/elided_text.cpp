@@ -1,7 +1,6 @@
 #include "gui/app/elided_text.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QListView>
 #include <QListWidget>
@@ -18,6 +17,8 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void ElidedLabel::SetFullText(const QString& text) {
+  // A label that the program has not named is heard as its whole text, not as what shows.
+  if (accessibleName().isEmpty() || accessibleName() == full_) setAccessibleName(text);
   full_ = text;
   setToolTip(text);
   setAccessibleDescription(text);

@@ -10,7 +10,8 @@ class QAbstractItemView;
 namespace datehunt {
 
 // A label that shows its text whole when it fits, else elided in the middle to its width, with
-// the whole text in its tooltip and accessible description. It never widens its window.
+// the whole text in its tooltip and accessible description (and as its accessible name unless
+// the program names it). It never widens its window.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -128,6 +129,27 @@ TEST(AccessibleNames, EveryControlIsNamedByItsLabelOrPurpose) {
     }
   }
   EXPECT_EQ(heard_wrong, std::vector<std::string>{});
+}
+
+// A path that shows elided is heard whole.
+TEST(AccessibleNames, AnElidedPathIsHeardWhole) {
+  GuiHome home;
+  const std::filesystem::path deep =
+      home.temp.path() / std::string(150, 'd') / std::string(90, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string source = (deep / "PAY.CBL").string();
+  test::WriteFile(source, "       MOVE WS-DATE TO X.\n");
+  StoreHitPick(home.context.items, source, "0000001");
+  ViewerWindow viewer(home.context, nullptr);
+  viewer.resize(700, 400);
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  auto* path = viewer.findChild<QLabel*>("FILENAME");
+  ASSERT_NE(path, nullptr);
+  EXPECT_TRUE(path->text().contains(QChar(0x2026))) << path->text().toStdString();
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(path);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), source);
 }
 
 }  // namespace
