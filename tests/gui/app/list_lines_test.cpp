@@ -92,5 +92,25 @@ TEST(ListLines, ADeepFileShowsItsNameAndItsHitOpensIt) {
   QDir::setCurrent(saved_cwd);
 }
 
+// Made narrower or wider, the list elides its lines to its new width.
+TEST(ListLines, ALongLineFollowsTheListsWidth) {
+  test::App();
+  LineList list("LIST1", nullptr);
+  const std::string line = "Completed processing /srv/estate/" + std::string(150, 'x') + "/A.CBL";
+  list.ListAdd(line);
+  list.ListAdd("End Processing");
+  for (const int width : {800, 400, 900}) {
+    list.resize(width, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QTest::qWait(20);
+    const QModelIndex index = list.model()->index(0, 0);
+    EXPECT_LE(list.visualRect(index).width(), list.viewport()->width()) << width;
+    const QString drawn = DrawnText(&list, index);
+    EXPECT_TRUE(drawn.endsWith("/A.CBL")) << width << " " << drawn.toStdString();
+    EXPECT_LE(list.fontMetrics().horizontalAdvance(drawn), list.viewport()->width()) << width;
+  }
+}
+
 }  // namespace
 }  // namespace datehunt
