@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 
 namespace datehunt {
@@ -54,6 +55,7 @@ QString DriveBox::Drive() const {
 DirBox::DirBox(const char* name, QWidget* parent) : QListWidget(parent) {
   setObjectName(QString::fromLatin1(name));
   setFont(FixedFont());
+  ElideItemsInTheMiddle(this);
   path_ = QDir::currentPath();
   Refresh();
   connect(this, &QListWidget::itemDoubleClicked, this,
@@ -89,11 +91,22 @@ void DirBox::Refresh() {
   addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDir::Name | QDir::IgnoreCase));
   setToolTip(QDir::toNativeSeparators(path_));
+  emit PathChanged(QDir::toNativeSeparators(path_));
+}
+
+QLabel* DirBox::MakePathLabel(const char* name, QWidget* parent) {
+  auto* label = new ElidedLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAccessibleName(QStringLiteral("Current folder"));
+  label->SetFullText(QDir::toNativeSeparators(path_));
+  connect(this, &DirBox::PathChanged, label, &ElidedLabel::SetFullText);
+  return label;
 }
 
 FileBox::FileBox(const char* name, QWidget* parent) : QListWidget(parent) {
   setObjectName(QString::fromLatin1(name));
   setFont(FixedFont());
+  ElideItemsInTheMiddle(this);
   path_ = QDir::currentPath();
   Refresh();
   connect(this, &QListWidget::itemDoubleClicked, this,

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QString>
 
+class QLabel;
+
 namespace datehunt {
 
 class DriveBox : public QComboBox {
@@ -35,10 +37,15 @@ class DirBox : public QListWidget {
   QString Path() const { return path_; }
   // Moves into the entry at ROW as the user does, and emits Moved.
   void Enter(int row);
+  // A label named NAME that shows the folder this box is in as it moves: elided in the middle,
+  // whole in its tooltip.
+  QLabel* MakePathLabel(const char* name, QWidget* parent);
 
  signals:
   // The user moved into ENTRY, a directory name or ".." (DirGetEntry).
   void Moved(const QString& entry);
+  // The box now shows the folder PATH (native separators), however it got there.
+  void PathChanged(const QString& path);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

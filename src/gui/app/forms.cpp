@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,6 +35,7 @@
 #include "engine/reports/report_tables.h"
 #include "engine/reports/scan_report.h"
 #include "engine/scan/term_table.h"
+#include "gui/app/elided_text.h"
 
 // The pictures live in a resource of this static library; a resource that nothing refers to would
 // be dropped by the linker, so it is registered on first use.
@@ -165,6 +167,20 @@ void MakeScrollable(QWidget* window) {
   scroll->show();
 }
 
+// Moves WINDOW so that its whole frame is inside its screen's available geometry.
+void MoveInsideScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const QRect outer = window->geometry().marginsAdded(FrameOf(window));
+  QPoint corner = outer.topLeft();
+  corner.setX(std::clamp(corner.x(), available.left(),
+                         std::max(available.left(), available.right() + 1 - outer.width())));
+  corner.setY(std::clamp(corner.y(), available.top(),
+                         std::max(available.top(), available.bottom() + 1 - outer.height())));
+  if (corner != outer.topLeft()) window->move(corner);
+}
+
 }  // namespace
 
 void FitWindowToScreen(QWidget* window) {
@@ -185,14 +201,13 @@ void FitWindowToScreen(QWidget* window) {
   if (window->width() > room.width() || window->height() > room.height()) {
     window->resize(window->size().boundedTo(room));
   }
-  // The whole frame inside the available geometry.
-  const QRect outer = window->geometry().marginsAdded(frame);
-  QPoint corner = outer.topLeft();
-  corner.setX(std::clamp(corner.x(), available.left(),
-                         std::max(available.left(), available.right() + 1 - outer.width())));
-  corner.setY(std::clamp(corner.y(), available.top(),
-                         std::max(available.top(), available.bottom() + 1 - outer.height())));
-  if (corner != outer.topLeft()) window->move(corner);
+  // A dialog that nobody has placed is centred over its parent as it shows, after this call:
+  // it is kept inside the screen once it stands there.
+  if (qobject_cast<QDialog*>(window) != nullptr && !window->testAttribute(Qt::WA_Moved)) {
+    QTimer::singleShot(0, window, [window] { MoveInsideScreen(window); });
+    return;
+  }
+  MoveInsideScreen(window);
 }
 
 void SetUpWindow(QWidget* window, const char* name, const QString& title) {
@@ -315,8 +330,10 @@ void SetAccessibleNames(QWidget* root) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) name = button->text();
     if (auto* label = qobject_cast<QLabel*>(widget)) name = label->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget)) name = group->title();
+    // An object name is for the program and its tests; a screen reader would read it out as
+    // letters. A control without a caption is given its purpose where it is made.
     name = WithoutAccessKey(name);
-    widget->setAccessibleName(name.isEmpty() ? widget->objectName() : name);
+    if (!name.isEmpty()) widget->setAccessibleName(name);
   }
 }
 
@@ -327,18 +344,18 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& line = lines_[static_cast<size_t>(index.row())];
-  if (const auto shown = shown_.find(index.row()); shown != shown_.end()) {
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return ElideMiddle(DisplayText(shown->second), display_width_);
-    }
-    if (role == Qt::ToolTipRole) return DisplayText(shown->second);
-  }
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return ListText(line, display_width_);
   if (role == kWholeLineRole) {
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
   }
-  return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
+    return {};
+  }
+  const auto shown = shown_.find(index.row());
+  const std::string_view text = shown != shown_.end() ? std::string_view(shown->second) : line;
+  // A list of whole lines leaves their eliding to its view; the tooltip holds the whole line.
+  if (display_width_ <= 0 || role == Qt::ToolTipRole) return DisplayText(text);
+  if (shown != shown_.end()) return ElideMiddle(DisplayText(text), display_width_);
+  return ListText(text, display_width_);
 }
 
 void LineListModel::Append(std::string line) {
@@ -379,7 +396,9 @@ LineList::LineList(const char* name, QWidget* parent)
   setFont(FixedFont());
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Each line shows whole when it fits, else elided in the middle, so that the end of a long
+  // file name stays in view; the whole line is in its tooltip.
+  ElideItemsInTheMiddle(this);
   connect(this, &QListView::doubleClicked, this,
           [this](const QModelIndex& index) { emit ItemActivated(index.row()); });
 }

@@ -26,7 +26,7 @@ class QWidget;
 
 namespace datehunt {
 
-// Characters of a line that a list box shows.
+// Characters of a line that a list box is made wide enough to show.
 inline constexpr int kListWidth = 64;
 
 // The EIMAGE icon that every window carries.
@@ -45,7 +45,8 @@ inline constexpr QSize kSmallestScreen{960, 540};
 
 // Bounds WINDOW's size by its screen's available geometry and its minimum size by that and by
 // kSmallestScreen (its frame aside), moves its controls into a scroll area when they need more
-// room than that, and moves the window so that its frame is inside the available geometry.
+// room than that, and moves the window so that its frame is inside the available geometry (a
+// dialog that nobody has placed once it has been centred over its parent, as it shows).
 // SetUpWindow has it done each time the window is shown.
 void FitWindowToScreen(QWidget* window);
 
@@ -86,20 +87,23 @@ void ListAdd(QListWidget* list, std::string_view line);
 // button, so Return in an edit field never presses it.
 QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent);
 
-// Gives every control under ROOT that has no accessible name one: its caption, the text of the
-// label that names it as buddy, or else its object name.
+// Gives every control under ROOT that has no accessible name one: its caption, or the text of
+// the label that names it as buddy. Never its object name: a control with neither is named by
+// its purpose where it is made.
 void SetAccessibleNames(QWidget* root);
 
-// The lines of a long list (LIST1 can hold a million): whole lines are kept as they came, the
-// view shows their first display_width characters.
+// The lines of a long list (LIST1 can hold a million): whole lines are kept as they came. The
+// view shows their first display_width characters, or with kWholeLines their whole text, which
+// the view elides to its width; the tooltip of a line is its whole text.
 class LineListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
   // The whole line of an item, as a QByteArray.
   static constexpr int kWholeLineRole = Qt::UserRole + 1;
+  static constexpr int kWholeLines = 0;
 
-  explicit LineListModel(QObject* parent = nullptr, int display_width = kListWidth)
+  explicit LineListModel(QObject* parent = nullptr, int display_width = kWholeLines)
       : QAbstractListModel(parent), display_width_(display_width) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -109,8 +113,8 @@ class LineListModel : public QAbstractListModel {
   void Append(std::vector<std::string> lines);
   void Clear();
   const std::vector<std::string>& lines() const { return lines_; }
-  // Row ROW shows SHOWN instead of its line: elided in the middle to the list's width, and whole
-  // in its tooltip. The line itself stays as it was.
+  // Row ROW shows SHOWN instead of its line (elided in the middle to display_width characters
+  // unless the list shows whole lines), and whole in its tooltip. The line itself stays as it was.
   void SetShown(int row, std::string shown);
 
  private:
@@ -119,7 +123,8 @@ class LineListModel : public QAbstractListModel {
   int display_width_;
 };
 
-// A list box over a LineListModel: uniform rows, fixed-pitch font, single selection.
+// A list box over a LineListModel of whole lines: uniform rows, fixed-pitch font, single
+// selection; a line too long for the list is elided in the middle (ElideItemsInTheMiddle).
 class LineList : public QListView {
   Q_OBJECT
 

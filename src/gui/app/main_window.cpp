@@ -32,6 +32,7 @@
 #include "engine/shell/run_clock.h"
 #include "gui/app/file_boxes.h"
 #include "gui/app/program_start.h"
+#include "gui/app/source_status.h"
 #include "gui/assess/export_dialog.h"
 #include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
@@ -149,6 +150,7 @@ QString NextScanStatus(const ScanRequest& request) {
   if (request.fuzzy.pct25) fuzzy << QStringLiteral("25%");
   parts << (fuzzy.isEmpty() ? QStringLiteral("no fuzzy search")
                             : QStringLiteral("fuzzy %1").arg(fuzzy.join(u' ')));
+  parts << SourceStatus(request.source, request.copybooks);
   return QStringLiteral("Next Scan: ") + parts.join(QStringLiteral("; "));
 }
 
@@ -224,6 +226,7 @@ void MainWindow::BuildControls() {
   file_label->setBuddy(file_);
 
   list_ = new LineList("LIST1", central);
+  list_->setAccessibleName(QStringLiteral("Progress and results"));
   list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(QString(kListWidth, u'M')) + 24);
   auto* multifile = MakeButton(QStringLiteral("M&ULTIFILE SCAN"), "PUSH2", central);
 
@@ -257,6 +260,7 @@ void MainWindow::BuildControls() {
   release->setObjectName(QStringLiteral("LABEL4"));
   auto* image = new QLabel(central);
   image->setObjectName(QStringLiteral("IMAGE3"));
+  image->setAccessibleName(QStringLiteral("DATEHUNT picture"));
   QPixmap picture(context_.File(kPictureFile));
   image->setPixmap(picture.isNull() ? ShippedPicture(QStringLiteral("DATEHUNT.BMP")) : picture);
 
@@ -271,6 +275,7 @@ void MainWindow::BuildControls() {
   pick->addWidget(drive_label);
   pick->addWidget(drive_);
   pick->addWidget(dir_label);
+  pick->addWidget(dir_->MakePathLabel("PATH1", central));
   pick->addWidget(dir_, 1);
   pick->addWidget(file_label);
   pick->addWidget(file_, 1);
@@ -451,8 +456,7 @@ void MainWindow::FinishReportRun(const ReportRunOutcome& outcome) {
 }
 
 void MainWindow::OnMultifileScan() {
-  dir_->SetPath(QStringLiteral(".."));
-  file_->SetPath(dir_->Path());
+  // The Folders box stays where the user left it.
   MultifileDialog(context_, this).exec();
   UpdateStatus();
 }

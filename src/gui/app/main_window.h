@@ -39,7 +39,7 @@ struct ScanRequest;
 
 // The status line's account of what a Scan of REQUEST would use: the single file or the files of
 // scan.txt, the terms or phrases of user.txt, the comment column and code, the ENVIRONMENT
-// DIVISION switch and the fuzzy boxes.
+// DIVISION switch, the fuzzy boxes, the source format and the copybook folders.
 QString NextScanStatus(const ScanRequest& request);
 
 class MainWindow : public QMainWindow {

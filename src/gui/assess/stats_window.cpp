@@ -13,6 +13,7 @@
 #include "engine/assess/statistics.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/fixed_text.h"
+#include "gui/app/elided_text.h"
 #include "gui/reports/window_print.h"
 
 namespace datehunt {
@@ -83,15 +84,33 @@ QLineEdit* MaskedField(const char* name, const char* mask, const char* initial) 
   return field;
 }
 
-// Appends each LIST2 line of a calculation as it comes.
+// Where the name of a file's or the totals' LIST2 line begins: after "# matches ", its figure
+// and two blanks. 0 for the other lines.
+int NameAt(std::string_view line) {
+  constexpr std::string_view kMatches = "# matches ";
+  if (!line.starts_with("# lines ")) return 0;
+  size_t at = line.find(kMatches);
+  if (at == std::string_view::npos) return 0;
+  at += kMatches.size();
+  while (at < line.size() && line[at] == ' ') ++at;
+  while (at < line.size() && ((line[at] >= '0' && line[at] <= '9') || line[at] == ',')) ++at;
+  at += 2;
+  // Characters, not bytes: the figures are ASCII.
+  return at < line.size() ? static_cast<int>(at) : 0;
+}
+
+// Appends each LIST2 line of a calculation as it comes. A file's line keeps its figures whole and
+// has its name elided in the middle when the list is narrower than the line; the tooltip holds
+// the whole line.
 class TraceSink : public StatisticsObserver {
  public:
   explicit TraceSink(QListWidget* list) : list_(list) {}
   void ListLine(std::string_view line) override {
     auto* item = new QListWidgetItem(DisplayText(line), list_);
-    // A line that names a long file carries it whole in its tooltip too.
-    if (line.size() > static_cast<size_t>(kListWidth))
-      item->setToolTip(DisplayText(TrimRight(line)));
+    item->setToolTip(DisplayText(TrimRight(line)));
+    if (const int name_at = NameAt(line); name_at > 0) {
+      item->setData(ElideMiddleDelegate::kWholeStartRole, name_at);
+    }
   }
 
  private:
@@ -151,10 +170,10 @@ StatsWindow::StatsWindow(GuiContext& context, QWidget* parent)
 
   trace_ = new QListWidget;
   trace_->setObjectName("LIST2");
-  trace_->setAccessibleName("LIST2");
+  trace_->setAccessibleName("Calculation and results");
   trace_->setFont(FixedFont());
   trace_->setUniformItemSizes(true);
-  trace_->setTextElideMode(Qt::ElideNone);
+  ElideItemsInTheMiddle(trace_);
 
   portrait_ = MakePictureButton("IMBTN11", "PORT.BMP", "Print portrait");
   landscape_ = MakePictureButton("IMBTN12", "LAND.BMP", "Print landscape");

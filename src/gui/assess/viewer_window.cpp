@@ -24,6 +24,7 @@
 #include "engine/shell/open_failure.h"
 #include "engine/source/source_format.h"
 #include "engine/source/source_reader.h"
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 #include "gui/app/program_start.h"
 #include "gui/assess/code_view.h"
@@ -92,6 +93,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
 
   code_ = new CodeView(this);
   code_->setObjectName(QStringLiteral("EDIT5"));
+  code_->setAccessibleName(QStringLiteral("Source code"));
   code_->setMinimumHeight(code_->fontMetrics().height() * 6);
   find_ = new QLineEdit(this);
   find_->setObjectName(QStringLiteral("EDIT6"));
@@ -109,6 +111,7 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   next_hit->setToolTip(QStringLiteral("F8"));
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("STATUS1"));
+  status_->setAccessibleName(QStringLiteral("Status"));
   // A long message never widens the window.
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -121,9 +124,10 @@ ViewerWindow::ViewerWindow(GuiContext& context, QWidget* parent)
   editor_label->setObjectName(QStringLiteral("NOTEPADTXT"));
   editor_label->setBuddy(editor_);
 
-  auto* file_label = new QLabel(this);
+  // A deep path is elided in the middle, whole in its tooltip, and never widens the window.
+  auto* file_label = new ElidedLabel(this);
   file_label->setObjectName(QStringLiteral("FILENAME"));
-  file_label->setText(DisplayText(ViewedFileName(context_.items)));
+  file_label->SetFullText(DisplayText(ViewedFileName(context_.items)));
   file_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* find_row = new QHBoxLayout;

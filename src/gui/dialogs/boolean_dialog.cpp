@@ -24,6 +24,7 @@ BooleanDialog::BooleanDialog(GuiContext& context, QWidget* parent)
   entry_->setObjectName("EDIT1");
   entry_->setFont(FixedFont());
   list_ = new EntryList("LIST1", this);
+  list_->setAccessibleName("Boolean phrases");
   auto* caption = new QLabel(
       "Enter &search words separated by AND, OR, NOT (i.e. Julian OR Century NOT Millenium). "
       "Search terms are not case dependent.",

@@ -7,14 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "engine/shell/data_dir.h"
+#include "gui/app/elided_text.h"
 #include "gui/app/file_boxes.h"
 #include "gui/app/forms.h"
 #include "gui/app/gui_context.h"
@@ -35,72 +33,6 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-namespace {
-
-// A path shown whole when it fits, else elided in the middle to the label's width, and whole in
-// its tooltip; the label never widens its window.
-class ElidedPathLabel : public QLabel {
- public:
-  explicit ElidedPathLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  void SetPath(const QString& path) {
-    path_ = path;
-    setToolTip(path);
-    Fit();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    Fit();
-  }
-
- private:
-  void Fit() { setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width())); }
-
-  QString path_;
-};
-
-// Items of a list that are never wider than the list shows them: a long path is elided in the
-// middle, so that its file name stays in view, instead of being cut at the right edge behind a
-// scroll bar; the whole path is in the item's tooltip.
-class FitToViewDelegate : public QStyledItemDelegate {
- public:
-  explicit FitToViewDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setWidth(std::min(size.width(), view_->viewport()->width()));
-    return size;
-  }
-
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->textElideMode = Qt::ElideMiddle;
-  }
-
- private:
-  QListView* view_;
-};
-
-// LIST shows each item elided in the middle to its width, whole in its tooltip.
-void ElideItemsInTheMiddle(QListWidget* list) {
-  list->setItemDelegate(new FitToViewDelegate(list));
-  list->setTextElideMode(Qt::ElideMiddle);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list->setResizeMode(QListView::Adjust);
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [list](const QModelIndex&, int first, int last) {
-                     for (int row = first; row <= last; ++row) {
-                       QListWidgetItem* item = list->item(row);
-                       if (item != nullptr) item->setToolTip(item->text());
-                     }
-                   });
-}
-
-}  // namespace
-
 MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
     : QDialog(parent), context_(context), entry_directory_(QDir::currentPath()) {
   SetUpWindow(this, "DHFILE", "Multifile Scan");
@@ -108,6 +40,8 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   drive_ = new DriveBox("DRIVE1", this);
   dir_ = new DirBox("DIR1", this);
   files_ = new FileBox("FILE1", this);
+  dir_->setAccessibleName("Folders");
+  files_->setAccessibleName("Files");
   auto* done = MakeButton("D&ONE", "PUSH1", this);
   auto* how = MakeLabel("LABEL1",
                         "Double-click on a file on the left to move it to the \"files to scan\" "
@@ -137,13 +71,12 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
       "Note: To change drive highlight drive box and then use keyboard to type drive letter", this);
   auto* remove_all = MakeButton("DELETE &ALL", "PUSH4", this);
 
-  folder_ = new ElidedPathLabel(this);
+  folder_ = new ElidedLabel(this);
   folder_->setObjectName("PATH1");
   folder_->setAccessibleName("Current folder");
 
   // The file box is wide enough for a file name, the list of files to scan shows each whole path
-  // elided in the middle; both keep the whole name in the tooltip.
-  ElideItemsInTheMiddle(files_);
+  // elided in the middle; both keep the whole name in the tooltip (the file box of itself).
   ElideItemsInTheMiddle(list_);
   files_->setMinimumWidth(files_->fontMetrics().horizontalAdvance(QString(kFileNameWidth, u'M')) +
                           files_->verticalScrollBar()->sizeHint().width() +
@@ -209,7 +142,7 @@ void MultifileDialog::DriveChanged(const QString& root) {
 }
 
 void MultifileDialog::ShowFolder() {
-  static_cast<ElidedPathLabel*>(folder_)->SetPath(
+  static_cast<ElidedLabel*>(folder_)->SetFullText(
       QDir::toNativeSeparators(QDir(files_->Path()).absolutePath()));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -98,6 +100,9 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
       "folder, separated by semicolons; empty: COPY is not followed");
   auto* folders_caption = MakeLabel("LABEL12", "C&opybook folders", group);
   folders_caption->setBuddy(copybook_folders_);
+  auto* browse = MakeButton("&Browse...", "PUSH2", group);
+  browse->setToolTip("Adds a folder to the copybook folders");
+  browse->setAccessibleName("Browse for a copybook folder");
   auto* group_layout = new QGridLayout(group);
   group_layout->addWidget(format_caption, 0, 0);
   group_layout->addWidget(format_, 0, 1);
@@ -110,6 +115,7 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   group_layout->addWidget(record_length_, 4, 1);
   group_layout->addWidget(folders_caption, 5, 0);
   group_layout->addWidget(copybook_folders_, 5, 1);
+  group_layout->addWidget(browse, 6, 1, Qt::AlignRight);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(ignore, 0, 0, 1, 3);
@@ -143,9 +149,10 @@ OptionsDialog::OptionsDialog(GuiContext& context, QWidget* parent)
   connect(encoding_, &QComboBox::currentTextChanged, this, &OptionsDialog::SourceEdited);
   connect(record_length_, &QLineEdit::textChanged, this, &OptionsDialog::SourceEdited);
   connect(copybook_folders_, &QLineEdit::textChanged, this, &OptionsDialog::SourceEdited);
+  connect(browse, &QPushButton::clicked, this, &OptionsDialog::BrowseCopybookFolder);
   // The comment options down the left, then the source format group on the right, EXIT last.
   SetTabChain({column_, code_, start_, format_, debug_, tab_width_, encoding_, record_length_,
-               copybook_folders_, exit});
+               copybook_folders_, browse, exit});
   SetAccessibleNames(this);
   column_->setFocus();
 }
@@ -178,6 +185,32 @@ void OptionsDialog::SourceEdited() {
     const QString trimmed = folder.trimmed();
     if (!trimmed.isEmpty()) copybooks_.folders.push_back(trimmed.toStdString());
   }
+}
+
+void OptionsDialog::BrowseCopybookFolder() {
+  QStringList folders = copybook_folders_->text().split(';', Qt::SkipEmptyParts);
+  const QString start = folders.isEmpty() ? QDir::currentPath() : folders.last().trimmed();
+  QFileDialog dialog(this, "Copybook folder", start);
+  dialog.setObjectName("BROWSE");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString folder = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+  // The field separates its folders by semicolons: a folder with one in its name cannot stand
+  // there.
+  if (folder.contains(';')) {
+    ShowMessage(this,
+                QStringLiteral("%1 cannot be a copybook folder: the folders are separated by "
+                               "semicolons, and its name holds one.")
+                    .arg(folder),
+                windowTitle());
+    return;
+  }
+  for (const QString& listed : folders) {
+    if (listed.trimmed() == folder) return;
+  }
+  folders << folder;
+  copybook_folders_->setText(folders.join(';'));
 }
 
 void OptionsDialog::StartClicked() {

@@ -1,7 +1,8 @@
 // DHOPT "DH-Options": the comment code with its column and the ENVIRONMENT DIVISION start,
 // written straight into the shared items as the user edits them and reset at every opening;
 // beside them the "Source format" group (format, debugging lines, tab width, encoding, record
-// length, copybook folders), kept the same way in the context's source and copybook options.
+// length, copybook folders with a Browse button), kept the same way in the context's source and
+// copybook options.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +33,8 @@ class OptionsDialog final : public QDialog {
   void CodeEdited();
   void StartClicked();
   void SourceEdited();
+  // Adds a folder picked in a folder dialog to the copybook folders, unless it is listed.
+  void BrowseCopybookFolder();
 
   SharedItems& items_;
   SourceOptions& source_;

@@ -37,6 +37,7 @@ TermNoiseWindow::TermNoiseWindow(const NoiseTable& noise, size_t files, QWidget*
 
   auto* table = new QTableWidget(static_cast<int>(noise.rows.size()) + 1, 4, this);
   table->setObjectName("TABLE1");
+  table->setAccessibleName("Noise of each search term");
   table->setFont(FixedFont());
   table->setHorizontalHeaderLabels({"Term", "Hits", "Inside longer words", "Share"});
   table->verticalHeader()->setVisible(false);

@@ -32,6 +32,7 @@ TermsDialog::TermsDialog(GuiContext& context, QWidget* parent)
   caption->setObjectName("LABEL2");
   caption->setBuddy(entry_);
   list_ = new EntryList("LIST1", this);
+  list_->setAccessibleName("Search terms");
   auto* delete_text = MakeButton("DELETE &TEXT", "PUSH2", this);
   // The product's own text, misspellings included: "chartacters" and "Pres ENTER" are what the
   // window has always said; they are not to be corrected.

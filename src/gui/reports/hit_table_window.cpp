@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
@@ -21,6 +20,7 @@
 
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/run_clock.h"
+#include "gui/app/elided_text.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/window_print.h"
 
@@ -120,7 +120,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
   // A long path keeps its start and its file name: the middle gives way.
-  table_->setTextElideMode(Qt::ElideMiddle);
+  ElideItemsInTheMiddle(table_);
   // Arrow keys move between rows; Tab leaves the table for the buttons.
   table_->setTabKeyNavigation(false);
   table_->setFont(FixedFont());
@@ -137,8 +137,8 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   }
   // Widths measured on whole texts, as glyph advances need not be whole pixels: the text and
   // file name columns show all of their 56 characters, the line number column its 7 digits and
-  // its caption. The table never gets narrower than that; the file name column takes any room
-  // beyond it.
+  // its caption. The file name column takes any room beyond that; a window narrower than the
+  // columns scrolls the table inside itself, never the window.
   const QFontMetrics& cells = table_->fontMetrics();
   const int cell_padding = 4 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
   const int text_width =
@@ -149,10 +149,12 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
   table_->setColumnWidth(1, number_width);
   table_->setColumnWidth(2, text_width);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setMinimumWidth(table_->verticalHeader()->minimumWidth() + 2 * text_width + number_width +
-                          table_->verticalScrollBar()->sizeHint().width() +
-                          2 * table_->frameWidth());
   const int char_width = cells.horizontalAdvance(QChar(u'M'));
+  // An empty table says so in its own area.
+  empty_ = new QLabel("There are no hits to show.", table_->viewport());
+  empty_->setObjectName("EMPTY");
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
   table_->viewport()->installEventFilter(this);
   table_->installEventFilter(this);
 
@@ -212,6 +214,7 @@ HitTableWindow::HitTableWindow(const Captions& captions, GuiContext& context,
 void HitTableWindow::ShowRows(const std::vector<TableRow>& rows, uint64_t row_count) {
   const int count = static_cast<int>(std::min<uint64_t>(row_count, kMaxTableRows));
   table_->setRowCount(count);
+  empty_->setVisible(count == 0);
   const int filled = static_cast<int>(std::min<size_t>(rows.size(), static_cast<size_t>(count)));
   for (int r = 0; r < filled; ++r) {
     const TableRow& row = rows[static_cast<size_t>(r)];
@@ -236,6 +239,8 @@ void HitTableWindow::ShowNote(const QString& note) {
 
 void HitTableWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  empty_->setGeometry(table_->viewport()->rect());
+  empty_->setVisible(table_->rowCount() == 0);
   if (pending_message_.isEmpty()) return;
   // Shown once the window is on screen, so that the box stands over it.
   QTimer::singleShot(0, this, [this, text = std::exchange(pending_message_, QString())] {
@@ -244,6 +249,9 @@ void HitTableWindow::showEvent(QShowEvent* event) {
 }
 
 bool HitTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+    empty_->setGeometry(table_->viewport()->rect());
+  }
   if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const QModelIndex index =
         table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -261,6 +269,9 @@ bool HitTableWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HitTableWindow::OpenHit(int row) {
+  // A table without rows has no hit to open; one with rows but none current opens the viewer on
+  // "Error on File".
+  if (table_->rowCount() == 0) return;
   SharedItems& items = context_.items;
   if (row < 0 || row >= table_->rowCount() || table_->item(row, 2) == nullptr) {
     items.save_filename = Fit(kErrorOnFile, SharedItems::kSaveFilenameWidth);

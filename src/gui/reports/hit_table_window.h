@@ -1,6 +1,6 @@
 // The common frame of the two table windows, DHXREF and DHSUM: a table of hits (text, line
 // number, file name), a double-click that hands the hit to the file viewer, Close, and two
-// buttons that print the window.
+// buttons that print the window. An empty table says that there are no hits.
 #pragma once
 
 #include <QDialog>
@@ -54,7 +54,7 @@ class HitTableWindow : public QDialog {
 
  private:
   // Stores the hit of table row ROW (from 0; -1 for none) in the shared items and opens the
-  // viewer.
+  // viewer; nothing in a table without rows.
   void OpenHit(int row);
   void Print(QPageLayout::Orientation orientation);
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +64,7 @@ class HitTableWindow : public QDialog {
   QString pending_message_;
   QTableWidget* table_ = nullptr;
   QLabel* note_ = nullptr;            // NOTE, hidden until there is one
+  QLabel* empty_ = nullptr;           // EMPTY, over the table while it has no rows
   QToolButton* portrait_ = nullptr;   // IMBTN8
   QToolButton* landscape_ = nullptr;  // IMBTN7
 };

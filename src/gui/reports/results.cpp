@@ -12,7 +12,8 @@ Status AppendScanReport(const std::string& path, LineListModel& list, const Whol
   ScanReportReader reader(path, kResultsLineWidth);
   if (!reader.ok()) return Error{std::string(kResultsInputMissing)};
   std::vector<std::string> lines;
-  // The headings too long for the list: their rows (from the first appended) and what they show.
+  // The headings whose name the report holds cut: their rows (from the first appended) and the
+  // whole name they show.
   std::vector<std::pair<int, std::string>> shown;
   size_t file_number = 0;
   ScanReportLine line;
@@ -22,7 +23,7 @@ Status AppendScanReport(const std::string& path, LineListModel& list, const Whol
       const std::string name = HeadingFileName(line.text);
       std::string heading(sr::kFileHeadingPrefix);
       heading.append(names.Resolve(file_number++, name, sr::kFileNameWidth));
-      if (heading.size() > static_cast<size_t>(kListWidth)) {
+      if (heading != TrimRight(line.text)) {
         shown.emplace_back(static_cast<int>(lines.size()), std::move(heading));
       }
     }

@@ -14,9 +14,8 @@ namespace datehunt {
 
 // Appends every line of the scan report at PATH, blank lines included, to LIST as whole lines;
 // the error "scanprt.txt input file is missing. Ending Run." when it cannot be opened, and then
-// LIST is unchanged. A file heading too long for the list shows the file's whole name (from
-// NAMES, the whole names of the last scan, where they agree with the heading) elided in the middle,
-// and whole in its tooltip.
+// LIST is unchanged. A file heading whose name the report holds cut shows the file's whole name
+// (from NAMES, the whole names of the last scan, where they agree with the heading).
 Status AppendScanReport(const std::string& path, LineListModel& list,
                         const WholeNames& names = WholeNames());
 

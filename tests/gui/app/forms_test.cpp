@@ -17,35 +17,49 @@ namespace {
 using test::App;
 using test::PdfPages;
 
-TEST(LineListModelTest, ShowsSixtyFourCharactersAndKeepsTheWholeLine) {
+// A list of whole lines shows each line whole (its view elides it); a list of a display width
+// shows that many first characters. Either keeps the whole line, and its tooltip is the line.
+TEST(LineListModelTest, ShowsWholeLinesOrTheirFirstCharactersAndKeepsTheWholeLine) {
   App();
   struct Case {
     std::string line;
-    QString shown;
+    QString whole;
+    QString first64;
   };
   const std::string long_name = "Report for " + std::string(60, 'N') + ".CBL";
   const std::vector<Case> cases = {
-      {"", ""},
-      {"Start Processing", "Start Processing"},
-      {long_name, QString::fromStdString(long_name.substr(0, 64))},
+      {"", "", ""},
+      {"Start Processing", "Start Processing", "Start Processing"},
+      {long_name, QString::fromStdString(long_name),
+       QString::fromStdString(long_name.substr(0, 64))},
       // UTF-8 shows as its characters, counted as characters, not bytes.
-      {std::string(62, 'A') + "\xC3\x84\xC3\x84\xC3\x84",
+      {std::string(62, 'A') + "\xC3\x84\xC3\x84\xC3\x84", QString(62, u'A') + QString(3, u'\u00C4'),
        QString(62, u'A') + QString(2, u'\u00C4')},
       // Bytes that are not UTF-8 show one character each.
-      {"MOVE \xE4 TO X", QString::fromLatin1("MOVE \xE4 TO X")},
+      {"MOVE \xE4 TO X", QString::fromLatin1("MOVE \xE4 TO X"),
+       QString::fromLatin1("MOVE \xE4 TO X")},
   };
-  LineListModel model;
-  for (const Case& c : cases) model.Append(c.line);
-  ASSERT_EQ(model.rowCount(), static_cast<int>(cases.size()));
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const QModelIndex index = model.index(static_cast<int>(i));
-    EXPECT_EQ(model.data(index, Qt::DisplayRole).toString(), cases[i].shown) << i;
-    EXPECT_EQ(model.data(index, LineListModel::kWholeLineRole).toByteArray().toStdString(),
-              cases[i].line)
-        << i;
+  LineListModel whole;
+  LineListModel first64(nullptr, 64);
+  for (const Case& c : cases) {
+    whole.Append(c.line);
+    first64.Append(c.line);
   }
-  model.Clear();
-  EXPECT_EQ(model.rowCount(), 0);
+  ASSERT_EQ(whole.rowCount(), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    for (const LineListModel* model : {&whole, &first64}) {
+      const QModelIndex index = model->index(static_cast<int>(i));
+      EXPECT_EQ(model->data(index, Qt::DisplayRole).toString(),
+                model == &whole ? cases[i].whole : cases[i].first64)
+          << i;
+      EXPECT_EQ(model->data(index, Qt::ToolTipRole).toString(), cases[i].whole) << i;
+      EXPECT_EQ(model->data(index, LineListModel::kWholeLineRole).toByteArray().toStdString(),
+                cases[i].line)
+          << i;
+    }
+  }
+  whole.Clear();
+  EXPECT_EQ(whole.rowCount(), 0);
 }
 
 TEST(LineListTest, HoldsAMillionLinesInOneModel) {
@@ -80,7 +94,8 @@ TEST(FormsTest, PushButtonsAreNeverDefaultAndControlsGetAccessibleNames) {
   EXPECT_EQ(done->objectName(), "PUSH1");
   EXPECT_EQ(done->accessibleName(), "DONE");
   EXPECT_EQ(edit->accessibleName(), "Term:");
-  EXPECT_EQ(unnamed->accessibleName(), "EDIT2");
+  // An object name is never what a screen reader hears.
+  EXPECT_EQ(unnamed->accessibleName(), "");
 }
 
 TEST(FormsTest, WindowsCarryNameTitleAndIcon) {

@@ -174,14 +174,15 @@ TEST_F(MainWindowTest, DirectoryAndFileBoxesPutTheirPickIntoUser) {
   EXPECT_EQ(QDir::currentPath().toStdString(), work_.string());
 }
 
-TEST_F(MainWindowTest, MultifileScanMovesTheDirectoryUpAndKeepsUser) {
+TEST_F(MainWindowTest, MultifileScanKeepsTheFolderAndUser) {
   ModalCloser closer("DHFILE");
   auto* user = Find<QLineEdit>("USER");
   user->setText("PAY.CBL");
   QTest::mouseClick(Find<QPushButton>("PUSH2"), Qt::LeftButton);
-  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), home_.temp.path().string());
+  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), work_.string());
   QTest::mouseClick(Find<QPushButton>("PUSH2"), Qt::LeftButton);
-  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), home_.temp.path().parent_path().string());
+  EXPECT_EQ(Find<DirBox>("DIR1")->Path().toStdString(), work_.string());
+  EXPECT_EQ(closer.seen(), 2);
   EXPECT_EQ(user->text(), "PAY.CBL");
 }
 
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, TheStatusLineShowsWhatTheNextScanUsesAndWhatItFound) {
   user->clear();
   EXPECT_EQ(status->text(),
             "Next Scan: 2 files in scan.txt; 2 terms; no comment column; "
-            "no fuzzy search");
+            "no fuzzy search; source format whole; COPY not followed");
   home_.context.items.comment_number = "007";
   home_.context.items.comment_value = "* ";
   home_.context.items.remarks = "Y";
@@ -226,7 +227,8 @@ TEST_F(MainWindowTest, TheStatusLineShowsWhatTheNextScanUsesAndWhatItFound) {
   QTest::mouseClick(Find<QCheckBox>("CHECK2"), Qt::LeftButton);
   EXPECT_EQ(status->text().toStdString(),
             "Next Scan: Scan " + first +
-                "; 2 terms; comments: column 7, code *; from ENVIRONMENT DIVISION; fuzzy 75%");
+                "; 2 terms; comments: column 7, code *; from ENVIRONMENT DIVISION; fuzzy 75%; "
+                "source format whole; COPY not followed");
   WriteFile(home_.File(kUserFile), std::string(kBooleanMarker) + "\nDATE AND YEAR\n");
   user->setText(QString::fromStdString(second));
   EXPECT_TRUE(status->text().contains("; 1 phrases (boolean);")) << status->text().toStdString();

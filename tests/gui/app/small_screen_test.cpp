@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +151,82 @@ TEST(SmallScreen, EveryWindowOpensInsideTheScreenAndCanBeMadeAsSmallAsIt) {
     for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
       if (!control->isVisibleTo(window.get())) continue;
       EXPECT_TRUE(WithinReach(*window, control)) << control->objectName().toStdString();
+    }
+  }
+}
+
+// Every window made as small as the screen, the viewer on a file deeper than the screen is wide:
+// no window scrolls sideways, every button and date lies inside it at least as wide as its
+// text needs, and a table scrolls inside itself.
+TEST(SmallScreen, EveryButtonIsOnTheScreenWithoutScrollingSideways) {
+  ASSERT_TRUE(kSmallScreen);
+  test::App();
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(available.size(), QSize(960, 540));
+
+  std::vector<Case> windows(std::begin(kWindows), std::end(kWindows));
+  // The main window with a deep file to scan and copybook folders, which its status line names.
+  windows.push_back({"DATEHUNT", [](GuiHome& home) {
+                       home.context.copybooks.folders = {"/srv/estate/" + std::string(200, 'c')};
+                       auto window = std::make_unique<MainWindow>(home.context);
+                       window->findChild<QLineEdit*>("USER")->setText(QString::fromStdString(
+                           "/srv/estate/" + std::string(200, 'd') + "/A.cbl"));
+                       return window;
+                     }});
+  windows.push_back({"DHCODE", [](GuiHome& home) {
+                       const std::filesystem::path deep = home.temp.path() / std::string(120, 'd') /
+                                                          std::string(120, 'e') /
+                                                          std::string(100, 'f');
+                       std::filesystem::create_directories(deep);
+                       const std::string source = (deep / "PAYROLL-DAILY.CBL").string();
+                       test::WriteFile(source, "       MOVE WS-DATE TO X.\n");
+                       StoreHitPick(home.context.items, source, "0000001");
+                       return std::make_unique<ViewerWindow>(home.context, nullptr);
+                     }});
+  for (const Case& c : windows) {
+    SCOPED_TRACE(c.name);
+    GuiHome home;
+    std::unique_ptr<QWidget> window = c.make(home);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(available.size());
+    QTest::qWait(20);
+    EXPECT_LE(window->minimumSizeHint().width(), available.width());
+    EXPECT_LE(window->minimumWidth(), available.width());
+    for (QScrollArea* scroll : window->findChildren<QScrollArea*>()) {
+      if (!scroll->isVisibleTo(window.get())) continue;
+      EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << scroll->objectName().toStdString();
+    }
+    // The viewer's path: elided to its label's width, whole in its tooltip.
+    if (auto* path = window->findChild<QLabel*>("FILENAME")) {
+      const QString whole = QString::fromStdString(ViewedFileName(home.context.items));
+      EXPECT_EQ(path->toolTip(), whole);
+      EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->width());
+      if (whole.endsWith("/PAYROLL-DAILY.CBL") && whole.size() > 300) {
+        EXPECT_TRUE(path->text().contains(QChar(0x2026))) << path->text().toStdString();
+        EXPECT_TRUE(path->text().endsWith("/PAYROLL-DAILY.CBL")) << path->text().toStdString();
+      }
+    }
+    // Tables lie inside the window, scrolling their columns themselves.
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+      if (!view->isVisibleTo(window.get())) continue;
+      const QRect where(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+      EXPECT_LE(where.right(), window->width() - 1) << view->objectName().toStdString();
+    }
+    std::vector<QWidget*> controls;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+      controls.push_back(button);
+    for (QDateEdit* date : window->findChildren<QDateEdit*>()) controls.push_back(date);
+    for (QWidget* control : controls) {
+      if (!control->isVisibleTo(window.get()) || control->parentWidget() == nullptr ||
+          qobject_cast<QAbstractScrollArea*>(control->parentWidget()->parentWidget()) != nullptr) {
+        continue;  // a header's corner button, the viewport's own
+      }
+      const std::string name = control->objectName().toStdString();
+      const QRect where(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+      EXPECT_GE(where.left(), 0) << name;
+      EXPECT_LE(where.right(), window->width() - 1) << name;
+      EXPECT_GE(control->width(), control->sizeHint().width()) << name;
     }
   }
 }

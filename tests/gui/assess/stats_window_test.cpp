@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
+#include "gui/app/elided_text.h"
 #include "gui/reports/xref_window_support.h"
 
 namespace datehunt {
@@ -200,6 +202,52 @@ TEST(StatsWindow, MissingScanStatisticsSaysSoAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(home.File("statprt.txt")));
   EXPECT_FALSE(std::filesystem::exists(home.File("statprt.csv")));
   EXPECT_TRUE(window.isVisible());
+}
+
+// Under a deep root every name shares its first 50 characters and more: each row of LIST2 keeps
+// its figures, shows its own file name with the middle of the path elided to the list's width,
+// and has the whole line in its tooltip.
+TEST(StatsWindow, EachFileRowShowsItsFiguresAndItsOwnFileName) {
+  GuiHome home;
+  const std::string root =
+      "/srv/estate/department-of-revenue/legacy-systems/" + std::string(60, 'b') + "/batch/";
+  const std::vector<std::string> names = {root + "PAYROLL-DAILY.cbl", root + "LEDGER.cbl"};
+  test::WriteFile(home.File("scannames.txt"), names[0] + "\n" + names[1] + "\n");
+  test::WriteFile(home.File("scanstat.txt"),
+                  StatsRecord(names[0], 1200, 230) + StatsRecord(names[1], 80, 3));
+  StatsWindow window(home.context, nullptr);
+  window.resize(800, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Click(window, "PUSH1");
+  auto* list = window.findChild<QListWidget*>("LIST2");
+  ASSERT_NE(list, nullptr);
+  const struct {
+    const char* figures;
+    const char* file;
+  } rows[] = {{"# lines   1,200      # matches     230  ", "PAYROLL-DAILY.cbl"},
+              {"# lines      80      # matches       3  ", "LEDGER.cbl"}};
+  int checked = 0;
+  for (int row = 0; row < list->count(); ++row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    const QString whole = index.data(Qt::DisplayRole).toString();
+    for (const auto& r : rows) {
+      if (!whole.startsWith(r.figures) || !whole.trimmed().endsWith(r.file)) continue;
+      ++checked;
+      const QString drawn = DrawnText(list, index);
+      EXPECT_TRUE(drawn.startsWith(r.figures)) << drawn.toStdString();
+      EXPECT_TRUE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+      EXPECT_TRUE(drawn.trimmed().endsWith(QString("/") + r.file)) << drawn.toStdString();
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(drawn), list->viewport()->width());
+      EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), whole.trimmed());
+    }
+  }
+  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  // The printed report keeps its columns: each name cut to its 50 characters.
+  const std::string report = test::ReadFile(home.File("statprt.txt"));
+  EXPECT_NE(report.find(Fit(names[0], 50) + "  "), std::string::npos);
+  EXPECT_EQ(report.find("PAYROLL-DAILY"), std::string::npos);
 }
 
 TEST(StatsWindow, PrintsToPdfInBothOrientations) {

@@ -99,19 +99,18 @@ TEST_F(LongNamesWindows, EveryHitOfResultsOpensItsOwnFile) {
   }
   EXPECT_EQ(picked, (std::vector<std::string>{one + ":0000001", two + ":0000002"}));
 
-  // Each heading shows its own file's name, elided in the middle to the list's width, and the
-  // whole name in its tooltip; other lines show their first characters as before.
+  // Each heading shows its own file's whole name, which the report holds cut, and has it in its
+  // tooltip too; other lines show as the report holds them.
   std::vector<std::string> headings;
   for (int row = 0; row < list.rowCount(); ++row) {
     const QModelIndex index = list.index(row);
-    const QString tip = list.data(index, Qt::ToolTipRole).toString();
-    if (tip.isEmpty()) continue;
     const QString shown = list.data(index, Qt::DisplayRole).toString();
-    EXPECT_EQ(shown.size(), kListWidth);
-    EXPECT_TRUE(shown.startsWith("Report for ")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-    EXPECT_TRUE(tip.endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1))) << tip.toStdString();
-    headings.push_back(tip.toStdString());
+    EXPECT_EQ(list.data(index, Qt::ToolTipRole).toString(), shown);
+    if (!shown.startsWith("Report for ")) {
+      EXPECT_EQ(shown.toStdString(), list.lines()[static_cast<size_t>(row)]);
+      continue;
+    }
+    headings.push_back(shown.toStdString());
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"Report for " + one, "Report for " + two}));
   EXPECT_EQ(ElideMiddle("/home/ann/estate/app/cbl/COTRTUPC.cbl", 28),

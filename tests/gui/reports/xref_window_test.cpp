@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "gui/reports/summary_window.h"
 #include "gui/reports/xref_window_support.h"
 
 namespace datehunt {
@@ -160,19 +161,57 @@ TEST(XrefWindow, DoubleClickOnRowTwoOpensTheViewerOnThatFileAndLine) {
   EXPECT_EQ(home.context.items.save_lineno, "0000012");
 }
 
-TEST(XrefWindow, DoubleClickWithoutARowSignalsErrorOnFile) {
+TEST(XrefWindow, DoubleClickWithoutACurrentRowSignalsErrorOnFile) {
   GuiHome home;
-  CrossReference(home, {{"A.CBL", {}}});
+  CrossReference(home, {{"A.CBL", {{"DATE", 7, "MOVE WS-DATE TO X."}}}});
   int opened = 0;
   home.context.items.save_lineno = "0000042";
   XrefWindow window(home.context, nullptr, [&](QWidget*) { ++opened; });
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* table = window.findChild<QTableWidget*>("TABLE1");
-  EXPECT_EQ(table->rowCount(), 0);
-  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(table->rowCount(), 1);
+  table->setCurrentIndex(QModelIndex());
+  // Below the one row, where there is none.
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
+                     QPoint(5, table->viewport()->height() - 5));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(home.context.items.save_filename, Fit("Error on File", 120));
   EXPECT_EQ(home.context.items.save_lineno, "0000042");
+}
+
+// A cross reference or summary without a hit: the table says so, and neither a double-click
+// nor Return opens the viewer.
+TEST(XrefWindow, AnEmptyTableSaysSoAndOpensNothing) {
+  for (const bool summary : {false, true}) {
+    SCOPED_TRACE(summary ? "DHSUM" : "DHXREF");
+    GuiHome home;
+    const ReportRunOutcome outcome =
+        test::RunReport(home, {{"A.CBL", {}}}, summary ? SummaryJob : CrossReferenceJob);
+    home.context.items.save_count = outcome.save_count.value_or("00000");
+    home.context.items.save_filename = Fit("C:\\SRC\\PAY.CBL", 120);
+    int opened = 0;
+    const auto count = [&](QWidget*) { ++opened; };
+    std::unique_ptr<QDialog> window;
+    if (summary) {
+      window = std::make_unique<SummaryWindow>(home.context, nullptr, count);
+    } else {
+      window = std::make_unique<XrefWindow>(home.context, nullptr, count);
+    }
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* table = window->findChild<QTableWidget*>("TABLE1");
+    ASSERT_EQ(table->rowCount(), 0);
+    auto* empty = window->findChild<QLabel*>("EMPTY");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), "There are no hits to show.");
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(home.context.items.save_filename, Fit("C:\\SRC\\PAY.CBL", 120));
+  }
 }
 
 TEST(XrefWindow, MissingSortMapSaysSoAndLeavesTheTableEmpty) {
