@@ -1,0 +1,101 @@
+#include "engine/shell/previous_files.h"
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/shell/atomic_file.h"
+
+namespace datehunt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::uint64_t> threshold{kCleanerThreshold};
+
+// The cleaner's test of a name in a set-aside folder: only what a commit moves there, a file
+// named as a temporary file. It runs after a fork, so it only looks at NAME.
+bool MovedThere(const char* name) {
+  return TempFileOwner(name).has_value();
+}
+
+// What the cleaner does, done here, where no cleaner can be started.
+void CleanHere(const std::string& dir, const platform::HeldFolder& folder) {
+  const fs::path path = platform::PathOf(dir) / platform::PathOf(folder.name);
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (MovedThere(it->path().filename().string().c_str()) && it->is_regular_file(ignored) &&
+        !it->is_symlink(ignored)) {
+      fs::remove(it->path(), ignored);
+    }
+  }
+  fs::remove(path, ec);  // only when empty
+}
+
+}  // namespace
+
+bool IsSetAsideFolder(std::string_view name) {
+  return name.starts_with(kSetAsideFolderPrefix);
+}
+
+void SetCleanerThreshold(std::uint64_t bytes) {
+  threshold.store(bytes);
+}
+
+PreviousFiles::~PreviousFiles() {
+  for (platform::HeldFolder& f : folders_) platform::ReleaseFolder(f);
+}
+
+void PreviousFiles::Add(const std::string& path) {
+  bytes_ += platform::RegularFileSize(path);
+  files_.push_back(path);
+}
+
+void PreviousFiles::AddLeftovers() {
+  std::error_code ec;
+  for (fs::directory_iterator it(platform::PathOf(dir_), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (!IsSetAsideFolder(name) || it->is_symlink(ignored) || !it->is_directory(ignored)) continue;
+    platform::HeldFolder folder;
+    if (platform::HoldFolder(dir_, name, folder) == 0) folders_.push_back(std::move(folder));
+  }
+}
+
+void PreviousFiles::SetAside() {
+  if (set_aside_) return;
+  set_aside_ = true;
+  if (!files_.empty() && (bytes_ >= threshold.load() || !folders_.empty())) {
+    platform::HeldFolder aside;
+    const std::string prefix =
+        std::string(kSetAsideFolderPrefix) + std::to_string(platform::ProcessId()) + "-";
+    if (platform::MakeHeldFolder(dir_, prefix, aside) == 0) {
+      const fs::path folder = platform::PathOf(dir_) / platform::PathOf(aside.name);
+      for (const std::string& path : files_) {
+        const fs::path to = folder / platform::PathOf(path).filename();
+        if (platform::RenameOver(path, to.string()) != 0) left_.push_back(path);
+      }
+      folders_.push_back(std::move(aside));
+      files_.clear();
+    }
+  }
+  left_.insert(left_.end(), files_.begin(), files_.end());
+  files_.clear();
+}
+
+std::vector<std::string> PreviousFiles::Free() {
+  SetAside();
+  if (!folders_.empty() && platform::StartCleaner(dir_, folders_, &MovedThere) != 0) {
+    for (platform::HeldFolder& f : folders_) {
+      CleanHere(dir_, f);
+      platform::ReleaseFolder(f);
+    }
+    folders_.clear();
+  }
+  return std::move(left_);
+}
+
+}  // namespace datehunt
