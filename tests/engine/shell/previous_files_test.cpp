@@ -260,8 +260,8 @@ TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLo
       "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   const test::CommandOutput o =
       test::RunCommand({"strace", "-ff", "-qq", "-s", "4096", "-o", log, "-E", asan_options, "-e",
-                        "trace=openat,close,close_range,flock,unlink,unlinkat", DH_COMMIT_SET_PROBE,
-                        data.string(), "a.txt", "b.txt"},
+                        "trace=openat,close,close_range,flock,unlink,unlinkat,clone,clone3",
+                        DH_COMMIT_SET_PROBE, data.string(), "a.txt", "b.txt"},
                        dir.path());
   if (o.code != 0 && (o.err.find("ptrace") != std::string::npos ||
                       o.err.find("Operation not permitted") != std::string::npos)) {
@@ -281,7 +281,22 @@ TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLo
       lock_fd = c.result;
     }
   }
-  std::map<long, int> freed;  // process: the previous files it unlinked
+  // The command's own process: its first thread and every thread it started (strace -ff writes
+  // a log for each).
+  std::set<long> own = {self};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [tid, calls] : traces) {
+      if (!own.count(tid)) continue;
+      for (const TracedCall& c : calls) {
+        if (c.name.rfind("clone", 0) == 0 && c.result > 0 &&
+            c.args.find("CLONE_THREAD") != std::string::npos) {
+          grew = own.insert(c.result).second || grew;
+        }
+      }
+    }
+  }
+  std::map<bool, int> freed;  // by the command's own process, by another: the files unlinked
   for (const auto& [pid, calls] : traces) {
     bool lock_closed = false;
     for (const TracedCall& c : calls) {
@@ -294,18 +309,16 @@ TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLo
         if (lock_fd >= first && static_cast<unsigned long>(lock_fd) <= last) lock_closed = true;
       } else if ((c.name == "unlink" || c.name == "unlinkat") &&
                  c.args.find(".dhtmp-") != std::string::npos && c.result == 0) {
-        ++freed[pid];
-        if (pid != self) {
+        ++freed[own.count(pid) > 0];
+        if (!own.count(pid)) {
           EXPECT_TRUE(lock_closed) << "the cleaner holds the lock: " << c.args;
         }
       }
     }
   }
   ASSERT_GE(lock_fd, 0) << "no open of " << lock_name;
-  EXPECT_EQ(freed[self], 0) << "the command's own process freed the previous set";
-  int by_others = 0;
-  for (const auto& [pid, count] : freed) by_others += pid == self ? 0 : count;
-  EXPECT_EQ(by_others, 2);
+  EXPECT_EQ(freed[true], 0) << "the command's own process freed the previous set";
+  EXPECT_EQ(freed[false], 2);
   EXPECT_TRUE(SetAsideFolders(data).empty());
 }
 
