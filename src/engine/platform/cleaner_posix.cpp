@@ -120,6 +120,16 @@ void EmptyFolder(int fd, const CleanerPlan& plan) {
   }
 }
 
+// The second fork, in the child of a process that may have threads: _Fork, where the C library
+// has it, runs no pthread_atfork handlers, which may take locks that a thread of the parent held.
+pid_t ForkAgain() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  return _Fork();
+#else
+  return fork();
+#endif
+}
+
 // The cleaner itself, in the process that the second fork made.
 [[noreturn]] void Clean(const CleanerPlan& plan) {
   setpriority(PRIO_PROCESS, 0, 19);
@@ -184,7 +194,7 @@ int StartCleaner(const std::string& parent, std::vector<HeldFolder>& folders,
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setsid();
-    if (fork() > 0) _exit(0);
+    if (ForkAgain() > 0) _exit(0);
     Clean(plan);  // also when the second fork failed: then the caller waits for it
   }
   close(plan.parent_fd);
