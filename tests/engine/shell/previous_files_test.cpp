@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/commit_set.h"
 #include "engine/shell/dir_lock.h"
@@ -172,6 +173,30 @@ TEST(PreviousFiles, TheCleanerRemovesOnlyWhatACommitMovedThere) {
   EXPECT_EQ(Names(folder), (std::vector<std::string>{sub, "notes.txt", link}));
   EXPECT_EQ(ReadFile(folder / "notes.txt"), "mine\n");
   EXPECT_EQ(ReadFile(dir / "kept.txt"), "kept\n");
+}
+
+// A run killed part-way through its exchanges leaves its record; the next run finishes it and
+// hands the previous files it finds (one put aside by an exchange, one still in place) to a
+// cleaner: the set is the new one, whole, and nothing of the previous one is left.
+TEST(RecoverDataDir, TheRecordIsFinishedAndItsPreviousFilesGoToTheCleaner) {
+  TempDir dir;
+  const std::string tag = ".dhtmp-" + std::to_string(EndedProcess()) + "-";
+  WriteFile(dir / "b.txt", "new b\n");  // exchanged before the kill
+  WriteFile(dir / ("b.txt" + tag + "Qw3rty"), "previous b\n");
+  WriteFile(dir / "c.txt", "previous c\n");
+  WriteFile(dir / ("c.txt" + tag + "Zx9cvb"), "new c\n");
+  const std::string b_new = std::to_string(platform::FileIdentity(dir / "b.txt"));
+  const std::string c_new =
+      std::to_string(platform::FileIdentity(dir / ("c.txt" + tag + "Zx9cvb")));
+  WriteFile(dir / std::string(kCommitRecordFile), "b.txt" + tag + "Qw3rty b.txt " + b_new +
+                                                      " 6\nc.txt" + tag + "Zx9cvb c.txt " + c_new +
+                                                      " 6\n");
+  CleanerForEverySet every;
+  ASSERT_TRUE(RecoverDataDir(dir.path().string()).ok());
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b\n");
+  EXPECT_EQ(ReadFile(dir / "c.txt"), "new c\n");
+  WaitForCleaners(dir.path());
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.txt", "c.txt"}));
 }
 
 // A commit ended once it has set the previous files aside, before its cleaner starts: the new set
