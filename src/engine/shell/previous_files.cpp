@@ -1,5 +1,6 @@
 #include "engine/shell/previous_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +50,7 @@ PreviousFiles::~PreviousFiles() {
 }
 
 void PreviousFiles::Add(const std::string& path) {
+  if (std::find(files_.begin(), files_.end(), path) != files_.end()) return;  // found twice
   bytes_ += platform::RegularFileSize(path);
   files_.push_back(path);
 }
