@@ -38,7 +38,15 @@ void CleanHere(const std::string& dir, const platform::HeldFolder& folder) {
 }  // namespace
 
 bool IsSetAsideFolder(std::string_view name) {
-  return name.starts_with(kSetAsideFolderPrefix);
+  if (!name.starts_with(kSetAsideFolderPrefix)) return false;
+  // The process number, a dash and the six characters of mkdtemp.
+  const std::string_view rest = name.substr(kSetAsideFolderPrefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7) {
+    return false;
+  }
+  return std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void SetCleanerThreshold(std::uint64_t bytes) {

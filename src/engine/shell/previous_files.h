@@ -14,7 +14,7 @@ namespace datehunt {
 // The set-aside folders are named ".dhold-PID-XXXXXX" in the data directory. Every reader and
 // lister of the data directory leaves them out.
 inline constexpr std::string_view kSetAsideFolderPrefix = ".dhold-";
-// Whether NAME (without its folder) is the name of a set-aside folder.
+// Whether NAME (without its folder) is named as a set-aside folder is.
 bool IsSetAsideFolder(std::string_view name);
 
 // Below this many bytes in all, the previous files of a commit are removed at once: unlinking a

@@ -104,6 +104,21 @@ TEST(PreviousFiles, ACommitReturnsWithTheNewSetAndItsCleanerRemovesThePreviousOn
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "user.txt"}));
 }
 
+TEST(PreviousFiles, TellsASetAsideFolderByItsWholeName) {
+  struct Case {
+    const char* name;
+    bool set_aside;
+  };
+  const Case cases[] = {
+      {".dhold-1234-aB3xYz", true}, {".dhold-7-000000", true},
+      {".dhold-1234-aB3xY", false},  // not the six characters of mkdtemp
+      {".dhold--aB3xYz", false},    {".dhold-12a4-aB3xYz", false},
+      {".dhold-old", false},  // a user's folder, never taken for ours
+      {"dhold-1234-aB3xYz", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSetAsideFolder(c.name), c.set_aside) << c.name;
+}
+
 // A cleaner killed part-way (or a run ended once it had set its previous files aside, before its
 // cleaner started) leaves a folder that no process holds: the next run hands it to its cleaner.
 TEST(RecoverDataDir, AFolderWhoseCleanerWasKilledIsFreedByTheNextRun) {
