@@ -54,6 +54,10 @@ void ReleaseFolder(HeldFolder& folder) {
   folder.handle = -1;
 }
 
+int LinkFile(const std::string& from, const std::string& to) {
+  return link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 #ifdef __linux__
 
 namespace {

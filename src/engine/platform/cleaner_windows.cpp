@@ -24,6 +24,10 @@ void ReleaseFolder(HeldFolder& folder) {
   folder.handle = -1;
 }
 
+int LinkFile(const std::string&, const std::string&) {
+  return ENOSYS;
+}
+
 int StartCleaner(const std::string&, std::vector<HeldFolder>&, bool (*)(const char*)) {
   return ENOSYS;
 }

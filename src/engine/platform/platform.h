@@ -213,6 +213,9 @@ int MakeHeldFolder(const std::string& parent, const std::string& prefix, HeldFol
 int HoldFolder(const std::string& parent, const std::string& name, HeldFolder& folder);
 // Lets go of FOLDER's hold in this process.
 void ReleaseFolder(HeldFolder& folder);
+// Gives the file FROM the second name TO (a hard link), in one step: 0, or an errno value
+// (ENOSYS on Windows).
+int LinkFile(const std::string& from, const std::string& to);
 // Starts a detached cleaner, a process of the lowest CPU and I/O priority that holds FOLDERS (all
 // in PARENT), removes from each the regular files whose names REMOVABLE accepts, then each folder
 // that is left empty, and ends. It keeps no other descriptor of this process (neither a lock nor

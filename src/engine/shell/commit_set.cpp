@@ -301,8 +301,8 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
   Step(0);
   // From here on the set is committed: a file that fails to go in place now is finished by the
   // next run. An exchange costs next to nothing and goes in turn; a file that must be renamed
-  // over its target instead (no exchange here) costs the release of the previous file's blocks,
-  // and those renames go side by side.
+  // over its target instead (no exchange here) costs the release of the previous file's blocks
+  // when the previous file could not be linked aside first, and those renames go side by side.
   const std::vector<AtomicFile*> set(files.begin(), files.end());
   std::vector<int> errors(set.size(), 0);
   std::vector<size_t> to_rename;
@@ -315,6 +315,23 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
       Step(++step);
     }
   }
+  // The previous files of the data directory go to the cleaner: those an exchange put under the
+  // temporary names, and those a rename is about to replace, which are linked aside first so that
+  // the rename frees nothing.
+  PreviousFiles previous(dir);
+  auto in_dir = [&](const AtomicFile& file) {
+    return Normal(platform::PathOf(file.path())).parent_path() == root;
+  };
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (set[i]->holds_replaced() && in_dir(*set[i])) previous.Add(set[i]->temp_path());
+  }
+  for (size_t i : to_rename) {
+    std::error_code ec;
+    if (in_dir(*set[i]) && fs::is_regular_file(fs::symlink_status(set[i]->path(), ec))) {
+      previous.AddTarget(set[i]->path(), NameOf(set[i]->temp_path()));
+    }
+  }
+  previous.LinkTargets();
   SideBySide(to_rename.size(), [&](size_t n) {
     const size_t i = to_rename[n];
     errors[i] = set[i]->PutInPlace();
@@ -325,11 +342,10 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
   }
   // The set is whole in place. The previous files of another folder, now under the temporary
   // names, go while the record still names them: the next run sweeps only the data directory.
-  PreviousFiles previous(dir);
   for (AtomicFile* file : set) {
     if (!file->holds_replaced()) continue;
-    if (Normal(platform::PathOf(file->path())).parent_path() == root) {
-      previous.Add(file->TakeReplaced());
+    if (in_dir(*file)) {
+      file->TakeReplaced();  // the cleaner's
     } else {
       file->DropReplaced();
     }

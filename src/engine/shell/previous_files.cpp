@@ -54,7 +54,34 @@ void SetCleanerThreshold(std::uint64_t bytes) {
 }
 
 PreviousFiles::~PreviousFiles() {
+  platform::ReleaseFolder(aside_);
   for (platform::HeldFolder& f : folders_) platform::ReleaseFolder(f);
+}
+
+bool PreviousFiles::ToCleaner() const {
+  return bytes_ >= threshold.load() || !folders_.empty();
+}
+
+bool PreviousFiles::MakeFolder() {
+  if (aside_.handle >= 0) return true;
+  const std::string prefix =
+      std::string(kSetAsideFolderPrefix) + std::to_string(platform::ProcessId()) + "-";
+  return platform::MakeHeldFolder(dir_, prefix, aside_) == 0;
+}
+
+void PreviousFiles::AddTarget(const std::string& target, std::string name) {
+  bytes_ += platform::RegularFileSize(target);
+  targets_.emplace_back(target, std::move(name));
+}
+
+void PreviousFiles::LinkTargets() {
+  if (!targets_.empty() && ToCleaner() && MakeFolder()) {
+    const fs::path folder = platform::PathOf(dir_) / platform::PathOf(aside_.name);
+    for (const auto& [target, name] : targets_) {
+      platform::LinkFile(target, (folder / platform::PathOf(name)).string());
+    }
+  }
+  targets_.clear();
 }
 
 void PreviousFiles::Add(const std::string& path) {
@@ -78,22 +105,20 @@ void PreviousFiles::AddLeftovers() {
 void PreviousFiles::SetAside() {
   if (set_aside_) return;
   set_aside_ = true;
-  if (!files_.empty() && (bytes_ >= threshold.load() || !folders_.empty())) {
-    platform::HeldFolder aside;
-    const std::string prefix =
-        std::string(kSetAsideFolderPrefix) + std::to_string(platform::ProcessId()) + "-";
-    if (platform::MakeHeldFolder(dir_, prefix, aside) == 0) {
-      const fs::path folder = platform::PathOf(dir_) / platform::PathOf(aside.name);
-      for (const std::string& path : files_) {
-        const fs::path to = folder / platform::PathOf(path).filename();
-        if (platform::RenameOver(path, to.string()) != 0) left_.push_back(path);
-      }
-      folders_.push_back(std::move(aside));
-      files_.clear();
+  if (!files_.empty() && (ToCleaner() || aside_.handle >= 0) && MakeFolder()) {
+    const fs::path folder = platform::PathOf(dir_) / platform::PathOf(aside_.name);
+    for (const std::string& path : files_) {
+      const fs::path to = folder / platform::PathOf(path).filename();
+      if (platform::RenameOver(path, to.string()) != 0) left_.push_back(path);
     }
+    files_.clear();
   }
   left_.insert(left_.end(), files_.begin(), files_.end());
   files_.clear();
+  if (aside_.handle >= 0) {
+    folders_.push_back(std::move(aside_));
+    aside_ = {};
+  }
 }
 
 std::vector<std::string> PreviousFiles::Free() {

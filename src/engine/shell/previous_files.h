@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/platform.h"
@@ -32,10 +33,17 @@ class PreviousFiles {
 
   // Adds PATH, a file of DIR named as a temporary file (TempFileOwner), to be freed.
   void Add(const std::string& path);
+  // Adds TARGET, a file of DIR that a rename is about to replace, to be freed: LinkTargets gives
+  // it the name NAME (a temporary file's) in the set-aside folder.
+  void AddTarget(const std::string& target, std::string name);
   // Takes the set-aside folders of DIR whose cleaner ended before it was done (killed, or the
   // machine stopped): those that no process holds.
   void AddLeftovers();
-  // Moves the added files into a new set-aside folder, one rename each, unless they are fewer
+  // Before the renames over the targets added: when the files added go to a cleaner, links each
+  // target into the set-aside folder (a second name, made in one step), so that the rename over
+  // it frees nothing. A target that cannot be linked is freed by its rename.
+  void LinkTargets();
+  // Moves the added files into the set-aside folder, one rename each, unless they are fewer
   // bytes than the threshold and there are no leftovers. Called once, before Free.
   void SetAside();
   // Hands the set-aside folder, with the leftovers, to a detached cleaner (SetAside first when
@@ -44,10 +52,17 @@ class PreviousFiles {
   [[nodiscard]] std::vector<std::string> Free();
 
  private:
+  // Whether the files added go to a cleaner.
+  bool ToCleaner() const;
+  // Makes the set-aside folder of this commit, when it is not made yet: false when it cannot be.
+  bool MakeFolder();
+
   std::string dir_;
   bool set_aside_ = false;
+  platform::HeldFolder aside_;  // this commit's folder, once made
   std::vector<std::string> files_;
-  std::vector<std::string> left_;  // for the caller to remove
+  std::vector<std::pair<std::string, std::string>> targets_;  // a target, its name aside
+  std::vector<std::string> left_;                             // for the caller to remove
   std::uint64_t bytes_ = 0;
   std::vector<platform::HeldFolder> folders_;
 };

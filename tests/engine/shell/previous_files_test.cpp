@@ -287,30 +287,47 @@ std::map<long, std::vector<TracedCall>> ParseTraces(const fs::path& log) {
 
 // Seen in the system calls of a commit that holds the data directory's lock, as dhbatch does:
 // the command's own process unlinks no previous file; another process (the cleaner) unlinks each,
-// after it has closed the descriptor of the lock.
-TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLock) {
+// after it has closed the descriptor of the lock. With NO_EXCHANGE the exchange fails as on a
+// file system without one (strace makes every renameat2 fail): then each previous file is
+// linked into the set-aside folder before the rename over it, which then frees nothing.
+void CheckTracedCommit(bool no_exchange) {
   if (!test::OnPath("strace")) GTEST_SKIP() << "strace (Debian package strace) is not installed";
   TempDir dir;
   const fs::path data = dir / "data";
   fs::create_directory(data);
-  for (const char* t : {"a.txt", "b.txt"}) WriteFile(data / t, std::string("previous\n"));
+  const std::vector<std::string> targets = {"a.txt", "b.txt"};
+  for (const std::string& t : targets) WriteFile(data / t, std::string("previous\n"));
   const std::string log = dir / "strace.log";
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options =
       "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  const test::CommandOutput o =
-      test::RunCommand({"strace", "-ff", "-qq", "-s", "4096", "-o", log, "-E", asan_options, "-e",
-                        "trace=openat,close,close_range,flock,unlink,unlinkat,clone,clone3",
-                        DH_COMMIT_SET_PROBE, data.string(), "a.txt", "b.txt"},
-                       dir.path());
+  std::vector<std::string> argv = {
+      "strace",
+      "-ff",
+      "-qq",
+      "-s",
+      "4096",
+      "-o",
+      log,
+      "-E",
+      asan_options,
+      "-e",
+      "trace=openat,close,close_range,flock,unlink,unlinkat,link,linkat,rename,renameat,renameat2,"
+      "clone,clone3"};
+  if (no_exchange) argv.insert(argv.end(), {"-e", "inject=renameat2:error=EINVAL"});
+  argv.insert(argv.end(), {DH_COMMIT_SET_PROBE, data.string(), "a.txt", "b.txt"});
+  const test::CommandOutput o = test::RunCommand(argv, dir.path());
   if (o.code != 0 && (o.err.find("ptrace") != std::string::npos ||
                       o.err.find("Operation not permitted") != std::string::npos)) {
     GTEST_SKIP() << "strace cannot trace here: " << o.err;
   }
+  if (o.code != 0 && no_exchange) {
+    GTEST_SKIP() << "this system's rename is a renameat2 too, which strace makes fail: " << o.err;
+  }
   ASSERT_EQ(o.code, 0) << o.err;
   const long self = std::strtol(o.out.c_str(), nullptr, 10);
   ASSERT_GT(self, 0) << o.out;
-  EXPECT_EQ(ReadFile(data / "a.txt"), "new a.txt\n");
+  for (const std::string& t : targets) EXPECT_EQ(ReadFile(data / t), "new " + t + "\n");
 
   const std::string lock_name = (data / std::string(kLockFile)).string();
   const std::map<long, std::vector<TracedCall>> traces = ParseTraces(log);
@@ -336,7 +353,9 @@ TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLo
       }
     }
   }
-  std::map<bool, int> freed;  // by the command's own process, by another: the files unlinked
+  std::map<bool, int> freed;     // by the command's own process, by another: the files unlinked
+  std::set<std::string> linked;  // the targets linked aside
+  std::set<std::string> renamed_over;  // the targets renamed over, each after its link
   for (const auto& [pid, calls] : traces) {
     bool lock_closed = false;
     for (const TracedCall& c : calls) {
@@ -354,12 +373,32 @@ TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLo
           EXPECT_TRUE(lock_closed) << "the cleaner holds the lock: " << c.args;
         }
       }
+      for (const std::string& t : targets) {
+        const std::string target = '"' + (data / t).string() + '"';
+        if (c.result != 0 || c.args.find(target) == std::string::npos) continue;
+        if (c.name.rfind("link", 0) == 0 && c.args.find("/.dhold-") != std::string::npos) {
+          linked.insert(t);
+        } else if (c.name.rfind("rename", 0) == 0 && c.args.ends_with(target) && linked.count(t)) {
+          renamed_over.insert(t);
+        }
+      }
     }
   }
   ASSERT_GE(lock_fd, 0) << "no open of " << lock_name;
   EXPECT_EQ(freed[true], 0) << "the command's own process freed the previous set";
   EXPECT_EQ(freed[false], 2);
+  if (no_exchange) {
+    EXPECT_EQ(renamed_over, (std::set<std::string>(targets.begin(), targets.end())));
+  }
   EXPECT_TRUE(SetAsideFolders(data).empty());
+}
+
+TEST(PreviousFiles, TheCommandFreesNothingOfThePreviousSetAndItsCleanerHoldsNoLock) {
+  CheckTracedCommit(false);
+}
+
+TEST(PreviousFiles, WithoutAnExchangeEachPreviousFileIsLinkedAsideBeforeTheRenameOverIt) {
+  CheckTracedCommit(true);
 }
 
 }  // namespace
