@@ -198,6 +198,34 @@ bool ProcessExists(long pid);
 int TryLockFile(const std::string& path, std::intptr_t& handle);
 void UnlockFile(std::intptr_t handle);
 
+// A folder held by the process that made or took it and by every process it is handed to: the
+// hold (an flock of the folder on POSIX) ends with the last of them, however that ends, so that a
+// run can tell a folder whose cleaner was killed from one that a cleaner is still freeing.
+struct HeldFolder {
+  std::string name;           // its name in its parent folder
+  std::intptr_t handle = -1;  // POSIX: a descriptor of the folder
+};
+// Creates the folder PARENT/PREFIX followed by six characters that make it unique, readable by
+// its owner only, and holds it: 0 with FOLDER set, or an errno value.
+int MakeHeldFolder(const std::string& parent, const std::string& prefix, HeldFolder& folder);
+// Holds the folder PARENT/NAME, not a link to one, without waiting: 0 with FOLDER set,
+// EWOULDBLOCK while another process holds it, or another errno value.
+int HoldFolder(const std::string& parent, const std::string& name, HeldFolder& folder);
+// Lets go of FOLDER's hold in this process.
+void ReleaseFolder(HeldFolder& folder);
+// Gives the file FROM the second name TO (a hard link), in one step: 0, or an errno value
+// (ENOSYS on Windows).
+int LinkFile(const std::string& from, const std::string& to);
+// Starts a detached cleaner, a process of the lowest CPU and I/O priority that holds FOLDERS (all
+// in PARENT), removes from each the regular files whose names REMOVABLE accepts, then each folder
+// that is left empty, and ends. It keeps no other descriptor of this process (neither a lock nor
+// the standard streams). This process lets go of the holds and waits for nothing but the start:
+// 0 with FOLDERS emptied, or an errno value with FOLDERS kept (ENOSYS on Windows, where there is
+// no such process). REMOVABLE runs in the cleaner, a fork of a process that may have threads: it
+// may look at its argument only.
+int StartCleaner(const std::string& parent, std::vector<HeldFolder>& folders,
+                 bool (*removable)(const char* name));
+
 // The signals that cancel a run: Ctrl-C, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and SIGTERM on
 // Windows). CatchCancelSignals installs HANDLER for each that the process was not started with
 // ignored (nohup); RestoreCancelSignals puts back what was there before.

@@ -203,6 +203,12 @@ void AtomicFile::DropReplaced() {
   }
 }
 
+std::string AtomicFile::TakeReplaced() {
+  if (!holds_replaced_) return {};
+  holds_replaced_ = false;
+  return temp_path_;
+}
+
 void AtomicFile::Discard() {
   DropReplaced();
   if (file_ != nullptr) {

@@ -81,6 +81,9 @@ class AtomicFile {
   int TryExchange();
   // Removes the previous file that PutInPlace left under the temporary name, if any.
   void DropReplaced();
+  // The previous file that PutInPlace left under the temporary name, handed to the caller to
+  // free: its path, or empty when there is none.
+  std::string TakeReplaced();
   // Whether PutInPlace left the previous file under the temporary name.
   bool holds_replaced() const { return holds_replaced_; }
 

@@ -19,6 +19,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/previous_files.h"
 
 namespace datehunt {
 
@@ -183,7 +184,7 @@ std::optional<RecordLine> ParseRecordLine(const fs::path& dir, std::string_view 
 // was written too soon: then no new file is put in place, each is removed and the previous
 // outputs stay, and the error names it. A failure to put a file in place is reported and its file
 // dropped with the record, so that one bad target cannot stop every later run.
-Status FinishRecord(const fs::path& dir, const std::string& record) {
+Status FinishRecord(const fs::path& dir, const std::string& record, PreviousFiles& previous) {
   Status status;
   LineReader reader(record);
   if (!reader.ok()) return {};
@@ -207,10 +208,19 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
     break;
   }
   const bool whole = status.ok();
+  // A file of the data directory goes to the cleaner; one of another folder (the page) is
+  // removed here, as a rename into the data directory could cross file systems.
+  auto drop = [&](const RecordLine& r) {
+    if (r.temp.parent_path() == dir) {
+      previous.Add(r.temp.string());
+    } else {
+      platform::RemoveFile(r.temp.string());
+    }
+  };
   for (const RecordLine& r : lines) {
     if (!fs::exists(fs::symlink_status(r.temp, ec))) continue;  // in place before the run ended
     if (!whole || !holds_new(r)) {
-      platform::RemoveFile(r.temp.string());  // a new file not to be used, or a previous one
+      drop(r);  // a new file not to be used, or a previous one
       continue;
     }
     bool exchanged = false;
@@ -218,7 +228,7 @@ Status FinishRecord(const fs::path& dir, const std::string& record) {
       if (status.ok()) status = RenameError(r.target.string(), err);
     }
     // The previous file when exchanged, the new one when it could not be put in place.
-    if (fs::exists(fs::symlink_status(r.temp, ec))) platform::RemoveFile(r.temp.string());
+    if (fs::exists(fs::symlink_status(r.temp, ec))) drop(r);
   }
   if (reader.error() != 0) return Error{reader.ErrorText(record)};
   fs::remove(platform::PathOf(record), ec);
@@ -291,8 +301,8 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
   Step(0);
   // From here on the set is committed: a file that fails to go in place now is finished by the
   // next run. An exchange costs next to nothing and goes in turn; a file that must be renamed
-  // over its target instead (no exchange here) costs the release of the previous file's blocks,
-  // and those renames go side by side.
+  // over its target instead (no exchange here) costs the release of the previous file's blocks
+  // when the previous file could not be linked aside first, and those renames go side by side.
   const std::vector<AtomicFile*> set(files.begin(), files.end());
   std::vector<int> errors(set.size(), 0);
   std::vector<size_t> to_rename;
@@ -305,6 +315,23 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
       Step(++step);
     }
   }
+  // The previous files of the data directory go to the cleaner: those an exchange put under the
+  // temporary names, and those a rename is about to replace, which are linked aside first so that
+  // the rename frees nothing.
+  PreviousFiles previous(dir);
+  auto in_dir = [&](const AtomicFile& file) {
+    return Normal(platform::PathOf(file.path())).parent_path() == root;
+  };
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (set[i]->holds_replaced() && in_dir(*set[i])) previous.Add(set[i]->temp_path());
+  }
+  for (size_t i : to_rename) {
+    std::error_code ec;
+    if (in_dir(*set[i]) && fs::is_regular_file(fs::symlink_status(set[i]->path(), ec))) {
+      previous.AddTarget(set[i]->path(), NameOf(set[i]->temp_path()));
+    }
+  }
+  previous.LinkTargets();
   SideBySide(to_rename.size(), [&](size_t n) {
     const size_t i = to_rename[n];
     errors[i] = set[i]->PutInPlace();
@@ -315,19 +342,24 @@ Status PutSetInPlace(const std::string& dir, std::span<AtomicFile* const> files)
   }
   // The set is whole in place. The previous files of another folder, now under the temporary
   // names, go while the record still names them: the next run sweeps only the data directory.
-  std::vector<AtomicFile*> replaced;
   for (AtomicFile* file : set) {
     if (!file->holds_replaced()) continue;
-    if (Normal(platform::PathOf(file->path())).parent_path() == root) {
-      replaced.push_back(file);
+    if (in_dir(*file)) {
+      file->TakeReplaced();  // the cleaner's
     } else {
       file->DropReplaced();
     }
   }
   platform::RemoveFile(record_path);
   Step(++step);
-  // The previous files, now under the temporary names, go side by side.
-  SideBySide(replaced.size(), [&replaced](size_t i) { replaced[i]->DropReplaced(); });
+  // The previous files, now under the temporary names, are set aside for the cleaner, which
+  // frees their blocks after this command has returned; those it cannot take go here, side by
+  // side. A kill before they are set aside leaves them to the next run's sweep, one before the
+  // cleaner starts leaves their folder to the next run's cleaner.
+  previous.SetAside();
+  Step(++step);
+  const std::vector<std::string> left = previous.Free();
+  SideBySide(left.size(), [&left](size_t i) { platform::RemoveFile(left[i]); });
   return {};
 }
 
@@ -383,19 +415,29 @@ void SetCommitStepWatcher(CommitStepWatcher watcher) {
 
 Status RecoverDataDir(const std::string& dir) {
   const fs::path root = platform::PathOf(dir);
-  if (Status finished = FinishRecord(root, (root / kCommitRecordFile).string()); !finished.ok()) {
-    return finished;
+  // What the record and the sweep find to remove goes to a cleaner, with the set-aside folders
+  // of runs whose cleaner was killed, so that this run does not wait for it.
+  PreviousFiles previous(dir);
+  Status finished = FinishRecord(root, (root / kCommitRecordFile).string(), previous);
+  if (finished.ok()) {
+    std::error_code ec;
+    const long self = platform::ProcessId();
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      std::optional<long> owner = TempFileOwner(name);
+      if (!owner || *owner == self || platform::ProcessExists(*owner)) continue;
+      std::error_code ignored;
+      if (!it->is_regular_file(ignored)) continue;
+      if (it->is_symlink(ignored)) {
+        fs::remove(it->path(), ignored);
+      } else {
+        previous.Add(it->path().string());
+      }
+    }
   }
-  std::error_code ec;
-  const long self = platform::ProcessId();
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::optional<long> owner = TempFileOwner(name);
-    if (!owner || *owner == self || platform::ProcessExists(*owner)) continue;
-    std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
-  }
-  return {};
+  previous.AddLeftovers();
+  for (const std::string& path : previous.Free()) platform::RemoveFile(path);
+  return finished;
 }
 
 }  // namespace datehunt

@@ -2,8 +2,8 @@
 // all the old files or, once the next run has looked, all the new ones. Each file is written
 // whole beside its target; then a commit record naming them is written, each is exchanged with
 // its previous file (or renamed over it where there is no exchange), the record is removed, and
-// last the previous files, now under the temporary names, are removed. A run that finds a record
-// finishes it first (RecoverDataDir).
+// last the previous files, now under the temporary names, are set aside for a detached cleaner
+// (PreviousFiles). A run that finds a record finishes it first (RecoverDataDir).
 #pragma once
 
 #include <initializer_list>
@@ -65,14 +65,15 @@ std::string StagedPath(const std::string& path);
 bool JoinCommitGroup(AtomicFile& file);
 
 // What a run does in DIR before anything else, while it holds the directory's lock: finishes
-// the renames of a commit record left by a run that ended part-way, then removes the temporary
-// files of runs that no longer exist.
+// the renames of a commit record left by a run that ended part-way, then frees the temporary
+// files of runs that no longer exist and the set-aside folders whose cleaner ended before it was
+// done, all through a detached cleaner, so that the run does not wait for them.
 Status RecoverDataDir(const std::string& dir);
 
 // Called by CommitFiles at each step of a set's commit once its record is in place: 0 then, 1 to
 // N as each of its N files is put in place, N + 1 once the record is removed, before the previous
-// files are. Lets the tests end a process at each of them; null for none, set only while no set
-// is being committed.
+// files are set aside, N + 2 once they are, before their cleaner starts. Lets the tests end a
+// process at each of them; null for none, set only while no set is being committed.
 using CommitStepWatcher = void (*)(int step);
 void SetCommitStepWatcher(CommitStepWatcher watcher);
 

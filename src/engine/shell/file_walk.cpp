@@ -6,6 +6,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/shell/ignore_rules.h"
+#include "engine/shell/previous_files.h"
 
 namespace datehunt {
 
@@ -157,6 +158,8 @@ struct Walker {
       if (!options.hidden && name[0] == '.') continue;
       GlobUse* use = options.use;
       if (e.folder) {
+        // The previous outputs of a data directory, which a cleaner is removing.
+        if (IsSetAsideFolder(name)) continue;
         if (ignores != nullptr && ignores->Ignored(child_rel, true)) continue;
         if (AnyMatches(options.excludes, child_below, name, use ? &use->excludes : nullptr)) {
           continue;

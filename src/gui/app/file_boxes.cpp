@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "engine/shell/previous_files.h"
 #include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 
@@ -88,8 +89,11 @@ void DirBox::Refresh() {
   clear();
   const QDir dir(path_);
   if (!dir.isRoot()) addItem(QStringLiteral(".."));
-  addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDir::Name | QDir::IgnoreCase));
+  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                           QDir::Name | QDir::IgnoreCase)) {
+    // The previous outputs of a data directory, which a cleaner is removing.
+    if (!IsSetAsideFolder(name.toStdString())) addItem(name);
+  }
   setToolTip(QDir::toNativeSeparators(path_));
   emit PathChanged(QDir::toNativeSeparators(path_));
 }
