@@ -55,10 +55,17 @@ constexpr char kPageStartLine[] = "Start assessment page processing";
 constexpr char kPageEndLine[] = "End assessment page processing";
 constexpr char kPageCancelledLine[] = "Assessment page processing cancelled.";
 
+// What a scan's end leaves for the window: its totals and the last counts it told.
+struct ScanEndCounts {
+  ScanTotals totals;
+  uint64_t files_done = 0;
+  uint64_t files_total = 0;
+};
+
 // Carries the scan's events to the window through the run's sink.
 class ScanToSink : public ScanObserver {
  public:
-  ScanToSink(RunSink& sink, ScanTotals& totals) : sink_(sink), totals_(totals) {}
+  ScanToSink(RunSink& sink, ScanEndCounts& end) : sink_(sink), end_(end) {}
 
   void FileStarted(std::string_view name) override {
     sink_.ListClear();
@@ -69,13 +76,15 @@ class ScanToSink : public ScanObserver {
     sink_.Message(std::string(text), std::string(title));
   }
   void Counts(uint64_t files_done, uint64_t files_total, uint64_t lines) override {
+    end_.files_done = files_done;
+    end_.files_total = files_total;
     sink_.Counts(files_done, files_total, lines);
   }
-  void Finished(ScanEnd, const ScanTotals& totals) override { totals_ = totals; }
+  void Finished(ScanEnd, const ScanTotals& totals) override { end_.totals = totals; }
 
  private:
   RunSink& sink_;
-  ScanTotals& totals_;
+  ScanEndCounts& end_;
 };
 
 RunEnd ToRunEnd(ScanEnd end) {
@@ -475,24 +484,36 @@ ScanRequest MainWindow::BuildScanRequest() const {
 void MainWindow::OnScan() {
   ScanRequest request = BuildScanRequest();
   // Set by the run before it ends, read once it has.
-  auto totals = std::make_shared<ScanTotals>();
-  RunInWorker(
-      [request, totals](RunSink& sink) mutable {
+  auto counts = std::make_shared<ScanEndCounts>();
+  const bool started = RunInWorker(
+      [request, counts](RunSink& sink) mutable {
         request.cancel = sink.cancel();
-        ScanToSink observer(sink, *totals);
+        ScanToSink observer(sink, *counts);
         return ToRunEnd(ScanRun(request, observer));
       },
-      [this, totals](RunEnd end) {
+      [this, counts](RunEnd end) {
         if (end == RunEnd::kCancelled) list_->ListAdd(kCancelledLine);
         fuzzy_[0]->setChecked(false);
         UpdateStatus();
         if (end == RunEnd::kNormal) {
           status_->setText(QStringLiteral("%1 files, %2 lines, %3 hits")
-                               .arg(totals->files_scanned)
-                               .arg(totals->lines)
-                               .arg(totals->hits));
+                               .arg(counts->totals.files_scanned)
+                               .arg(counts->totals.lines)
+                               .arg(counts->totals.hits));
+        } else if (end == RunEnd::kCancelled) {
+          status_->setText(QStringLiteral("Scan cancelled after %1 of %2 files; the previous "
+                                          "reports are kept")
+                               .arg(counts->files_done)
+                               .arg(counts->files_total));
         }
       });
+  // While the run lasts the status line tells what it scans, never an earlier run's totals.
+  if (started) {
+    const QString next = NextScanStatus(request);
+    const QString prefix = QStringLiteral("Next Scan: ");
+    status_->setText(QStringLiteral("Scanning: ") +
+                     (next.startsWith(prefix) ? next.mid(prefix.size()) : next));
+  }
 }
 
 void MainWindow::OnResults() {
