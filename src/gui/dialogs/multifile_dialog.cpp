@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "engine/shell/data_dir.h"
+#include "engine/shell/listed_names.h"
 #include "gui/app/file_boxes.h"
 #include "gui/app/forms.h"
 #include "gui/app/gui_context.h"
@@ -168,6 +169,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   auto* right = new QVBoxLayout;
   right->addWidget(list_caption);
   right->addWidget(list_, 1);
+  skipped_ = MakeLabel("LABEL7", QString(), this);
+  skipped_->setAccessibleName("Files not added again");
+  right->addWidget(skipped_);
   right->addLayout(buttons);
   auto* layout = new QGridLayout(this);
   layout->addWidget(how, 0, 0, 1, 2);
@@ -237,15 +241,28 @@ void MultifileDialog::AddFiles(const QStringList& names) {
   // scan.txt holds one path per line: a path with a line end in it would stand there as two
   // lines, each naming a file that was never picked. Such files are left out, and the user told.
   QStringList refused;
+  // A file listed already is not listed again (a case-blind wildcard and then the same one in
+  // other case name the same files); the note under the list says how many were left out.
+  ListedNames listed(list_->Lines());
+  int skipped = 0;
   for (const QString& name : names) {
     const std::string path = FullPath(name);
     if (path.find_first_of("\r\n") != std::string::npos) {
       refused << name;
       continue;
     }
+    if (!listed.Add(path)) {
+      ++skipped;
+      continue;
+    }
     list_->Append(path);
   }
   list_->scrollToBottom();
+  skipped_->setText(
+      skipped == 0 ? QString()
+      : skipped == 1
+          ? QStringLiteral("1 file was listed already and is not added again.")
+          : QStringLiteral("%1 files were listed already and are not added again.").arg(skipped));
   if (refused.isEmpty()) return;
   QStringList shown;
   for (QString name : refused) {

@@ -37,7 +37,8 @@ class MultifileDialog final : public QDialog {
   std::string FullPath(const QString& name) const;
   void AddAllFiles();
   // Adds the files NAMES of the directory the file box lists, in order; names that cannot stand
-  // as one line of scan.txt are refused with a message.
+  // as one line of scan.txt are refused with a message, files listed already are skipped and
+  // counted in LABEL7.
   void AddFiles(const QStringList& names);
   void Done();
   // PATH1 names the folder the file box lists.
@@ -54,6 +55,7 @@ class MultifileDialog final : public QDialog {
   QLabel* entered_ = nullptr;     // LABEL4
   QLabel* folder_ = nullptr;      // PATH1: the whole current folder, elided in the middle
   QLineEdit* pattern_ = nullptr;  // EDIT4
+  QLabel* skipped_ = nullptr;     // LABEL7: how many files the last add found listed already
 };
 
 }  // namespace datehunt
