@@ -26,6 +26,7 @@
 
 #include "engine/page/html_report.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/scan_warning.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/list_file.h"
@@ -43,6 +44,7 @@
 #include "gui/reports/report_runs.h"
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
+#include "gui/reports/warnings_window.h"
 #include "gui/reports/xref_window.h"
 
 namespace datehunt {
@@ -55,11 +57,12 @@ constexpr char kPageStartLine[] = "Start assessment page processing";
 constexpr char kPageEndLine[] = "End assessment page processing";
 constexpr char kPageCancelledLine[] = "Assessment page processing cancelled.";
 
-// What a scan's end leaves for the window: its totals and the last counts it told.
+// What a scan's end leaves for the window: its totals, the last counts it told and its warnings.
 struct ScanEndCounts {
   ScanTotals totals;
   uint64_t files_done = 0;
   uint64_t files_total = 0;
+  std::vector<std::string> warnings;
 };
 
 // Carries the scan's events to the window through the run's sink.
@@ -71,7 +74,11 @@ class ScanToSink : public ScanObserver {
     sink_.ListClear();
     sink_.ListAdd(std::string(name));
   }
-  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
+  void Progress(std::string_view line) override {
+    // LIST1 is cleared for each file; the warnings are kept for the window's list of them.
+    if (IsScanWarning(line)) end_.warnings.emplace_back(line);
+    sink_.ListAdd(std::string(line));
+  }
   void Message(std::string_view text, std::string_view title) override {
     sink_.Message(std::string(text), std::string(title));
   }
@@ -199,6 +206,8 @@ void MainWindow::BuildMenu() {
           &MainWindow::OnExport);
   connect(AddMenuAction(report_, QStringLiteral("&Assessment (HTML)"), "MENU19"),
           &QAction::triggered, this, &MainWindow::OnAssessmentPage);
+  connect(AddMenuAction(report_, QStringLiteral("&Warnings"), "MENU20"), &QAction::triggered, this,
+          &MainWindow::OnWarnings);
   statistics_ = AddMenuAction(bar, QStringLiteral("Stat&istics"), "MENU13");
   connect(statistics_, &QAction::triggered, this, &MainWindow::OnStatistics);
   cross_reference_ = AddMenuAction(bar, QStringLiteral("&Cross Reference"), "MENU14");
@@ -432,6 +441,10 @@ void MainWindow::OnHelp() {
   HelpWindow(context_, this).exec();
 }
 
+void MainWindow::OnWarnings() {
+  WarningsWindow(warnings_, this).exec();
+}
+
 void MainWindow::OnCrossReference() {
   auto outcome = std::make_shared<ReportRunOutcome>();
   RunInWorker(CrossReferenceJob(context_.data_dir.root().string(), outcome),
@@ -492,6 +505,7 @@ void MainWindow::OnScan() {
         return ToRunEnd(ScanRun(request, observer));
       },
       [this, counts](RunEnd end) {
+        warnings_ = std::move(counts->warnings);
         if (end == RunEnd::kCancelled) list_->ListAdd(kCancelledLine);
         fuzzy_[0]->setChecked(false);
         UpdateStatus();
@@ -505,6 +519,13 @@ void MainWindow::OnScan() {
                                           "reports are kept")
                                .arg(counts->files_done)
                                .arg(counts->files_total));
+        }
+        if (!warnings_.empty()) {
+          status_->setText(
+              status_->text() +
+              (warnings_.size() == 1
+                   ? QStringLiteral("; 1 warning (Report > Warnings)")
+                   : QStringLiteral("; %1 warnings (Report > Warnings)").arg(warnings_.size())));
         }
       });
   // While the run lasts the status line tells what it scans, never an earlier run's totals.
