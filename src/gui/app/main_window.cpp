@@ -41,6 +41,7 @@
 #include "gui/dialogs/multifile_dialog.h"
 #include "gui/dialogs/options_dialog.h"
 #include "gui/dialogs/terms_dialog.h"
+#include "gui/reports/hits_window.h"
 #include "gui/reports/report_runs.h"
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
@@ -208,6 +209,8 @@ void MainWindow::BuildMenu() {
           &QAction::triggered, this, &MainWindow::OnAssessmentPage);
   connect(AddMenuAction(report_, QStringLiteral("&Warnings"), "MENU20"), &QAction::triggered, this,
           &MainWindow::OnWarnings);
+  connect(AddMenuAction(report_, QStringLiteral("&Hits"), "MENU21"), &QAction::triggered, this,
+          &MainWindow::OnHits);
   statistics_ = AddMenuAction(bar, QStringLiteral("Stat&istics"), "MENU13");
   connect(statistics_, &QAction::triggered, this, &MainWindow::OnStatistics);
   cross_reference_ = AddMenuAction(bar, QStringLiteral("&Cross Reference"), "MENU14");
@@ -443,6 +446,10 @@ void MainWindow::OnHelp() {
 
 void MainWindow::OnWarnings() {
   WarningsWindow(warnings_, this).exec();
+}
+
+void MainWindow::OnHits() {
+  HitsWindow(context_, this).exec();
 }
 
 void MainWindow::OnCrossReference() {

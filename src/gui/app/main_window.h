@@ -5,7 +5,7 @@
 // OnSearchTerms (MENU10, DHENTER), OnAdvancedSearch (MENU12, DHBOOLAN), OnOptions (MENU16, DHOPT),
 // OnExport (MENU18, DHEXPORT), OnAssessmentPage (MENU19, the HTML page in the browser),
 // OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP), OnWarnings (MENU20, DHWARN),
-// OnMultifileScan (PUSH2, DHFILE),
+// OnHits (MENU21, DHHITS), OnMultifileScan (PUSH2, DHFILE),
 // OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15, DHSUM). Long runs (Scan, Cross Reference,
 // Summarize, the assessment page) go through RunInWorker.
 #pragma once
@@ -94,6 +94,8 @@ class MainWindow : public QMainWindow {
   void OnHelp();
   // Report > Warnings: the warnings of the last scan in DHWARN.
   void OnWarnings();
+  // Report > Hits: the hits of the last scan by file in DHHITS.
+  void OnHits();
   void OnMultifileScan();
   void OnListDoubleClick(int row);
   void OnFuzzyClick(int clicked);
