@@ -1,5 +1,6 @@
 #include "gui/dialogs/multifile_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "engine/shell/data_dir.h"
 #include "engine/shell/listed_names.h"
@@ -129,6 +131,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   pattern_->setToolTip("Wildcard of the files listed on the left, for example *.CBL");
   pattern_->setAccessibleName("Wildcard selection");
   auto* add_all = MakeButton("-->", "PUSH3", this);
+  subfolders_ = new QCheckBox("Include &subfolders", this);
+  subfolders_->setObjectName("CHECK1");
+  subfolders_->setToolTip("--> also adds the matching files of every folder below this one");
   add_all->setToolTip("Adds every file listed on the left to the files to scan");
   add_all->setAccessibleName("Add all listed files");
   auto* list_caption = MakeLabel("LABEL5", "&Files to Scan (scan.txt)", this);
@@ -161,6 +166,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   wildcard->addWidget(pattern_);
   wildcard->addWidget(add_all);
   left->addLayout(wildcard);
+  left->addWidget(subfolders_);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(remove);
   buttons->addWidget(remove_all);
@@ -194,7 +200,8 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   dir_->SetPath("..");
   files_->SetPath(dir_->Path());
   ShowFolder();
-  SetTabChain({drive_, dir_, files_, pattern_, add_all, list_, remove, remove_all, done});
+  SetTabChain(
+      {drive_, dir_, files_, pattern_, add_all, subfolders_, list_, remove, remove_all, done});
   SetAccessibleNames(this);
 }
 
@@ -234,6 +241,31 @@ std::string MultifileDialog::FullPath(const QString& name) const {
 void MultifileDialog::AddAllFiles() {
   QStringList names;
   for (int n = 1; n <= files_->FileCount(); ++n) names << files_->FileItemAt(n);
+  if (subfolders_->isChecked()) {
+    // Below the listed files, those of every subfolder, folder by folder in name order; a link
+    // to a folder is not followed, so a link back up cannot make the walk endless.
+    const QString pattern = files_->Pattern().trimmed();
+    const QStringList filters =
+        pattern.isEmpty() || pattern == QLatin1String("*.*") ? QStringList() : QStringList{pattern};
+    const QDir top(files_->Path());
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+      QDir dir(top.filePath(folder));
+      const QStringList subfolders =
+          dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDir::Name | QDir::IgnoreCase);
+      for (const QString& sub : subfolders) {
+        const QString below = folder.isEmpty() ? sub : folder + u'/' + sub;
+        QDir inner(top.filePath(below));
+        inner.setNameFilters(filters);
+        for (const QString& name :
+             inner.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+          names << below + u'/' + name;
+        }
+        walk(below);
+      }
+    };
+    walk(QString());
+  }
   AddFiles(names);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -165,6 +166,36 @@ TEST_F(MultifileTest, AFileListedAlreadyIsNotAddedAgainAndTheWindowSaysHowMany) 
   }
   Click(window, "PUSH1");
   EXPECT_EQ(ReadListFile(home_.File(kScanListFile)).size(), 3u);
+}
+
+TEST_F(MultifileTest, IncludeSubfoldersAddsTheMatchingFilesOfEveryFolderBelow) {
+  std::filesystem::create_directories(tree_ + "/SRC/DEEP/EMPTY");
+  test::WriteFile(tree_ + "/SRC/notes.txt", "JULIAN\n");
+  // A link back up is not followed: the walk ends.
+  std::filesystem::create_directory_symlink(tree_, tree_ + "/SRC/UP");
+  struct Case {
+    bool subfolders;
+    QString typed;
+    Lines added;
+  };
+  const Case cases[] = {
+      {false, "*.cbl", {InTree("PAY01.CBL"), InTree("pay02.cbl")}},
+      {true,
+       "*.cbl",
+       {InTree("PAY01.CBL"), InTree("pay02.cbl"), InTree("SRC/A.CBL"), InTree("SRC/DEEP/B.CBL")}},
+      {true, "*.txt", {InTree("README.txt"), InTree("SRC/notes.txt")}},
+  };
+  for (const Case& c : cases) {
+    MultifileDialog window(home_.context, nullptr);
+    window.show();
+    auto* subfolders = window.findChild<QCheckBox*>("CHECK1");
+    ASSERT_NE(subfolders, nullptr);
+    EXPECT_EQ(subfolders->text(), "Include &subfolders");
+    subfolders->setChecked(c.subfolders);
+    QTest::keyClicks(window.findChild<QLineEdit*>("EDIT4"), c.typed);
+    Click(window, "PUSH3");
+    EXPECT_EQ(Shown(window), c.added) << c.typed.toStdString() << " " << c.subfolders;
+  }
 }
 
 TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
