@@ -181,6 +181,23 @@ TEST_F(HitsWindowTest, TheViewerEndsAtTheFilesLastHitOnlyWhenItWalksBeyond) {
   }
 }
 
+// The whole walk with the program's viewer: F8 on C's only hit opens A at its first hit.
+TEST_F(HitsWindowTest, F8InTheViewerOpensTheNextFileOfTheWindowAtItsFirstHit) {
+  HitsWindow window(home_.context, nullptr);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Picks shown;
+  test::ModalCloser closer("DHCODE", [&](QWidget* viewer) {
+    shown.push_back(ViewedFileName(home_.context.items) + ":" + home_.context.items.save_lineno);
+    if (shown.size() == 1) QTest::keyClick(viewer, Qt::Key_F8);
+  });
+  QTreeView* tree = Tree(window);
+  tree->setCurrentIndex(tree->model()->index(0, 0));
+  QTest::keyClick(tree, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
+  EXPECT_EQ(shown, (Picks{Pick(c_, 2), Pick(a_, 1)}));
+}
+
 TEST_F(HitsWindowTest, TheMainWindowOpensItFromTheReportMenu) {
   MainWindow main(home_.context);
   main.show();
