@@ -22,21 +22,24 @@ namespace {
 using test::WaitUntil;
 using test::WriteFile;
 
-// Enough small files that the scan's events arrive faster than a window can show each of them.
+// Enough listed files that the scan's events arrive faster than a window can show each of them:
+// a few small files, each listed many times (a file listed twice is scanned each time), which
+// the scan reads from the cache.
 constexpr int kManyFiles = 60000;
+constexpr int kDistinctFiles = 12;
 
 class ScanCancelTest : public ::testing::Test {
  public:
   ScanCancelTest() {
     WriteFile(home_.File(kUserFile), "DATE\n");
-    const std::filesystem::path src = home_.temp.path() / "src";
-    std::filesystem::create_directories(src);
-    std::string list;
-    for (int i = 0; i < kManyFiles; ++i) {
-      const std::string name = (src / ("P" + std::to_string(i) + ".CBL")).string();
-      WriteFile(name, "       MOVE WS-DATE TO WS-OUT.\n");
-      list += name + "\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < kDistinctFiles; ++i) {
+      names.push_back(home_.temp / ("P" + std::to_string(i) + ".CBL"));
+      WriteFile(names.back(), "       MOVE WS-DATE TO WS-OUT.\n");
     }
+    std::string list;
+    for (int i = 0; i < kManyFiles; ++i)
+      list += names[static_cast<size_t>(i % kDistinctFiles)] + "\n";
     WriteFile(home_.File(kScanListFile), list);
     window_ = std::make_unique<MainWindow>(home_.context);
     window_->show();
