@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -171,6 +172,8 @@ TEST_F(HitsWindowTest, TheViewerEndsAtTheFilesLastHitOnlyWhenItWalksBeyond) {
     viewer.SetWalkBeyondFile(c.walk);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QApplication::setActiveWindow(&viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
     QTest::keyClick(&viewer, Qt::Key_F8, c.backward ? Qt::ShiftModifier : Qt::NoModifier);
     if (c.result < 0) {
       EXPECT_TRUE(viewer.isVisible()) << c.line;
@@ -189,7 +192,12 @@ TEST_F(HitsWindowTest, F8InTheViewerOpensTheNextFileOfTheWindowAtItsFirstHit) {
   Picks shown;
   test::ModalCloser closer("DHCODE", [&](QWidget* viewer) {
     shown.push_back(ViewedFileName(home_.context.items) + ":" + home_.context.items.save_lineno);
-    if (shown.size() == 1) QTest::keyClick(viewer, Qt::Key_F8);
+    if (shown.size() == 1) {
+      // A shortcut reaches only the active window.
+      QApplication::setActiveWindow(viewer);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(viewer));
+      QTest::keyClick(viewer, Qt::Key_F8);
+    }
   });
   QTreeView* tree = Tree(window);
   tree->setCurrentIndex(tree->model()->index(0, 0));
