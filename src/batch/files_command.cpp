@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
+#include "engine/shell/listed_names.h"
 #include "engine/shell/open_failure.h"
 
 namespace datehunt::batch {
@@ -24,7 +25,8 @@ constexpr char kUsage[] =
     "multifile scan read: native absolute paths, one per line.\n"
     "  add    appends the files named; a directory adds its regular files, walked\n"
     "         recursively in sorted order and selected as by `dhbatch scan` (--include,\n"
-    "         --iinclude, --exclude, --type, --no-ignore, --hidden, --binary)\n"
+    "         --iinclude, --exclude, --type, --no-ignore, --hidden, --binary); a file\n"
+    "         listed already is not added again, and the count of those is told\n"
     "  list   prints the list\n"
     "  clear  empties the list\n";
 
@@ -90,6 +92,8 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
       });
   options.walk.use = nullptr;
   WarnOfGlobsThatMatchedNothing(options, globs);
+  ListedNames listed(lines);
+  size_t skipped = 0;
   for (const std::string& file : files) {
     std::error_code ec;
     const fs::path resolved = Resolved(file, ec);
@@ -104,12 +108,21 @@ int Add(const DataDir& dir, const std::vector<std::string>& args) {
       std::fprintf(stderr, "Cannot keep this name in scan.txt: %s. Nothing added.\n", name.c_str());
       return kExitRunError;
     }
+    // A file listed already, or named twice here, is listed once.
+    if (!listed.Add(name)) {
+      ++skipped;
+      continue;
+    }
     lines.push_back(std::move(name));
   }
   Status saved = WriteListFile(dir.File(kScanListFile), lines);
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.error().message.c_str());
     return kExitRunError;
+  }
+  if (skipped > 0) {
+    std::printf("%zu %s listed already, not added again.\n", skipped,
+                skipped == 1 ? "file was" : "files were");
   }
   return complete ? kExitOk : kExitRunError;
 }

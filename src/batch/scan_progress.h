@@ -10,6 +10,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/scan_warning.h"
 #include "engine/shell/open_failure.h"
 #include "engine/source/source_format.h"
 
@@ -25,11 +26,7 @@ class BatchObserver : public ScanObserver {
   void Progress(std::string_view line) override {
     // A file that could not be opened or read, or a COPY that could not be followed, is told
     // even without --verbose: the summary alone would hide it.
-    if (!verbose_ && !(line.starts_with(' ') && IsOpenFailureText(line.substr(1))) &&
-        line.rfind(" Cannot read ", 0) != 0 && line.rfind(" Cannot scan ", 0) != 0 &&
-        line.rfind(" Warning: ", 0) != 0 && line.rfind(kCopyWarningPrefix, 0) != 0) {
-      return;
-    }
+    if (!verbose_ && !IsScanWarning(line)) return;
     ClearCounter();
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }

@@ -146,6 +146,53 @@ TEST_F(DhbatchTest, ScanReportsOnStdoutAndItsMessagesOnStderr) {
   EXPECT_EQ(Run({"scan"}).code, 2);
 }
 
+// A file listed already is not added again, and `files add` says how many it skipped; a list
+// that names a file twice is scanned as it stands, with a warning.
+TEST_F(DhbatchTest, FilesAddSkipsAFileListedAlreadyAndAScanWarnsOfATwiceListedName) {
+  std::filesystem::create_directories(dir / "src/sub");
+  const std::string b = dir / "src/b.cbl";
+  const std::string a = dir / "src/sub/a.cbl";
+  const std::string c = dir / "src/c.cbl";
+  WriteFile(b, "DATE\n");
+  WriteFile(a, "DATE\n");
+  WriteFile(c, "DATE\n");
+  ASSERT_EQ(Run({"terms", "add", "date"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string told;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {{"--include", "*.cbl", dir / "src/sub", b}, "", a + "\n" + b + "\n"},
+      // The same files again, through a case-blind wildcard in other case.
+      {{"--iinclude", "*.CBL", dir / "src/sub", b},
+       "2 files were listed already, not added again.\n",
+       a + "\n" + b + "\n"},
+      // A name given twice in one call is listed once.
+      {{c, c, b},
+       "2 files were listed already, not added again.\n",
+       a + "\n" + b + "\n" + c + "\n"},
+      {{dir / "src/./c.cbl"},
+       "1 file was listed already, not added again.\n",
+       a + "\n" + b + "\n" + c + "\n"},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> args = {"files", "add"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    const Output o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, k.told) << k.args.back();
+    EXPECT_EQ(Run({"files", "list"}).out, k.listed) << k.args.back();
+  }
+
+  // scan.txt written by hand names b three times: the scan warns and scans each listing.
+  WriteFile(data_ + "/scan.txt", b + "\n" + a + "\n" + b + "\n" + b + "  \n");
+  const Output o = Run({"scan"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, " Warning: " + b + " is listed 3 times\n");
+  EXPECT_EQ(o.out.substr(0, 38), "Scanned 4 of 4 files, 4 lines, 4 hits;");
+}
+
 // A walked EBCDIC file of records may hold X'00' (a packed or binary field): with an EBCDIC
 // encoding or a record length it is scanned, where the binary-file skip would leave it out.
 TEST_F(DhbatchTest, EbcdicEncodingsAndRecordsTurnTheBinarySkipOff) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/formats/map_layout.h"
+#include "engine/formats/whole_names.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
 
@@ -46,12 +48,23 @@ class Pool {
   const std::string& value(uint32_t id) const { return values_[id]; }
 
   // The rank of every id in ascending order, and the values by rank. std::string compares
-  // through char_traits<char>, that is as unsigned characters: the order of the keys.
-  std::vector<uint32_t> Ranks(std::vector<std::string>& sorted_values) const {
+  // through char_traits<char>, that is as unsigned characters: the order of the keys. Values
+  // whose first TIE_AT characters are alike are ordered by TIE (a strict order over two values,
+  // or none) before the rest of the value decides.
+  using Tie = std::function<int(const std::string&, const std::string&)>;
+  std::vector<uint32_t> Ranks(std::vector<std::string>& sorted_values, size_t tie_at = 0,
+                              const Tie& tie = {}) const {
     std::vector<uint32_t> by_rank(values_.size());
     std::iota(by_rank.begin(), by_rank.end(), 0u);
-    std::sort(by_rank.begin(), by_rank.end(),
-              [this](uint32_t a, uint32_t b) { return values_[a] < values_[b]; });
+    std::sort(by_rank.begin(), by_rank.end(), [&](uint32_t a, uint32_t b) {
+      const std::string& x = values_[a];
+      const std::string& y = values_[b];
+      if (tie) {
+        if (const int head = x.compare(0, tie_at, y, 0, tie_at); head != 0) return head < 0;
+        if (const int tied = tie(x, y); tied != 0) return tied < 0;
+      }
+      return x < y;
+    });
     std::vector<uint32_t> rank(values_.size());
     sorted_values.clear();
     sorted_values.reserve(values_.size());
@@ -230,11 +243,50 @@ void SortedMap::Builder::AddCount(std::string_view count) {
   state_->map.count_.assign(count);
 }
 
-SortedMap SortedMap::Builder::Finish() {
+namespace {
+
+// The whole name of the file of the padded name FIELD numbered NUMBER in scan order, as NAMES
+// tell it (the field without trailing spaces when they do not).
+std::string_view WholeNameOf(const WholeNames& names, std::string_view field, uint64_t number) {
+  if (number == SortedMap::kNoNumber) return names.Find(field, map_record::kFileFilled);
+  return names.Resolve(number, field, map_record::kFileFilled);
+}
+
+}  // namespace
+
+SortedMap SortedMap::Builder::Finish(const WholeNames* names) {
   State& s = *state_;
   SortedMap map = std::move(s.map);
+  // Files whose records keep the same name (the first characters of names that begin alike) are
+  // ordered by their whole names; only then by their numbers.
+  Pool::Tie by_whole_name;
+  if (names != nullptr && names->size() > 0) {
+    by_whole_name = [names](const std::string& x, const std::string& y) {
+      const std::string_view fx = std::string_view(x).substr(0, map_record::kFileWidth);
+      const std::string_view fy = std::string_view(y).substr(0, map_record::kFileWidth);
+      const uint64_t nx = NumberOfKey(std::string_view(x).substr(0, kFileKeyWidth));
+      const uint64_t ny = NumberOfKey(std::string_view(y).substr(0, kFileKeyWidth));
+      if (nx == ny) return 0;
+      return WholeNameOf(*names, fx, nx).compare(WholeNameOf(*names, fy, ny));
+    };
+  }
   if (map.wide_) {
-    std::sort(map.wide_keys_.begin(), map.wide_keys_.end());
+    if (by_whole_name) {
+      // A whole key holds the reference, then the file's key: its padded name and its number.
+      constexpr size_t kFileKeyAt = map_record::kReferenceWidth;
+      constexpr size_t kNameEnd = kFileKeyAt + map_record::kFileWidth;
+      std::sort(map.wide_keys_.begin(), map.wide_keys_.end(),
+                [&](const std::string& x, const std::string& y) {
+                  if (const int head = x.compare(0, kNameEnd, y, 0, kNameEnd); head != 0) {
+                    return head < 0;
+                  }
+                  const int tied = by_whole_name(x.substr(kFileKeyAt, kFileKeyWidth),
+                                                 y.substr(kFileKeyAt, kFileKeyWidth));
+                  return tied != 0 ? tied < 0 : x < y;
+                });
+    } else {
+      std::sort(map.wide_keys_.begin(), map.wide_keys_.end());
+    }
     for (const std::string& k : map.wide_keys_) {
       std::string_view reference = std::string_view(k).substr(0, map_record::kReferenceWidth);
       if (map.references_.empty() || map.references_.back() != reference) {
@@ -247,7 +299,8 @@ SortedMap SortedMap::Builder::Finish() {
   }
 
   const std::vector<uint32_t> reference_rank = s.references.Ranks(map.references_);
-  const std::vector<uint32_t> file_rank = s.files.Ranks(map.files_);
+  const std::vector<uint32_t> file_rank =
+      s.files.Ranks(map.files_, map_record::kFileWidth, by_whole_name);
   map.file_numbers_.reserve(map.files_.size());
   for (std::string& f : map.files_) {
     map.file_numbers_.push_back(NumberOfKey(f));

@@ -1,6 +1,8 @@
 // The sort of the cross-reference: map records ascending by reference, file name and line
-// number. Files whose names share the characters that a record keeps are told apart by their
-// number in scan order, which breaks the tie between their names. Records are kept as 8-byte keys
+// number. Files whose names share the characters that a record keeps are ordered by their whole
+// names, when the sort is given them, and then told apart by their number in scan order. A
+// file's number is that of the first file of its whole name, so within one whole name the line
+// number decides before it. Records are kept as 8-byte keys
 // over the distinct references and file names, so memory follows the number of records and not
 // their width; a record is rebuilt from its key on output.
 #pragma once
@@ -16,6 +18,8 @@
 #include "engine/shell/result.h"
 
 namespace datehunt {
+
+class WholeNames;
 
 class SortedMap {
  public:
@@ -47,7 +51,9 @@ class SortedMap {
     // other records hold, so that a reader of the sorted file always finds it there: a hit with
     // a blank reference or a reference below a space would otherwise sort before it.
     void AddCount(std::string_view count);
-    SortedMap Finish();
+    // NAMES, when given, are the whole names of the files by number, for the files whose
+    // records keep alike names.
+    SortedMap Finish(const WholeNames* names = nullptr);
 
    private:
     struct State;

@@ -306,13 +306,13 @@ class WriteInTurn final : public MapRecordSink {
 // map.txt is created here and written later from BUILDER. Nothing when BUILDER cannot keep the
 // order (too many names to pack); BUILDER is then spent.
 std::optional<Result<Stage1Output>> Stage1InMemory(const std::string& data_dir, size_t threads,
-                                                   SortedMap::Builder& builder) {
+                                                   SortedMap::Builder& builder,
+                                                   const WholeNames& names) {
   DataDir dir(data_dir);
   MapRecordReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Result<Stage1Output>(Error{std::string(kScanReportMissing)});
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
   if (!out.ok()) return Result<Stage1Output>(out.error());
-  const WholeNames names = WholeNames::Load(data_dir);
   KeepInMemory sink(builder);
   std::optional<Result<uint64_t>> hits = reader.Read(names, threads, sink);
   if (!hits) return std::nullopt;
@@ -324,13 +324,13 @@ std::optional<Result<Stage1Output>> Stage1InMemory(const std::string& data_dir, 
 // Stage 1 on up to THREADS parse threads writing map.txt as the records come; BUILDER, when
 // given, receives them as WriteInTurn says.
 Result<Stage1Output> Stage1InTurn(const std::string& data_dir, size_t threads,
-                                  std::unique_ptr<SortedMap::Builder>* builder) {
+                                  std::unique_ptr<SortedMap::Builder>* builder,
+                                  const WholeNames& names) {
   DataDir dir(data_dir);
   MapRecordReader reader(dir.Input(kScanReportFile));
   if (!reader.ok()) return Error{std::string(kScanReportMissing)};
   Result<AtomicFile> out = AtomicFile::Create(dir.File(kMapFile));
   if (!out.ok()) return out.error();
-  const WholeNames names = WholeNames::Load(data_dir);
   uint64_t hits = 0;
   {
     ChunkedWriter writer(*out);
@@ -354,8 +354,8 @@ bool FirstStageEnded(ReportObserver& observer, uint64_t hits) {
 // DHMAP from the sorted records: sortmap.txt, mapprt.txt and mapprt.csv, put in place as one set
 // with MAP_FILE (stage 1's map.txt) and RUN_RECORD (maprun.txt), each when it is given. When
 // ADDED is given, MAP_FILE is empty yet and is written from it beside the other three.
-Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, AtomicFile* map_file,
-                                  AtomicFile* run_record,
+Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, const WholeNames& names,
+                                  AtomicFile* map_file, AtomicFile* run_record,
                                   const std::vector<uint64_t>* added = nullptr) {
   if (Status date = CheckRunDate(); !date.ok()) return date.error();
   const std::string run_date = RunDateYYMMDD();
@@ -369,7 +369,6 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
   // The three files are written side by side from the one sorted sequence. A writer that fails
   // (out of memory, say) leaves its file uncommitted, and its exception ends the run once all
   // three have stopped.
-  const WholeNames names = WholeNames::Load(dir.root().string());
   const LinePieces pieces(map, names);
   std::exception_ptr failed[4];
   auto guarded = [](std::exception_ptr& failure, const std::function<void()>& write) {
@@ -408,7 +407,7 @@ Result<XrefTotals> WriteXrefFiles(const DataDir& dir, const SortedMap& map, Atom
 }  // namespace
 
 Result<uint64_t> XrefStage1(const std::string& data_dir) {
-  Result<Stage1Output> stage1 = Stage1InTurn(data_dir, 0, nullptr);
+  Result<Stage1Output> stage1 = Stage1InTurn(data_dir, 0, nullptr, WholeNames::Load(data_dir));
   if (!stage1.ok()) return stage1.error();
   Status committed = stage1->map_file.Commit();
   if (!committed.ok()) return committed.error();
@@ -434,13 +433,14 @@ Result<XrefTotals> DhMap(const std::string& data_dir, ReportObserver& observer) 
     DataDir dir(data_dir);
     Result<SortedMap> map = LoadSorted(dir.Input(kMapFile), observer);
     if (!map.ok()) return map.error();
-    return WriteXrefFiles(dir, *map, nullptr, nullptr);
+    return WriteXrefFiles(dir, *map, WholeNames::Load(data_dir), nullptr, nullptr);
   });
 }
 
 Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer) {
   observer.Progress(kXrefStartLine);
   const DataDir dir(data_dir);
+  const WholeNames names = WholeNames::Load(data_dir);
   // Every record kept in memory in the order of the report: the sort needs no map.txt to read
   // back, and map.txt is written from the records beside the three sorted files.
   bool memory_short = false;
@@ -449,7 +449,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     std::optional<Result<Stage1Output>> stage1;
     try {
       builder = std::make_unique<SortedMap::Builder>();
-      stage1 = Stage1InMemory(data_dir, MapParseThreads(), *builder);
+      stage1 = Stage1InMemory(data_dir, MapParseThreads(), *builder, names);
     } catch (const std::bad_alloc&) {
       memory_short = true;
     } catch (const std::system_error&) {
@@ -462,10 +462,10 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
       Result<AtomicFile> record = PrepareReportRunRecord(dir, kMapRunFile, {});
       if (!record.ok()) return record.error();
       return OrSortFailure(observer, [&]() -> Result<XrefTotals> {
-        SortedMap map = builder->Finish();
+        SortedMap map = builder->Finish(&names);
         builder.reset();
         const std::vector<uint64_t> added = map.TakeAddedOrder();
-        return WriteXrefFiles(dir, map, &(*stage1)->map_file, &*record, &added);
+        return WriteXrefFiles(dir, map, names, &(*stage1)->map_file, &*record, &added);
       });
     }
   }
@@ -479,7 +479,7 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
     builder.reset();
   }
   Result<Stage1Output> stage1 =
-      Stage1InTurn(data_dir, memory_short ? 0 : MapParseThreads(), &builder);
+      Stage1InTurn(data_dir, memory_short ? 0 : MapParseThreads(), &builder, names);
   if (!stage1.ok()) return stage1.error();
   // map.txt stays beside its target until the whole set is written: a cancel or a failure from
   // here on leaves the earlier run's four files.
@@ -493,11 +493,11 @@ Result<XrefTotals> XrefRun(const std::string& data_dir, ReportObserver& observer
       // Memory ran out for the records: the sort reads them back from the finished map.txt.
       Result<SortedMap> map = LoadSorted(stage1->map_file.temp_path(), observer);
       if (!map.ok()) return map.error();
-      return WriteXrefFiles(dir, *map, &stage1->map_file, &*record);
+      return WriteXrefFiles(dir, *map, names, &stage1->map_file, &*record);
     }
-    const SortedMap map = builder->Finish();
+    const SortedMap map = builder->Finish(&names);
     builder.reset();
-    return WriteXrefFiles(dir, map, &stage1->map_file, &*record);
+    return WriteXrefFiles(dir, map, names, &stage1->map_file, &*record);
   });
 }
 

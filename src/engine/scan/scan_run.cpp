@@ -22,6 +22,7 @@
 #include "engine/shell/data_dir.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/line_reader.h"
+#include "engine/shell/listed_names.h"
 #include "engine/shell/open_failure.h"
 #include "engine/shell/run_clock.h"
 #include "engine/source/copybook.h"
@@ -137,6 +138,10 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     auto loaded = LoadFileList(request);
     if (!loaded) return run.ErrorEnd(loaded.error().message);
     run.totals_.files_listed = loaded->size();
+    for (const RepeatedName& repeated : NamesListedMoreThanOnce(*loaded)) {
+      observer.Progress(" Warning: " + repeated.name + " is listed " +
+                        std::to_string(repeated.times) + " times");
+    }
     files = std::move(*loaded);
   }
   auto table =

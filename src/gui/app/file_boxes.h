@@ -65,6 +65,7 @@ class FileBox : public QListWidget {
   // A wildcard pattern of up to 12 characters; "*.*" lists every file.
   void SetPattern(const QString& pattern);
   QString Path() const { return path_; }
+  QString Pattern() const { return pattern_; }
   // The selected file's name without its directory, or an empty text.
   QString Selected() const;
   int FileCount() const { return count(); }

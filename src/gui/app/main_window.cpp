@@ -26,6 +26,7 @@
 
 #include "engine/page/html_report.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/scan_warning.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/dir_lock.h"
 #include "engine/shell/list_file.h"
@@ -41,9 +42,11 @@
 #include "gui/dialogs/multifile_dialog.h"
 #include "gui/dialogs/options_dialog.h"
 #include "gui/dialogs/terms_dialog.h"
+#include "gui/reports/hits_window.h"
 #include "gui/reports/report_runs.h"
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
+#include "gui/reports/warnings_window.h"
 #include "gui/reports/xref_window.h"
 
 namespace datehunt {
@@ -56,27 +59,41 @@ constexpr char kPageStartLine[] = "Start assessment page processing";
 constexpr char kPageEndLine[] = "End assessment page processing";
 constexpr char kPageCancelledLine[] = "Assessment page processing cancelled.";
 
+// What a scan's end leaves for the window: its totals, the last counts it told and its warnings.
+struct ScanEndCounts {
+  ScanTotals totals;
+  uint64_t files_done = 0;
+  uint64_t files_total = 0;
+  std::vector<std::string> warnings;
+};
+
 // Carries the scan's events to the window through the run's sink.
 class ScanToSink : public ScanObserver {
  public:
-  ScanToSink(RunSink& sink, ScanTotals& totals) : sink_(sink), totals_(totals) {}
+  ScanToSink(RunSink& sink, ScanEndCounts& end) : sink_(sink), end_(end) {}
 
   void FileStarted(std::string_view name) override {
     sink_.ListClear();
     sink_.ListAdd(std::string(name));
   }
-  void Progress(std::string_view line) override { sink_.ListAdd(std::string(line)); }
+  void Progress(std::string_view line) override {
+    // LIST1 is cleared for each file; the warnings are kept for the window's list of them.
+    if (IsScanWarning(line)) end_.warnings.emplace_back(line);
+    sink_.ListAdd(std::string(line));
+  }
   void Message(std::string_view text, std::string_view title) override {
     sink_.Message(std::string(text), std::string(title));
   }
   void Counts(uint64_t files_done, uint64_t files_total, uint64_t lines) override {
+    end_.files_done = files_done;
+    end_.files_total = files_total;
     sink_.Counts(files_done, files_total, lines);
   }
-  void Finished(ScanEnd, const ScanTotals& totals) override { totals_ = totals; }
+  void Finished(ScanEnd, const ScanTotals& totals) override { end_.totals = totals; }
 
  private:
   RunSink& sink_;
-  ScanTotals& totals_;
+  ScanEndCounts& end_;
 };
 
 RunEnd ToRunEnd(ScanEnd end) {
@@ -192,6 +209,10 @@ void MainWindow::BuildMenu() {
           &MainWindow::OnExport);
   connect(AddMenuAction(report_, QStringLiteral("&Assessment (HTML)"), "MENU19"),
           &QAction::triggered, this, &MainWindow::OnAssessmentPage);
+  connect(AddMenuAction(report_, QStringLiteral("&Warnings"), "MENU20"), &QAction::triggered, this,
+          &MainWindow::OnWarnings);
+  connect(AddMenuAction(report_, QStringLiteral("&Hits"), "MENU21"), &QAction::triggered, this,
+          &MainWindow::OnHits);
   statistics_ = AddMenuAction(bar, QStringLiteral("Stat&istics"), "MENU13");
   connect(statistics_, &QAction::triggered, this, &MainWindow::OnStatistics);
   cross_reference_ = AddMenuAction(bar, QStringLiteral("&Cross Reference"), "MENU14");
@@ -428,6 +449,14 @@ void MainWindow::OnHelp() {
   HelpWindow(context_, this).exec();
 }
 
+void MainWindow::OnWarnings() {
+  WarningsWindow(warnings_, this).exec();
+}
+
+void MainWindow::OnHits() {
+  HitsWindow(context_, this).exec();
+}
+
 void MainWindow::OnCrossReference() {
   auto outcome = std::make_shared<ReportRunOutcome>();
   RunInWorker(CrossReferenceJob(context_.data_dir.root().string(), outcome),
@@ -479,24 +508,44 @@ ScanRequest MainWindow::BuildScanRequest() const {
 void MainWindow::OnScan() {
   ScanRequest request = BuildScanRequest();
   // Set by the run before it ends, read once it has.
-  auto totals = std::make_shared<ScanTotals>();
-  RunInWorker(
-      [request, totals](RunSink& sink) mutable {
+  auto counts = std::make_shared<ScanEndCounts>();
+  const bool started = RunInWorker(
+      [request, counts](RunSink& sink) mutable {
         request.cancel = sink.cancel();
-        ScanToSink observer(sink, *totals);
+        ScanToSink observer(sink, *counts);
         return ToRunEnd(ScanRun(request, observer));
       },
-      [this, totals](RunEnd end) {
+      [this, counts](RunEnd end) {
+        warnings_ = std::move(counts->warnings);
         if (end == RunEnd::kCancelled) list_->ListAdd(kCancelledLine);
         fuzzy_[0]->setChecked(false);
         UpdateStatus();
         if (end == RunEnd::kNormal) {
           status_->setText(QStringLiteral("%1 files, %2 lines, %3 hits")
-                               .arg(totals->files_scanned)
-                               .arg(totals->lines)
-                               .arg(totals->hits));
+                               .arg(counts->totals.files_scanned)
+                               .arg(counts->totals.lines)
+                               .arg(counts->totals.hits));
+        } else if (end == RunEnd::kCancelled) {
+          status_->setText(QStringLiteral("Scan cancelled after %1 of %2 files; the previous "
+                                          "reports are kept")
+                               .arg(counts->files_done)
+                               .arg(counts->files_total));
+        }
+        if (!warnings_.empty()) {
+          status_->setText(
+              status_->text() +
+              (warnings_.size() == 1
+                   ? QStringLiteral("; 1 warning (Report > Warnings)")
+                   : QStringLiteral("; %1 warnings (Report > Warnings)").arg(warnings_.size())));
         }
       });
+  // While the run lasts the status line tells what it scans, never an earlier run's totals.
+  if (started) {
+    const QString next = NextScanStatus(request);
+    const QString prefix = QStringLiteral("Next Scan: ");
+    status_->setText(QStringLiteral("Scanning: ") +
+                     (next.startsWith(prefix) ? next.mid(prefix.size()) : next));
+  }
 }
 
 void MainWindow::OnResults() {

@@ -4,7 +4,8 @@
 // One handler per menu item; those that open another window are one or two lines each:
 // OnSearchTerms (MENU10, DHENTER), OnAdvancedSearch (MENU12, DHBOOLAN), OnOptions (MENU16, DHOPT),
 // OnExport (MENU18, DHEXPORT), OnAssessmentPage (MENU19, the HTML page in the browser),
-// OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP), OnMultifileScan (PUSH2, DHFILE),
+// OnStatistics (MENU13, DHSTAT), OnHelp (MENU11, DHHELP), OnWarnings (MENU20, DHWARN),
+// OnHits (MENU21, DHHITS), OnMultifileScan (PUSH2, DHFILE),
 // OnCrossReference (MENU14, DHXREF), OnSummarize (MENU15, DHSUM). Long runs (Scan, Cross Reference,
 // Summarize, the assessment page) go through RunInWorker.
 #pragma once
@@ -91,6 +92,10 @@ class MainWindow : public QMainWindow {
   void OnCrossReference();
   void OnSummarize();
   void OnHelp();
+  // Report > Warnings: the warnings of the last scan in DHWARN.
+  void OnWarnings();
+  // Report > Hits: the hits of the last scan by file in DHHITS.
+  void OnHits();
   void OnMultifileScan();
   void OnListDoubleClick(int row);
   void OnFuzzyClick(int clicked);
@@ -123,6 +128,7 @@ class MainWindow : public QMainWindow {
   QLabel* status_ = nullptr;  // STATUS1
   QPushButton* cancel_ = nullptr;
 
+  std::vector<std::string> warnings_;  // of the last scan, as it told them
   std::unique_ptr<WorkerRun> run_;
   bool close_after_run_ = false;  // the window was closed while a run lasted
 };

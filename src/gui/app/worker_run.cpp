@@ -1,6 +1,7 @@
 #include "gui/app/worker_run.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include "engine/shell/messages.h"
 
@@ -50,12 +51,18 @@ void WorkerRun::Counts(uint64_t done, uint64_t total, uint64_t lines) {
 
 void WorkerRun::Post(Event event) {
   std::lock_guard lock(mutex_);
-  // Only the latest counts matter: a newer count replaces one that is still waiting.
-  if (event.kind == Event::kCounts && !events_.empty() && events_.back().kind == Event::kCounts) {
-    events_.back() = std::move(event);
-    return;
+  if (event.kind == Event::kCounts) {
+    counts_ = std::move(event);
+  } else {
+    // A clear makes the lines still waiting before it pointless to show.
+    if (event.kind == Event::kListClear) {
+      while (!events_.empty() &&
+             (events_.back().kind == Event::kListAdd || events_.back().kind == Event::kListClear)) {
+        events_.pop_back();
+      }
+    }
+    events_.push_back(std::move(event));
   }
-  events_.push_back(std::move(event));
   if (!wake_posted_) {
     wake_posted_ = true;
     QMetaObject::invokeMethod(this, &WorkerRun::Drain, Qt::QueuedConnection);
@@ -63,53 +70,65 @@ void WorkerRun::Post(Event event) {
 }
 
 void WorkerRun::Drain() {
+  // A message box of an earlier batch is open: this batch waits until it is closed.
   if (draining_) return;
   draining_ = true;
-  for (;;) {
-    std::deque<Event> batch;
-    {
-      std::lock_guard lock(mutex_);
-      batch.swap(events_);
-      if (batch.empty()) {
-        wake_posted_ = false;
-        break;
-      }
-    }
-    std::vector<std::string> lines;
-    auto flush_lines = [&] {
-      if (!lines.empty()) view_.list_add(std::exchange(lines, {}));
-    };
-    while (!batch.empty()) {
-      Event event = std::move(batch.front());
-      batch.pop_front();
-      if (event.kind == Event::kListAdd) {
-        lines.push_back(std::move(event.text));
-        continue;
-      }
-      flush_lines();
-      switch (event.kind) {
-        case Event::kListClear:
-          view_.list_clear();
-          break;
-        case Event::kMessage:
-          view_.message(event.text, event.title);
-          break;
-        case Event::kCounts:
-          view_.counts(event.done, event.total, event.lines);
-          break;
-        case Event::kFinished:
-          if (thread_.joinable()) thread_.join();
-          draining_ = false;
-          // The view may delete this run from here; nothing of it is used afterwards.
-          view_.finished(event.end);
-          return;
-        case Event::kListAdd:
-          break;
-      }
+  std::deque<Event> batch;
+  std::optional<Event> counts;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(events_);
+    counts.swap(counts_);
+  }
+  std::vector<std::string> lines;
+  auto flush_lines = [&] {
+    if (!lines.empty()) view_.list_add(std::exchange(lines, {}));
+  };
+  auto show_counts = [&] {
+    if (counts) view_.counts(counts->done, counts->total, counts->lines);
+    counts.reset();
+  };
+  while (!batch.empty()) {
+    Event event = std::move(batch.front());
+    batch.pop_front();
+    if (event.kind == Event::kListAdd) {
+      lines.push_back(std::move(event.text));
+      continue;
     }
     flush_lines();
+    switch (event.kind) {
+      case Event::kListClear:
+        view_.list_clear();
+        break;
+      case Event::kMessage:
+        view_.message(event.text, event.title);
+        break;
+      case Event::kFinished:
+        if (thread_.joinable()) thread_.join();
+        // The run's last counts were posted before its end.
+        {
+          std::lock_guard lock(mutex_);
+          if (counts_) counts.swap(counts_);
+        }
+        show_counts();
+        draining_ = false;
+        // The view may delete this run from here; nothing of it is used afterwards.
+        view_.finished(event.end);
+        return;
+      case Event::kCounts:
+      case Event::kListAdd:
+        break;
+    }
   }
+  flush_lines();
+  show_counts();
   draining_ = false;
+  std::lock_guard lock(mutex_);
+  if (events_.empty() && !counts_) {
+    wake_posted_ = false;
+  } else {
+    QTimer::singleShot(kDrainIntervalMs, this, &WorkerRun::Drain);
+  }
 }
 
 }  // namespace datehunt

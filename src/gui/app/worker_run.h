@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,9 +74,15 @@ class WorkerRun : public QObject, private RunSink {
   const std::atomic<bool>* cancel() const override { return &cancel_; }
 
   void Post(Event event);
-  // Hands the queued events to the view, on the window's thread. A message box opened here runs a
-  // nested event loop; events that arrive meanwhile wait until it is closed.
+  // Hands the events queued so far to the view, on the window's thread, and leaves the window's
+  // input to its event loop before it hands on more: events that keep coming wait for the next
+  // turn, kDrainIntervalMs later. A message box opened here runs a nested event loop; events
+  // that arrive meanwhile wait until it is closed.
   void Drain();
+
+  // How often a busy run's events reach the window: often enough for a progress display, seldom
+  // enough that the window takes its input between.
+  static constexpr int kDrainIntervalMs = 20;
 
   RunJob job_;
   RunView view_;
@@ -83,6 +90,9 @@ class WorkerRun : public QObject, private RunSink {
   std::thread thread_;
   std::mutex mutex_;
   std::deque<Event> events_;  // guarded by mutex_
+  // The latest counts, kept apart from the other events: only the newest is shown, before the
+  // run's end is handed on. Guarded by mutex_.
+  std::optional<Event> counts_;
   bool wake_posted_ = false;  // guarded by mutex_
   bool draining_ = false;     // window thread only
 };

@@ -321,6 +321,10 @@ void ViewerWindow::StepHit(bool backward) {
   auto at = backward ? std::lower_bound(hits.begin(), hits.end(), line)
                      : std::upper_bound(hits.begin(), hits.end(), line);
   if (backward ? at == hits.begin() : at == hits.end()) {
+    if (walk_beyond_file_) {
+      done(backward ? kViewerPreviousFile : kViewerNextFile);
+      return;
+    }
     status_->setText(backward ? QStringLiteral("No hit above line %1: the first of %2 hits is "
                                                "on line %3.")
                                     .arg(line + 1)

@@ -39,6 +39,11 @@ std::string ViewerItem(uint64_t number, std::string_view text);
 // Permission denied."
 std::string ViewerOpenFailure(std::string_view name, int error);
 
+// What exec() of a viewer that walks beyond its file returns when F8 passed the file's last hit
+// (kViewerNextFile) or Shift+F8 its first (kViewerPreviousFile).
+inline constexpr int kViewerNextFile = 2;
+inline constexpr int kViewerPreviousFile = 3;
+
 class ViewerWindow : public QDialog {
   Q_OBJECT
 
@@ -48,6 +53,9 @@ class ViewerWindow : public QDialog {
 
   // The message of a file that could not be opened (shown when the window opens), or empty.
   const QString& load_message() const { return load_message_; }
+  // F8 on the last hit (Shift+F8 on the first) closes the window with kViewerNextFile
+  // (kViewerPreviousFile) instead of stopping there, for a caller that opens the next file.
+  void SetWalkBeyondFile(bool walk) { walk_beyond_file_ = walk; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -71,6 +79,7 @@ class ViewerWindow : public QDialog {
   bool syncing_ = false;
   QString load_message_;
   bool message_shown_ = false;
+  bool walk_beyond_file_ = false;
 };
 
 // Opens DHCODE on the hit in the shared items and returns when it closes.

@@ -1,5 +1,6 @@
 #include "gui/dialogs/multifile_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -10,8 +11,11 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "engine/shell/data_dir.h"
+#include "engine/shell/listed_names.h"
 #include "gui/app/elided_text.h"
 #include "gui/app/file_boxes.h"
 #include "gui/app/forms.h"
@@ -62,6 +66,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   pattern_->setToolTip("Wildcard of the files listed on the left, for example *.CBL");
   pattern_->setAccessibleName("Wildcard selection");
   auto* add_all = MakeButton("-->", "PUSH3", this);
+  subfolders_ = new QCheckBox("Include &subfolders", this);
+  subfolders_->setObjectName("CHECK1");
+  subfolders_->setToolTip("--> also adds the matching files of every folder below this one");
   add_all->setToolTip("Adds every file listed on the left to the files to scan");
   add_all->setAccessibleName("Add all listed files");
   auto* list_caption = MakeLabel("LABEL5", "&Files to Scan (scan.txt)", this);
@@ -93,6 +100,7 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   wildcard->addWidget(pattern_);
   wildcard->addWidget(add_all);
   left->addLayout(wildcard);
+  left->addWidget(subfolders_);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(remove);
   buttons->addWidget(remove_all);
@@ -101,6 +109,9 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   auto* right = new QVBoxLayout;
   right->addWidget(list_caption);
   right->addWidget(list_, 1);
+  skipped_ = MakeLabel("LABEL7", QString(), this);
+  skipped_->setAccessibleName("Files not added again");
+  right->addWidget(skipped_);
   right->addLayout(buttons);
   auto* layout = new QGridLayout(this);
   layout->addWidget(how, 0, 0, 1, 2);
@@ -123,7 +134,8 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   dir_->SetPath("..");
   files_->SetPath(dir_->Path());
   ShowFolder();
-  SetTabChain({drive_, dir_, files_, pattern_, add_all, list_, remove, remove_all, done});
+  SetTabChain(
+      {drive_, dir_, files_, pattern_, add_all, subfolders_, list_, remove, remove_all, done});
   SetAccessibleNames(this);
 }
 
@@ -163,6 +175,31 @@ std::string MultifileDialog::FullPath(const QString& name) const {
 void MultifileDialog::AddAllFiles() {
   QStringList names;
   for (int n = 1; n <= files_->FileCount(); ++n) names << files_->FileItemAt(n);
+  if (subfolders_->isChecked()) {
+    // Below the listed files, those of every subfolder, folder by folder in name order; a link
+    // to a folder is not followed, so a link back up cannot make the walk endless.
+    const QString pattern = files_->Pattern().trimmed();
+    const QStringList filters =
+        pattern.isEmpty() || pattern == QLatin1String("*.*") ? QStringList() : QStringList{pattern};
+    const QDir top(files_->Path());
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+      QDir dir(top.filePath(folder));
+      const QStringList subfolders =
+          dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDir::Name | QDir::IgnoreCase);
+      for (const QString& sub : subfolders) {
+        const QString below = folder.isEmpty() ? sub : folder + u'/' + sub;
+        QDir inner(top.filePath(below));
+        inner.setNameFilters(filters);
+        for (const QString& name :
+             inner.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+          names << below + u'/' + name;
+        }
+        walk(below);
+      }
+    };
+    walk(QString());
+  }
   AddFiles(names);
 }
 
@@ -170,15 +207,28 @@ void MultifileDialog::AddFiles(const QStringList& names) {
   // scan.txt holds one path per line: a path with a line end in it would stand there as two
   // lines, each naming a file that was never picked. Such files are left out, and the user told.
   QStringList refused;
+  // A file listed already is not listed again (a case-blind wildcard and then the same one in
+  // other case name the same files); the note under the list says how many were left out.
+  ListedNames listed(list_->Lines());
+  int skipped = 0;
   for (const QString& name : names) {
     const std::string path = FullPath(name);
     if (path.find_first_of("\r\n") != std::string::npos) {
       refused << name;
       continue;
     }
+    if (!listed.Add(path)) {
+      ++skipped;
+      continue;
+    }
     list_->Append(path);
   }
   list_->scrollToBottom();
+  skipped_->setText(
+      skipped == 0 ? QString()
+      : skipped == 1
+          ? QStringLiteral("1 file was listed already and is not added again.")
+          : QStringLiteral("%1 files were listed already and are not added again.").arg(skipped));
   if (refused.isEmpty()) return;
   QStringList shown;
   for (QString name : refused) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -35,9 +36,12 @@ class MultifileDialog final : public QDialog {
   void DirChanged(const QString& entry);
   // The native absolute path of NAME in the directory the file box lists.
   std::string FullPath(const QString& name) const;
+  // "-->": every file the file box lists, and with CHECK1 those of every subfolder matching the
+  // wildcard.
   void AddAllFiles();
   // Adds the files NAMES of the directory the file box lists, in order; names that cannot stand
-  // as one line of scan.txt are refused with a message.
+  // as one line of scan.txt are refused with a message, files listed already are skipped and
+  // counted in LABEL7.
   void AddFiles(const QStringList& names);
   void Done();
   // PATH1 names the folder the file box lists.
@@ -47,13 +51,15 @@ class MultifileDialog final : public QDialog {
   // The current directory when the window opened; the directory box moves it while the window
   // is open, and the main window's single-file name resolves against it once the window closes.
   QString entry_directory_;
-  DriveBox* drive_ = nullptr;     // DRIVE1
-  DirBox* dir_ = nullptr;         // DIR1
-  FileBox* files_ = nullptr;      // FILE1
-  EntryList* list_ = nullptr;     // LIST1
-  QLabel* entered_ = nullptr;     // LABEL4
-  QLabel* folder_ = nullptr;      // PATH1: the whole current folder, elided in the middle
-  QLineEdit* pattern_ = nullptr;  // EDIT4
+  DriveBox* drive_ = nullptr;        // DRIVE1
+  DirBox* dir_ = nullptr;            // DIR1
+  FileBox* files_ = nullptr;         // FILE1
+  EntryList* list_ = nullptr;        // LIST1
+  QLabel* entered_ = nullptr;        // LABEL4
+  QLabel* folder_ = nullptr;         // PATH1: the whole current folder, elided in the middle
+  QLineEdit* pattern_ = nullptr;     // EDIT4
+  QLabel* skipped_ = nullptr;        // LABEL7: how many files the last add found listed already
+  QCheckBox* subfolders_ = nullptr;  // CHECK1: "-->" adds the files of the subfolders too
 };
 
 }  // namespace datehunt

@@ -164,13 +164,13 @@ TEST_F(ScanRunTest, FileListTakesWholeNamesAndListsFilesThatCannotBeOpened) {
   WriteFile(dir / "scan.txt", spaced + "   \n   \n\n" + (dir / "missing.cbl") + "\n" +
                                   dir.path().string() + "\n" + spaced + "\n");
   ASSERT_EQ(Run(), ScanEnd::kNormal);
-  EXPECT_EQ(
-      rec.events,
-      (std::vector<std::string>{
-          "Start Processing", "start " + spaced, "Completed processing " + spaced,
-          " File not found: ", " File not found: ", " File not found: " + (dir / "missing.cbl"),
-          " Cannot open " + dir.path().string() + ": Is a directory", "start " + spaced,
-          "Completed processing " + spaced, "End Processing"}));
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{
+                "Start Processing", " Warning: " + spaced + " is listed 2 times", "start " + spaced,
+                "Completed processing " + spaced, " File not found: ", " File not found: ",
+                " File not found: " + (dir / "missing.cbl"),
+                " Cannot open " + dir.path().string() + ": Is a directory", "start " + spaced,
+                "Completed processing " + spaced, "End Processing"}));
   EXPECT_EQ(rec.totals.files_listed, 6u);
   EXPECT_EQ(rec.totals.files_scanned, 2u);
   EXPECT_EQ(HitTexts().size(), 2u);

@@ -105,7 +105,8 @@ TEST_F(MainWindowTest, OpensWithItsTitleMenuAndStartValues) {
                          "Stat&istics", "&Cross Reference", "Su&mmarize", "&Exit", "&Help"}));
   QStringList report;
   for (QAction* action : Find<QMenu>("MENU9")->actions()) report << action->text();
-  EXPECT_EQ(report, QStringList({"&Results", "E&xport", "&Assessment (HTML)"}));
+  EXPECT_EQ(report,
+            QStringList({"&Results", "E&xport", "&Assessment (HTML)", "&Warnings", "&Hits"}));
   EXPECT_TRUE(Find<QLineEdit>("USER")->text().isEmpty());
 
   const SharedItems& items = home_.context.items;

@@ -54,7 +54,7 @@ TEST(SetUpWindows, TabWalksTheControlsInReadingOrder) {
        {"EDIT1", "LIST1", "PUSH1", "PUSH4", "PUSH3", "PUSH2"}},
       {"DHFILE",
        [](GuiContext& c) { return std::make_unique<MultifileDialog>(c, nullptr); },
-       {"DRIVE1", "DIR1", "FILE1", "EDIT4", "PUSH3", "LIST1", "PUSH2", "PUSH4", "PUSH1"}},
+       {"DRIVE1", "DIR1", "FILE1", "EDIT4", "PUSH3", "CHECK1", "LIST1", "PUSH2", "PUSH4", "PUSH1"}},
       {"DHOPT",
        [](GuiContext& c) { return std::make_unique<OptionsDialog>(c, nullptr); },
        {"PIC1", "EDIT1", "CHECK1", "COMBO1", "CHECK2", "PIC2", "COMBO2", "PIC3", "EDIT2", "PUSH2",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -124,6 +125,79 @@ TEST_F(MultifileTest, TheWildcardAndArrowAddEveryListedFile) {
   }
 }
 
+TEST_F(MultifileTest, AFileListedAlreadyIsNotAddedAgainAndTheWindowSaysHowMany) {
+  MultifileDialog window(home_.context, nullptr);
+  window.show();
+  auto* note = window.findChild<QLabel*>("LABEL7");
+  ASSERT_NE(note, nullptr);
+  auto add_pattern = [&](const QString& pattern) {
+    auto* field = window.findChild<QLineEdit*>("EDIT4");
+    field->clear();
+    QTest::keyClicks(field, pattern);
+    Click(window, "PUSH3");
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> add;
+    Lines shown;
+    QString told;
+  };
+  const Lines both = {InTree("PAY01.CBL"), InTree("pay02.cbl")};
+  const Step steps[] = {
+      {"*.cbl", [&] { add_pattern("*.cbl"); }, both, ""},
+      // The wildcard is case-blind: *.CBL names the same two files.
+      {"*.CBL", [&] { add_pattern("*.CBL"); }, both,
+       "2 files were listed already and are not added again."},
+      {"double-click", [&] { Pick(window, "PAY01.CBL"); }, both,
+       "1 file was listed already and is not added again."},
+      {"*.txt",
+       [&] { add_pattern("*.txt"); },
+       {InTree("PAY01.CBL"), InTree("pay02.cbl"), InTree("README.txt")},
+       ""},
+  };
+  for (const Step& step : steps) {
+    step.add();
+    std::vector<std::string> shown = Shown(window);
+    std::sort(shown.begin(), shown.end(), [](const std::string& x, const std::string& y) {
+      return QString::fromStdString(x).compare(QString::fromStdString(y), Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(shown, step.shown) << step.what;
+    EXPECT_EQ(note->text(), step.told) << step.what;
+  }
+  Click(window, "PUSH1");
+  EXPECT_EQ(ReadListFile(home_.File(kScanListFile)).size(), 3u);
+}
+
+TEST_F(MultifileTest, IncludeSubfoldersAddsTheMatchingFilesOfEveryFolderBelow) {
+  std::filesystem::create_directories(tree_ + "/SRC/DEEP/EMPTY");
+  test::WriteFile(tree_ + "/SRC/notes.txt", "JULIAN\n");
+  // A link back up is not followed: the walk ends.
+  std::filesystem::create_directory_symlink(tree_, tree_ + "/SRC/UP");
+  struct Case {
+    bool subfolders;
+    QString typed;
+    Lines added;
+  };
+  const Case cases[] = {
+      {false, "*.cbl", {InTree("PAY01.CBL"), InTree("pay02.cbl")}},
+      {true,
+       "*.cbl",
+       {InTree("PAY01.CBL"), InTree("pay02.cbl"), InTree("SRC/A.CBL"), InTree("SRC/DEEP/B.CBL")}},
+      {true, "*.txt", {InTree("README.txt"), InTree("SRC/notes.txt")}},
+  };
+  for (const Case& c : cases) {
+    MultifileDialog window(home_.context, nullptr);
+    window.show();
+    auto* subfolders = window.findChild<QCheckBox*>("CHECK1");
+    ASSERT_NE(subfolders, nullptr);
+    EXPECT_EQ(subfolders->text(), "Include &subfolders");
+    subfolders->setChecked(c.subfolders);
+    QTest::keyClicks(window.findChild<QLineEdit*>("EDIT4"), c.typed);
+    Click(window, "PUSH3");
+    EXPECT_EQ(Shown(window), c.added) << c.typed.toStdString() << " " << c.subfolders;
+  }
+}
+
 TEST_F(MultifileTest, PathsStayRightThroughMovesAtAnyDepth) {
   MultifileDialog window(home_.context, nullptr);
   window.show();
@@ -187,13 +261,12 @@ TEST_F(MultifileTest, DeleteRemovesOnlyTheSelectedFileAndClosingKeepsScanTxt) {
     Pick(window, "PAY01.CBL");
     Pick(window, "PAY01.CBL");
     Pick(window, "pay02.cbl");
-    // Duplicates stay; DELETE with nothing selected removes nothing.
+    // A file picked twice is listed once; DELETE with nothing selected removes nothing.
     Click(window, "PUSH2");
-    EXPECT_EQ(Shown(window),
-              (Lines{InTree("PAY01.CBL"), InTree("PAY01.CBL"), InTree("pay02.cbl")}));
-    test::SelectRow(window, 2);
+    EXPECT_EQ(Shown(window), (Lines{InTree("PAY01.CBL"), InTree("pay02.cbl")}));
+    test::SelectRow(window, 1);
     Click(window, "PUSH2");
-    EXPECT_EQ(Shown(window), (Lines{InTree("PAY01.CBL"), InTree("PAY01.CBL")}));
+    EXPECT_EQ(Shown(window), (Lines{InTree("PAY01.CBL")}));
     window.close();
   }
   EXPECT_EQ(ReadListFile(home_.File(kScanListFile)), Lines{"OLD"});
