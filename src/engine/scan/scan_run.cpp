@@ -133,14 +133,16 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   DataDir dir(request.data_dir);
   run.totals_.report_path = dir.File(kScanReportFile);
 
-  // A walk feeds the workers as it goes; any other list is read whole first.
+  // The names feed the workers as they come, a walk's and a list's alike: a list's names are
+  // read first (so that the counts tell how many files there are from the first), the sizes and
+  // chunks of its files are found as the scan goes.
   const bool walking = request.Walks();
-  std::optional<std::vector<std::string>> files;
+  ScanNames list;
   if (!walking) {
     auto loaded = LoadFileList(request);
     if (!loaded) return run.ErrorEnd(loaded.error().message);
     run.totals_.files_listed = loaded->size();
-    files = std::move(*loaded);
+    list.files = std::move(*loaded);
   }
   auto table =
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
@@ -181,21 +183,11 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
            settings.source.format == SourceFormat::kWhole && !settings.from_environment_division &&
            reading->plain();
   };
-  std::optional<ScanFeed> listed;
-  std::optional<FeedWalk> walk;
-  if (walking) {
-    walk.emplace(request, listed.emplace(), !request.copybooks.enabled() && can_split(nullptr),
-                 chunk_bytes, !request.copybooks.enabled());
-  } else {
-    std::vector<Piece> pieces;
-    if (!request.copybooks.enabled()) {
-      const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(files->size(), 1, jobs));
-      pieces =
-          PiecesOf(*files, can_split(nullptr) ? SizesOf(*files, threads) : std::vector<uint64_t>(),
-                   chunk_bytes);
-    }
-    listed.emplace(std::move(*files), std::move(pieces));
-  }
+  // The files split in chunks are those of a run without copybooks, whose list is taken whole.
+  const bool split_listed = !request.copybooks.enabled() && can_split(nullptr);
+  ScanFeed listed;
+  FeedNames feed_names(walking ? static_cast<const ScanNames&>(request) : list, listed,
+                       split_listed, chunk_bytes, !request.copybooks.enabled());
   if (outputs) outputs->StartWriters();
   // Walked files left out by the binary-file test of their scan.
   size_t binary_files = 0;
@@ -205,9 +197,15 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto scan_feed = [&](ScanFeed& feed, const std::vector<CopyWork>* works,
                        const ScanDone& done) -> std::optional<ScanEnd> {
     // A walk's names are counted as they come.
-    const bool fed_by_walk = walk.has_value() && &feed == &*listed;
-    const unsigned workers =
-        fed_by_walk ? jobs : static_cast<unsigned>(std::clamp<size_t>(feed.pieces(), 1, jobs));
+    const bool fed_by_walk = walking && &feed == &listed;
+    // At most a worker a piece where the pieces are known: not those of a walk, nor the chunks
+    // of a list's files.
+    unsigned workers = jobs;
+    if (&feed != &listed) {
+      workers = static_cast<unsigned>(std::clamp<size_t>(feed.pieces(), 1, jobs));
+    } else if (!walking && !split_listed) {
+      workers = static_cast<unsigned>(std::clamp<uint64_t>(run.totals_.files_listed, 1, jobs));
+    }
     std::string name;
     FeedMarks marks;
     ScanPool scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
@@ -268,19 +266,19 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
 
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
-    auto ended = scan_feed(*listed, nullptr,
+    auto ended = scan_feed(listed, nullptr,
                            [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
                              if (scan.opened && scan.read_error.empty())
                                attribution.files.push_back({name, false, hits, {}});
                            });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
-    run.totals_.files_listed = listed->files() - binary_files;
+    run.totals_.files_listed = listed.files() - binary_files;
   } else {
     // The copybooks are found from the whole list: a walk's names are all taken first.
     std::vector<int> folder_errors;
-    const std::vector<std::string> names = listed->TakeAll(folder_errors);
-    run.totals_.files_listed = names.size();
-    auto ended = ScanWithCopybooks(request.copybooks, settings, run.observer_, names, folder_errors,
+    const std::vector<std::string> all = listed.TakeAll(folder_errors);
+    run.totals_.files_listed = all.size();
+    auto ended = ScanWithCopybooks(request.copybooks, settings, run.observer_, all, folder_errors,
                                    attribution, scan_files, run.totals_.files_listed, matcher);
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
   }
