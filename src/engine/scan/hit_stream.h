@@ -17,6 +17,7 @@
 #include "engine/scan/fingerprint.h"
 #include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/scan_spill.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -82,6 +83,7 @@ struct StreamFileRecords {
   bool unreadable = false;
   std::string unreadable_text;    // of a file that could not be opened: why (OpenFailureText)
   std::vector<uint32_t> matched;  // baseline indexes this file's hits were found under
+  bool spill_failed = false;      // hits kept in a temporary file could not be read back
 
   void Clear() { *this = StreamFileRecords(); }
 };
@@ -137,6 +139,9 @@ class HitStream {
     // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
+    // Called whenever the records grew past FLUSH_AT outside a hit (when the hits that waited for
+    // the file's decision are written); returns the size they may grow to next. Outlives this.
+    void FlushWith(const std::function<size_t()>& flush) { flush_ = &flush; }
     void End(uint64_t lines) override;
     // The file could not be opened, for the reason TEXT tells ("File not found: NAME").
     void Unreadable(std::string_view text) override;
@@ -145,14 +150,12 @@ class HitStream {
     friend class JsonLinesFormat;
     friend class SarifFormat;
     friend class CsvFormat;
-    struct Pending {
-      uint64_t line_number;
-      datehunt::Hit hit;
-      std::string line;
-      std::string raw;
-      bool has_raw;
-    };
     void Decide(bool fixed);
+    // The hits waiting for the decision, each appended to pending_ as a record of its own.
+    void Keep(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
+              std::string_view raw, bool has_raw);
+    // Formats the records of BYTES that are whole, from AT on; AT is left at the first that is not.
+    void FormatKept(std::string_view bytes, size_t& at);
     void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
                 std::string_view raw, bool has_raw);
 
@@ -163,7 +166,9 @@ class HitStream {
     StreamFileRecords& out_;
     bool fixed_ = true;
     bool decided_ = false;
-    std::vector<Pending> pending_;
+    // The hits that wait for the decision (Keep); past 1 MiB they go to pending_spill_.
+    std::string pending_;
+    Spill pending_spill_;
     FileFingerprints fingerprints_;
     uint64_t last_line_ = 0;
     // Scratch kept from hit to hit.
@@ -174,6 +179,8 @@ class HitStream {
     // line_text_: built once for every hit on the line.
     uint64_t text_of_line_ = 0;
     std::string line_text_;
+    const std::function<size_t()>* flush_ = nullptr;
+    size_t flush_at_ = 0;
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.

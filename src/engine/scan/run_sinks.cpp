@@ -137,7 +137,7 @@ class StreamRunSink final : public RunSink {
   bool Piece(const HandOver& h) override {
     Slot& slot = h.slot;
     if (!slot.handed) slot.stream_spill.CopyTo([&](std::string_view b) { stream_.Write(b); });
-    if (slot.stream_spill.failed()) return false;
+    if (slot.stream_spill.failed() || slot.stream.spill_failed) return false;
     stream_.Write(slot.stream.text);
     stream_.FileDone(slot.stream);
     return true;

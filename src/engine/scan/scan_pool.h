@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -286,17 +287,17 @@ class ScanPool {
           sinks.Add(report.emplace(records, settings_.hit_entries, name, settings_.also_found_line,
                                    !chunk || chunk->first, !chunk));
         }
+        const std::function<size_t()> flush = [&] {
+          before_flush();
+          return Flush(i, slot, records, slot.stream);
+        };
         if (settings_.stream != nullptr) {
           sinks.Add(stream.emplace(*settings_.stream, name, slot.stream));
           if (work != nullptr && work->copybook) stream->IncludedBy(work->included_by);
+          stream->FlushWith(flush);
         }
-        slot.scan = ScanFile(
-            name, settings_, matcher, work, sinks.Target(),
-            [&] {
-              before_flush();
-              return Flush(i, slot, records, slot.stream);
-            },
-            chunk ? &*chunk : nullptr, marks);
+        slot.scan = ScanFile(name, settings_, matcher, work, sinks.Target(), flush,
+                             chunk ? &*chunk : nullptr, marks);
       }
     } catch (const std::bad_alloc&) {
       // The file's records did not fit: it is left out like a file that cannot be read (the
