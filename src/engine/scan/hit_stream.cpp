@@ -805,7 +805,19 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
                          {*this, line_number, entry, entry_text, shown, words, fingerprint, state});
 }
 
+void HitStream::FileHits::FinishChunk(bool fixed, Carry& carry) {
+  if (carry.fingerprints) fingerprints_ = std::move(*carry.fingerprints);
+  Decide(fixed);
+  carry.hits += out_.hits;
+  if (last_) stream_.format_->FileEnd(out_.text, name_, lines_before_ + lines_, carry.hits);
+  carry.fingerprints = std::move(fingerprints_);
+}
+
 void HitStream::FileHits::End(uint64_t lines) {
+  if (chunk_) {
+    lines_ = lines;
+    return;
+  }
   if (!decided_) Decide(fixed_);
   stream_.format_->FileEnd(out_.text, name_, lines, out_.hits);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,14 +114,35 @@ class HitStream {
    public:
     FileHits(const HitStream& stream, std::string_view name, StreamFileRecords& out);
     void Begin(const SourceFacts& facts) override {
+      if (chunk_ && !first_) return;
       Opened(FormatText(facts), facts.encoding, facts.line_ends);
-      ReadAs(facts.format);
+      if (!chunk_) ReadAs(facts.format);
     }
-    bool WantsLines() const override { return !decided_; }
+    bool WantsLines() const override { return !decided_ && !chunk_; }
     bool Line(std::string_view line) override {
+      if (chunk_) return false;
       if (!decided_ && !FixedFormatLine(line)) Decide(false);
       return !decided_;
     }
+    // The file scanned is one chunk of a file split in chunks, the one after LINES_BEFORE lines,
+    // the FIRST (which writes the begin record) and the LAST (the end record) of them or neither.
+    // Its hits wait, as the records of Keep, for FinishChunk. Before Begin.
+    void InChunk(bool first, bool last, uint64_t lines_before) {
+      chunk_ = true;
+      first_ = first;
+      last_ = last;
+      lines_before_ = lines_before;
+    }
+    // What the chunks of a file hand on, from one to the next in file order: the occurrences the
+    // fingerprints count and the file's hits so far.
+    struct Carry {
+      std::optional<FileFingerprints> fingerprints;
+      uint64_t hits = 0;
+    };
+    // After the scan of the chunk, once those before it are finished (their CARRY, which this
+    // hands on): formats the chunk's hits, FIXED what every line of the file decided
+    // (FixedFormatLine), and after the last chunk the file's end.
+    void FinishChunk(bool fixed, Carry& carry);
     size_t held() const override { return out_.text.size(); }
     // The file is open and read in FORMAT and ENCODING with LINE_ENDS (as scanfmt.txt names
     // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
@@ -181,6 +203,12 @@ class HitStream {
     std::string line_text_;
     const std::function<size_t()>* flush_ = nullptr;
     size_t flush_at_ = 0;
+    // Of a chunk (InChunk).
+    bool chunk_ = false;
+    bool first_ = false;
+    bool last_ = false;
+    uint64_t lines_before_ = 0;
+    uint64_t lines_ = 0;  // the chunk's, from End
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.

@@ -134,17 +134,37 @@ class StreamRunSink final : public RunSink {
  public:
   explicit StreamRunSink(HitStream& stream) : stream_(stream) {}
 
+  void FileBegins(const HandOver&) override {
+    file_.Clear();
+    begun_ = false;
+  }
   bool Piece(const HandOver& h) override {
     Slot& slot = h.slot;
     if (!slot.handed) slot.stream_spill.CopyTo([&](std::string_view b) { stream_.Write(b); });
     if (slot.stream_spill.failed() || slot.stream.spill_failed) return false;
     stream_.Write(slot.stream.text);
-    stream_.FileDone(slot.stream);
+    begun_ = begun_ || slot.stream_begun || !slot.stream_spill.empty() || !slot.stream.text.empty();
+    // The counts of a file split in chunks are those of all its chunks, told once it ends.
+    const StreamFileRecords& piece = slot.stream;
+    file_.hits += piece.hits;
+    file_.distinct_lines += piece.distinct_lines;
+    file_.new_hits += piece.new_hits;
+    file_.unchanged += piece.unchanged;
+    file_.matched.insert(file_.matched.end(), piece.matched.begin(), piece.matched.end());
+    if (piece.unreadable) {
+      file_.unreadable = true;
+      file_.unreadable_text = piece.unreadable_text;
+    }
     return true;
   }
+  void FileEnds(const HandOver&, const FileScan&, uint64_t) override { stream_.FileDone(file_); }
   void FileUnreadable(const HandOver& h, const FileScan& whole) override {
     // A file that could not be opened was told by its records.
-    if (whole.opened) stream_.FileFailed(h.name, whole.read_error, h.slot.stream_begun);
+    if (!whole.opened) {
+      stream_.FileDone(file_);
+    } else {
+      stream_.FileFailed(h.name, whole.read_error, begun_ || h.slot.stream_begun);
+    }
   }
   Status RunEnds(const RunEnd& end) override {
     if (end.copybooks) StreamCopybookResults(end.attribution, stream_);
@@ -153,6 +173,8 @@ class StreamRunSink final : public RunSink {
 
  private:
   HitStream& stream_;
+  StreamFileRecords file_;  // the text stays empty
+  bool begun_ = false;      // bytes of the file were written
 };
 
 }  // namespace

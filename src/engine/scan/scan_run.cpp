@@ -179,9 +179,8 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   const uint64_t chunk_bytes = request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
   // Whether the scan of files with WORKS may split a large file into chunks.
   auto can_split = [&](const std::vector<CopyWork>* works) {
-    return jobs > 1 && works == nullptr && stream == nullptr &&
-           settings.source.format == SourceFormat::kWhole && !settings.from_environment_division &&
-           reading->plain();
+    return jobs > 1 && works == nullptr && settings.source.format == SourceFormat::kWhole &&
+           !settings.from_environment_division && reading->plain();
   };
   // The files split in chunks are those of a run without copybooks, whose list is taken whole.
   const bool split_listed = !request.copybooks.enabled() && can_split(nullptr);
