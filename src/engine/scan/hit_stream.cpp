@@ -657,7 +657,7 @@ namespace {
 
 // The hits kept in memory until a file's decision, and its records, grow to about this size
 // before they are spilled or handed on.
-constexpr size_t kKeptHitBytes = 1 << 20;
+constexpr size_t kKeptHitBytes = 256 << 10;
 
 // The record of a hit kept until its file's decision: its line number, its entry, its words,
 // and the line and its raw bytes, each after its size.
@@ -717,15 +717,20 @@ void HitStream::FileHits::FormatKept(std::string_view bytes, size_t& at) {
     }
     at = next;
     Format(line_number, hit, line, raw, has_raw != 0);
-    // The records made of the hits that waited are handed on as they grow.
-    if (flush_ != nullptr && out_.text.size() > flush_at_) flush_at_ = (*flush_)();
+    // The records made of the hits that waited are handed on as they grow, in pieces of the size
+    // they were kept in (more where the flush could not take them).
+    if (flush_ != nullptr && out_.text.size() > flush_at_) {
+      flush_at_ = std::min((*flush_)(), out_.text.size() + kKeptHitBytes);
+    }
   }
 }
 
 void HitStream::FileHits::Decide(bool fixed) {
   fixed_ = fixed;
   decided_ = true;
-  flush_at_ = std::max(out_.text.size(), kKeptHitBytes);
+  flush_at_ = out_.text.size() + kKeptHitBytes;
+  // Room for a piece and the record that passes its size, taken once.
+  if (!pending_.empty() || !pending_spill_.empty()) out_.text.reserve(flush_at_ + (64 << 10));
   if (!pending_spill_.empty()) {
     // The records in the temporary file, then those after them in memory.
     std::string carry;
