@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "engine/scan/fingerprint.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
 #include "engine/scan/scan_chunks.h"
@@ -29,7 +27,7 @@
 #include "engine/scan/scan_file.h"
 #include "engine/scan/scan_outputs.h"
 #include "engine/scan/scan_spill.h"
-#include "engine/source/source_reader.h"
+#include "engine/scan/stream_turns.h"
 
 namespace datehunt {
 
@@ -106,7 +104,7 @@ class ScanPool {
     }
     space_.notify_all();
     counted_.notify_all();
-    turned_.notify_all();
+    turns_.Stop();
     feed_.Stop();  // a worker waiting for the next file of a walk
     for (std::thread& t : threads_) t.join();
   }
@@ -278,19 +276,19 @@ class ScanPool {
   void Scan(size_t i, const Piece& piece, const std::string& name, const FeedMarks& marks,
             Slot& slot, LineMatcher& matcher, BeforeFlush&& before_flush) {
     // The hit stream's records of a file split in chunks are made chunk after chunk, in file
-    // order (FinishChunk); this chunk's turn is passed on once, whatever becomes of its scan.
+    // order (StreamTurns); this chunk takes its turn once, whatever becomes of its scan.
     const bool chained = settings_.stream != nullptr && piece.chunks > 1;
     bool passed = !chained;
     auto pass_turn = [&](HitStream::FileHits* hits) {
       if (passed) return;
       passed = true;
-      PassTurn(i, piece, hits);
+      turns_.Take(i - piece.chunk, piece.chunk, piece.chunks, hits);
     };
     try {
       std::optional<ChunkLines> chunk;
       if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
       // After the chunk's lines are counted, which the chunks after it wait for.
-      if (chained && piece.chunk == 0) Decide(i, name);
+      if (chained && piece.chunk == 0) turns_.Decided(i, EveryLineFixed(name, *settings_.reading));
       if (slot.scan.read_error.empty()) {
         const CopyWork* work = works_ == nullptr ? nullptr : &(*works_)[piece.file];
         FileRecords& records = in_place_ ? pending_ : slot.records;
@@ -322,7 +320,7 @@ class ScanPool {
     } catch (const std::bad_alloc&) {
       // A chunk whose turn was not passed passes it now, with nothing to write.
       try {
-        if (chained && piece.chunk == 0) PublishDecision(i, false);
+        if (chained && piece.chunk == 0) turns_.Decided(i, false);
         pass_turn(nullptr);
       } catch (const std::bad_alloc&) {
       }
@@ -334,66 +332,6 @@ class ScanPool {
       slot.scan.opened = true;
       slot.scan.read_error = "Cannot scan " + name + ": " + platform::ErrorText(ENOMEM);
     }
-  }
-
-  // The turns of the chunks of one file split in chunks at the hit stream: whether every line of
-  // the file keeps it fixed-format, known before any chunk formats its hits, and what each chunk
-  // hands the next.
-  struct FileTurns {
-    bool decided = false;
-    bool fixed = false;
-    uint32_t finished = 0;  // the chunks that had their turn
-    HitStream::FileHits::Carry carry;
-  };
-
-  // Chunk 0, piece I, of file NAME: reads the whole file to decide whether every line keeps it
-  // fixed-format (as the stream's records of a file read whole decide it, line by line), so that
-  // every chunk's hits are formatted as those of the whole file would be.
-  void Decide(size_t i, const std::string& name) {
-    bool fixed = false;
-    if (SourceReader reader(name, *settings_.reading); reader.ok()) {
-      fixed = true;
-      std::string_view line;
-      while (fixed && reader.Next(line, kMaxSourceLine)) fixed = FixedFormatLine(line);
-    }
-    PublishDecision(i, fixed);
-  }
-  void PublishDecision(size_t i, bool fixed) {
-    {
-      std::lock_guard lock(mutex_);
-      FileTurns& turns = turns_[i];
-      if (turns.decided) return;
-      turns.decided = true;
-      turns.fixed = fixed;
-    }
-    turned_.notify_all();
-  }
-  // Waits for the turn of chunk I of PIECE's file at the hit stream, has HITS (when given)
-  // format the chunk's records, and passes the turn on.
-  void PassTurn(size_t i, const Piece& piece, HitStream::FileHits* hits) {
-    const size_t first = i - piece.chunk;
-    std::unique_lock lock(mutex_);
-    FileTurns& turns = turns_[first];
-    turned_.wait(lock, [&] { return stop_ || (turns.decided && turns.finished == piece.chunk); });
-    if (stop_) return;
-    HitStream::FileHits::Carry carry = std::move(turns.carry);
-    const bool fixed = turns.fixed;
-    lock.unlock();
-    // The turn passes on even when the records do not fit; the chunk then fails.
-    bool fitted = true;
-    if (hits != nullptr) {
-      try {
-        hits->FinishChunk(fixed, carry);
-      } catch (const std::bad_alloc&) {
-        fitted = false;
-      }
-    }
-    lock.lock();
-    turns.carry = std::move(carry);
-    if (++turns.finished == piece.chunks) turns_.erase(first);
-    lock.unlock();
-    turned_.notify_all();
-    if (!fitted) throw std::bad_alloc();
   }
 
   // The lines that chunk I (in SLOT) of a split file scans, once the chunks before it have been
@@ -524,16 +462,15 @@ class ScanPool {
   std::mutex mutex_;
   std::condition_variable space_;
   std::condition_variable done_;
-  std::condition_variable counted_;    // a chunk's lines were counted
-  std::deque<uint64_t> chunk_lines_;   // of each piece that is a chunk; guarded by mutex_
-  std::condition_variable turned_;     // a file's decision, or a chunk's turn at the hit stream
-  std::map<size_t, FileTurns> turns_;  // by the first chunk's piece; guarded by mutex_
-  bool ended_ = false;                 // a worker found the end of the list; guarded by mutex_
-  size_t next_ = 0;                    // guarded by mutex_
-  size_t released_ = 0;                // guarded by mutex_
-  size_t held_ = 0;                    // bytes of records in finished files; guarded by mutex_
-  bool stop_ = false;                  // guarded by mutex_
-  size_t room_waiters_ = 0;            // workers waiting for room; guarded by mutex_
+  std::condition_variable counted_;   // a chunk's lines were counted
+  std::deque<uint64_t> chunk_lines_;  // of each piece that is a chunk; guarded by mutex_
+  StreamTurns turns_;                 // of the chunks of split files at the hit stream
+  bool ended_ = false;                // a worker found the end of the list; guarded by mutex_
+  size_t next_ = 0;                   // guarded by mutex_
+  size_t released_ = 0;               // guarded by mutex_
+  size_t held_ = 0;                   // bytes of records in finished files; guarded by mutex_
+  bool stop_ = false;                 // guarded by mutex_
+  size_t room_waiters_ = 0;           // workers waiting for room; guarded by mutex_
 };
 
 }  // namespace datehunt
