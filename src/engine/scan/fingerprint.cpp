@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +24,25 @@ uint64_t Mix(uint64_t h) {
   h ^= h >> 33;
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
+  return h;
+}
+
+// A hash of ENTRY and then TEXT from SEED, eight bytes at a time, each part ended by its length.
+uint64_t KeyHash(uint64_t seed, std::string_view entry, std::string_view text) {
+  uint64_t h = seed;
+  auto add = [&h](std::string_view bytes) {
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes.data() + i, 8);
+      h = Mix(h ^ w) + 0x9e3779b97f4a7c15ULL;
+    }
+    uint64_t tail = 0;
+    for (; i < bytes.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
+    h = Mix(h ^ tail) ^ Mix(uint64_t{bytes.size()} + 1);
+  };
+  add(entry);
+  add(text);
   return h;
 }
 
@@ -113,10 +133,33 @@ std::string FingerprintPath(const std::string& root, std::string_view name, bool
 }
 
 std::string FileFingerprints::Next(std::string_view entry, std::string_view text) {
-  key_.assign(entry);
-  key_.push_back('\0');
-  key_.append(text);
-  return Fingerprint(relative_, entry, text, occurrences_[key_]++);
+  // Two hashes of ENTRY and TEXT, of different seeds.
+  const uint64_t a = KeyHash(0x9e3779b97f4a7c15ULL, entry, text);
+  uint64_t b = KeyHash(0xd6e8feb86659fd93ULL, entry, text);
+  if (a == 0 && b == 0) b = 1;
+  return Fingerprint(relative_, entry, text, CountOf(a, b)++);
+}
+
+uint64_t& FileFingerprints::CountOf(uint64_t a, uint64_t b) {
+  if (2 * (used_ + 1) > seen_.size()) {
+    std::vector<Seen> old = std::move(seen_);
+    seen_.assign(old.empty() ? 64 : old.size() * 2, Seen{});
+    used_ = 0;
+    for (const Seen& s : old) {
+      if (s.a != 0 || s.b != 0) CountOf(s.a, s.b) = s.count;
+    }
+  }
+  const size_t mask = seen_.size() - 1;
+  for (size_t at = static_cast<size_t>(a ^ (b >> 7)) & mask;; at = (at + 1) & mask) {
+    Seen& s = seen_[at];
+    if (s.a == a && s.b == b) return s.count;
+    if (s.a == 0 && s.b == 0) {
+      s.a = a;
+      s.b = b;
+      ++used_;
+      return s.count;
+    }
+  }
 }
 
 }  // namespace datehunt

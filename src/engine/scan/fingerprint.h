@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/source/source_format.h"
 
@@ -51,9 +51,18 @@ class FileFingerprints {
   std::string Next(std::string_view entry, std::string_view text);
 
  private:
+  // The hits so far of one entry and text, found by 128 bits of a hash of the two: a file with
+  // millions of hits keeps 24 bytes for each, not the text.
+  struct Seen {
+    uint64_t a = 0;
+    uint64_t b = 0;  // 0 with a == 0: an empty place
+    uint64_t count = 0;
+  };
+  uint64_t& CountOf(uint64_t a, uint64_t b);
+
   std::string relative_;
-  std::unordered_map<std::string, uint64_t> occurrences_;
-  std::string key_;  // scratch
+  std::vector<Seen> seen_;  // open addressing, a power of two in size, at most half full
+  size_t used_ = 0;
 };
 
 }  // namespace datehunt

@@ -4,6 +4,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -652,12 +653,99 @@ void HitStream::FileHits::ReadAs(SourceFormat format) {
   }
 }
 
+namespace {
+
+// The hits kept in memory until a file's decision, and its records, grow to about this size
+// before they are spilled or handed on.
+constexpr size_t kKeptHitBytes = 256 << 10;
+
+// The record of a hit kept until its file's decision: its line number, its entry, its words,
+// and the line and its raw bytes, each after its size.
+template <typename T>
+void Put(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <typename T>
+bool Take(std::string_view bytes, size_t& at, T& value) {
+  if (bytes.size() - at < sizeof value) return false;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  at += sizeof value;
+  return true;
+}
+bool TakeText(std::string_view bytes, size_t& at, std::string_view& text) {
+  uint32_t size = 0;
+  if (!Take(bytes, at, size) || bytes.size() - at < size) return false;
+  text = bytes.substr(at, size);
+  at += size;
+  return true;
+}
+
+}  // namespace
+
+void HitStream::FileHits::Keep(uint64_t line_number, const datehunt::Hit& hit,
+                               std::string_view line, std::string_view raw, bool has_raw) {
+  Put(pending_, line_number);
+  Put(pending_, hit.entry);
+  Put(pending_, hit.word_count);
+  for (uint32_t i = 0; i < hit.word_count; ++i) Put(pending_, hit.words[i]);
+  Put(pending_, static_cast<uint32_t>(line.size()));
+  pending_.append(line);
+  Put(pending_, static_cast<uint8_t>(has_raw));
+  Put(pending_, static_cast<uint32_t>(raw.size()));
+  pending_.append(raw);
+  // Past the size of a flush they wait in a temporary file; without one, in memory.
+  if (pending_.size() >= kKeptHitBytes && pending_spill_.Write(pending_)) pending_.clear();
+}
+
+void HitStream::FileHits::FormatKept(std::string_view bytes, size_t& at) {
+  for (;;) {
+    size_t next = at;
+    uint64_t line_number = 0;
+    datehunt::Hit hit;
+    uint8_t has_raw = 0;
+    std::string_view line;
+    std::string_view raw;
+    if (!Take(bytes, next, line_number) || !Take(bytes, next, hit.entry) ||
+        !Take(bytes, next, hit.word_count) || hit.word_count > hit.words.size()) {
+      return;
+    }
+    bool whole = true;
+    for (uint32_t i = 0; i < hit.word_count && whole; ++i) whole = Take(bytes, next, hit.words[i]);
+    if (!whole || !TakeText(bytes, next, line) || !Take(bytes, next, has_raw) ||
+        !TakeText(bytes, next, raw)) {
+      return;
+    }
+    at = next;
+    Format(line_number, hit, line, raw, has_raw != 0);
+    // The records made of the hits that waited are handed on as they grow, in pieces of the size
+    // they were kept in (more where the flush could not take them).
+    if (flush_ != nullptr && out_.text.size() > flush_at_) {
+      flush_at_ = std::min((*flush_)(), out_.text.size() + kKeptHitBytes);
+    }
+  }
+}
+
 void HitStream::FileHits::Decide(bool fixed) {
   fixed_ = fixed;
   decided_ = true;
-  for (const Pending& p : pending_) Format(p.line_number, p.hit, p.line, p.raw, p.has_raw);
-  pending_.clear();
-  pending_.shrink_to_fit();
+  flush_at_ = out_.text.size() + kKeptHitBytes;
+  // Room for a piece and the record that passes its size, taken once.
+  if (!pending_.empty() || !pending_spill_.empty()) out_.text.reserve(flush_at_ + (64 << 10));
+  if (!pending_spill_.empty()) {
+    // The records in the temporary file, then those after them in memory.
+    std::string carry;
+    pending_spill_.CopyTo([&](std::string_view piece) {
+      carry.append(piece);
+      size_t at = 0;
+      FormatKept(carry, at);
+      carry.erase(0, at);
+    });
+    if (pending_spill_.failed() || !carry.empty()) out_.spill_failed = true;
+    pending_spill_.Reset();
+  }
+  size_t at = 0;
+  FormatKept(pending_, at);
+  std::string().swap(pending_);
 }
 
 void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
@@ -668,7 +756,7 @@ void HitStream::FileHits::AddHit(uint64_t line_number, const datehunt::Hit& hit,
   const bool has_raw = raw.data() != nullptr;
   // A fixed-format file is known only at its end; its hits wait until then.
   if (!decided_) {
-    pending_.push_back({line_number, hit, std::string(line), std::string(raw), has_raw});
+    Keep(line_number, hit, line, raw, has_raw);
   } else {
     Format(line_number, hit, line, raw, has_raw);
   }
@@ -722,7 +810,19 @@ void HitStream::FileHits::Format(uint64_t line_number, const datehunt::Hit& hit,
                          {*this, line_number, entry, entry_text, shown, words, fingerprint, state});
 }
 
+void HitStream::FileHits::FinishChunk(bool fixed, Carry& carry) {
+  if (carry.fingerprints) fingerprints_ = std::move(*carry.fingerprints);
+  Decide(fixed);
+  carry.hits += out_.hits;
+  if (last_) stream_.format_->FileEnd(out_.text, name_, lines_before_ + lines_, carry.hits);
+  carry.fingerprints = std::move(fingerprints_);
+}
+
 void HitStream::FileHits::End(uint64_t lines) {
+  if (chunk_) {
+    lines_ = lines;
+    return;
+  }
   if (!decided_) Decide(fixed_);
   stream_.format_->FileEnd(out_.text, name_, lines, out_.hits);
 }

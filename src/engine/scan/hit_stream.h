@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "engine/scan/fingerprint.h"
 #include "engine/scan/hit.h"
 #include "engine/scan/scan_run.h"
+#include "engine/scan/scan_spill.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -82,6 +84,7 @@ struct StreamFileRecords {
   bool unreadable = false;
   std::string unreadable_text;    // of a file that could not be opened: why (OpenFailureText)
   std::vector<uint32_t> matched;  // baseline indexes this file's hits were found under
+  bool spill_failed = false;      // hits kept in a temporary file could not be read back
 
   void Clear() { *this = StreamFileRecords(); }
 };
@@ -111,14 +114,35 @@ class HitStream {
    public:
     FileHits(const HitStream& stream, std::string_view name, StreamFileRecords& out);
     void Begin(const SourceFacts& facts) override {
+      if (chunk_ && !first_) return;
       Opened(FormatText(facts), facts.encoding, facts.line_ends);
-      ReadAs(facts.format);
+      if (!chunk_) ReadAs(facts.format);
     }
-    bool WantsLines() const override { return !decided_; }
+    bool WantsLines() const override { return !decided_ && !chunk_; }
     bool Line(std::string_view line) override {
+      if (chunk_) return false;
       if (!decided_ && !FixedFormatLine(line)) Decide(false);
       return !decided_;
     }
+    // The file scanned is one chunk of a file split in chunks, the one after LINES_BEFORE lines,
+    // the FIRST (which writes the begin record) and the LAST (the end record) of them or neither.
+    // Its hits wait, as the records of Keep, for FinishChunk. Before Begin.
+    void InChunk(bool first, bool last, uint64_t lines_before) {
+      chunk_ = true;
+      first_ = first;
+      last_ = last;
+      lines_before_ = lines_before;
+    }
+    // What the chunks of a file hand on, from one to the next in file order: the occurrences the
+    // fingerprints count and the file's hits so far.
+    struct Carry {
+      std::optional<FileFingerprints> fingerprints;
+      uint64_t hits = 0;
+    };
+    // After the scan of the chunk, once those before it are finished (their CARRY, which this
+    // hands on): formats the chunk's hits, FIXED what every line of the file decided
+    // (FixedFormatLine), and after the last chunk the file's end.
+    void FinishChunk(bool fixed, Carry& carry);
     size_t held() const override { return out_.text.size(); }
     // The file is open and read in FORMAT and ENCODING with LINE_ENDS (as scanfmt.txt names
     // them): the JSON Lines begin record. A file that cannot be opened gets one with its path
@@ -137,6 +161,9 @@ class HitStream {
     // The file is a copybook that PROGRAMS include, directly or through other copybooks: each
     // JSON Lines match record names them in "included_by".
     void IncludedBy(const std::vector<std::string>& programs);
+    // Called whenever the records grew past FLUSH_AT outside a hit (when the hits that waited for
+    // the file's decision are written); returns the size they may grow to next. Outlives this.
+    void FlushWith(const std::function<size_t()>& flush) { flush_ = &flush; }
     void End(uint64_t lines) override;
     // The file could not be opened, for the reason TEXT tells ("File not found: NAME").
     void Unreadable(std::string_view text) override;
@@ -145,14 +172,12 @@ class HitStream {
     friend class JsonLinesFormat;
     friend class SarifFormat;
     friend class CsvFormat;
-    struct Pending {
-      uint64_t line_number;
-      datehunt::Hit hit;
-      std::string line;
-      std::string raw;
-      bool has_raw;
-    };
     void Decide(bool fixed);
+    // The hits waiting for the decision, each appended to pending_ as a record of its own.
+    void Keep(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
+              std::string_view raw, bool has_raw);
+    // Formats the records of BYTES that are whole, from AT on; AT is left at the first that is not.
+    void FormatKept(std::string_view bytes, size_t& at);
     void Format(uint64_t line_number, const datehunt::Hit& hit, std::string_view line,
                 std::string_view raw, bool has_raw);
 
@@ -163,7 +188,9 @@ class HitStream {
     StreamFileRecords& out_;
     bool fixed_ = true;
     bool decided_ = false;
-    std::vector<Pending> pending_;
+    // The hits that wait for the decision (Keep); past 1 MiB they go to pending_spill_.
+    std::string pending_;
+    Spill pending_spill_;
     FileFingerprints fingerprints_;
     uint64_t last_line_ = 0;
     // Scratch kept from hit to hit.
@@ -174,6 +201,14 @@ class HitStream {
     // line_text_: built once for every hit on the line.
     uint64_t text_of_line_ = 0;
     std::string line_text_;
+    const std::function<size_t()>* flush_ = nullptr;
+    size_t flush_at_ = 0;
+    // Of a chunk (InChunk).
+    bool chunk_ = false;
+    bool first_ = false;
+    bool last_ = false;
+    uint64_t lines_before_ = 0;
+    uint64_t lines_ = 0;  // the chunk's, from End
   };
 
   // In file order, on the run's thread: the bytes of a file and then its counts.

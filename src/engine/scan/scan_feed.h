@@ -1,5 +1,5 @@
 // The names of a run's files and the pieces of their scan as they become known, from a list or
-// from a walk that runs on a thread of its own while the first files are scanned.
+// a walk read on a thread of its own while the first files are scanned.
 #pragma once
 
 #include <algorithm>
@@ -135,18 +135,19 @@ class ScanFeed {
   bool stopped_ = false;            // guarded by mutex_
 };
 
-// Runs REQUEST's walk into FEED on a thread of its own, from construction until the walk ends,
-// each file split into chunks of about CHUNK_BYTES when SPLIT; the destructor stops the walk
-// when the run ends first. The binary-file test the walk leaves to the reader is left to the
-// scan of each whole file when SCAN_TESTS, else (and for a file split in chunks) made here.
-class FeedWalk {
+// Runs NAMES, a walk or a list, into FEED on a thread of its own, from construction until they
+// end, each file split into chunks of about CHUNK_BYTES when SPLIT; the destructor stops it when
+// the run ends first. The binary-file test a walk leaves to the reader is left to the scan of
+// each whole file when SCAN_TESTS, else (and for a file split in chunks) made here.
+class FeedNames {
  public:
-  FeedWalk(const ScanRequest& request, ScanFeed& feed, bool split, uint64_t chunk_bytes,
-           bool scan_tests)
+  FeedNames(const ScanNames& names, ScanFeed& feed, bool split, uint64_t chunk_bytes,
+            bool scan_tests)
       : feed_(feed) {
-    thread_ = std::thread([&request, &feed, split, chunk_bytes, scan_tests] {
+    thread_ = std::thread([&names, &feed, split, chunk_bytes, scan_tests] {
       try {
-        request.walk([&](WalkedFile file) {
+        // Names listed or walked: never the lines of scan.txt, which are read as a list first.
+        (void)names.Each({}, [&](WalkedFile file) {
           const uint64_t size = split ? platform::RegularFileSize(file.name) : 0;
           FeedMarks marks{file.binary_untested, file.folder_error};
           if (marks.test_binary && (!scan_tests || size > chunk_bytes)) {
@@ -162,12 +163,12 @@ class FeedWalk {
       feed.End();
     });
   }
-  ~FeedWalk() {
+  ~FeedNames() {
     feed_.Stop();
     thread_.join();
   }
-  FeedWalk(const FeedWalk&) = delete;
-  FeedWalk& operator=(const FeedWalk&) = delete;
+  FeedNames(const FeedNames&) = delete;
+  FeedNames& operator=(const FeedNames&) = delete;
 
  private:
   ScanFeed& feed_;

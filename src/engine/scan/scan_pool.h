@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "engine/scan/scan_file.h"
 #include "engine/scan/scan_outputs.h"
 #include "engine/scan/scan_spill.h"
+#include "engine/scan/stream_turns.h"
 
 namespace datehunt {
 
@@ -102,6 +104,7 @@ class ScanPool {
     }
     space_.notify_all();
     counted_.notify_all();
+    turns_.Stop();
     feed_.Stop();  // a worker waiting for the next file of a walk
     for (std::thread& t : threads_) t.join();
   }
@@ -272,9 +275,20 @@ class ScanPool {
   template <typename BeforeFlush>
   void Scan(size_t i, const Piece& piece, const std::string& name, const FeedMarks& marks,
             Slot& slot, LineMatcher& matcher, BeforeFlush&& before_flush) {
+    // The hit stream's records of a file split in chunks are made chunk after chunk, in file
+    // order (StreamTurns); this chunk takes its turn once, whatever becomes of its scan.
+    const bool chained = settings_.stream != nullptr && piece.chunks > 1;
+    bool passed = !chained;
+    auto pass_turn = [&](HitStream::FileHits* hits) {
+      if (passed) return;
+      passed = true;
+      turns_.Take(i - piece.chunk, piece.chunk, piece.chunks, hits);
+    };
     try {
       std::optional<ChunkLines> chunk;
       if (piece.chunks > 1) chunk = Chunk(i, piece, name, slot);
+      // After the chunk's lines are counted, which the chunks after it wait for.
+      if (chained && piece.chunk == 0) turns_.Decided(i, EveryLineFixed(name, *settings_.reading));
       if (slot.scan.read_error.empty()) {
         const CopyWork* work = works_ == nullptr ? nullptr : &(*works_)[piece.file];
         FileRecords& records = in_place_ ? pending_ : slot.records;
@@ -286,19 +300,30 @@ class ScanPool {
           sinks.Add(report.emplace(records, settings_.hit_entries, name, settings_.also_found_line,
                                    !chunk || chunk->first, !chunk));
         }
+        const std::function<size_t()> flush = [&] {
+          before_flush();
+          return Flush(i, slot, records, slot.stream);
+        };
         if (settings_.stream != nullptr) {
           sinks.Add(stream.emplace(*settings_.stream, name, slot.stream));
           if (work != nullptr && work->copybook) stream->IncludedBy(work->included_by);
+          stream->FlushWith(flush);
+          if (chunk)
+            stream->InChunk(chunk->first, piece.chunk + 1 == piece.chunks, chunk->lines_before);
         }
-        slot.scan = ScanFile(
-            name, settings_, matcher, work, sinks.Target(),
-            [&] {
-              before_flush();
-              return Flush(i, slot, records, slot.stream);
-            },
-            chunk ? &*chunk : nullptr, marks);
+        slot.scan = ScanFile(name, settings_, matcher, work, sinks.Target(), flush,
+                             chunk ? &*chunk : nullptr, marks);
+        const bool read = slot.scan.opened && slot.scan.read_error.empty() && !slot.scan.cancelled;
+        pass_turn(stream && read ? &*stream : nullptr);
       }
+      pass_turn(nullptr);
     } catch (const std::bad_alloc&) {
+      // A chunk whose turn was not passed passes it now, with nothing to write.
+      try {
+        if (chained && piece.chunk == 0) turns_.Decided(i, false);
+        pass_turn(nullptr);
+      } catch (const std::bad_alloc&) {
+      }
       // The file's records did not fit: it is left out like a file that cannot be read (the
       // run's thread drops those built in place from the marks on).
       if (!in_place_) slot.records.Clear();
@@ -439,6 +464,7 @@ class ScanPool {
   std::condition_variable done_;
   std::condition_variable counted_;   // a chunk's lines were counted
   std::deque<uint64_t> chunk_lines_;  // of each piece that is a chunk; guarded by mutex_
+  StreamTurns turns_;                 // of the chunks of split files at the hit stream
   bool ended_ = false;                // a worker found the end of the list; guarded by mutex_
   size_t next_ = 0;                   // guarded by mutex_
   size_t released_ = 0;               // guarded by mutex_

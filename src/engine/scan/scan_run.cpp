@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "engine/formats/run_record.h"
-#include "engine/formats/scanfmt_layout.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_rounds.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
+#include "engine/scan/run_sinks.h"
 #include "engine/scan/scan_chunks.h"
 #include "engine/scan/scan_feed.h"
 #include "engine/scan/scan_file.h"
@@ -50,9 +50,6 @@ class Run {
   }
   // The events of one file, told when its records are written.
   void FileDone(const std::string& name, const FileScan& scan, uint64_t hits) {
-    SourceRecord& source = record_.sources.emplace_back();
-    source.name = name;
-    source.opened = scan.opened;
     if (!scan.opened) {
       observer_.Progress(
           " " + (scan.open_failure.empty() ? OpenFailureText(name, ENOENT) : scan.open_failure));
@@ -61,13 +58,6 @@ class Run {
       ++totals_.files_unreadable;
       observer_.Progress(" " + scan.read_error);
     } else {
-      source.size = scan.stamp.size;
-      source.modified_ns = scan.stamp.modified_ns;
-      source.lines = scan.lines;
-      source.hits = hits;
-      const size_t record_at = formats_.size();
-      formats_.append(ScanFormatRecord(name, scan.facts));
-      EndRecord(formats_, record_at, scanfmt::kNameAt + name.size() + 1);
       observer_.FileRead(name, scan.facts);
       observer_.FileStarted(name);
       ++totals_.files_scanned;
@@ -94,10 +84,23 @@ class Run {
 
   ScanObserver& observer_;
   ScanTotals totals_;
-  ScanRunRecord record_;
   uint64_t files_done_ = 0;
-  std::string formats_;  // the records of scanfmt.txt
 };
+
+// Adds PART, the scan of a later chunk of file NAME, to WHOLE, that of the chunks before it.
+void JoinChunk(const std::string& name, FileScan& whole, FileScan& part) {
+  if (whole.read_error.empty() && whole.opened) {
+    if (!part.opened) part.read_error = "Cannot read " + name + ": " + platform::ErrorText(ENOENT);
+    // A file that changed between the reads of two of its chunks.
+    if (part.read_error.empty() && !SameStamp(part.stamp, whole.stamp)) {
+      part.read_error = ChangedError(name);
+    }
+    whole.read_error = std::move(part.read_error);
+  }
+  whole.lines += part.lines;
+  if (whole.cut_lines == 0) whole.first_cut_line = part.first_cut_line;
+  whole.cut_lines += part.cut_lines;
+}
 
 // The run record's options and entries; the files are added as they are written.
 void StartRecord(ScanRunRecord& r, const ScanRequest& request, const RunSettings& s,
@@ -131,9 +134,11 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   DataDir dir(request.data_dir);
   run.totals_.report_path = dir.File(kScanReportFile);
 
-  // A walk feeds the workers as it goes; any other list is read whole first.
+  // The names feed the workers as they come, a walk's and a list's alike: a list's names are
+  // read first (so that the counts tell how many files there are from the first), the sizes and
+  // chunks of its files are found as the scan goes.
   const bool walking = request.Walks();
-  std::optional<std::vector<std::string>> files;
+  ScanNames list;
   if (!walking) {
     auto loaded = LoadFileList(request);
     if (!loaded) return run.ErrorEnd(loaded.error().message);
@@ -142,7 +147,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       observer.Progress(" Warning: " + repeated.name + " is listed " +
                         std::to_string(repeated.times) + " times");
     }
-    files = std::move(*loaded);
+    list.files = std::move(*loaded);
   }
   auto table =
       LoadSearchTerms(request.terms_file.empty() ? dir.File(kUserFile) : request.terms_file);
@@ -162,31 +167,31 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   RunSettings settings = SettingsOf(request, *table);
   settings.reading = &*reading;
   if (outputs) settings.also_found_line = outputs->also_found_line();
-  StartRecord(run.record_, request, settings, *table);
+  // The run's outputs, each a sink of the hand-over below; the report's last, as it puts every
+  // file of the set in place.
+  RunSinks sinks;
+  if (stream != nullptr) sinks.Add(MakeStreamSink(*stream));
+  if (outputs) {
+    ScanRunRecord record;
+    StartRecord(record, request, settings, *table);
+    sinks.Add(MakeFormatsSink(*outputs));
+    sinks.Add(MakeCopyReportSink(*outputs));
+    sinks.Add(MakeRunRecordSink(*outputs, std::move(record)));
+    sinks.Add(MakeReportSink(*outputs));
+  }
   LineMatcher matcher(*table, settings.boxes);
   const unsigned jobs = std::max(request.jobs, 1u);
   const uint64_t chunk_bytes = request.chunk_bytes > 0 ? request.chunk_bytes : kDefaultChunkBytes;
   // Whether the scan of files with WORKS may split a large file into chunks.
   auto can_split = [&](const std::vector<CopyWork>* works) {
-    return jobs > 1 && works == nullptr && stream == nullptr &&
-           settings.source.format == SourceFormat::kWhole && !settings.from_environment_division &&
-           reading->plain();
+    return jobs > 1 && works == nullptr && settings.source.format == SourceFormat::kWhole &&
+           !settings.from_environment_division && reading->plain();
   };
-  std::optional<ScanFeed> listed;
-  std::optional<FeedWalk> walk;
-  if (walking) {
-    walk.emplace(request, listed.emplace(), !request.copybooks.enabled() && can_split(nullptr),
-                 chunk_bytes, !request.copybooks.enabled());
-  } else {
-    std::vector<Piece> pieces;
-    if (!request.copybooks.enabled()) {
-      const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(files->size(), 1, jobs));
-      pieces =
-          PiecesOf(*files, can_split(nullptr) ? SizesOf(*files, threads) : std::vector<uint64_t>(),
-                   chunk_bytes);
-    }
-    listed.emplace(std::move(*files), std::move(pieces));
-  }
+  // The files split in chunks are those of a run without copybooks, whose list is taken whole.
+  const bool split_listed = !request.copybooks.enabled() && can_split(nullptr);
+  ScanFeed listed;
+  FeedNames feed_names(walking ? static_cast<const ScanNames&>(request) : list, listed,
+                       split_listed, chunk_bytes, !request.copybooks.enabled());
   if (outputs) outputs->StartWriters();
   // Walked files left out by the binary-file test of their scan.
   size_t binary_files = 0;
@@ -196,19 +201,21 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
   auto scan_feed = [&](ScanFeed& feed, const std::vector<CopyWork>* works,
                        const ScanDone& done) -> std::optional<ScanEnd> {
     // A walk's names are counted as they come.
-    const bool fed_by_walk = walk.has_value() && &feed == &*listed;
-    const unsigned workers =
-        fed_by_walk ? jobs : static_cast<unsigned>(std::clamp<size_t>(feed.pieces(), 1, jobs));
+    const bool fed_by_walk = walking && &feed == &listed;
+    // At most a worker a piece where the pieces are known: not those of a walk, nor the chunks
+    // of a list's files.
+    unsigned workers = jobs;
+    if (&feed != &listed) {
+      workers = static_cast<unsigned>(std::clamp<size_t>(feed.pieces(), 1, jobs));
+    } else if (!walking && !split_listed) {
+      workers = static_cast<unsigned>(std::clamp<uint64_t>(run.totals_.files_listed, 1, jobs));
+    }
     std::string name;
     FeedMarks marks;
     ScanPool scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
-    // The file of the pieces seen so far: its scan, its hits and its line of the whole names;
-    // its records begin at the marks.
+    // The file of the pieces seen so far: its scan and its hits.
     FileScan whole;
     uint64_t hits = 0;
-    uint64_t report_mark = 0;
-    uint64_t csv_mark = 0;
-    std::string name_line;
     Piece piece;
     for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
       if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
@@ -219,64 +226,26 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         scan.Release(p);
         continue;
       }
+      const HandOver turn{scan, slot, name, piece};
       if (piece.chunk == 0) {
         hits = 0;
-        if (outputs) {
-          report_mark = slot.handed ? slot.report_mark : scan.ReportMark();
-          csv_mark = slot.handed ? slot.csv_mark : scan.CsvMark();
-        }
-      }
-      if (piece.chunks == 1) {
+        sinks.FileBegins(turn);
         whole = std::move(slot.scan);
-      } else if (piece.chunk == 0) {
-        whole = std::move(slot.scan);
-        name_line = std::move(slot.records.names);
-        slot.records.names.clear();
       } else {
-        FileScan& part = slot.scan;
-        if (whole.read_error.empty() && whole.opened) {
-          if (!part.opened)
-            part.read_error = "Cannot read " + name + ": " + platform::ErrorText(ENOENT);
-          // A file that changed between the reads of two of its chunks.
-          if (part.read_error.empty() && !SameStamp(part.stamp, whole.stamp)) {
-            part.read_error = ChangedError(name);
-          }
-          whole.read_error = std::move(part.read_error);
-        }
-        whole.lines += part.lines;
-        if (whole.cut_lines == 0) whole.first_cut_line = part.first_cut_line;
-        whole.cut_lines += part.cut_lines;
+        JoinChunk(name, whole, slot.scan);
       }
-      hits += slot.scan.hits;
-      if (whole.read_error.empty()) {
-        // The worker of a piece that became the next one to write copied its spills itself.
-        if (outputs && !slot.handed) scan.WriteSpills(slot);
-        if (stream != nullptr && !slot.handed) {
-          slot.stream_spill.CopyTo([&](std::string_view b) { stream->Write(b); });
-        }
-        if (slot.report_spill.failed() || slot.csv_spill.failed() || slot.stream_spill.failed()) {
-          return run.ErrorEnd("Cannot keep the results of " + name +
-                              " in a temporary file. Ending Run.");
-        }
-        if (outputs) scan.Keep(slot.records);
-        if (stream != nullptr) {
-          stream->Write(slot.stream.text);
-          stream->FileDone(slot.stream);
-        }
-      } else if (outputs) {
-        // Every record of the file is dropped, those of its earlier chunks too.
-        scan.DropFrom(report_mark, csv_mark);
+      hits += piece.chunk == 0 ? whole.hits : slot.scan.hits;
+      if (!whole.read_error.empty()) {
+        sinks.PieceFailed(turn);
+      } else if (!sinks.Piece(turn)) {
+        return run.ErrorEnd("Cannot keep the results of " + name +
+                            " in a temporary file. Ending Run.");
       }
       if (piece.chunk + 1 == piece.chunks) {
-        if (piece.chunks > 1 && outputs && whole.opened && whole.read_error.empty()) {
-          FileRecords end;
-          end.hits = hits;
-          WriteFileStatistics(end, name, whole.lines);
-          end.names = std::exchange(name_line, {});
-          scan.Keep(end);
-        }
-        if (stream != nullptr && whole.opened && !whole.read_error.empty()) {
-          stream->FileFailed(name, whole.read_error, slot.stream_begun);
+        if (whole.opened && whole.read_error.empty()) {
+          sinks.FileEnds(turn, whole, hits);
+        } else {
+          sinks.FileUnreadable(turn, whole);
         }
         run.FileDone(name, whole, hits);
         done(piece.file, name, whole, hits);
@@ -301,36 +270,27 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
 
   CopyAttribution attribution;
   if (!request.copybooks.enabled()) {
-    auto ended = scan_feed(*listed, nullptr,
+    auto ended = scan_feed(listed, nullptr,
                            [&](size_t, const std::string& name, FileScan& scan, uint64_t hits) {
                              if (scan.opened && scan.read_error.empty())
                                attribution.files.push_back({name, false, hits, {}});
                            });
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
-    run.totals_.files_listed = listed->files() - binary_files;
+    run.totals_.files_listed = listed.files() - binary_files;
   } else {
     // The copybooks are found from the whole list: a walk's names are all taken first.
     std::vector<int> folder_errors;
-    const std::vector<std::string> names = listed->TakeAll(folder_errors);
-    run.totals_.files_listed = names.size();
-    auto ended = ScanWithCopybooks(request.copybooks, settings, run.observer_, names, folder_errors,
+    const std::vector<std::string> all = listed.TakeAll(folder_errors);
+    run.totals_.files_listed = all.size();
+    auto ended = ScanWithCopybooks(request.copybooks, settings, run.observer_, all, folder_errors,
                                    attribution, scan_files, run.totals_.files_listed, matcher);
     if (ended) return *ended == ScanEnd::kCancelled ? run.EndRun(*ended) : *ended;
   }
   if (Cancelled(request.cancel)) return run.EndRun(ScanEnd::kCancelled);
   run.totals_.replaced_hits = attribution.replaced.size();
-  if (stream != nullptr && request.copybooks.enabled()) StreamCopybookResults(attribution, *stream);
-  if (outputs) {
-    run.record_.lines = run.totals_.lines;
-    run.record_.hits = run.totals_.hits;
-    outputs->formats().Write(run.formats_);
-    const CopyReport copy_report = MakeCopyReport(attribution, table->entries);
-    outputs->copy_report().Write(copy_report.text);
-    outputs->copy_csv().Write(copy_report.csv);
-    outputs->record().Write(FormatScanRunRecord(run.record_));
-    Status closed = outputs->CloseScanOutputs();
-    if (!closed) return run.ErrorEnd(closed.error().message);
-  }
+  Status ended = sinks.RunEnds({attribution, table->entries, request.copybooks.enabled(),
+                                run.totals_.lines, run.totals_.hits});
+  if (!ended) return run.ErrorEnd(ended.error().message);
   return run.EndRun(ScanEnd::kNormal);
 }
 

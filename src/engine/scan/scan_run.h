@@ -43,7 +43,7 @@ struct ScanRequest : ScanNames {
   unsigned jobs = 1;  // files scanned at once; the outputs are the same for every value
   // With more than one job, a file larger than this is split into line-aligned chunks of about
   // this size, scanned at once, where every line is matched on its own (whole lines, no
-  // ENVIRONMENT DIVISION gate, no copybooks, no hit stream, bytes read as they are, lines ending
+  // ENVIRONMENT DIVISION gate, no copybooks, bytes read as they are, lines ending
   // at line ends). 0: kDefaultChunkBytes.
   uint64_t chunk_bytes = 0;
   std::string terms_file;  // the search list to load; empty: user.txt in data_dir

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -272,6 +274,77 @@ TEST(HitStream, FingerprintsDifferInEachOfTheirParts) {
                                // The parts are kept apart: moving a byte across makes another.
                                Fingerprint("src/A.cblD", "ATE", "MOVE WS-DATE TO X.", 0)}) {
     EXPECT_TRUE(all.insert(f).second) << f;
+  }
+}
+
+// A file read as whole lines is fixed-format only if every line is: its hits wait for the
+// decision, many megabytes of them in a temporary file, and are then written in pieces as they
+// are made. In every format, the records are those of a file decided at its start, the same
+// occurrences and fingerprints, for a file that stays fixed-format and for one whose last line
+// decides it is not; and they are handed on in pieces, never all at once.
+TEST(HitStream, HitsThatWaitForTheFilesDecisionGiveTheRecordsOfADecidedFile) {
+  TermTable table;
+  table.entries = {"DATE", "YEAR"};
+  LineMatcher matcher(table, FuzzyBoxes{});
+  std::vector<std::string> lines;
+  for (int k = 0; k < 40000; ++k) {
+    // Texts that repeat (the occurrences count on), a UTF-8 line's raw bytes among them.
+    lines.push_back(std::to_string(100000 + k) + " MOVE DATE TO YEAR-" + std::to_string(k % 97) +
+                    (k % 5 == 0 ? " Ã©" : "") + std::string(static_cast<size_t>(k % 40), 'x'));
+  }
+  for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif, HitFormat::kCsv}) {
+    for (bool stays_fixed : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (stays_fixed ? " fixed" : " not"));
+      std::vector<std::string> file = lines;
+      if (!stays_fixed) file.push_back("NOT A FIXED-FORMAT LINE DATE");
+      // DECIDED: the format the file is read as from its start; kWhole waits for the lines.
+      auto records = [&](SourceFormat decided, size_t& largest, int& flushes) {
+        HitStreamSettings settings;
+        settings.format = format;
+        HitStream stream(settings, [](std::string_view) { return true; });
+        stream.Begin(table);
+        StreamFileRecords out;
+        std::string written;
+        largest = 0;
+        flushes = 0;
+        const std::function<size_t()> flush = [&] {
+          largest = std::max(largest, out.text.size());
+          ++flushes;
+          written += out.text;
+          out.text.clear();
+          return size_t{1} << 20;
+        };
+        HitStream::FileHits hits(stream, "A.cbl", out);
+        hits.FlushWith(flush);
+        hits.Opened("whole", "utf8", "LF");
+        hits.ReadAs(decided);
+        bool lines_wanted = hits.WantsLines();
+        std::vector<Hit> found;
+        for (size_t n = 0; n < file.size(); ++n) {
+          if (lines_wanted) lines_wanted = hits.Line(file[n]);
+          matcher.Match(file[n], found);
+          for (const Hit& hit : found) {
+            // A line read as UTF-8: the records give the bytes as they are in the file.
+            if (file[n].find('\xc3') != std::string::npos) {
+              hits.AddHit(n + 1, hit, file[n], file[n]);
+            } else {
+              hits.AddHit(n + 1, hit, file[n]);
+            }
+          }
+        }
+        hits.End(file.size());
+        EXPECT_FALSE(out.spill_failed);
+        return written + out.text;
+      };
+      size_t largest = 0;
+      int flushes = 0;
+      const std::string expected =
+          records(stays_fixed ? SourceFormat::kFixed : SourceFormat::kFree, largest, flushes);
+      ASSERT_GT(expected.size(), 4u << 20);
+      EXPECT_TRUE(records(SourceFormat::kWhole, largest, flushes) == expected);
+      EXPECT_GT(flushes, 3);
+      EXPECT_LT(largest, 2u << 20);
+    }
   }
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/baseline.h"
+#include "engine/scan/hit_stream.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/open_failure.h"
 #include "support/test_support.h"
@@ -839,6 +841,68 @@ TEST_F(ScanRunTest, ASingleLargeFileIsScannedInChunks) {
   EXPECT_TRUE(Report() == report);
   EXPECT_TRUE(Csv() == csv);
   EXPECT_EQ(Stats(), stats);
+}
+
+// The machine formats of files larger than the chunk size, split into chunks scanned at once,
+// are byte for byte those of one job, which reads each file whole: the fingerprints count the
+// occurrences of the chunks before, every line of the whole file decides whether its
+// fingerprints are made of columns 7 to 72 (a file whose last line is not fixed-format too),
+// JSON Lines has one begin and one end record per file with the whole file's counts; with the
+// reports written or not, and against a baseline.
+TEST_F(ScanRunTest, MachineFormatsOfFilesSplitInChunksAreThoseOfOneJob) {
+  Terms("DATE\nYEAR\n");
+  auto program = [](bool fixed, const std::string& line_end) {
+    std::string text;
+    for (int k = 0; k < 5000; ++k) {
+      // Texts that repeat, so that hits of one text fall in several chunks.
+      text += std::to_string(100000 + k) + " MOVE DATE TO YEAR-" + std::to_string(k % 41) +
+              std::string(static_cast<size_t>(k % 23), ' ') + line_end;
+    }
+    if (!fixed) text += "LAST DATE" + line_end;
+    return text;
+  };
+  const std::vector<std::string> files = {
+      Source("A.CBL", program(true, "\n")), Source("SMALL.CBL", "MOVE DATE TO YEAR.\n"),
+      Source("B.CBL", program(false, "\r\n")), dir / "missing.cbl",
+      Source("C.CBL", program(true, "\n") + "000000 LAST DATE")};
+  const std::string baseline_path = dir / "baseline.jsonl";
+  // The output of FORMAT for a run with JOBS jobs and chunks of CHUNK bytes.
+  auto output = [&](HitFormat format, unsigned jobs, uint64_t chunk, const Baseline* baseline) {
+    std::string out;
+    HitStreamSettings settings;
+    settings.format = format;
+    settings.elapsed = false;
+    settings.baseline = baseline;
+    HitStream stream(settings, [&out](std::string_view b) {
+      out.append(b);
+      return true;
+    });
+    request.hit_stream = &stream;
+    request.jobs = jobs;
+    request.chunk_bytes = chunk;
+    EXPECT_EQ(Run(files), ScanEnd::kNormal);
+    stream.Finish(rec.totals, 0);
+    request.hit_stream = nullptr;
+    return out;
+  };
+  WriteFile(baseline_path, output(HitFormat::kJsonLines, 1, 0, nullptr));
+  Baseline baseline;
+  ASSERT_TRUE(static_cast<bool>(baseline.Load(baseline_path)));
+  for (bool reports : {false, true}) {
+    request.reports = reports;
+    for (const Baseline* against :
+         {static_cast<const Baseline*>(nullptr), static_cast<const Baseline*>(&baseline)}) {
+      for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif, HitFormat::kCsv}) {
+        SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)) +
+                     (reports ? ", reports" : "") + (against ? ", baseline" : ""));
+        const std::string whole = output(format, 1, 0, against);
+        ASSERT_GT(whole.size(), 200000u);
+        for (uint64_t chunk : {uint64_t{4096}, uint64_t{50000}}) {
+          EXPECT_TRUE(output(format, 4, chunk, against) == whole) << "chunks of " << chunk;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ScanRunTest, CancelledRunKeepsThePreviousOutputs) {

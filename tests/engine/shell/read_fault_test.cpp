@@ -238,11 +238,15 @@ TEST_F(ReadFaultTest, TheHitStreamsTellAFileThatCannotBeReadToItsEnd) {
     const char* what;
     size_t bad_lines;
     off_t fail_after;
+    uint64_t chunk_bytes = 0;
   };
   const Case cases[] = {
       {"fails at once", 3, 0},
       {"fails after its first hits", 3, 12},
       {"fails after a megabyte of records", 200000, 1500000},
+      // Split into chunks scanned at once: the chunks before the failed one wrote its begin
+      // record and hits already; its end record tells the error, and none of its hits count.
+      {"fails in a chunk of a split file", 200000, 1500000, 65536},
   };
   for (const Case& c : cases) {
     for (HitFormat format : {HitFormat::kJsonLines, HitFormat::kSarif}) {
@@ -266,6 +270,7 @@ TEST_F(ReadFaultTest, TheHitStreamsTellAFileThatCannotBeReadToItsEnd) {
         ScanRequest request;
         request.data_dir = dir.path().string();
         request.jobs = jobs;
+        request.chunk_bytes = c.chunk_bytes;
         request.reports = false;
         request.hit_stream = &stream;
         request.files = {dir / "unreadable.cbl", dir / "a.cbl"};
