@@ -44,6 +44,7 @@ struct Picture {
   int32_t scale = 0;    // digits right of the decimal point; negative for P on the left
   bool sign = false;    // S, or an editing sign (+ - CR DB)
   uint32_t length = 0;  // character positions (S and V and P count none)
+  uint32_t scaling = 0;  // of the digits, the P positions, which take no storage
   bool valid = true;    // false: the string is not a picture this reader understands
 };
 
