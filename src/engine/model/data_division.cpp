@@ -118,6 +118,7 @@ void DataDivisionReader::Add(ParsedEntry&& parsed) {
     }
     if (item.name != "FILLER") records_.insert(item.name);
     record_first_ = program_.items.size();
+    facts_.clear();
   } else if (record_first_ == SIZE_MAX) {
     NotUnderstoodEntry(level == 88 ? "a level 88 outside a record"
                        : level == 66
@@ -135,6 +136,7 @@ void DataDivisionReader::EndRecord() {
   if (record_first_ == SIZE_MAX) return;
   LayOutRecord(program_.items, facts_, record_first_, program_.items.size(), dialect_);
   record_first_ = SIZE_MAX;
+  facts_.clear();
 }
 
 void DataDivisionReader::Finish() {

@@ -56,7 +56,7 @@ class DataDivisionReader {
   SourcePlace entry_place_;
   bool in_values_ = false;          // the entry's last words are VALUE and its literals
   bool dropping_ = false;           // an entry too long: its words are dropped up to its period
-  std::vector<EntryFacts> facts_;   // of each item of the program
+  std::vector<EntryFacts> facts_;   // of each item of the record being read
   size_t record_first_ = SIZE_MAX;  // the first item of the record being read
   std::unordered_set<std::string> records_;  // the 01 names of the section so far
 };

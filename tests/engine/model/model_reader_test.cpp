@@ -226,6 +226,33 @@ TEST_F(ModelReaderTest, SectionsFilesAndProgramsAreEachTheirOwn) {
   EXPECT_EQ(programs[1].items[0].name, "IN-A");
 }
 
+// A program that names its DATA DIVISION twice: the records after the second header are laid
+// out with what their own entries said.
+TEST_F(ModelReaderTest, ASecondDataDivisionHeaderGoesOnWithTheItems) {
+  const auto programs = Model("D.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. D.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  A1 PIC X(3).",
+                                           "01  A2 PIC X(3).",
+                                           "01  A3 PIC X(3).",
+                                           "ENVIRONMENT DIVISION.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  B1 BINARY-LONG.",
+                                           "01  B2.",
+                                           "    05 B3 PIC S9(4) COMP.",
+                                           "    05 B4 PIC X.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  ASSERT_EQ(p.items.size(), 7u);
+  EXPECT_EQ(Item(p, "B1").size, 4u);
+  EXPECT_EQ(Item(p, "B2").size, 3u);
+  EXPECT_EQ(Item(p, "B3").usage, Usage::kBinary);
+}
+
 TEST_F(ModelReaderTest, FreeFormatIsReadAsFree) {
   const auto programs = Model("F.cob",
                               "identification division.\n"
