@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (words.size() >= 2 && WordIs(words[1].text, "SECTION")) {
         reader.Section(WordIs(words[0].text, "LINKAGE") ? std::optional(DataSection::kLinkage)
-                                                         : std::optional(DataSection::kFile));
+                                                        : std::optional(DataSection::kFile));
         continue;
       }
       reader.Line(words, place);
