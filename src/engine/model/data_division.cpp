@@ -58,6 +58,8 @@ void DataDivisionReader::Line(const std::vector<CobolWord>& words, const SourceP
     }
     entry_.Add(w);
     Follow(w);
+    // An EXEC block ends at its END-EXEC, with or without a period after it.
+    if (entry_.text(0) == "EXEC" && entry_.text(entry_.size() - 1) == "END-EXEC") EndEntry();
   }
 }
 

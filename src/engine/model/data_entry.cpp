@@ -86,6 +86,20 @@ class Parser {
       out_.kind = ParsedEntry::Kind::kFile;
       return;
     }
+    if (first == "EXEC") {
+      // BEGIN and END DECLARE SECTION only mark the host variables, which are entries of their
+      // own; any other block (INCLUDE SQLCA) declares what this reader does not see.
+      bool declare = false;
+      for (size_t i = 1; i + 1 < w_.size(); ++i) {
+        declare = declare || (w_.text(i) == "DECLARE" && w_.text(i + 1) == "SECTION");
+      }
+      if (declare) {
+        out_.kind = ParsedEntry::Kind::kNoStorage;
+      } else {
+        NotUnderstood("an EXEC block: what it declares is not modelled");
+      }
+      return;
+    }
     uint32_t level = 0;
     if (w_.kind(0) != CobolWord::Kind::kWord || !IsLevelNumber(first, &level)) {
       NotUnderstood("no level number");
