@@ -28,7 +28,7 @@ bool IsClauseWord(std::string_view word) {
 }
 
 // The figurative constants, which stand in VALUE clauses as literals do.
-constexpr std::array<std::string_view, 16> kFigurative{{
+constexpr std::array<std::string_view, 14> kFigurative{{
     "ZERO",
     "ZEROS",
     "ZEROES",
@@ -42,8 +42,6 @@ constexpr std::array<std::string_view, 16> kFigurative{{
     "QUOTES",
     "NULL",
     "NULLS",
-    "TRUE",
-    "FALSE",
     "ALL",
 }};
 
@@ -356,8 +354,8 @@ class Parser {
         item.value += v.from;
       }
     }
-    if (condition && Take("WHEN")) {
-      // WHEN SET TO FALSE IS literal: the value SET ... TO FALSE gives.
+    // [WHEN SET TO] FALSE IS literal: the value SET ... TO FALSE gives, no value of the 88.
+    if (condition && (Take("WHEN") || At("FALSE"))) {
       Take("SET");
       Take("TO");
       Take("FALSE");

@@ -333,6 +333,35 @@ TEST_F(ModelReaderTest, ExecBlocksInTheDataDivisionAreNamedAndEndAtEndExec) {
   EXPECT_EQ(p.not_understood[0].where.line, 5u);
 }
 
+TEST_F(ModelReaderTest, ValuesAreKeptAsWritten) {
+  const auto programs = Model("V.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. V.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  V-REC.",
+                                           "    05  V-SWITCH PIC X VALUE 'N'.",
+                                           "        88  V-ON VALUE 'Y' FALSE 'N'.",
+                                           "        88  V-UP VALUES ARE 'U' 'u'",
+                                           "                 WHEN SET TO FALSE IS SPACE.",
+                                           "    05  V-STARS PIC X(5) VALUE ALL '*'.",
+                                           "    05  V-RATE PIC S9V99 VALUE IS -1.25.",
+                                           "    05  V-HEX PIC X VALUE X'0F'.",
+                                           "    05  V-QUOTED PIC X(9) VALUE 'IT''S'.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  ASSERT_EQ(Item(p, "V-ON").values.size(), 1u);
+  EXPECT_EQ(Item(p, "V-ON").values[0].from, "'Y'");
+  ASSERT_EQ(Item(p, "V-UP").values.size(), 2u);
+  EXPECT_EQ(Item(p, "V-UP").values[1].from, "'u'");
+  EXPECT_EQ(Item(p, "V-STARS").value, "ALL '*'");
+  EXPECT_EQ(Item(p, "V-RATE").value, "-1.25");
+  EXPECT_EQ(Item(p, "V-HEX").value, "X'0F'");
+  EXPECT_EQ(Item(p, "V-QUOTED").value, "'IT''S'");
+  for (const DataItem& item : p.items) EXPECT_EQ(item.not_understood, "") << item.name;
+}
+
 TEST_F(ModelReaderTest, FreeFormatIsReadAsFree) {
   const auto programs = Model("F.cob",
                               "identification division.\n"
