@@ -131,7 +131,8 @@ void DataDivisionReader::Add(ParsedEntry&& parsed) {
   item.section = *section_;
   item.defined = entry_place_;
   program_.items.push_back(std::move(item));
-  facts_.push_back({parsed.fixed_bytes, parsed.usage_given, parsed.sign_given});
+  facts_.push_back(
+      {parsed.fixed_bytes, parsed.usage_given, parsed.sign_given, parsed.synchronized});
 }
 
 void DataDivisionReader::EndRecord() {

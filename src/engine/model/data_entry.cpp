@@ -245,6 +245,7 @@ class Parser {
       return;
     }
     if (Take("SYNC") || Take("SYNCHRONIZED")) {
+      out_.synchronized = true;
       if (!Take("LEFT")) Take("RIGHT");
       return;
     }

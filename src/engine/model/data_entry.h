@@ -46,11 +46,12 @@ struct ParsedEntry {
     kNotUnderstood  // REASON says why; no item
   };
   Kind kind = Kind::kItem;
-  DataItem item;             // level, name, picture, usage and the clauses; no offset or size yet
-  uint32_t fixed_bytes = 0;  // the size a usage word gave (BINARY-LONG 4), 0 when none
-  bool usage_given = false;  // a USAGE clause or word: the subordinate items take it
-  bool sign_given = false;   // a SIGN clause: the subordinate items take it
-  std::string reason;        // kNotUnderstood: why; kItem: the clauses not understood, if any
+  DataItem item;              // level, name, picture, usage and the clauses; no offset or size yet
+  uint32_t fixed_bytes = 0;   // the size a usage word gave (BINARY-LONG 4), 0 when none
+  bool usage_given = false;   // a USAGE clause or word: the subordinate items take it
+  bool sign_given = false;    // a SIGN clause: the subordinate items take it
+  bool synchronized = false;  // SYNCHRONIZED: a binary item starts at a multiple of its size
+  std::string reason;         // kNotUnderstood: why; kItem: the clauses not understood, if any
 };
 
 // Reads the entry WORDS (without its period). DECIMAL_COMMA: DECIMAL-POINT IS COMMA is in force.

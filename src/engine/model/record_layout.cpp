@@ -38,7 +38,27 @@ struct Frame {
   std::string_view last_name;
   std::string_view base_name;
   uint64_t base_start = 0;
+  uint64_t align = 1;  // the largest alignment of a synchronized item within it
 };
+
+// The boundary a synchronized item of USAGE and SIZE starts on; 1 for none.
+uint64_t Alignment(Usage usage, uint64_t size) {
+  switch (usage) {
+    case Usage::kBinary:
+    case Usage::kComp5:
+    case Usage::kComp1:
+    case Usage::kComp2:
+    case Usage::kPointer:
+    case Usage::kIndex:
+      return size == 2 || size == 4 || size == 8 ? size : 1;
+    default:
+      return 1;
+  }
+}
+
+uint64_t RoundUp(uint64_t n, uint64_t unit) {
+  return unit <= 1 || n % unit == 0 ? n : Plus(n, unit - n % unit);
+}
 
 }  // namespace
 
@@ -57,8 +77,11 @@ void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& f
     stack.pop_back();
     DataItem& item = items[f.item];
     if (item.group) item.size = f.extent;
+    // Each occurrence keeps the synchronized items within it on their boundaries.
+    if (item.occurs.max > 0 && f.item != first) item.size = RoundUp(item.size, f.align);
     if (stack.empty()) return;
     Frame& parent = stack.back();
+    parent.align = std::max(parent.align, f.align);
     const uint64_t s = start[f.item - first];
     const uint64_t stop = Plus(s, Times(item.size, Occurrences(item)));
     parent.extent = std::max(parent.extent, stop);
@@ -87,6 +110,7 @@ void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& f
     last_data = i;
     const uint32_t level = i == first ? 0 : item.level;
     while (!stack.empty() && stack.back().level >= level && i != first) close();
+    uint64_t align = 1;
     if (!stack.empty()) {
       Frame& parent = stack.back();
       DataItem& group = items[parent.item];
@@ -112,14 +136,22 @@ void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& f
           Note(item, "REDEFINES names no item just before it");
         }
       }
+      item.size = ElementarySize(item.picture, item.usage, facts[i - first].fixed_bytes,
+                                 item.sign_separate, dialect);
+      align = facts[i - first].synchronized ? Alignment(item.usage, item.size) : 1;
+      if (!redefining[i - first]) {
+        // Slack bytes up to the boundary, counted from the record's start.
+        const uint64_t at = Plus(group.offset, s);
+        s = Plus(s, RoundUp(at, align) - at);
+      }
       start[i - first] = s;
       item.offset = Plus(group.offset, s);
     } else {
       item.offset = 0;
+      item.size = ElementarySize(item.picture, item.usage, facts[i - first].fixed_bytes,
+                                 item.sign_separate, dialect);
     }
-    const uint32_t fixed = facts[i - first].fixed_bytes;
-    item.size = ElementarySize(item.picture, item.usage, fixed, item.sign_separate, dialect);
-    stack.push_back({i, level, 0, 0, {}, {}, 0});
+    stack.push_back({i, level, 0, 0, {}, {}, 0, align});
   }
   while (!stack.empty()) close();
 

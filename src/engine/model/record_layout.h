@@ -16,6 +16,7 @@ struct EntryFacts {
   uint32_t fixed_bytes = 0;  // the size its usage word gave, 0 when none
   bool usage_given = false;
   bool sign_given = false;
+  bool synchronized = false;
 };
 
 // Lays out ITEMS[FIRST, END): a 01 or 77 entry, its subordinate entries in order (88 entries
@@ -24,7 +25,10 @@ struct EntryFacts {
 // its group mark, qualifiers and inherited usage; a level 88 takes the place of its item, a level
 // 66 the bytes from the first item it renames to the end of the last. A REDEFINES that names no
 // item just before it at its level, or a RENAMES that names no item of the record, is noted in
-// the item's not_understood and laid out as if absent. Linear in the number of items.
+// the item's not_understood and laid out as if absent. A SYNCHRONIZED binary, floating-point,
+// pointer or index item starts at a multiple of its size from the record's start, slack bytes
+// before it, and an occurrence of an item that holds such items takes a multiple of the largest
+// of their sizes, as cobc lays them out. Linear in the number of items.
 void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& facts, size_t first,
                   size_t end, Dialect dialect);
 

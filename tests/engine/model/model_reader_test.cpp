@@ -362,6 +362,40 @@ TEST_F(ModelReaderTest, ValuesAreKeptAsWritten) {
   for (const DataItem& item : p.items) EXPECT_EQ(item.not_understood, "") << item.name;
 }
 
+// Slack bytes as cobc puts them: a synchronized binary item on a multiple of its size from the
+// record's start, each occurrence of a table a multiple of its largest such item.
+TEST_F(ModelReaderTest, SynchronizedItemsStartOnTheirBoundaries) {
+  const auto programs = Model("Y.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. Y.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  Y-REC.",
+                                           "    05  Y-A      PIC X.",
+                                           "    05  Y-G.",
+                                           "        10  Y-G1 PIC X.",
+                                           "        10  Y-B  PIC S9(18) COMP SYNC.",
+                                           "    05  Y-P      PIC S9(5) COMP-3 SYNC.",
+                                           "    05  Y-PTR    POINTER SYNC.",
+                                           "    05  Y-T OCCURS 2.",
+                                           "        10  Y-T1 PIC X(3).",
+                                           "        10  Y-T2 PIC S9(4) COMP SYNCHRONIZED.",
+                                           "        10  Y-T3 PIC S9(9) COMP SYNC.",
+                                           "    05  Y-X      PIC X SYNC.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  const std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> wants = {
+      {"Y-REC", {0, 57}}, {"Y-G", {1, 15}},  {"Y-B", {8, 8}},   {"Y-P", {16, 3}},
+      {"Y-PTR", {24, 8}}, {"Y-T", {32, 12}}, {"Y-T1", {32, 3}}, {"Y-T2", {36, 2}},
+      {"Y-T3", {40, 4}},  {"Y-X", {56, 1}},
+  };
+  for (const auto& [name, want] : wants) {
+    EXPECT_EQ(Item(p, name).offset, want.first) << name;
+    EXPECT_EQ(Item(p, name).size, want.second) << name;
+  }
+}
+
 TEST_F(ModelReaderTest, FreeFormatIsReadAsFree) {
   const auto programs = Model("F.cob",
                               "identification division.\n"
