@@ -11,8 +11,10 @@
 #include "engine/model/model_reader.h"
 #include "engine/model/model_run.h"
 #include "engine/shell/atomic_file.h"
+#include "engine/shell/fixed_text.h"
 #include "engine/shell/open_failure.h"
 #include "engine/source/scan_names.h"
+#include "engine/source/source_reader.h"
 
 namespace datehunt::batch {
 namespace {
@@ -93,6 +95,15 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
   }
   if (options.paths.empty()) return UsageError("model needs a PATH", usage_hint);
   model.source = options.request.source;
+  // EBCDIC sources and fixed-length records may hold X'00' bytes, which the binary-file test of
+  // a walk would take for a binary file, as the scan knows.
+  const std::string& encoding = model.source.encoding;
+  if (model.source.record_length > 0) options.walk.binary = true;
+  if (!encoding.empty() && AsciiUpper(encoding) != "AUTO") {
+    auto found = FindSourceEncoding(encoding);
+    if (!found) return UsageError(found.error().message, usage_hint);
+    if (found->ebcdic) options.walk.binary = true;
+  }
 
   bool failed = false;
   const std::vector<std::string> files =

@@ -119,6 +119,31 @@ TEST_F(ModelCommandTest, TheDialectSizesBinaryItemsAndTheJobsChangeNothing) {
   EXPECT_EQ(a.err, b.err);
 }
 
+// An EBCDIC program may hold X'00' bytes, which the walk's binary-file test would leave out.
+TEST_F(ModelCommandTest, EbcdicSourcesInAWalkedFolderAreModelled) {
+  std::string text =
+      "       IDENTIFICATION DIVISION.\n"
+      "       PROGRAM-ID. E.\n"
+      "       DATA DIVISION.\n"
+      "       WORKING-STORAGE SECTION.\n"
+      "       01  E-NUL PIC X VALUE '?'.\n";
+  std::string ebcdic;
+  for (char c : text) {
+    // The few characters of TEXT in code page 037.
+    static const std::string latin = " .-'?0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+    static const unsigned char code[] = {
+        0x40, 0x4b, 0x60, 0x7d, 0x00, 0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8,
+        0xf9, 0xc1, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xd1, 0xd2, 0xd3, 0xd4,
+        0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0x25};
+    ebcdic += static_cast<char>(code[latin.find(c)]);
+  }
+  fs::create_directories(dir_.path() / "ebcdic");
+  test::WriteFile(dir_.path() / "ebcdic/E.cbl", ebcdic);
+  const test::CommandOutput o = Model({"--encoding", "ibm037", dir_ / "ebcdic"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find(R"("name":"E-NUL")"), std::string::npos) << o.out;
+}
+
 TEST_F(ModelCommandTest, AFileThatCannotBeReadIsNamedAndTheOthersAreStillWritten) {
   test::WriteFile(dir_.path() / "old.jsonl", "old\n");
   const test::CommandOutput o =

@@ -225,6 +225,7 @@ TEST_P(CobcSymbolsTest, EveryItemHasTheLevelNamePictureAndSizeCobcGivesIt) {
   ASSERT_TRUE(reading.ok());
   size_t programs = 0, items = 0, refused = 0;
   std::vector<std::string> differences;
+  std::vector<std::string> compared;  // each program with the items of its symbol table
   for (const fs::path& path : files) {
     SourceReader reader(path.string(), *reading);
     ASSERT_TRUE(reader.ok()) << path;
@@ -247,6 +248,7 @@ TEST_P(CobcSymbolsTest, EveryItemHasTheLevelNamePictureAndSizeCobcGivesIt) {
     ASSERT_TRUE(s.ok()) << s.error().message;
     ++programs;
     items += theirs->size();
+    compared.push_back(path.filename().string() + " (" + std::to_string(theirs->size()) + ")");
     for (const std::string& d : Compare(ModelRows(model), *theirs)) {
       differences.push_back(path.filename().string() + ": " + d);
     }
@@ -254,6 +256,9 @@ TEST_P(CobcSymbolsTest, EveryItemHasTheLevelNamePictureAndSizeCobcGivesIt) {
   std::cout << (GetParam() == Dialect::kIbm ? "-std=ibm" : "-std=default") << ": " << programs
             << " programs (" << refused << " files that cobc refused left out), " << items
             << " items compared, " << differences.size() << " differences\n";
+  std::cout << "  programs (items):";
+  for (const std::string& c : compared) std::cout << " " << c;
+  std::cout << "\n";
   for (const std::string& d : differences) std::cout << "  " << d << "\n";
   RecordProperty("programs", std::to_string(programs));
   RecordProperty("items", std::to_string(items));
