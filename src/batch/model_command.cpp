@@ -13,6 +13,7 @@
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/open_failure.h"
+#include "engine/shell/signals.h"
 #include "engine/source/scan_names.h"
 #include "engine/source/source_reader.h"
 
@@ -34,7 +35,8 @@ std::string Usage() {
          "format defaults to auto here, and debugging lines to comment (as cobc reads them).\n"
          "Each program's \"program\" record comes first, with the entries not understood. A\n"
          "file that cannot be read is named on stderr, the others are still modelled, and the\n"
-         "exit status is 2. docs/model.md describes the records.\n\n"
+         "exit status is 2. Ctrl-C stops the run between files and keeps the previous\n"
+         "--output FILE. docs/model.md describes the records.\n\n"
          "Options:\n" +
          OptionsHelp(kModel) + "\n  --help                     show this help\n";
 }
@@ -130,17 +132,25 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
       write_failed = true;
     }
   };
-  ModelFiles(files, model, options.request.copybooks, options.request.jobs, AppendProgramRecords,
-             [&](size_t, ModelledFile&& modelled) {
-               for (const std::string& w : modelled.warnings) {
-                 std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
-               }
-               if (!modelled.error.empty()) {
-                 std::fprintf(stderr, "dhbatch: %s\n", modelled.error.c_str());
-                 failed = true;
-               }
-               write(modelled.records);
-             });
+  const bool completed = ModelFiles(
+      files, model, options.request.copybooks, options.request.jobs, AppendProgramRecords,
+      [&](size_t, ModelledFile&& modelled) {
+        for (const std::string& w : modelled.warnings) {
+          std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
+        }
+        if (!modelled.error.empty()) {
+          std::fprintf(stderr, "dhbatch: %s\n", modelled.error.c_str());
+          failed = true;
+        }
+        write(modelled.records);
+      },
+      CancelSignals::flag());
+  if (!completed) {
+    // The file under way is dropped, and FILE keeps what it held.
+    if (file) file->Discard();
+    std::fprintf(stderr, "Model cancelled%s\n", file ? "; the previous output is kept." : ".");
+    return kExitError;
+  }
   if (file) {
     Status committed = file->Commit();
     if (!committed) {

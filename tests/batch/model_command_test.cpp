@@ -1,13 +1,22 @@
 // dhbatch model: its records against docs/model.schema.json, the same output for any number of
 // jobs, --dialect, --output, walked folders, and the exit status when a file cannot be read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
+
+extern char** environ;
 
 namespace datehunt {
 namespace {
@@ -142,6 +151,61 @@ TEST_F(ModelCommandTest, EbcdicSourcesInAWalkedFolderAreModelled) {
   const test::CommandOutput o = Model({"--encoding", "ibm037", dir_ / "ebcdic"});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.out.find(R"("name":"E-NUL")"), std::string::npos) << o.out;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP while the records go to --output FILE: the run ends as cancelled
+// with FILE as it was and nothing left beside it, or, when the signal comes too late, finished.
+TEST_F(ModelCommandTest, ASignalCancelsTheRunAndKeepsThePreviousOutput) {
+  const fs::path corpus = dir_.path() / "corpus";
+  fs::create_directories(corpus);
+  std::string program =
+      "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. BIG.\n"
+      "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n       01  R.\n";
+  for (int i = 0; i < 3000; ++i) program += "           05  F" + std::to_string(i) + " PIC X.\n";
+  for (int f = 0; f < 100; ++f)
+    test::WriteFile(corpus / ("P" + std::to_string(f) + ".cbl"), program);
+  const fs::path out = dir_.path() / "out";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    test::WriteFile(out / "old.jsonl", "old\n");
+    const std::string err = dir_ / "model.err";
+    std::vector<std::string> argv = {
+        dhbatch_,       "model", "--jobs", "1", "--output", (out / "old.jsonl").string(),
+        corpus.string()};
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The run has begun once its file stands beside the output.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::distance(fs::directory_iterator(out), fs::directory_iterator()) < 2 &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << sig << ": ended by a signal";
+    const int code = WEXITSTATUS(status);
+    const std::string text = test::ReadFile(out / "old.jsonl");
+    if (code == 2) {
+      EXPECT_NE(test::ReadFile(err).find("Model cancelled; the previous output is kept."),
+                std::string::npos)
+          << test::ReadFile(err);
+      EXPECT_EQ(text, "old\n");
+    } else {
+      EXPECT_EQ(code, 0) << sig;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100 * 3002) << sig;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1) << sig;
+  }
 }
 
 TEST_F(ModelCommandTest, AFileThatCannotBeReadIsNamedAndTheOthersAreStillWritten) {

@@ -29,15 +29,22 @@ ModelledFile ModelOne(const std::string& path, const ModelOptions& options, Copy
 
 }  // namespace
 
-void ModelFiles(const std::vector<std::string>& files, const ModelOptions& options,
+bool ModelFiles(const std::vector<std::string>& files, const ModelOptions& options,
                 const CopybookOptions& copybooks, unsigned jobs,
                 const std::function<void(std::string& out, const ProgramModel&)>& records,
-                const std::function<void(size_t index, ModelledFile&& file)>& done) {
+                const std::function<void(size_t index, ModelledFile&& file)>& done,
+                const std::atomic<bool>* cancel) {
+  const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   const size_t workers = std::min<size_t>(std::max(jobs, 1u), std::max<size_t>(files.size(), 1));
   if (workers <= 1) {
     CopybookFinder finder(copybooks);
-    for (size_t i = 0; i < files.size(); ++i) done(i, ModelOne(files[i], options, finder, records));
-    return;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (cancelled()) return false;
+      ModelledFile file = ModelOne(files[i], options, finder, records);
+      if (cancelled()) return false;
+      done(i, std::move(file));
+    }
+    return true;
   }
   std::mutex mutex;
   std::condition_variable ready;                   // a file is finished
@@ -61,7 +68,9 @@ void ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
           index = claimed++;
           window.resize(std::max(window.size(), index - taken + 1));
         }
-        ModelledFile file = ModelOne(files[index], options, finder, records);
+        // Once cancelled, the files left are passed over, each as an empty result.
+        ModelledFile file =
+            cancelled() ? ModelledFile{} : ModelOne(files[index], options, finder, records);
         {
           std::lock_guard lock(mutex);
           window[index - taken] = std::move(file);
@@ -81,7 +90,7 @@ void ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
     }
     // The file taken makes room for one more claim.
     room.notify_one();
-    done(i, std::move(file));
+    if (!cancelled()) done(i, std::move(file));
   }
   {
     // Every file is claimed: the workers still waiting for room are to end.
@@ -89,6 +98,7 @@ void ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
   }
   room.notify_all();
   for (std::thread& t : threads) t.join();
+  return !cancelled();
 }
 
 }  // namespace datehunt
