@@ -65,7 +65,7 @@ void ProcedureReader::Token(StatementToken token) {
   }
   if (token.Is("DIVISION") && (previous_.Is("IDENTIFICATION") || previous_.Is("ID"))) {
     BeginProgram(previous_);
-  } else if (in_program_ && token.Is("PROGRAM-ID")) {
+  } else if (in_program_ && (token.Is("PROGRAM-ID") || token.Is("FUNCTION-ID"))) {
     want_name_ = true;
   } else if (want_name_ && (token.kind == Kind::kWord || token.kind == Kind::kLiteral)) {
     std::string name = token.text;

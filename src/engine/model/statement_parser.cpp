@@ -186,8 +186,6 @@ const WordSet& Keywords() {
       "WHEN",
       "WITH",
       "WRITE",
-      "YYYYDDD",
-      "YYYYMMDD",
       "DEPENDING",
       "UPON",
       "RUN",

@@ -35,7 +35,15 @@ bool IsVerb(std::string_view w) {
 }
 
 bool IsScopeEnd(std::string_view w) {
-  return w.size() > 4 && w.substr(0, 4) == "END-" && w != "END-EXEC" && w != "END-OF-PAGE";
+  static const std::initializer_list<std::string_view> kEnds = {
+      "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
+      "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
+      "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
+      "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
+  for (std::string_view e : kEnds) {
+    if (w == e) return true;
+  }
+  return false;
 }
 
 // The words that may follow what a verb's reader read: the start of a conditional phrase (its
@@ -306,6 +314,12 @@ class Verbs {
       const size_t left = s_.operands.size();
       s_.operands.insert(s_.operands.end(), subject.operands.begin(), subject.operands.end());
       const size_t right = s_.operands.size();
+      // WHEN > 5: a relation to the subject, as some compilers take it.
+      if (std::optional<std::string> op = p_.RelationalOperator()) {
+        if (!p_.Expression(Role::kCompared)) return false;
+        p_.Compare(left, right, *op, right, s_.operands.size());
+        continue;
+      }
       const bool negated = p_.Accept("NOT");
       if (!p_.Expression(Role::kCompared)) return false;
       if (p_.Accept("THRU") || p_.Accept("THROUGH")) {
@@ -370,9 +384,17 @@ class Verbs {
   }
 
   bool Accept() {
-    if (!p_.Operand(Role::kTarget)) return false;
+    if (!p_.Accept("OMITTED") && !p_.Operand(Role::kTarget)) return false;
     if (!p_.Accept("FROM")) {
-      while (!p_.AtEnd() && !p_.AtPhrase()) p_.Skip();  // screen and console phrases
+      // The phrases of a screen (AT 0101, WITH AUTO ...), up to ON EXCEPTION.
+      while (!p_.AtEnd()) {
+        const size_t at = p_.PeekWord("NOT") ? 1 : 0;
+        if (p_.PeekWord("EXCEPTION", at) ||
+            (p_.PeekWord("ON", at) && p_.PeekWord("EXCEPTION", at + 1))) {
+          break;
+        }
+        p_.Skip();
+      }
       return true;
     }
     const StatementToken* t = p_.Peek();
@@ -492,6 +514,8 @@ class Verbs {
   }
 
   bool Call() {
+    while (p_.Accept("STATIC") || p_.Accept("STDCALL")) {
+    }
     if (!p_.Operand(Role::kProgram)) return false;
     if (p_.Accept("USING")) {
       std::string mode = "REFERENCE";
@@ -539,18 +563,20 @@ class Verbs {
         }
         if (command.empty()) command = option;  // SEND MAP('X'): the command is SEND
         p_.Skip();
-        if (!p_.Operand(CicsRole(command, option), option)) {
-          // A value that is no single operand: its tokens are passed over.
-          size_t depth = 1;
-          while (!p_.AtEnd() && depth > 0) {
-            if (p_.Peek()->kind == Kind::kLeftParen) ++depth;
-            if (p_.Peek()->kind == Kind::kRightParen) --depth;
-            p_.Skip();
-          }
+        const size_t operands = s_.operands.size();
+        const bool one = p_.Operand(CicsRole(command, option), option);
+        if (one && p_.Peek() != nullptr && p_.Peek()->kind == Kind::kRightParen) {
+          p_.Skip();
           continue;
         }
-        if (p_.Peek() == nullptr || p_.Peek()->kind != Kind::kRightParen) return false;
-        p_.Skip();
+        // A value that is no single operand (DLI's WHERE (KEY = ITEM)): passed over.
+        s_.operands.resize(operands);
+        size_t depth = 1;
+        while (!p_.AtEnd() && depth > 0) {
+          if (p_.Peek()->kind == Kind::kLeftParen) ++depth;
+          if (p_.Peek()->kind == Kind::kRightParen) --depth;
+          p_.Skip();
+        }
       }
       s_.detail = command;
     } else {
@@ -629,7 +655,7 @@ void StatementReader::ReadUnit() {
   auto second = [&](std::string_view w) { return unit_.size() > 1 && unit_[1].Is(w); };
   auto done = [&] { unit_.clear(); };
   if (first.kind == Kind::kWord && !IsStatementBoundary(first)) {
-    if (first.Is("END") && second("PROGRAM")) {
+    if (first.Is("END") && (second("PROGRAM") || second("FUNCTION"))) {
       end_ = End::kEndProgram;
       return done();
     }

@@ -130,6 +130,16 @@ void StatementTokenizer::Line(std::string_view text, uint32_t file, uint64_t lin
       i = end;
       continue;
     }
+    if (c == '.' && exec_ && !out.empty() && i + 1 < n &&
+        WordChar(static_cast<unsigned char>(text[i + 1])) && out.back().kind == Kind::kWord) {
+      // SQL's qualified names (SCHEMA.TABLE) stay one word.
+      size_t end = i + 1;
+      while (end < n && (WordChar(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+        ++end;
+      out.back().text += UpperText(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
     if (c == '.') {
       push(Kind::kPeriod, ".");
       ++i;

@@ -262,7 +262,40 @@ TEST(StatementReaderTest, CallsAndEmbeddedCode) {
        {"EXEC CICS READ: argument 'CUST' [FILE] target WS-REC [INTO] target WS-KEY [RIDFLD] "
         "target LENGTH OF WS-REC [LENGTH] target WS-RESP [RESP]"}},
       {"EXEC CICS RETURN END-EXEC.", {}},
+      {"EXEC SQL DELETE FROM CARDDEMO.TRANSACTION_TYPE WHERE TR_TYPE = :WS-T END-EXEC.",
+       {"EXEC SQL DELETE: source WS-T"}},
+      {"EXEC DLI GU USING PCB(PAUT-PCB-NUM) SEGMENT (ROOT) INTO (WS-SEG) WHERE (KEY = WS-K) "
+       "END-EXEC.",
+       {"EXEC DLI GU: argument PAUT-PCB-NUM [PCB] argument ROOT [SEGMENT] target WS-SEG [INTO]"}},
+      {"CALL STATIC \"curs_set\" USING BY VALUE V RETURNING W.",
+       {"CALL: program \"curs_set\" argument V [VALUE] target W"}},
   });
+}
+
+// Names that begin like a scope terminator or stand where a keyword may, and the phrases of
+// other compilers, are read as what they are.
+TEST(StatementReaderTest, NamesAndDialects) {
+  Check({
+      {"IF END-OF-FILE = 'N' MOVE 'Y' TO END-OF-FILE END-IF.",
+       {"IF: compared END-OF-FILE compared 'N' | END-OF-FILE = 'N'",
+        "MOVE: source 'Y' target END-OF-FILE"}},
+      {"MOVE FUNCTION CURRENT-DATE(1:8) TO YYYYMMDD.",
+       {"MOVE: source FUNCTION CURRENT-DATE[](1:8) target YYYYMMDD"}},
+      {"EVALUATE WS-DOW WHEN = 0 CONTINUE WHEN > 5 CONTINUE END-EVALUATE.",
+       {"EVALUATE: compared WS-DOW", "WHEN: compared WS-DOW compared 0 | WS-DOW = 0",
+        "WHEN: compared WS-DOW compared 5 | WS-DOW > 5"}},
+      {"ACCEPT WS-KEY AT 0101 WITH NO-ECHO AUTO SIZE 0 ON EXCEPTION CONTINUE END-ACCEPT.",
+       {"ACCEPT: target WS-KEY"}},
+      {"ACCEPT OMITTED WITH AUTO TIMEOUT 1.", {}},
+  });
+  const std::vector<ProgramStatements> functions = ReadProceduresOfText(
+      "IDENTIFICATION DIVISION.\nFUNCTION-ID. DAYS-IN.\nPROCEDURE DIVISION USING Y RETURNING N.\n"
+      "    MOVE 365 TO N.\nEND FUNCTION DAYS-IN.\n",
+      "f.cob");
+  ASSERT_EQ(functions.size(), 1U);
+  EXPECT_EQ(functions[0].name, "DAYS-IN");
+  EXPECT_EQ(functions[0].not_understood, 0U);
+  EXPECT_EQ(functions[0].statements.size(), 2U);
 }
 
 TEST(StatementReaderTest, ProgramHeadersAndParameters) {
