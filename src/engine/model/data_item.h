@@ -40,11 +40,12 @@ enum class PictureClass {
 struct Picture {
   std::string text;  // as written, the repeat counts unexpanded: "S9(7)V99"; empty: none
   PictureClass kind = PictureClass::kNone;
-  uint32_t digits = 0;  // numeric and numeric-edited: the digit positions (9, Z, *, P, ...)
-  int32_t scale = 0;    // digits right of the decimal point; negative for P on the left
-  bool sign = false;    // S, or an editing sign (+ - CR DB)
-  uint32_t length = 0;  // character positions (S and V and P count none)
-  bool valid = true;    // false: the string is not a picture this reader understands
+  uint32_t digits = 0;   // numeric and numeric-edited: the digit positions (9, Z, *, P, ...)
+  int32_t scale = 0;     // digits right of the decimal point; negative for P on the right
+  bool sign = false;     // S, or an editing sign (+ - CR DB)
+  uint32_t length = 0;   // character positions (S and V and P count none)
+  uint32_t scaling = 0;  // of the digits, the P positions, which take no storage
+  bool valid = true;     // false: the string is not a picture this reader understands
 };
 
 // The USAGE of an item, inherited from the group above it when it gives none.

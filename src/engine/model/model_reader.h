@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/model/picture.h"
 #include "engine/model/program_model.h"
 #include "engine/shell/result.h"
 #include "engine/source/copybook.h"
@@ -15,17 +17,23 @@
 
 namespace datehunt {
 
-// How binary items are sized. kIbm: by their digits, 1-4 digits 2 bytes, 5-9 4, 10-18 8
-// (as IBM compilers and cobc -std=ibm). kDefault: as cobc's default binary-size (1-2-4-8),
-// 1-2 digits 1 byte, 3-4 2, 5-6 3 ... as cobc -std=default.
-enum class Dialect { kIbm, kDefault };
-
-// "ibm", "default"; nullopt for any other name.
-std::optional<Dialect> DialectNamed(std::string_view name);
+// What reads a program's procedure division (the statement reader): handed its lines in order.
+class ProcedureReader {
+ public:
+  virtual ~ProcedureReader() = default;
+  // PROGRAM's procedure division begins; its data items are all read.
+  virtual void Begin(ProgramModel& program) = 0;
+  // The next line of program text of the division (its header first), at PLACE.
+  virtual void Line(std::string_view text, const SourcePlace& place) = 0;
+  // The division has ended (END PROGRAM, the next program, the end of the file).
+  virtual void End() = 0;
+};
 
 struct ModelOptions {
   SourceOptions source;  // the format, encoding and record length of the files
   Dialect dialect = Dialect::kIbm;
+  // Makes the reader of the procedure divisions of one file; null: statements are not read.
+  std::function<std::unique_ptr<ProcedureReader>()> procedures;
 };
 
 // Hands each program of PATH, in order, to PROGRAM as soon as it is read (so that memory holds
