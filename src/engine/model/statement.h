@@ -35,6 +35,18 @@ struct Reference {
   std::string register_of;
   std::vector<Reference> arguments;  // of a function, each operand of each argument
 
+  // What a name stands for in the program's data division, once resolved.
+  enum class Resolved {
+    kNotAName,    // a literal, a figurative constant, a function; or not yet resolved
+    kItem,        // the data item ITEM
+    kIndex,       // an index of the OCCURS of item ITEM (INDEXED BY)
+    kRegister,    // a special register (RETURN-CODE, TALLY ...) or a CICS block field
+    kUnresolved,  // no item of that name and qualification
+    kAmbiguous,   // more than one item of that name and qualification
+  };
+  Resolved resolved = Resolved::kNotAName;
+  uint32_t item = 0;  // kItem, kIndex: the index of the item in the program's items
+
   // The bytes the reference modification names, counted from 1, when START and LENGTH are
   // whole numbers (FIRST 1-based, COUNT 0 when it runs to the end).
   std::optional<uint64_t> first_byte() const;

@@ -613,12 +613,12 @@ struct StatementReader::Open {
   std::vector<OpenScope> scopes;
 };
 
-StatementReader::StatementReader(ProgramStatements& program, const std::vector<std::string>& files)
+StatementReader::StatementReader(ProgramModel& program, const std::vector<SourcePlace>& files)
     : program_(program), files_(files), open_(std::make_unique<Open>()) {}
 
 SourcePlace StatementReader::Place(const StatementToken& token) const {
   SourcePlace place;
-  if (token.file < files_.size()) place.file = files_[token.file];
+  if (token.file < files_.size()) place = files_[token.file];
   place.line = token.line;
   return place;
 }
@@ -732,9 +732,9 @@ void StatementReader::ReadUnit() {
     ok = verbs.Read();
   }
   if (!ok) {
-    ++program_.not_understood;
-    if (program_.first_not_understood.size() < kMaxNotUnderstoodKept) {
-      program_.first_not_understood.push_back(
+    ++program_.statements_not_understood;
+    if (program_.not_understood.size() < kMaxNotUnderstoodKept) {
+      program_.not_understood.push_back(
           {Place(unit_.front()), UnitText(unit_), "statement not understood"});
     }
   } else if (!s.operands.empty()) {

@@ -3,9 +3,7 @@
 // is skipped up to the next verb or period, counted and kept by its first words.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/model/program_model.h"
@@ -14,20 +12,12 @@
 
 namespace datehunt {
 
-// What the reader gives for one program's procedure division.
-struct ProgramStatements {
-  std::string name;    // its PROGRAM-ID, upper case
-  SourcePlace header;  // its IDENTIFICATION DIVISION header
-  std::vector<Statement> statements;
-  uint64_t not_understood = 0;
-  std::vector<NotUnderstood> first_not_understood;  // the first kMaxNotUnderstoodKept of them
-};
-
 class StatementReader {
  public:
-  // The statements go to PROGRAM; a token's file is an index into FILES. Both outlive the
-  // reader.
-  StatementReader(ProgramStatements& program, const std::vector<std::string>& files);
+  // The statements go to PROGRAM, those not understood are counted there and the first of them
+  // kept among its entries not understood; a token's file is an index into FILES, whose places
+  // give the file and copybook. Both outlive the reader.
+  StatementReader(ProgramModel& program, const std::vector<SourcePlace>& files);
   ~StatementReader();
   StatementReader(const StatementReader&) = delete;
   StatementReader& operator=(const StatementReader&) = delete;
@@ -49,8 +39,8 @@ class StatementReader {
 
   SourcePlace Place(const StatementToken& token) const;
 
-  ProgramStatements& program_;
-  const std::vector<std::string>& files_;
+  ProgramModel& program_;
+  const std::vector<SourcePlace>& files_;
   std::vector<StatementToken> unit_;  // the tokens of the statement being gathered
   std::unique_ptr<Open> open_;        // the EVALUATE and SEARCH statements not yet ended
   End end_ = End::kNone;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/model_reader.h"
 #include "engine/model/procedure_reader.h"
 #include "engine/source/copybook.h"
 #include "support/test_support.h"
@@ -25,6 +26,22 @@ std::string Fixed(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The programs of PATH, read with their statements in FORMAT, copybooks in FOLDER.
+std::vector<ProgramModel> Model(const std::string& path, SourceFormat format,
+                                const std::string& folder) {
+  ModelOptions options;
+  options.source.format = format;
+  options.procedures = MakeStatementReader;
+  CopybookOptions copy;
+  copy.folders = {folder};
+  CopybookFinder finder(copy);
+  std::vector<ProgramModel> programs;
+  const Status read =
+      ModelFile(path, options, finder, [&](ProgramModel&& m) { programs.push_back(std::move(m)); });
+  EXPECT_TRUE(read.ok()) << path << ": " << read.error().message;
+  return programs;
+}
+
 TEST(StatementFilesTest, LinesAndFilesThroughCopyAndReplacing) {
   test::TempDir dir;
   test::WriteFile(dir / "DATEMOVE.cpy", Fixed({"    MOVE :SRC: TO WS-OUT", "    .", ""}));
@@ -33,17 +50,12 @@ TEST(StatementFilesTest, LinesAndFilesThroughCopyAndReplacing) {
                          "    ACCEPT WS-TODAY FROM DATE YYYYMMDD", "    COPY DATEMOVE",
                          "        REPLACING ==:SRC:== BY ==WS-TODAY(1:4)==.",
                          "    MOVE 'X' TO WS-FLAG.", "    GOBACK."}));
-  SourceOptions options;
-  options.format = SourceFormat::kFixed;
-  CopybookOptions copy;
-  copy.folders = {dir.path().string()};
-  CopybookFinder finder(copy);
-  auto programs = ReadProcedures(dir / "main.cbl", options, finder);
-  ASSERT_TRUE(programs.ok());
-  ASSERT_EQ(programs->size(), 1U);
-  const ProgramStatements& p = programs->front();
-  EXPECT_EQ(p.name, "MAIN");
-  EXPECT_EQ(p.not_understood, 0U);
+  const std::vector<ProgramModel> programs =
+      Model(dir / "main.cbl", SourceFormat::kFixed, dir.path().string());
+  ASSERT_EQ(programs.size(), 1U);
+  const ProgramModel& p = programs.front();
+  EXPECT_EQ(p.program_id, "MAIN");
+  EXPECT_EQ(p.statements_not_understood, 0U);
   ASSERT_EQ(p.statements.size(), 3U);
   EXPECT_EQ(p.statements[0].verb, "ACCEPT");
   EXPECT_EQ(p.statements[0].where.line, 4U);
@@ -57,7 +69,7 @@ TEST(StatementFilesTest, LinesAndFilesThroughCopyAndReplacing) {
   EXPECT_EQ(p.statements[1].operands[0].ref.byte_count(), 4U);
   EXPECT_EQ(p.statements[2].where.line, 7U);
   EXPECT_EQ(p.statements[2].where.file, dir / "main.cbl");
-  EXPECT_FALSE(ReadProcedures(dir / "missing.cbl", options, finder).ok());
+  EXPECT_EQ(p.statements[1].where.copybook, "DATEMOVE.cpy");
 }
 
 // Every program of the corpus and of samples/ is read; the statements not understood are
@@ -76,25 +88,20 @@ TEST(StatementFilesTest, ReadsTheCorpusAndTheSamples) {
     }
   }
   std::sort(files.begin(), files.end());
-  SourceOptions options;
-  options.format = SourceFormat::kAuto;
   size_t programs = 0;
   uint64_t statements = 0;
   uint64_t not_understood = 0;
   for (const fs::path& path : files) {
-    CopybookOptions copy;
-    copy.folders = {path.parent_path().string()};
-    CopybookFinder finder(copy);
-    auto read = ReadProcedures(path.string(), options, finder);
-    ASSERT_TRUE(read.ok()) << path;
-    for (const ProgramStatements& p : *read) {
+    for (const ProgramModel& p :
+         Model(path.string(), SourceFormat::kAuto, path.parent_path().string())) {
       ++programs;
       statements += p.statements.size();
-      not_understood += p.not_understood;
-      if (p.not_understood == 0) continue;
-      std::cout << path.filename().string() << " " << p.name << ": " << p.not_understood
-                << " statements not understood\n";
-      for (const NotUnderstood& n : p.first_not_understood) {
+      not_understood += p.statements_not_understood;
+      if (p.statements_not_understood == 0) continue;
+      std::cout << path.filename().string() << " " << p.program_id << ": "
+                << p.statements_not_understood << " statements not understood\n";
+      for (const NotUnderstood& n : p.not_understood) {
+        if (n.reason != "statement not understood") continue;
         std::cout << "    " << fs::path(n.where.file).filename().string() << ":" << n.where.line
                   << ": " << n.text << "\n";
       }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/model/model_reader.h"
 #include "engine/model/procedure_reader.h"
 #include "engine/model/statement_parser.h"
+#include "support/test_support.h"
 
 namespace datehunt {
 namespace {
@@ -57,18 +60,29 @@ std::string Text(const Statement& s) {
   return t;
 }
 
-std::vector<ProgramStatements> Read(const std::string& body) {
-  return ReadProceduresOfText(
-      "IDENTIFICATION DIVISION.\nPROGRAM-ID. T.\nDATA DIVISION.\nPROCEDURE DIVISION.\n" + body,
-      "t.cbl");
+// The model of the procedure division BODY, which begins on line 5.
+ProgramModel Read(const std::string& body) {
+  ProgramModel model;
+  ProcedureStatements reader;
+  reader.Begin(model);
+  const std::string all = "\n\n\nPROCEDURE DIVISION.\n" + body;
+  std::string_view text = all;
+  uint64_t line = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    reader.Line(text.substr(0, end), {"t.cbl", ++line, ""});
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  reader.End();
+  return model;
 }
 
 std::vector<std::string> Texts(const std::string& body, uint64_t* not_understood = nullptr) {
   std::vector<std::string> out;
-  const std::vector<ProgramStatements> programs = Read(body);
-  if (programs.size() != 1) return {"programs: " + std::to_string(programs.size())};
-  for (const Statement& s : programs[0].statements) out.push_back(Text(s));
-  if (not_understood != nullptr) *not_understood = programs[0].not_understood;
+  const ProgramModel model = Read(body);
+  for (const Statement& s : model.statements) out.push_back(Text(s));
+  if (not_understood != nullptr) *not_understood = model.statements_not_understood;
   return out;
 }
 
@@ -288,39 +302,6 @@ TEST(StatementReaderTest, NamesAndDialects) {
        {"ACCEPT: target WS-KEY"}},
       {"ACCEPT OMITTED WITH AUTO TIMEOUT 1.", {}},
   });
-  const std::vector<ProgramStatements> functions = ReadProceduresOfText(
-      "IDENTIFICATION DIVISION.\nFUNCTION-ID. DAYS-IN.\nPROCEDURE DIVISION USING Y RETURNING N.\n"
-      "    MOVE 365 TO N.\nEND FUNCTION DAYS-IN.\n",
-      "f.cob");
-  ASSERT_EQ(functions.size(), 1U);
-  EXPECT_EQ(functions[0].name, "DAYS-IN");
-  EXPECT_EQ(functions[0].not_understood, 0U);
-  EXPECT_EQ(functions[0].statements.size(), 2U);
-}
-
-TEST(StatementReaderTest, ProgramHeadersAndParameters) {
-  const std::vector<ProgramStatements> programs = ReadProceduresOfText(
-      "IDENTIFICATION DIVISION.\nPROGRAM-ID. 'ONE'.\nDATA DIVISION.\nLINKAGE SECTION.\n"
-      "01 LK-DATE PIC 9(8).\nPROCEDURE DIVISION USING LK-DATE BY VALUE LK-N RETURNING LK-RC.\n"
-      "MAIN-PARA.\n    MOVE 1 TO X.\n200-NEXT SECTION.\n    GOBACK.\nEND PROGRAM ONE.\n"
-      "ID DIVISION.\nPROGRAM-ID. TWO.\nPROCEDURE DIVISION.\n    MOVE A TO B.\n",
-      "p.cbl");
-  ASSERT_EQ(programs.size(), 2U);
-  EXPECT_EQ(programs[0].name, "ONE");
-  EXPECT_EQ(programs[0].header.line, 1U);
-  ASSERT_EQ(programs[0].statements.size(), 2U);
-  EXPECT_EQ(Text(programs[0].statements[0]),
-            "PROCEDURE DIVISION: parameter LK-DATE [REFERENCE] parameter LK-N [VALUE] target "
-            "LK-RC");
-  EXPECT_EQ(programs[0].statements[0].where.line, 6U);
-  EXPECT_EQ(programs[0].statements[1].where.line, 8U);
-  EXPECT_EQ(programs[0].statements[1].where.file, "p.cbl");
-  EXPECT_EQ(programs[0].not_understood, 0U);
-  EXPECT_EQ(programs[1].name, "TWO");
-  ASSERT_EQ(programs[1].statements.size(), 1U);
-  EXPECT_EQ(programs[1].statements[0].where.line, 15U);
-  // A copybook (no IDENTIFICATION DIVISION) holds no program.
-  EXPECT_TRUE(ReadProceduresOfText("PROCEDURE DIVISION.\n MOVE A TO B.\n", "c.cpy").empty());
 }
 
 // Statements not understood are skipped to the next verb or period, counted, and kept by their
@@ -348,23 +329,21 @@ TEST(StatementReaderTest, NotUnderstood) {
        {"MOVE: source C target D"}},
   };
   for (const Bad& c : cases) {
-    const std::vector<ProgramStatements> programs = Read(c.body);
-    ASSERT_EQ(programs.size(), 1U) << c.body;
-    EXPECT_EQ(programs[0].not_understood, c.count) << c.body;
-    ASSERT_FALSE(programs[0].first_not_understood.empty()) << c.body;
-    EXPECT_EQ(programs[0].first_not_understood[0].text, c.first) << c.body;
-    EXPECT_EQ(programs[0].first_not_understood[0].where.line, 5U) << c.body;
+    const ProgramModel model = Read(c.body);
+    EXPECT_EQ(model.statements_not_understood, c.count) << c.body;
+    ASSERT_FALSE(model.not_understood.empty()) << c.body;
+    EXPECT_EQ(model.not_understood[0].text, c.first) << c.body;
+    EXPECT_EQ(model.not_understood[0].where.line, 5U) << c.body;
     std::vector<std::string> texts;
-    for (const Statement& s : programs[0].statements) texts.push_back(Text(s));
+    for (const Statement& s : model.statements) texts.push_back(Text(s));
     EXPECT_EQ(texts, c.statements) << c.body;
   }
   // Many are counted; the first few are kept.
   std::string many;
   for (int i = 0; i < 100; ++i) many += "FROB " + std::to_string(i) + ".\n";
-  const std::vector<ProgramStatements> programs = Read(many);
-  ASSERT_EQ(programs.size(), 1U);
-  EXPECT_EQ(programs[0].not_understood, 100U);
-  EXPECT_EQ(programs[0].first_not_understood.size(), kMaxNotUnderstoodKept);
+  const ProgramModel model = Read(many);
+  EXPECT_EQ(model.statements_not_understood, 100U);
+  EXPECT_EQ(model.not_understood.size(), kMaxNotUnderstoodKept);
 }
 
 // Large and broken inputs are read whole: a statement of 10,000 operands, a period missing
@@ -375,41 +354,43 @@ TEST(StatementReaderTest, LargeInputs) {
   wide += ".\nIF A = B";
   for (int i = 0; i < 10000; ++i) wide += " OR C" + std::to_string(i);
   wide += " CONTINUE.\n";
-  std::vector<ProgramStatements> p = Read(wide);
-  ASSERT_EQ(p.size(), 1U);
-  ASSERT_EQ(p[0].statements.size(), 2U);
-  EXPECT_EQ(p[0].statements[0].operands.size(), 10001U);
-  EXPECT_EQ(p[0].statements[1].comparisons.size(), 10001U);
+  ProgramModel p = Read(wide);
+  ASSERT_EQ(p.statements.size(), 2U);
+  EXPECT_EQ(p.statements[0].operands.size(), 10001U);
+  EXPECT_EQ(p.statements[1].comparisons.size(), 10001U);
 
   std::string no_period;
   for (int i = 0; i < 50000; ++i) no_period += "    MOVE A TO B\n";
   p = Read(no_period);
-  ASSERT_EQ(p.size(), 1U);
-  EXPECT_EQ(p[0].statements.size(), 50000U);
-  EXPECT_EQ(p[0].statements.back().where.line, 50004U);
+  EXPECT_EQ(p.statements.size(), 50000U);
+  EXPECT_EQ(p.statements.back().where.line, 50004U);
 
   std::string open_paren = "MOVE A(";
   for (int i = 0; i < 50000; ++i) open_paren += "1 (\n";
   p = Read(open_paren + ". MOVE A TO B.");
-  ASSERT_EQ(p.size(), 1U);
-  EXPECT_EQ(p[0].not_understood, 1U);
-  EXPECT_EQ(p[0].statements.size(), 1U);
+  EXPECT_EQ(p.statements_not_understood, 1U);
+  EXPECT_EQ(p.statements.size(), 1U);
 
   std::string deep = "MOVE ";
   for (int i = 0; i < 1000; ++i) deep += "FUNCTION F(";
   deep += std::string(1000, ')') + " TO B.";
   p = Read(deep);
-  ASSERT_EQ(p.size(), 1U);
-  EXPECT_EQ(p[0].not_understood, 1U);
+  EXPECT_EQ(p.statements_not_understood, 1U);
+
+  std::string binary;
+  for (int i = 0; i < 100000; ++i) binary += static_cast<char>((i * 131) % 256);
+  p = Read(binary + "\nMOVE A TO B.");
+  ASSERT_FALSE(p.statements.empty());
+  EXPECT_EQ(p.statements.back().verb, "MOVE");
 
   std::string million;
   million.reserve(20'000'000);
-  for (int i = 0; i < 1'000'000; ++i)
+  for (int i = 0; i < 1'000'000; ++i) {
     million += i % 2 == 0 ? "ADD 1 TO N\n" : "P" + std::to_string(i) + ".\n";
+  }
   p = Read(million);
-  ASSERT_EQ(p.size(), 1U);
-  EXPECT_EQ(p[0].statements.size(), 500000U);
-  EXPECT_EQ(p[0].not_understood, 0U);
+  EXPECT_EQ(p.statements.size(), 500000U);
+  EXPECT_EQ(p.statements_not_understood, 0U);
 }
 
 TEST(StatementReaderTest, KeywordsAreNoOperands) {

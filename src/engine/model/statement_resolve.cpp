@@ -1,0 +1,126 @@
+// Operands to data items.
+#include "engine/model/statement_resolve.h"
+
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace datehunt {
+
+namespace {
+
+// The special registers and the fields of CICS's EXEC interface block, which no data division
+// declares.
+bool IsRegister(std::string_view name) {
+  static const std::initializer_list<std::string_view> kRegisters = {
+      "RETURN-CODE",  "TALLY",          "SORT-RETURN",
+      "SORT-CONTROL", "SORT-CORE-SIZE", "SORT-FILE-SIZE",
+      "SORT-MESSAGE", "SORT-MODE-SIZE", "WHEN-COMPILED",
+      "DEBUG-ITEM",   "LINAGE-COUNTER", "XML-CODE",
+      "XML-EVENT",    "XML-TEXT",       "XML-NTEXT",
+      "JSON-CODE",    "JSON-STATUS",    "NUMBER-OF-CALL-PARAMETERS",
+      "DFHRESP",      "DFHVALUE",       "DFHCOMMAREA",
+      "DFHEIBLK",     "EIBLK",          "SQLCODE",
+      "SQLSTATE",     "SQLCA",          "SQLERRM",
+      "SQLERRD",      "SQLWARN",        "SQLERRMC",
+      "SQLERRML"};
+  if (name.size() > 3 && name.substr(0, 3) == "EIB") return true;  // EIBAID, EIBCALEN ...
+  for (std::string_view r : kRegisters) {
+    if (name == r) return true;
+  }
+  return false;
+}
+
+// Whether QUALIFIERS (as written, nearest first) stand in that order among GROUPS (the
+// item's groups, nearest first).
+bool Qualifies(const std::vector<std::string>& qualifiers, const std::vector<std::string>& groups) {
+  size_t g = 0;
+  for (const std::string& q : qualifiers) {
+    while (g < groups.size() && groups[g] != q) ++g;
+    if (g == groups.size()) return false;
+    ++g;
+  }
+  return true;
+}
+
+class Resolver {
+ public:
+  explicit Resolver(const ProgramModel& program) : items_(program.items) {
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      const DataItem& item = items_[i];
+      if (item.name != "FILLER") by_name_[item.name].push_back(i);
+      for (const std::string& index : item.occurs.indexed_by) indexes_[index].push_back(i);
+    }
+  }
+
+  void Resolve(Reference& ref) const {
+    for (Reference& argument : ref.arguments) Resolve(argument);
+    if (ref.kind != Reference::Kind::kName) return;
+    const auto found = by_name_.find(ref.name);
+    if (found != by_name_.end()) {
+      uint32_t match = 0;
+      size_t matches = 0;
+      for (uint32_t i : found->second) {
+        if (!Qualifies(ref.qualifiers, items_[i].qualifiers)) continue;
+        if (matches == 0) match = i;
+        ++matches;
+      }
+      if (matches == 1) {
+        ref.resolved = Reference::Resolved::kItem;
+        ref.item = match;
+        return;
+      }
+      if (matches > 1) {
+        ref.resolved = Reference::Resolved::kAmbiguous;
+        return;
+      }
+    }
+    const auto index = indexes_.find(ref.name);
+    if (index != indexes_.end() && ref.qualifiers.empty()) {
+      ref.resolved = Reference::Resolved::kIndex;
+      ref.item = index->second.front();
+      return;
+    }
+    ref.resolved =
+        IsRegister(ref.name) ? Reference::Resolved::kRegister : Reference::Resolved::kUnresolved;
+  }
+
+ private:
+  const std::vector<DataItem>& items_;
+  std::unordered_map<std::string, std::vector<uint32_t>> by_name_;
+  std::unordered_map<std::string, std::vector<uint32_t>> indexes_;
+};
+
+}  // namespace
+
+void ResolveOperands(ProgramModel& program) {
+  const Resolver resolver(program);
+  for (Statement& s : program.statements) {
+    for (Operand& o : s.operands) {
+      // A file is no data item; CALL's literal names a program.
+      if (o.role == OperandRole::kFile) continue;
+      resolver.Resolve(o.ref);
+    }
+  }
+}
+
+std::string_view NameOf(Reference::Resolved resolved) {
+  switch (resolved) {
+    case Reference::Resolved::kNotAName:
+      return "";
+    case Reference::Resolved::kItem:
+      return "item";
+    case Reference::Resolved::kIndex:
+      return "index";
+    case Reference::Resolved::kRegister:
+      return "register";
+    case Reference::Resolved::kUnresolved:
+      return "unresolved";
+    case Reference::Resolved::kAmbiguous:
+      return "ambiguous";
+  }
+  return "";
+}
+
+}  // namespace datehunt
