@@ -266,10 +266,15 @@ uint64_t ElementarySize(const Picture& picture, Usage usage, uint32_t fixed_byte
   if (fixed_bytes != 0) return fixed_bytes;
   const bool has_picture = !picture.text.empty();
   const uint32_t stored = picture.digits - picture.scaling;
+  // COMP-5 and COMP-X of an alphanumeric picture (PIC X(4) COMP-X) are binary of that many
+  // bytes, as Micro Focus and cobc take them.
+  const bool bytes = picture.kind == PictureClass::kAlphanumeric;
   switch (usage) {
     case Usage::kBinary:
+      if (bytes) return picture.length;
       return has_picture ? BinaryBytes(stored, dialect == Dialect::kIbm) : 4;
     case Usage::kComp5:
+      if (bytes) return picture.length;
       return has_picture ? BinaryBytes(stored, false) : 4;
     case Usage::kPacked:
       return has_picture ? stored / 2 + 1 : 0;
