@@ -9,6 +9,7 @@
 #include "batch/standard_output.h"
 #include "engine/model/model_json.h"
 #include "engine/model/model_reader.h"
+#include "engine/model/procedure_reader.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/open_failure.h"
 #include "engine/source/scan_names.h"
@@ -44,6 +45,7 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
   // Debugging lines are comments unless asked, as cobc reads them without -fdebugging-line.
   options.request.source.debug_lines_comment = true;
   ModelOptions model;
+  model.procedures = MakeStatementReader;
   bool only_paths = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -123,6 +125,16 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
     Status modelled = ModelFile(
         path, model, finder,
         [&](ProgramModel&& program) {
+          if (program.statements_not_understood != 0) {
+            std::fprintf(stderr, "dhbatch: %s: %s: %llu statements not understood\n", path.c_str(),
+                         program.program_id.c_str(),
+                         static_cast<unsigned long long>(program.statements_not_understood));
+            for (const NotUnderstood& n : program.not_understood) {
+              if (n.reason != kStatementNotUnderstood) continue;
+              std::fprintf(stderr, "  %s:%llu: %s\n", n.where.file.c_str(),
+                           static_cast<unsigned long long>(n.where.line), n.text.c_str());
+            }
+          }
           AppendProgramRecords(out, program);
           write(out);
           out.clear();

@@ -735,7 +735,7 @@ void StatementReader::ReadUnit() {
     ++program_.statements_not_understood;
     if (program_.not_understood.size() < kMaxNotUnderstoodKept) {
       program_.not_understood.push_back(
-          {Place(unit_.front()), UnitText(unit_), "statement not understood"});
+          {Place(unit_.front()), UnitText(unit_), std::string(kStatementNotUnderstood)});
     }
   } else if (!s.operands.empty()) {
     program_.statements.push_back(std::move(s));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/program_model.h"
@@ -11,6 +12,9 @@
 #include "engine/model/statement_tokens.h"
 
 namespace datehunt {
+
+// The reason given for a statement not understood among a program's entries not understood.
+inline constexpr std::string_view kStatementNotUnderstood = "statement not understood";
 
 class StatementReader {
  public:

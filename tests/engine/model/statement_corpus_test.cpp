@@ -101,7 +101,7 @@ TEST(StatementFilesTest, ReadsTheCorpusAndTheSamples) {
       std::cout << path.filename().string() << " " << p.program_id << ": "
                 << p.statements_not_understood << " statements not understood\n";
       for (const NotUnderstood& n : p.not_understood) {
-        if (n.reason != "statement not understood") continue;
+        if (n.reason != kStatementNotUnderstood) continue;
         std::cout << "    " << fs::path(n.where.file).filename().string() << ":" << n.where.line
                   << ": " << n.text << "\n";
       }
