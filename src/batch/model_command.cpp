@@ -9,6 +9,7 @@
 #include "batch/standard_output.h"
 #include "engine/model/model_json.h"
 #include "engine/model/model_reader.h"
+#include "engine/model/model_run.h"
 #include "engine/model/procedure_reader.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/open_failure.h"
@@ -29,9 +30,10 @@ std::string Usage() {
          "the file and line it is defined at. COPY statements are followed as for\n"
          "`dhbatch expand`; a file without an IDENTIFICATION DIVISION is a copybook and gives\n"
          "no records of its own. Directories are walked as for `dhbatch scan`. The source\n"
-         "format defaults to auto here. A file that cannot be read is named on stderr, the\n"
-         "others are still modelled, and the exit status is 2. docs/model.md describes the\n"
-         "records.\n\n"
+         "format defaults to auto here, and debugging lines to comment (as cobc reads them).\n"
+         "Each program's \"program\" record comes first, with the entries not understood. A\n"
+         "file that cannot be read is named on stderr, the others are still modelled, and the\n"
+         "exit status is 2. docs/model.md describes the records.\n\n"
          "Options:\n" +
          OptionsHelp(kModel) + "\n  --help                     show this help\n";
 }
@@ -119,34 +121,17 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
       write_failed = true;
     }
   };
-  CopybookFinder finder(options.request.copybooks);
-  std::string out;
-  for (const std::string& path : files) {
-    Status modelled = ModelFile(
-        path, model, finder,
-        [&](ProgramModel&& program) {
-          if (program.statements_not_understood != 0) {
-            std::fprintf(stderr, "dhbatch: %s: %s: %llu statements not understood\n", path.c_str(),
-                         program.program_id.c_str(),
-                         static_cast<unsigned long long>(program.statements_not_understood));
-            for (const NotUnderstood& n : program.not_understood) {
-              if (n.reason != kStatementNotUnderstood) continue;
-              std::fprintf(stderr, "  %s:%llu: %s\n", n.where.file.c_str(),
-                           static_cast<unsigned long long>(n.where.line), n.text.c_str());
-            }
-          }
-          AppendProgramRecords(out, program);
-          write(out);
-          out.clear();
-        },
-        [](const CopyWarning& w) {
-          std::fprintf(stderr, "dhbatch: warning: %s\n", w.Text().c_str());
-        });
-    if (!modelled) {
-      std::fprintf(stderr, "dhbatch: %s\n", modelled.error().message.c_str());
-      failed = true;
-    }
-  }
+  ModelFiles(files, model, options.request.copybooks, options.request.jobs, AppendProgramRecords,
+             [&](size_t, ModelledFile&& modelled) {
+               for (const std::string& w : modelled.warnings) {
+                 std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
+               }
+               if (!modelled.error.empty()) {
+                 std::fprintf(stderr, "dhbatch: %s\n", modelled.error.c_str());
+                 failed = true;
+               }
+               write(modelled.records);
+             });
   if (file) {
     Status committed = file->Commit();
     if (!committed) {

@@ -33,6 +33,31 @@ void Place(std::string& out, const SourcePlace& place) {
 
 }  // namespace
 
+void AppendProgramRecord(std::string& out, const ProgramModel& program) {
+  out += "{\"record\":\"program\",\"program\":";
+  Str(out, program.program_id);
+  out += ",\"file\":";
+  Str(out, program.file);
+  out += ",\"line\":" + std::to_string(program.line) +
+         ",\"items\":" + std::to_string(program.items.size()) +
+         ",\"statements\":" + std::to_string(program.statements.size()) +
+         ",\"items_not_understood\":" + std::to_string(program.items_not_understood) +
+         ",\"statements_not_understood\":" + std::to_string(program.statements_not_understood) +
+         ",\"not_understood\":[";
+  for (size_t i = 0; i < program.not_understood.size(); ++i) {
+    const NotUnderstood& n = program.not_understood[i];
+    if (i != 0) out += ',';
+    out += "{\"where\":";
+    Place(out, n.where);
+    out += ",\"text\":";
+    Str(out, n.text);
+    out += ",\"reason\":";
+    Str(out, n.reason);
+    out += '}';
+  }
+  out += "]}\n";
+}
+
 void AppendItemRecord(std::string& out, const ProgramModel& program, const DataItem& item) {
   out += "{\"record\":\"item\",\"program\":";
   Str(out, program.program_id);
@@ -220,6 +245,7 @@ void AppendStatementRecord(std::string& out, const ProgramModel& program,
 }
 
 void AppendProgramRecords(std::string& out, const ProgramModel& program) {
+  AppendProgramRecord(out, program);
   for (const DataItem& item : program.items) AppendItemRecord(out, program, item);
   for (const Statement& statement : program.statements) {
     AppendStatementRecord(out, program, statement);

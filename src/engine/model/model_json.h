@@ -1,5 +1,6 @@
-// The model as JSON Lines: one "item" record for each data item of a program and one
-// "statement" record for each statement that moves or compares data (docs/model.md,
+// The model as JSON Lines: for each program a "program" record (its name, counts and what was
+// not understood), then one "item" record for each data item and one "statement" record for
+// each statement that moves or compares data (docs/model.md,
 // docs/model.schema.json).
 #pragma once
 
@@ -8,6 +9,9 @@
 #include "engine/model/program_model.h"
 
 namespace datehunt {
+
+// The "program" record of PROGRAM, with its line end, onto OUT.
+void AppendProgramRecord(std::string& out, const ProgramModel& program);
 
 // The "item" record of ITEM of PROGRAM, with its line end, onto OUT.
 void AppendItemRecord(std::string& out, const ProgramModel& program, const DataItem& item);
@@ -18,7 +22,8 @@ void AppendItemRecord(std::string& out, const ProgramModel& program, const DataI
 void AppendStatementRecord(std::string& out, const ProgramModel& program,
                            const Statement& statement);
 
-// Every record of PROGRAM onto OUT: its items in order, then its statements in order.
+// Every record of PROGRAM onto OUT: its program record, then its items in order, then its
+// statements in order.
 void AppendProgramRecords(std::string& out, const ProgramModel& program);
 
 }  // namespace datehunt
