@@ -27,13 +27,15 @@ std::string Usage() {
          "record for each entry of its data division (FD and SD records, WORKING-STORAGE,\n"
          "LOCAL-STORAGE and LINKAGE) with its level, name, qualifiers, PICTURE, USAGE, offset\n"
          "and size in its record, REDEFINES, RENAMES, OCCURS, VALUE and level-88 values, and\n"
-         "the file and line it is defined at. COPY statements are followed as for\n"
-         "`dhbatch expand`; a file without an IDENTIFICATION DIVISION is a copybook and gives\n"
-         "no records of its own. Directories are walked as for `dhbatch scan`. The source\n"
-         "format defaults to auto here, and debugging lines to comment (as cobc reads them).\n"
-         "Each program's \"program\" record comes first, with the entries not understood. A\n"
-         "file that cannot be read is named on stderr, the others are still modelled, and the\n"
-         "exit status is 2. docs/model.md describes the records.\n\n"
+         "the file and line it is defined at; then one \"statement\" record for each statement\n"
+         "that moves or compares data, its operands with their roles and the items they name.\n"
+         "COPY statements are followed as for `dhbatch expand`; a file without an\n"
+         "IDENTIFICATION DIVISION is a copybook and gives no records of its own. Directories\n"
+         "are walked as for `dhbatch scan`. The source format defaults to auto here, and\n"
+         "debugging lines to comment (as cobc reads them). Each program's \"program\" record\n"
+         "comes first, with the entries and statements not understood. A file that cannot be\n"
+         "read is named on stderr, the others are still modelled, and the exit status is 2.\n"
+         "docs/model.md describes the records.\n\n"
          "Options:\n" +
          OptionsHelp(kModel) + "\n  --help                     show this help\n";
 }
