@@ -4,7 +4,11 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "engine/model/statement_parser.h"
+#include "engine/model/statement_tokens.h"
 
 namespace datehunt {
 
@@ -44,6 +48,103 @@ bool Qualifies(const std::vector<std::string>& qualifiers, const std::vector<std
   return true;
 }
 
+// The intrinsic functions, which a program whose REPOSITORY names FUNCTION ALL INTRINSIC calls
+// without the word FUNCTION.
+bool IsIntrinsic(std::string_view name) {
+  static const std::initializer_list<std::string_view> kFunctions = {"ABS",
+                                                                     "ACOS",
+                                                                     "ANNUITY",
+                                                                     "ASIN",
+                                                                     "ATAN",
+                                                                     "BYTE-LENGTH",
+                                                                     "CHAR",
+                                                                     "COMBINED-DATETIME",
+                                                                     "CONCATENATE",
+                                                                     "COS",
+                                                                     "CURRENT-DATE",
+                                                                     "DATE-OF-INTEGER",
+                                                                     "DATE-TO-YYYYMMDD",
+                                                                     "DAY-OF-INTEGER",
+                                                                     "DAY-TO-YYYYDDD",
+                                                                     "E",
+                                                                     "EXCEPTION-STATUS",
+                                                                     "EXP",
+                                                                     "EXP10",
+                                                                     "FACTORIAL",
+                                                                     "FORMATTED-CURRENT-DATE",
+                                                                     "FORMATTED-DATE",
+                                                                     "FORMATTED-DATETIME",
+                                                                     "FORMATTED-TIME",
+                                                                     "FRACTION-PART",
+                                                                     "INTEGER",
+                                                                     "INTEGER-OF-DATE",
+                                                                     "INTEGER-OF-DAY",
+                                                                     "INTEGER-OF-FORMATTED-DATE",
+                                                                     "INTEGER-PART",
+                                                                     "LENGTH",
+                                                                     "LOCALE-DATE",
+                                                                     "LOCALE-TIME",
+                                                                     "LOG",
+                                                                     "LOG10",
+                                                                     "LOWER-CASE",
+                                                                     "MAX",
+                                                                     "MEAN",
+                                                                     "MEDIAN",
+                                                                     "MIDRANGE",
+                                                                     "MIN",
+                                                                     "MOD",
+                                                                     "NUMVAL",
+                                                                     "NUMVAL-C",
+                                                                     "NUMVAL-F",
+                                                                     "ORD",
+                                                                     "ORD-MAX",
+                                                                     "ORD-MIN",
+                                                                     "PI",
+                                                                     "PRESENT-VALUE",
+                                                                     "RANDOM",
+                                                                     "RANGE",
+                                                                     "REM",
+                                                                     "REVERSE",
+                                                                     "SECONDS-FROM-FORMATTED-TIME",
+                                                                     "SECONDS-PAST-MIDNIGHT",
+                                                                     "SIGN",
+                                                                     "SIN",
+                                                                     "SQRT",
+                                                                     "STANDARD-DEVIATION",
+                                                                     "SUBSTITUTE",
+                                                                     "SUM",
+                                                                     "TAN",
+                                                                     "TEST-DATE-YYYYMMDD",
+                                                                     "TEST-DAY-YYYYDDD",
+                                                                     "TEST-FORMATTED-DATETIME",
+                                                                     "TEST-NUMVAL",
+                                                                     "TRIM",
+                                                                     "UPPER-CASE",
+                                                                     "VARIANCE",
+                                                                     "WHEN-COMPILED",
+                                                                     "YEAR-TO-YYYY"};
+  for (std::string_view f : kFunctions) {
+    if (name == f) return true;
+  }
+  return false;
+}
+
+// REF, a name of no item that is an intrinsic function's, made the call it is: its subscripts
+// are the function's arguments.
+void MakeFunction(Reference& ref) {
+  ref.kind = Reference::Kind::kFunction;
+  std::vector<StatementToken> tokens;
+  StatementTokenizer tokenizer;
+  for (const std::string& argument : ref.subscripts) tokenizer.Line(argument, 0, 0, tokens);
+  ref.subscripts.clear();
+  Statement arguments;
+  StatementParser parser(tokens, arguments);
+  while (!parser.AtEnd()) {
+    if (!parser.Expression(OperandRole::kArgument)) parser.Skip();
+  }
+  for (Operand& o : arguments.operands) ref.arguments.push_back(std::move(o.ref));
+}
+
 class Resolver {
  public:
   explicit Resolver(const ProgramModel& program) : items_(program.items) {
@@ -54,8 +155,9 @@ class Resolver {
     }
   }
 
-  void Resolve(Reference& ref) const {
-    for (Reference& argument : ref.arguments) Resolve(argument);
+  // READABLE: the operand is only read, so that it may be a function's call.
+  void Resolve(Reference& ref, bool readable) const {
+    for (Reference& argument : ref.arguments) Resolve(argument, true);
     if (ref.kind != Reference::Kind::kName) return;
     const auto found = by_name_.find(ref.name);
     if (found != by_name_.end()) {
@@ -75,6 +177,13 @@ class Resolver {
         ref.resolved = Reference::Resolved::kAmbiguous;
         return;
       }
+    }
+    // Only a call written as one: with arguments, or CURRENT-DATE; never a target.
+    if (found == by_name_.end() && ref.qualifiers.empty() && readable &&
+        (!ref.subscripts.empty() || ref.name == "CURRENT-DATE") && IsIntrinsic(ref.name)) {
+      MakeFunction(ref);
+      for (Reference& argument : ref.arguments) Resolve(argument, true);
+      return;
     }
     const auto index = indexes_.find(ref.name);
     if (index != indexes_.end() && ref.qualifiers.empty()) {
@@ -100,7 +209,8 @@ void ResolveOperands(ProgramModel& program) {
     for (Operand& o : s.operands) {
       // A file is no data item; CALL's literal names a program.
       if (o.role == OperandRole::kFile) continue;
-      resolver.Resolve(o.ref);
+      resolver.Resolve(o.ref,
+                       o.role != OperandRole::kTarget && o.role != OperandRole::kSourceTarget);
     }
   }
 }

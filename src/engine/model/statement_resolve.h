@@ -1,6 +1,7 @@
 // The operands of a program's statements resolved to its data items: by name and qualification
 // (A OF B IN C: the groups above the item, nearest first, in the order written, others between
-// them allowed), index names to the item they index, special registers as such.
+// them allowed), index names to the item they index, special registers as such, and the name of
+// an intrinsic function that names no item to a call of it (FUNCTION ALL INTRINSIC).
 #pragma once
 
 #include <string_view>

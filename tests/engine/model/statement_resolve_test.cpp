@@ -58,6 +58,11 @@ TEST(StatementResolveTest, OperandsNameTheirItems) {
       {"MOVE RETURN-CODE TO X.", Reference::Resolved::kRegister, ""},
       {"MOVE NO-SUCH-ITEM TO X.", Reference::Resolved::kUnresolved, ""},
       {"MOVE 'LIT' TO X.", Reference::Resolved::kNotAName, ""},
+      // Without FUNCTION (REPOSITORY. FUNCTION ALL INTRINSIC), a function's name is its call.
+      {"MOVE INTEGER-OF-DATE(WS-DATE) TO X.", Reference::Resolved::kNotAName, ""},
+      // A function's name written without arguments stays a name (and as a target, E in
+      // StatementReaderTest.MovesAndReferences).
+      {"MOVE SUM TO X.", Reference::Resolved::kUnresolved, ""},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -77,6 +82,11 @@ TEST(StatementResolveTest, OperandsNameTheirItems) {
     ASSERT_FALSE(p.statements[0].operands.empty()) << c.statement;
     const Reference& ref = p.statements[0].operands[0].ref;
     EXPECT_EQ(ref.resolved, c.resolved) << c.statement;
+    if (ref.name == "INTEGER-OF-DATE") {
+      EXPECT_EQ(ref.kind, Reference::Kind::kFunction);
+      ASSERT_EQ(ref.arguments.size(), 1U);
+      EXPECT_EQ(ref.arguments[0].resolved, Reference::Resolved::kItem);
+    }
     if (ref.resolved == Reference::Resolved::kItem || ref.resolved == Reference::Resolved::kIndex) {
       ASSERT_LT(ref.item, p.items.size());
       EXPECT_EQ(ItemPath(p.items[ref.item]), c.item) << c.statement;
