@@ -16,20 +16,6 @@ using Kind = StatementToken::Kind;
 // understood.
 constexpr size_t kMaxNesting = 32;
 
-// A set of words, sorted once for the searches.
-class WordSet {
- public:
-  WordSet(std::initializer_list<std::string_view> words) : words_(words) {
-    std::sort(words_.begin(), words_.end());
-  }
-  bool Has(std::string_view word) const {
-    return std::binary_search(words_.begin(), words_.end(), word);
-  }
-
- private:
-  std::vector<std::string_view> words_;
-};
-
 const WordSet& Keywords() {
   static const WordSet set{
       "ACCEPT",

@@ -3,15 +3,38 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/statement.h"
 #include "engine/model/statement_tokens.h"
 
 namespace datehunt {
+
+// A set of words, looked up among those of the same length.
+class WordSet {
+ public:
+  WordSet(std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+      if (w.size() >= by_length_.size()) by_length_.resize(w.size() + 1);
+      by_length_[w.size()].push_back(w);
+    }
+  }
+  bool Has(std::string_view word) const {
+    if (word.size() >= by_length_.size()) return false;
+    for (std::string_view w : by_length_[word.size()]) {
+      if (w[0] == word[0] && w == word) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::vector<std::string_view>> by_length_;
+};
 
 // Words that never name data: the keywords of the statements read, the verbs, the scope
 // terminators.

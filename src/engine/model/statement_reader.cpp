@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/model/statement_parser.h"
@@ -16,7 +17,7 @@ using Role = OperandRole;
 
 // The verbs that begin a statement, and so end the one before.
 bool IsVerb(std::string_view w) {
-  static const std::initializer_list<std::string_view> kVerbs = {
+  static const WordSet kVerbs = {
       "ACCEPT",   "ADD",      "ALLOCATE", "ALTER",    "CALL",      "CANCEL",     "CLOSE",
       "COMMIT",   "COMPUTE",  "CONTINUE", "DELETE",   "DISABLE",   "DISPLAY",    "DIVIDE",
       "EJECT",    "ENABLE",   "ENTRY",    "EVALUATE", "EXEC",      "EXECUTE",    "EXIT",
@@ -28,35 +29,25 @@ bool IsVerb(std::string_view w) {
       "STOP",     "STRING",   "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM",  "UNLOCK",
       "UNSTRING", "USE",      "VALIDATE", "WRITE",    "XML",
   };
-  for (std::string_view v : kVerbs) {
-    if (v == w) return true;
-  }
-  return false;
+  return kVerbs.Has(w);
 }
 
 bool IsScopeEnd(std::string_view w) {
-  static const std::initializer_list<std::string_view> kEnds = {
+  static const WordSet kEnds = {
       "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
       "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
       "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
       "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
-  for (std::string_view e : kEnds) {
-    if (w == e) return true;
-  }
-  return false;
+  return kEnds.Has(w);
 }
 
 // The words that may follow what a verb's reader read: the start of a conditional phrase (its
 // statements follow it), THEN, NEXT SENTENCE.
 bool Trailing(const StatementToken& t) {
-  static const std::initializer_list<std::string_view> kWords = {
-      "NOT",       "AT",       "END",         "ON",  "SIZE", "ERROR", "INVALID", "KEY",
-      "EXCEPTION", "OVERFLOW", "END-OF-PAGE", "EOP", "THEN", "NEXT",  "SENTENCE"};
-  if (t.kind != Kind::kWord) return false;
-  for (std::string_view w : kWords) {
-    if (t.text == w) return true;
-  }
-  return false;
+  static const WordSet kWords = {"NOT",         "AT",      "END",  "ON",        "SIZE",
+                                 "ERROR",       "INVALID", "KEY",  "EXCEPTION", "OVERFLOW",
+                                 "END-OF-PAGE", "EOP",     "THEN", "NEXT",      "SENTENCE"};
+  return t.kind == Kind::kWord && kWords.Has(t.text);
 }
 
 // Text of a statement that was not understood: its first words.
@@ -79,9 +70,8 @@ std::string UnitText(const std::vector<StatementToken>& unit) {
 // INTO, SET, RESP and the like (by every option of ASSIGN, by the outputs of FORMATTIME and
 // ABSTIME of ASKTIME), read by FROM and by ABSTIME elsewhere, else passed.
 OperandRole CicsRole(std::string_view command, std::string_view option) {
-  static const std::initializer_list<std::string_view> kGiven = {
-      "INTO",   "SET",      "RESP", "RESP2",   "LENGTH", "FLENGTH",
-      "RIDFLD", "NUMITEMS", "ITEM", "ENDCODE", "TOKEN"};
+  static const WordSet kGiven = {"INTO",   "SET",      "RESP", "RESP2",   "LENGTH", "FLENGTH",
+                                 "RIDFLD", "NUMITEMS", "ITEM", "ENDCODE", "TOKEN"};
   if (option == "ABSTIME") {
     return command == "ASKTIME" ? OperandRole::kTarget : OperandRole::kSource;
   }
@@ -91,10 +81,7 @@ OperandRole CicsRole(std::string_view command, std::string_view option) {
     return option == "DATESEP" || option == "TIMESEP" ? OperandRole::kArgument
                                                       : OperandRole::kTarget;
   }
-  for (std::string_view g : kGiven) {
-    if (option == g) return OperandRole::kTarget;
-  }
-  return OperandRole::kArgument;
+  return kGiven.Has(option) ? OperandRole::kTarget : OperandRole::kArgument;
 }
 
 }  // namespace
@@ -125,57 +112,131 @@ class Verbs {
 
   // Reads the statement; false when it is not understood.
   bool Read() {
-    const std::string verb = p_.Peek()->text;
-    p_.Skip();
-    s_.verb = verb;
-    bool ok = true;
-    if (verb == "MOVE") {
-      ok = Move();
-    } else if (verb == "COMPUTE") {
-      ok = Compute();
-    } else if (verb == "ADD") {
-      ok = Arithmetic("TO");
-    } else if (verb == "SUBTRACT") {
-      ok = Arithmetic("FROM");
-    } else if (verb == "MULTIPLY") {
-      ok = Arithmetic("BY");
-    } else if (verb == "DIVIDE") {
-      ok = Divide();
-    } else if (verb == "INITIALIZE") {
-      ok = Initialize();
-    } else if (verb == "SET") {
-      ok = Set();
-    } else if (verb == "IF") {
-      ok = p_.Condition();
-    } else if (verb == "EVALUATE") {
-      ok = Evaluate();
-    } else if (verb == "WHEN") {
-      ok = When();
-    } else if (verb == "PERFORM") {
-      ok = Perform();
-    } else if (verb == "SEARCH") {
-      ok = Search();
-    } else if (verb == "ACCEPT") {
-      ok = Accept();
-    } else if (verb == "READ" || verb == "RETURN") {
-      ok = Read(verb);
-    } else if (verb == "WRITE" || verb == "REWRITE" || verb == "RELEASE") {
-      ok = Write();
-    } else if (verb == "STRING") {
-      ok = String();
-    } else if (verb == "UNSTRING") {
-      ok = Unstring();
-    } else if (verb == "INSPECT") {
-      ok = Inspect();
-    } else if (verb == "CALL") {
-      ok = Call();
-    } else if (verb == "EXEC" || verb == "EXECUTE") {
-      return Exec();
-    } else {
+    enum class Verb {
+      kOther,
+      kMove,
+      kCompute,
+      kAdd,
+      kSubtract,
+      kMultiply,
+      kDivide,
+      kInitialize,
+      kSet,
+      kIf,
+      kEvaluate,
+      kWhen,
+      kPerform,
+      kSearch,
+      kAccept,
+      kRead,
+      kWrite,
+      kString,
+      kUnstring,
+      kInspect,
+      kCall,
+      kExec,
+    };
+    static const std::unordered_map<std::string_view, Verb> kVerbs = {
+        {"MOVE", Verb::kMove},
+        {"COMPUTE", Verb::kCompute},
+        {"ADD", Verb::kAdd},
+        {"SUBTRACT", Verb::kSubtract},
+        {"MULTIPLY", Verb::kMultiply},
+        {"DIVIDE", Verb::kDivide},
+        {"INITIALIZE", Verb::kInitialize},
+        {"SET", Verb::kSet},
+        {"IF", Verb::kIf},
+        {"EVALUATE", Verb::kEvaluate},
+        {"WHEN", Verb::kWhen},
+        {"PERFORM", Verb::kPerform},
+        {"SEARCH", Verb::kSearch},
+        {"ACCEPT", Verb::kAccept},
+        {"READ", Verb::kRead},
+        {"RETURN", Verb::kRead},
+        {"WRITE", Verb::kWrite},
+        {"REWRITE", Verb::kWrite},
+        {"RELEASE", Verb::kWrite},
+        {"STRING", Verb::kString},
+        {"UNSTRING", Verb::kUnstring},
+        {"INSPECT", Verb::kInspect},
+        {"CALL", Verb::kCall},
+        {"EXEC", Verb::kExec},
+        {"EXECUTE", Verb::kExec},
+    };
+    const auto found = kVerbs.find(p_.Peek()->text);
+    const Verb verb = found == kVerbs.end() ? Verb::kOther : found->second;
+    if (verb == Verb::kOther) {
       // A statement that moves no data item this model follows: its words are passed over.
-      while (!p_.AtEnd()) p_.Skip();
-      s_.operands.clear();
       return true;
+    }
+    s_.verb = p_.Peek()->text;
+    p_.Skip();
+    bool ok = true;
+    switch (verb) {
+      case Verb::kMove:
+        ok = Move();
+        break;
+      case Verb::kCompute:
+        ok = Compute();
+        break;
+      case Verb::kAdd:
+        ok = Arithmetic("TO");
+        break;
+      case Verb::kSubtract:
+        ok = Arithmetic("FROM");
+        break;
+      case Verb::kMultiply:
+        ok = Arithmetic("BY");
+        break;
+      case Verb::kDivide:
+        ok = Divide();
+        break;
+      case Verb::kInitialize:
+        ok = Initialize();
+        break;
+      case Verb::kSet:
+        ok = Set();
+        break;
+      case Verb::kIf:
+        ok = p_.Condition();
+        break;
+      case Verb::kEvaluate:
+        ok = Evaluate();
+        break;
+      case Verb::kWhen:
+        ok = When();
+        break;
+      case Verb::kPerform:
+        ok = Perform();
+        break;
+      case Verb::kSearch:
+        ok = Search();
+        break;
+      case Verb::kAccept:
+        ok = Accept();
+        break;
+      case Verb::kRead:
+        ok = Read(s_.verb);
+        break;
+      case Verb::kWrite:
+        ok = Write();
+        break;
+      case Verb::kString:
+        ok = String();
+        break;
+      case Verb::kUnstring:
+        ok = Unstring();
+        break;
+      case Verb::kInspect:
+        ok = Inspect();
+        break;
+      case Verb::kCall:
+        ok = Call();
+        break;
+      case Verb::kExec:
+        return Exec();
+      case Verb::kOther:
+        break;
     }
     if (!ok) return false;
     while (!p_.AtEnd() && Trailing(*p_.Peek())) p_.Skip();
@@ -725,7 +786,6 @@ void StatementReader::ReadUnit() {
     }
   }
   Statement s;
-  s.where = Place(unit_.front());
   bool ok = unit_.front().kind == Kind::kWord && IsStatementBoundary(unit_.front());
   if (ok) {
     Verbs verbs(unit_, s, open_->scopes);
@@ -738,6 +798,7 @@ void StatementReader::ReadUnit() {
           {Place(unit_.front()), UnitText(unit_), std::string(kStatementNotUnderstood)});
     }
   } else if (!s.operands.empty()) {
+    s.where = Place(unit_.front());
     program_.statements.push_back(std::move(s));
   }
   done();
