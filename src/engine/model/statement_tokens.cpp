@@ -141,6 +141,8 @@ void StatementTokenizer::Line(std::string_view text, uint32_t file, uint64_t lin
       continue;
     }
     if (c == '.') {
+      // A period ends the sentence, and an EXEC that lacks its END-EXEC with it.
+      exec_ = false;
       push(Kind::kPeriod, ".");
       ++i;
       continue;

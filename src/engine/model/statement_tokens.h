@@ -30,8 +30,9 @@ struct StatementToken {
   bool Is(std::string_view word) const { return kind == Kind::kWord && text == word; }
 };
 
-// Cuts lines into tokens. Between the words EXEC and END-EXEC text is read as SQL or CICS: a
-// colon before a name makes a host variable, "--" starts a comment to the end of the line.
+// Cuts lines into tokens. Between the words EXEC and END-EXEC (or a period that ends the
+// sentence) text is read as SQL or CICS: a colon before a name makes a host variable, "--"
+// starts a comment to the end of the line, a period between two words joins them (SCHEMA.T).
 class StatementTokenizer {
  public:
   // Appends the tokens of TEXT, the program text of line LINE of file FILE, to OUT.
