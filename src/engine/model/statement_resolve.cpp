@@ -196,6 +196,19 @@ class Resolver {
 
 }  // namespace
 
+namespace {
+
+// Whether the operands FROM to TO are one condition-name (level 88), which no relation takes:
+// IF A = B OR DATE-OK reads DATE-OK as a condition of its own, not as A = DATE-OK.
+bool ConditionName(const ProgramModel& program, const Statement& s, size_t from, size_t to) {
+  if (to != from + 1) return false;
+  const Reference& ref = s.operands[from].ref;
+  return ref.resolved == Reference::Resolved::kItem && ref.item < program.items.size() &&
+         program.items[ref.item].level == 88;
+}
+
+}  // namespace
+
 void ResolveOperands(ProgramModel& program) {
   const Resolver resolver(program);
   for (Statement& s : program.statements) {
@@ -205,6 +218,10 @@ void ResolveOperands(ProgramModel& program) {
       resolver.Resolve(o.ref,
                        o.role != OperandRole::kTarget && o.role != OperandRole::kSourceTarget);
     }
+    std::erase_if(s.comparisons, [&](const Comparison& c) {
+      return ConditionName(program, s, c.left_begin, c.left_end) ||
+             ConditionName(program, s, c.right_begin, c.right_end);
+    });
   }
 }
 

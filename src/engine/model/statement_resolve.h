@@ -10,7 +10,9 @@
 
 namespace datehunt {
 
-// Resolves every name among the operands of PROGRAM's statements (function arguments too).
+// Resolves every name among the operands of PROGRAM's statements (function arguments too), and
+// drops the relations that a condition-name stands in, which an abbreviated condition only
+// seemed to make (IF A = B OR DATE-OK).
 void ResolveOperands(ProgramModel& program);
 
 // "item", "index", "register", "unresolved", "ambiguous"; "" for kNotAName.

@@ -94,6 +94,30 @@ TEST(StatementResolveTest, OperandsNameTheirItems) {
   }
 }
 
+// A condition-name after an abbreviated relation is a condition of its own: IF WS-MM = 1 OR
+// DATE-OK compares WS-MM with 1 alone; a name of no item keeps the written-out relation.
+TEST(StatementResolveTest, ConditionNamesStandInNoRelation) {
+  test::TempDir dir;
+  const std::string path = dir / "res.cbl";
+  test::WriteFile(path, std::string(kProgram) + "    IF WS-MM = 1 OR DATE-OK OR OTHER-NAME\n" +
+                            "       CONTINUE.\n");
+  ModelOptions options;
+  options.source.format = SourceFormat::kFree;
+  options.procedures = MakeStatementReader;
+  CopybookFinder finder(CopybookOptions{});
+  std::vector<ProgramModel> programs;
+  ASSERT_TRUE(ModelFile(path, options, finder, [&](ProgramModel&& m) {
+                programs.push_back(std::move(m));
+              }).ok());
+  ASSERT_EQ(programs.size(), 1U);
+  ASSERT_EQ(programs[0].statements.size(), 1U);
+  const Statement& s = programs[0].statements[0];
+  ASSERT_EQ(s.operands.size(), 4U);
+  ASSERT_EQ(s.comparisons.size(), 2U);
+  EXPECT_EQ(s.comparisons[0].right_begin, 1U);
+  EXPECT_EQ(s.comparisons[1].right_begin, 3U);
+}
+
 // A function's arguments are resolved too.
 TEST(StatementResolveTest, FunctionArguments) {
   ProgramModel model;
