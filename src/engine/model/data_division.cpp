@@ -24,15 +24,7 @@ bool DataDivisionReader::StartsNextEntry(const std::vector<CobolWord>& words) co
     if (last == w) return false;
   }
   // Within a list of values, a number is the next value.
-  for (size_t i = entry_.size(); i-- > 0;) {
-    const std::string_view t = entry_.text(i);
-    if (t == "VALUE" || t == "VALUES") return false;
-    const bool literal =
-        entry_.kind(i) == CobolWord::Kind::kLiteral ||
-        (!t.empty() && ((t[0] >= '0' && t[0] <= '9') || t[0] == '+' || t[0] == '-' || t[0] == '.'));
-    if (!literal && t != "THRU" && t != "THROUGH" && t != "IS" && t != "ARE") break;
-  }
-  return true;
+  return !in_values_;
 }
 
 void DataDivisionReader::Line(const std::vector<CobolWord>& words, const SourcePlace& place) {
@@ -42,7 +34,7 @@ void DataDivisionReader::Line(const std::vector<CobolWord>& words, const SourceP
     if (w.kind == CobolWord::Kind::kPeriod) {
       if (dropping_) {
         dropping_ = false;
-        entry_.Clear();
+        ClearEntry();
         continue;
       }
       EndEntry();
@@ -55,17 +47,33 @@ void DataDivisionReader::Line(const std::vector<CobolWord>& words, const SourceP
       entry_place_.line = place.line;
     } else if (i == 0 && StartsNextEntry(words)) {
       NotUnderstoodEntry("no period before the next entry");
-      entry_.Clear();
+      ClearEntry();
       entry_place_ = place;
     }
     if (entry_.size() >= kMaxEntryWords) {
       NotUnderstoodEntry("an entry of too many words (a period missing?)");
-      entry_.Clear();
+      ClearEntry();
       dropping_ = true;
       continue;
     }
     entry_.Add(w);
+    Follow(w);
+    // An EXEC block ends at its END-EXEC, with or without a period after it.
+    if (entry_.text(0) == "EXEC" && entry_.text(entry_.size() - 1) == "END-EXEC") EndEntry();
   }
+}
+
+void DataDivisionReader::Follow(const CobolWord& word) {
+  const std::string_view t = entry_.text(entry_.size() - 1);
+  if (t == "VALUE" || t == "VALUES") {
+    in_values_ = true;
+    return;
+  }
+  if (!in_values_) return;
+  const bool literal =
+      word.kind == CobolWord::Kind::kLiteral ||
+      (!t.empty() && ((t[0] >= '0' && t[0] <= '9') || t[0] == '+' || t[0] == '-' || t[0] == '.'));
+  in_values_ = literal || t == "THRU" || t == "THROUGH" || t == "IS" || t == "ARE" || t == "ALL";
 }
 
 void DataDivisionReader::NotUnderstoodEntry(std::string_view reason) {
@@ -98,7 +106,7 @@ void DataDivisionReader::EndEntry() {
       NotUnderstoodEntry(parsed.reason);
       break;
   }
-  entry_.Clear();
+  ClearEntry();
 }
 
 void DataDivisionReader::Add(ParsedEntry&& parsed) {
@@ -112,6 +120,7 @@ void DataDivisionReader::Add(ParsedEntry&& parsed) {
     }
     if (item.name != "FILLER") records_.insert(item.name);
     record_first_ = program_.items.size();
+    facts_.clear();
   } else if (record_first_ == SIZE_MAX) {
     NotUnderstoodEntry(level == 88 ? "a level 88 outside a record"
                        : level == 66
@@ -129,12 +138,13 @@ void DataDivisionReader::EndRecord() {
   if (record_first_ == SIZE_MAX) return;
   LayOutRecord(program_.items, facts_, record_first_, program_.items.size(), dialect_);
   record_first_ = SIZE_MAX;
+  facts_.clear();
 }
 
 void DataDivisionReader::Finish() {
   if (dropping_) {
     dropping_ = false;
-    entry_.Clear();
+    ClearEntry();
   }
   EndEntry();
   EndRecord();

@@ -35,12 +35,18 @@ class DataDivisionReader {
 
  private:
   void EndEntry();
+  void ClearEntry() {
+    entry_.Clear();
+    in_values_ = false;
+  }
   void EndRecord();
   void Add(ParsedEntry&& parsed);
   void NotUnderstoodEntry(std::string_view reason);
   // Whether a level number that begins a line while an entry is open begins the next entry
   // (the period before it missing) rather than continuing the entry's VALUE or PICTURE.
   bool StartsNextEntry(const std::vector<CobolWord>& words) const;
+  // Follows WORD, just added to the entry: whether a list of VALUE literals is open.
+  void Follow(const CobolWord& word);
 
   ProgramModel& program_;
   Dialect dialect_;
@@ -48,8 +54,9 @@ class DataDivisionReader {
   std::optional<DataSection> section_ = DataSection::kWorkingStorage;
   EntryWords entry_;
   SourcePlace entry_place_;
+  bool in_values_ = false;          // the entry's last words are VALUE and its literals
   bool dropping_ = false;           // an entry too long: its words are dropped up to its period
-  std::vector<EntryFacts> facts_;   // of each item of the program
+  std::vector<EntryFacts> facts_;   // of each item of the record being read
   size_t record_first_ = SIZE_MAX;  // the first item of the record being read
   std::unordered_set<std::string> records_;  // the 01 names of the section so far
 };

@@ -28,7 +28,7 @@ bool IsClauseWord(std::string_view word) {
 }
 
 // The figurative constants, which stand in VALUE clauses as literals do.
-constexpr std::array<std::string_view, 16> kFigurative{{
+constexpr std::array<std::string_view, 14> kFigurative{{
     "ZERO",
     "ZEROS",
     "ZEROES",
@@ -42,8 +42,6 @@ constexpr std::array<std::string_view, 16> kFigurative{{
     "QUOTES",
     "NULL",
     "NULLS",
-    "TRUE",
-    "FALSE",
     "ALL",
 }};
 
@@ -84,6 +82,20 @@ class Parser {
     const std::string_view first = w_.text(0);
     if (first == "FD" || first == "SD" || first == "RD" || first == "CD") {
       out_.kind = ParsedEntry::Kind::kFile;
+      return;
+    }
+    if (first == "EXEC") {
+      // BEGIN and END DECLARE SECTION only mark the host variables, which are entries of their
+      // own; any other block (INCLUDE SQLCA) declares what this reader does not see.
+      bool declare = false;
+      for (size_t i = 1; i + 1 < w_.size(); ++i) {
+        declare = declare || (w_.text(i) == "DECLARE" && w_.text(i + 1) == "SECTION");
+      }
+      if (declare) {
+        out_.kind = ParsedEntry::Kind::kNoStorage;
+      } else {
+        NotUnderstood("an EXEC block: what it declares is not modelled");
+      }
       return;
     }
     uint32_t level = 0;
@@ -342,8 +354,8 @@ class Parser {
         item.value += v.from;
       }
     }
-    if (condition && Take("WHEN")) {
-      // WHEN SET TO FALSE IS literal: the value SET ... TO FALSE gives.
+    // [WHEN SET TO] FALSE IS literal: the value SET ... TO FALSE gives, no value of the 88.
+    if (condition && (Take("WHEN") || At("FALSE"))) {
       Take("SET");
       Take("TO");
       Take("FALSE");

@@ -42,7 +42,7 @@ struct ParsedEntry {
   enum class Kind {
     kItem,          // a data description entry: ITEM holds it
     kFile,          // FD, SD, RD or CD: a file (or report, communication) description
-    kNoStorage,     // level 78 or a CONSTANT entry: a name for a value, no storage
+    kNoStorage,     // level 78, a CONSTANT entry, EXEC SQL BEGIN DECLARE SECTION: no storage
     kNotUnderstood  // REASON says why; no item
   };
   Kind kind = Kind::kItem;

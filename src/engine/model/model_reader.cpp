@@ -127,21 +127,20 @@ class ModelSink : public ExpansionSink {
       if (!model_) return false;
       if (a == "ENVIRONMENT") {
         EndData();
-        part_ = Part::kEnvironment;
+        Enter(Part::kEnvironment);
         return true;
       }
       if (a == "DATA") {
-        part_ = Part::kData;
+        Enter(Part::kData);
         if (!data_) data_.emplace(*model_, options_.dialect, decimal_comma_);
         return true;
       }
       if (a == "PROCEDURE") {
         EndData();
-        part_ = Part::kProcedure;
-        if (procedures_) {
-          procedures_->Begin(*model_);
-          procedures_->Line(text, place_);
-        }
+        // A second header in the division is one of its lines.
+        if (part_ != Part::kProcedure && procedures_) procedures_->Begin(*model_);
+        Enter(Part::kProcedure);
+        if (procedures_) procedures_->Line(text, place_);
         return true;
       }
       return false;
@@ -189,12 +188,18 @@ class ModelSink : public ExpansionSink {
     }
   }
 
+  // Moves to PART of the program; the procedure division ends when another part begins.
+  void Enter(Part part) {
+    if (part_ == Part::kProcedure && part != Part::kProcedure && procedures_) procedures_->End();
+    part_ = part;
+  }
+
   void BeginProgram() {
     EndProgram();
     model_.emplace();
     model_->file = path_;
     model_->line = place_.line;
-    part_ = Part::kIdentification;
+    Enter(Part::kIdentification);
     want_id_ = false;
     decimal_comma_ = false;
   }
@@ -209,10 +214,9 @@ class ModelSink : public ExpansionSink {
   void EndProgram() {
     if (!model_) return;
     EndData();
-    if (part_ == Part::kProcedure && procedures_) procedures_->End();
+    Enter(Part::kNone);
     ProgramModel done = std::move(*model_);
     model_.reset();
-    part_ = Part::kNone;
     program_(std::move(done));
   }
 

@@ -66,7 +66,7 @@ void ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
           std::lock_guard lock(mutex);
           window[index - taken] = std::move(file);
         }
-        ready.notify_all();
+        ready.notify_one();  // only the caller waits for it
       }
     });
   }
@@ -79,9 +79,15 @@ void ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
       window.pop_front();
       ++taken;
     }
-    room.notify_all();
+    // The file taken makes room for one more claim.
+    room.notify_one();
     done(i, std::move(file));
   }
+  {
+    // Every file is claimed: the workers still waiting for room are to end.
+    std::lock_guard lock(mutex);
+  }
+  room.notify_all();
   for (std::thread& t : threads) t.join();
 }
 

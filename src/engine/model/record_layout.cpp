@@ -91,11 +91,11 @@ void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& f
       Frame& parent = stack.back();
       DataItem& group = items[parent.item];
       group.group = true;
-      if (!facts[i].usage_given) {
+      if (!facts[i - first].usage_given) {
         item.usage = group.usage;
         item.usage_text = group.usage_text;
       }
-      if (!facts[i].sign_given) {
+      if (!facts[i - first].sign_given) {
         item.sign_leading = group.sign_leading;
         item.sign_separate = group.sign_separate;
       }
@@ -117,7 +117,7 @@ void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& f
     } else {
       item.offset = 0;
     }
-    const uint32_t fixed = facts[i].fixed_bytes;
+    const uint32_t fixed = facts[i - first].fixed_bytes;
     item.size = ElementarySize(item.picture, item.usage, fixed, item.sign_separate, dialect);
     stack.push_back({i, level, 0, 0, {}, {}, 0});
   }

@@ -19,10 +19,10 @@ struct EntryFacts {
 };
 
 // Lays out ITEMS[FIRST, END): a 01 or 77 entry, its subordinate entries in order (88 entries
-// after the item they belong to), then the 66 entries that rename parts of it. FACTS[i] belongs
-// to ITEMS[i]. Sets each item's offset within the record and its size (of one occurrence), its
-// group mark, qualifiers and inherited usage; a level 88 takes the place of its item, a level 66
-// the bytes from the first item it renames to the end of the last. A REDEFINES that names no
+// after the item they belong to), then the 66 entries that rename parts of it. FACTS[i - FIRST]
+// belongs to ITEMS[i]. Sets each item's offset within the record and its size (of one occurrence),
+// its group mark, qualifiers and inherited usage; a level 88 takes the place of its item, a level
+// 66 the bytes from the first item it renames to the end of the last. A REDEFINES that names no
 // item just before it at its level, or a RENAMES that names no item of the record, is noted in
 // the item's not_understood and laid out as if absent. Linear in the number of items.
 void LayOutRecord(std::vector<DataItem>& items, const std::vector<EntryFacts>& facts, size_t first,

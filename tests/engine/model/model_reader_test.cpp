@@ -226,6 +226,142 @@ TEST_F(ModelReaderTest, SectionsFilesAndProgramsAreEachTheirOwn) {
   EXPECT_EQ(programs[1].items[0].name, "IN-A");
 }
 
+// A program that names its DATA DIVISION twice: the records after the second header are laid
+// out with what their own entries said.
+TEST_F(ModelReaderTest, ASecondDataDivisionHeaderGoesOnWithTheItems) {
+  const auto programs = Model("D.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. D.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  A1 PIC X(3).",
+                                           "01  A2 PIC X(3).",
+                                           "01  A3 PIC X(3).",
+                                           "ENVIRONMENT DIVISION.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  B1 BINARY-LONG.",
+                                           "01  B2.",
+                                           "    05 B3 PIC S9(4) COMP.",
+                                           "    05 B4 PIC X.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  ASSERT_EQ(p.items.size(), 7u);
+  EXPECT_EQ(Item(p, "B1").size, 4u);
+  EXPECT_EQ(Item(p, "B2").size, 3u);
+  EXPECT_EQ(Item(p, "B3").usage, Usage::kBinary);
+}
+
+// What the statement reader is handed: each procedure division's lines, its header first, at
+// their places through COPY, begun after the data items and ended wherever the division ends.
+class Recorder : public ProcedureReader {
+ public:
+  explicit Recorder(std::vector<std::string>& log) : log_(log) {}
+  void Begin(ProgramModel& program) override {
+    log_.push_back("begin " + program.program_id + " " + std::to_string(program.items.size()));
+  }
+  void Line(std::string_view text, const SourcePlace& place) override {
+    std::string t(text);
+    t.erase(0, t.find_first_not_of(' '));
+    log_.push_back(std::to_string(place.line) +
+                   (place.copybook.empty() ? "" : " " + place.copybook) + ": " + t);
+  }
+  void End() override { log_.push_back("end"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(ModelReaderTest, TheProcedureDivisionGoesToTheStatementReader) {
+  test::WriteFile(dir_.path() / "PARA.cpy", Fixed({"DISPLAY 'IN COPY'."}));
+  test::WriteFile(dir_.path() / "S.cbl", Fixed({
+                                             "IDENTIFICATION DIVISION.",
+                                             "PROGRAM-ID. S1.",
+                                             "DATA DIVISION.",
+                                             "WORKING-STORAGE SECTION.",
+                                             "01  A PIC X.",
+                                             "PROCEDURE DIVISION USING A.",
+                                             "    MOVE 'X' TO A",
+                                             "    COPY PARA.",
+                                             "END PROGRAM S1.",
+                                             "IDENTIFICATION DIVISION.",
+                                             "PROGRAM-ID. S2.",
+                                             "PROCEDURE DIVISION.",
+                                             "    STOP RUN.",
+                                             "ENVIRONMENT DIVISION.",
+                                             "IDENTIFICATION DIVISION.",
+                                             "PROGRAM-ID. S3.",
+                                             "PROCEDURE DIVISION.",
+                                             "    GOBACK.",
+                                         }));
+  std::vector<std::string> log;
+  ModelOptions options;
+  options.source.format = SourceFormat::kFixed;
+  options.procedures = [&log] { return std::make_unique<Recorder>(log); };
+  CopybookFinder finder(CopybookOptions{});
+  size_t programs = 0;
+  ASSERT_TRUE(ModelFile(dir_ / "S.cbl", options, finder, [&](ProgramModel&&) { ++programs; }).ok());
+  EXPECT_EQ(programs, 3u);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin S1 1", "6: PROCEDURE DIVISION USING A.",
+                                           "7: MOVE 'X' TO A", "1 PARA.cpy: DISPLAY 'IN COPY'.",
+                                           "end", "begin S2 0", "12: PROCEDURE DIVISION.",
+                                           "13: STOP RUN.", "end", "begin S3 0",
+                                           "17: PROCEDURE DIVISION.", "18: GOBACK.", "end"}));
+}
+
+TEST_F(ModelReaderTest, ExecBlocksInTheDataDivisionAreNamedAndEndAtEndExec) {
+  const auto programs = Model("E.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. E.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "    EXEC SQL INCLUDE SQLCA END-EXEC",
+                                           "    EXEC SQL BEGIN DECLARE SECTION END-EXEC.",
+                                           "01  HOST-DATE PIC X(10).",
+                                           "    EXEC SQL END DECLARE SECTION END-EXEC.",
+                                           "01  AFTER PIC X.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  ASSERT_EQ(p.items.size(), 2u);
+  EXPECT_EQ(p.items[0].name, "HOST-DATE");
+  EXPECT_EQ(p.items[1].name, "AFTER");
+  EXPECT_EQ(p.items_not_understood, 1u);
+  ASSERT_EQ(p.not_understood.size(), 1u);
+  EXPECT_EQ(p.not_understood[0].text, "EXEC SQL INCLUDE SQLCA END-EXEC");
+  EXPECT_EQ(p.not_understood[0].where.line, 5u);
+}
+
+TEST_F(ModelReaderTest, ValuesAreKeptAsWritten) {
+  const auto programs = Model("V.cbl", Fixed({
+                                           "IDENTIFICATION DIVISION.",
+                                           "PROGRAM-ID. V.",
+                                           "DATA DIVISION.",
+                                           "WORKING-STORAGE SECTION.",
+                                           "01  V-REC.",
+                                           "    05  V-SWITCH PIC X VALUE 'N'.",
+                                           "        88  V-ON VALUE 'Y' FALSE 'N'.",
+                                           "        88  V-UP VALUES ARE 'U' 'u'",
+                                           "                 WHEN SET TO FALSE IS SPACE.",
+                                           "    05  V-STARS PIC X(5) VALUE ALL '*'.",
+                                           "    05  V-RATE PIC S9V99 VALUE IS -1.25.",
+                                           "    05  V-HEX PIC X VALUE X'0F'.",
+                                           "    05  V-QUOTED PIC X(9) VALUE 'IT''S'.",
+                                       }));
+  ASSERT_EQ(programs.size(), 1u);
+  const ProgramModel& p = programs[0];
+  ASSERT_EQ(Item(p, "V-ON").values.size(), 1u);
+  EXPECT_EQ(Item(p, "V-ON").values[0].from, "'Y'");
+  ASSERT_EQ(Item(p, "V-UP").values.size(), 2u);
+  EXPECT_EQ(Item(p, "V-UP").values[1].from, "'u'");
+  EXPECT_EQ(Item(p, "V-STARS").value, "ALL '*'");
+  EXPECT_EQ(Item(p, "V-RATE").value, "-1.25");
+  EXPECT_EQ(Item(p, "V-HEX").value, "X'0F'");
+  EXPECT_EQ(Item(p, "V-QUOTED").value, "'IT''S'");
+  for (const DataItem& item : p.items) EXPECT_EQ(item.not_understood, "") << item.name;
+}
+
 TEST_F(ModelReaderTest, FreeFormatIsReadAsFree) {
   const auto programs = Model("F.cob",
                               "identification division.\n"
