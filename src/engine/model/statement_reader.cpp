@@ -397,12 +397,18 @@ class Verbs {
 
   bool Perform() {
     // A procedure name, with THRU another; not an item that says how many TIMES.
+    // Paragraphs may be named by digits alone (PERFORM 100 THRU 199).
+    auto name = [&](const StatementToken* n) {
+      return n != nullptr && ((n->kind == Kind::kWord && !IsKeyword(n->text)) ||
+                              (n->kind == Kind::kNumber &&
+                               n->text.find_first_not_of("0123456789") == std::string::npos));
+    };
     const StatementToken* t = p_.Peek();
-    if (t != nullptr && t->kind == Kind::kWord && !IsKeyword(t->text) && !p_.PeekWord("TIMES", 1) &&
-        !p_.PeekWord("OF", 1) && !p_.PeekWord("IN", 1) && p_.AtOperand()) {
+    if (name(t) && !p_.PeekWord("TIMES", 1) && !p_.PeekWord("OF", 1) && !p_.PeekWord("IN", 1) &&
+        p_.AtOperand()) {
       p_.Skip();
       if (p_.Accept("THRU") || p_.Accept("THROUGH")) {
-        if (p_.Peek() == nullptr || p_.Peek()->kind != Kind::kWord) return false;
+        if (!name(p_.Peek())) return false;
         p_.Skip();
       }
     } else if (t != nullptr && t->kind == Kind::kWord && !IsKeyword(t->text) &&

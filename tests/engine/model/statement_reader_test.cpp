@@ -210,6 +210,8 @@ TEST(StatementReaderTest, Conditions) {
       {"PERFORM WS-N TIMES CONTINUE END-PERFORM. PERFORM P-1. PERFORM WITH TEST AFTER UNTIL "
        "A = 1 CONTINUE END-PERFORM.",
        {"PERFORM: source WS-N", "PERFORM: compared A compared 1 | A = 1"}},
+      {"PERFORM 100 THRU 199. PERFORM 200 UNTIL X > 0. PERFORM 3 TIMES CONTINUE END-PERFORM.",
+       {"PERFORM: compared X compared 0 | X > 0", "PERFORM: source 3"}},
       {"SEARCH TBL VARYING IX AT END MOVE 0 TO X WHEN TBL-KEY(IX) = WS-KEY MOVE 1 TO X "
        "END-SEARCH.",
        {"SEARCH: source TBL source-target IX", "MOVE: source 0 target X",
