@@ -481,7 +481,11 @@ size_t StatementParser::Operands(OperandRole role) {
   size_t n = 0;
   while (!AtPhrase() && Operand(role)) {
     ++n;
-    Accept("ROUNDED");
+    // ROUNDED [MODE [IS] NEAREST-EVEN ...]
+    if (Accept("ROUNDED") && Accept("MODE")) {
+      Accept("IS");
+      if (Peek() != nullptr && Peek()->kind == Kind::kWord) ++pos_;
+    }
   }
   return n;
 }

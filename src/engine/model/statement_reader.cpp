@@ -404,8 +404,9 @@ class Verbs {
                                n->text.find_first_not_of("0123456789") == std::string::npos));
     };
     const StatementToken* t = p_.Peek();
+    const StatementToken* after = p_.Peek(1);
     if (name(t) && !p_.PeekWord("TIMES", 1) && !p_.PeekWord("OF", 1) && !p_.PeekWord("IN", 1) &&
-        p_.AtOperand()) {
+        !(after != nullptr && after->kind == Kind::kLeftParen) && p_.AtOperand()) {
       p_.Skip();
       if (p_.Accept("THRU") || p_.Accept("THROUGH")) {
         if (!name(p_.Peek())) return false;

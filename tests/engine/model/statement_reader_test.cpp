@@ -141,6 +141,8 @@ TEST(StatementReaderTest, Arithmetic) {
       {"ADD A TO B GIVING C.", {"ADD: source A source B target C"}},
       {"ADD A B GIVING C.", {"ADD: source A source B target C"}},
       {"ADD CORR A TO B.", {"ADD CORRESPONDING: source A source-target B"}},
+      {"ADD 1 TO X ROUNDED MODE IS NEAREST-EVEN Y.",
+       {"ADD: source 1 source-target X source-target Y"}},
       {"SUBTRACT 1900 FROM WS-YEAR.", {"SUBTRACT: source 1900 source-target WS-YEAR"}},
       {"SUBTRACT A FROM B GIVING C ON SIZE ERROR MOVE 0 TO C END-SUBTRACT.",
        {"SUBTRACT: source A source B target C", "MOVE: source 0 target C"}},
@@ -210,8 +212,9 @@ TEST(StatementReaderTest, Conditions) {
       {"PERFORM WS-N TIMES CONTINUE END-PERFORM. PERFORM P-1. PERFORM WITH TEST AFTER UNTIL "
        "A = 1 CONTINUE END-PERFORM.",
        {"PERFORM: source WS-N", "PERFORM: compared A compared 1 | A = 1"}},
-      {"PERFORM 100 THRU 199. PERFORM 200 UNTIL X > 0. PERFORM 3 TIMES CONTINUE END-PERFORM.",
-       {"PERFORM: compared X compared 0 | X > 0", "PERFORM: source 3"}},
+      {"PERFORM 100 THRU 199. PERFORM 200 UNTIL X > 0. PERFORM 3 TIMES CONTINUE END-PERFORM. "
+       "PERFORM T(I) TIMES.",
+       {"PERFORM: compared X compared 0 | X > 0", "PERFORM: source 3", "PERFORM: source T(I)"}},
       {"SEARCH TBL VARYING IX AT END MOVE 0 TO X WHEN TBL-KEY(IX) = WS-KEY MOVE 1 TO X "
        "END-SEARCH.",
        {"SEARCH: source TBL source-target IX", "MOVE: source 0 target X",
