@@ -68,10 +68,10 @@ std::string UnitText(const std::vector<StatementToken>& unit) {
 
 // The role of the item in the parentheses of OPTION of EXEC CICS COMMAND: given a value by
 // INTO, SET, RESP and the like (by every option of ASSIGN, by the outputs of FORMATTIME and
-// ABSTIME of ASKTIME), read by FROM and by ABSTIME elsewhere, else passed.
+// ABSTIME of ASKTIME), read by FROM and by ABSTIME elsewhere, else passed: LENGTH and RIDFLD
+// are read by some commands and written by others.
 OperandRole CicsRole(std::string_view command, std::string_view option) {
-  static const WordSet kGiven = {"INTO",   "SET",      "RESP", "RESP2",   "LENGTH", "FLENGTH",
-                                 "RIDFLD", "NUMITEMS", "ITEM", "ENDCODE", "TOKEN"};
+  static const WordSet kGiven = {"INTO", "SET", "RESP", "RESP2", "NUMITEMS", "ENDCODE"};
   if (option == "ABSTIME") {
     return command == "ASKTIME" ? OperandRole::kTarget : OperandRole::kSource;
   }

@@ -278,8 +278,8 @@ TEST(StatementReaderTest, CallsAndEmbeddedCode) {
         "argument '-' [DATESEP] target WS-T [TIME]"}},
       {"EXEC CICS READ FILE('CUST') INTO(WS-REC) RIDFLD(WS-KEY) LENGTH(LENGTH OF WS-REC) "
        "RESP(WS-RESP) END-EXEC.",
-       {"EXEC CICS READ: argument 'CUST' [FILE] target WS-REC [INTO] target WS-KEY [RIDFLD] "
-        "target LENGTH OF WS-REC [LENGTH] target WS-RESP [RESP]"}},
+       {"EXEC CICS READ: argument 'CUST' [FILE] target WS-REC [INTO] argument WS-KEY [RIDFLD] "
+        "argument LENGTH OF WS-REC [LENGTH] target WS-RESP [RESP]"}},
       {"EXEC CICS RETURN END-EXEC.", {}},
       {"EXEC SQL DELETE FROM CARDDEMO.TRANSACTION_TYPE WHERE TR_TYPE = :WS-T END-EXEC.",
        {"EXEC SQL DELETE: source WS-T"}},
