@@ -10,6 +10,7 @@
 #include "engine/model/model_json.h"
 #include "engine/model/model_reader.h"
 #include "engine/model/model_run.h"
+#include "engine/model/procedure_reader.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/open_failure.h"
@@ -29,14 +30,16 @@ std::string Usage() {
          "record for each entry of its data division (FD and SD records, WORKING-STORAGE,\n"
          "LOCAL-STORAGE and LINKAGE) with its level, name, qualifiers, PICTURE, USAGE, offset\n"
          "and size in its record, REDEFINES, RENAMES, OCCURS, VALUE and level-88 values, and\n"
-         "the file and line it is defined at. COPY statements are followed as for\n"
-         "`dhbatch expand`; a file without an IDENTIFICATION DIVISION is a copybook and gives\n"
-         "no records of its own. Directories are walked as for `dhbatch scan`. The source\n"
-         "format defaults to auto here, and debugging lines to comment (as cobc reads them).\n"
-         "Each program's \"program\" record comes first, with the entries not understood. A\n"
-         "file that cannot be read is named on stderr, the others are still modelled, and the\n"
-         "exit status is 2. Ctrl-C stops the run between files and keeps the previous\n"
-         "--output FILE. docs/model.md describes the records.\n\n"
+         "the file and line it is defined at; then one \"statement\" record for each statement\n"
+         "that moves or compares data, its operands with their roles and the items they name.\n"
+         "COPY statements are followed as for `dhbatch expand`; a file without an\n"
+         "IDENTIFICATION DIVISION is a copybook and gives no records of its own. Directories\n"
+         "are walked as for `dhbatch scan`. The source format defaults to auto here, and\n"
+         "debugging lines to comment (as cobc reads them). Each program's \"program\" record\n"
+         "comes first, with the entries and statements not understood. A file that cannot be\n"
+         "read is named on stderr, the others are still modelled, and the exit status is 2.\n"
+         "Ctrl-C stops the run between files and keeps the previous --output FILE.\n"
+         "docs/model.md describes the records.\n\n"
          "Options:\n" +
          OptionsHelp(kModel) + "\n  --help                     show this help\n";
 }
@@ -50,6 +53,7 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
   // Debugging lines are comments unless asked, as cobc reads them without -fdebugging-line.
   options.request.source.debug_lines_comment = true;
   ModelOptions model;
+  model.procedures = MakeStatementReader;
   bool only_paths = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -1,6 +1,11 @@
 #include "engine/model/model_json.h"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "engine/formats/json_writer.h"
+#include "engine/model/statement_resolve.h"
 
 namespace datehunt {
 namespace {
@@ -131,9 +136,120 @@ void AppendItemRecord(std::string& out, const ProgramModel& program, const DataI
   out += "}\n";
 }
 
+namespace {
+
+void Strings(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i != 0) out += ',';
+    Str(out, texts[i]);
+  }
+  out += ']';
+}
+
+void Count(std::string& out, const std::optional<uint64_t>& n) {
+  out += n ? std::to_string(*n) : std::string("null");
+}
+
+// A reference of an operand (or a function's argument) with what it resolved to.
+void ReferenceJson(std::string& out, const ProgramModel& program, const Reference& ref) {
+  static constexpr std::string_view kKinds[] = {"name", "literal", "figurative", "function"};
+  out += "{\"kind\":\"";
+  out += kKinds[static_cast<size_t>(ref.kind)];
+  out += "\",\"name\":";
+  Str(out, ref.name);
+  out += ",\"qualifiers\":";
+  Strings(out, ref.qualifiers);
+  out += ",\"subscripts\":";
+  Strings(out, ref.subscripts);
+  out += ",\"refmod\":";
+  if (ref.modified) {
+    out += "{\"start\":";
+    Str(out, ref.start);
+    out += ",\"length\":";
+    StrOrNull(out, ref.length);
+    out += ",\"first_byte\":";
+    Count(out, ref.first_byte());
+    out += ",\"byte_count\":";
+    const std::optional<uint64_t> count = ref.byte_count();
+    Count(out, count && *count != 0 ? count : std::nullopt);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"register_of\":";
+  StrOrNull(out, ref.register_of);
+  out += ",\"resolved\":";
+  StrOrNull(out, NameOf(ref.resolved));
+  out += ",\"item\":";
+  const bool named =
+      ref.resolved == Reference::Resolved::kItem || ref.resolved == Reference::Resolved::kIndex;
+  if (named && ref.item < program.items.size()) {
+    const DataItem& item = program.items[ref.item];
+    out += "{\"name\":";
+    Str(out, item.name);
+    out += ",\"qualifiers\":";
+    Strings(out, item.qualifiers);
+    out += ",\"defined\":";
+    Place(out, item.defined);
+    out += ",\"offset\":" + std::to_string(item.offset) + ",\"size\":" + std::to_string(item.size);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"arguments\":[";
+  for (size_t i = 0; i < ref.arguments.size(); ++i) {
+    if (i != 0) out += ',';
+    ReferenceJson(out, program, ref.arguments[i]);
+  }
+  out += "]}";
+}
+
+}  // namespace
+
+void AppendStatementRecord(std::string& out, const ProgramModel& program,
+                           const Statement& statement) {
+  out += "{\"record\":\"statement\",\"program\":";
+  Str(out, program.program_id);
+  out += ",\"file\":";
+  Str(out, program.file);
+  out += ",\"verb\":";
+  Str(out, statement.verb);
+  out += ",\"detail\":";
+  StrOrNull(out, statement.detail);
+  out += ",\"where\":";
+  Place(out, statement.where);
+  out += ",\"operands\":[";
+  for (size_t i = 0; i < statement.operands.size(); ++i) {
+    const Operand& o = statement.operands[i];
+    if (i != 0) out += ',';
+    out += "{\"role\":\"";
+    out += NameOf(o.role);
+    out += "\",\"mode\":";
+    StrOrNull(out, o.mode);
+    out += ",\"line\":" + std::to_string(o.line) + ",\"reference\":";
+    ReferenceJson(out, program, o.ref);
+    out += '}';
+  }
+  out += "],\"comparisons\":[";
+  for (size_t i = 0; i < statement.comparisons.size(); ++i) {
+    const Comparison& c = statement.comparisons[i];
+    if (i != 0) out += ',';
+    out += "{\"left\":[" + std::to_string(c.left_begin) + ',' + std::to_string(c.left_end) +
+           "],\"op\":";
+    Str(out, c.op);
+    out +=
+        ",\"right\":[" + std::to_string(c.right_begin) + ',' + std::to_string(c.right_end) + "]}";
+  }
+  out += "]}\n";
+}
+
 void AppendProgramRecords(std::string& out, const ProgramModel& program) {
   AppendProgramRecord(out, program);
   for (const DataItem& item : program.items) AppendItemRecord(out, program, item);
+  for (const Statement& statement : program.statements) {
+    AppendStatementRecord(out, program, statement);
+  }
 }
 
 }  // namespace datehunt
