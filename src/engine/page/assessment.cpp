@@ -135,8 +135,8 @@ std::vector<uint32_t> PutEntriesInTableOrder(const ReportEntries& entries, Asses
 }
 
 // The state of P's source at PATH against SOURCE, the scan's record of it (null when it has
-// none); when it is unchanged, the source's text of each hit line and the lines around them.
-void ReadSourceLines(const std::string& path, const SourceRecord* source, ProgramView& p) {
+// none), by its size and modification time.
+void CheckSourceStamp(const std::string& path, const SourceRecord* source, ProgramView& p) {
   std::optional<FileStamp> stamp = StampOf(path);
   if (!stamp) {
     p.state = SourceState::kMissing;
@@ -144,6 +144,11 @@ void ReadSourceLines(const std::string& path, const SourceRecord* source, Progra
              stamp->modified_ns != source->modified_ns) {
     p.state = SourceState::kChanged;
   }
+}
+
+// When P's source at PATH is unchanged, the source's text of each hit line and the lines around
+// them.
+void ReadContextLines(const std::string& path, ProgramView& p) {
   if (p.state != SourceState::kUnchanged || p.hit_lines.empty()) return;
   LineReader source_reader(path);
   if (!source_reader.ok()) {
@@ -239,10 +244,18 @@ void WarnOutOfStep(const DataDir& dir, size_t changed, size_t missing, Assessmen
   }
 }
 
-}  // namespace
+// The matcher of the scan of RUN, to mark the words in each hit line.
+LineMatcher ScanMatcher(const ScanRunRecord& run) {
+  TermTable table;
+  table.entries = run.entries;
+  table.boolean_mode = run.boolean_mode;
+  return LineMatcher(table, FuzzyBoxes{run.constrained, run.pct75, run.pct50, run.pct25});
+}
 
-Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline,
-                                  const std::string& source_root, const std::atomic<bool>* cancel) {
+// LoadAssessment, the source lines read when WITH_LINES.
+Result<Assessment> Load(const std::string& data_dir, const Baseline* baseline,
+                        const std::string& source_root, const std::atomic<bool>* cancel,
+                        bool with_lines) {
   const DataDir dir(data_dir);
   std::optional<ScanRunRecord> record = ReadScanRunRecord(dir);
   if (!record) {
@@ -260,12 +273,7 @@ Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* b
   ReportHits report_hits = ReadScanReport(reader, opened, a, entries);
   const std::vector<uint32_t> renumber = PutEntriesInTableOrder(entries, a);
 
-  // The matcher of the scan, to mark the words in each hit line.
-  TermTable table;
-  table.entries = a.run.entries;
-  table.boolean_mode = a.run.boolean_mode;
-  FuzzyBoxes boxes{a.run.constrained, a.run.pct75, a.run.pct50, a.run.pct25};
-  LineMatcher matcher(table, boxes);
+  LineMatcher matcher = ScanMatcher(a.run);
   std::vector<Hit> found;
 
   size_t changed = 0;
@@ -280,16 +288,49 @@ Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* b
     if (p.state == SourceState::kNotFound) continue;
     if (cancel != nullptr && cancel->load()) continue;
     const SourceRecord* source = pi < a.run.sources.size() ? &a.run.sources[pi] : nullptr;
-    ReadSourceLines(SourcePath(a.run, p.name), source, p);
+    const std::string path = SourcePath(a.run, p.name);
+    CheckSourceStamp(path, source, p);
+    if (with_lines) {
+      ReadContextLines(path, p);
+      MarkWords(a, matcher, found, p);
+    }
     if (p.state == SourceState::kChanged) ++changed;
     if (p.state == SourceState::kMissing) ++missing;
-    MarkWords(a, matcher, found, p);
   }
 
   ReadCopyReport(dir, a);
   WarnOutOfStep(dir, changed, missing, a);
   if (baseline != nullptr) CompareWithBaseline(dir, *baseline, source_root, report_hits, a);
   return a;
+}
+
+}  // namespace
+
+Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline,
+                                  const std::string& source_root, const std::atomic<bool>* cancel) {
+  return Load(data_dir, baseline, source_root, cancel, true);
+}
+
+Result<Assessment> LoadAssessmentOutline(const std::string& data_dir, const Baseline* baseline,
+                                         const std::string& source_root,
+                                         const std::atomic<bool>* cancel) {
+  return Load(data_dir, baseline, source_root, cancel, false);
+}
+
+ProgramLines::ProgramLines(const Assessment& a) : matcher_(ScanMatcher(a.run)) {}
+
+void ProgramLines::Read(const Assessment& a, ProgramView& p) {
+  if (p.state != SourceState::kUnchanged) return;
+  ReadContextLines(SourcePath(a.run, p.name), p);
+  MarkWords(a, matcher_, found_, p);
+}
+
+void ProgramLines::Drop(ProgramView& p) {
+  std::map<uint64_t, std::string>().swap(p.context);
+  for (HitLineView& h : p.hit_lines) {
+    std::string().swap(h.text);
+    std::vector<WordRange>().swap(h.marks);
+  }
 }
 
 }  // namespace datehunt

@@ -14,6 +14,7 @@
 #include "engine/formats/run_record.h"
 #include "engine/scan/baseline.h"
 #include "engine/scan/hit.h"
+#include "engine/scan/line_matcher.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -82,5 +83,28 @@ struct Assessment {
 Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline = nullptr,
                                   const std::string& source_root = {},
                                   const std::atomic<bool>* cancel = nullptr);
+
+// LoadAssessment without the sources' lines, for a writer that takes one program at a time: each
+// program's state comes from its size and modification time against the scan's record, and its
+// hit lines hold the report's text, unmarked, until ProgramLines reads them.
+Result<Assessment> LoadAssessmentOutline(const std::string& data_dir,
+                                         const Baseline* baseline = nullptr,
+                                         const std::string& source_root = {},
+                                         const std::atomic<bool>* cancel = nullptr);
+
+// The source lines of the programs of an outline, one program at a time.
+class ProgramLines {
+ public:
+  explicit ProgramLines(const Assessment& a);
+  // Gives P, a program of A, what LoadAssessment gives it: the source's text of its hit lines,
+  // the lines around them and the matched words; a source that cannot be read now is kMissing.
+  void Read(const Assessment& a, ProgramView& p);
+  // Frees what Read gave P and the report's text of its hit lines, once its page is written.
+  static void Drop(ProgramView& p);
+
+ private:
+  LineMatcher matcher_;
+  std::vector<Hit> found_;
+};
 
 }  // namespace datehunt
