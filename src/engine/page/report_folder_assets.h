@@ -28,7 +28,7 @@ th button{font:inherit;font-weight:600;background:none;border:0;padding:0;cursor
 th button::after{content:" \2195";color:#505050}
 th[aria-sort=ascending] button::after{content:" \2191"}
 th[aria-sort=descending] button::after{content:" \2193"}
-.box{max-width:100%;overflow-x:auto}
+.box{max-width:100%;overflow-x:auto;position:relative}
 .charts{display:flex;flex-wrap:wrap;gap:24px}
 figure{margin:0;flex:1 1 360px;min-width:0;break-inside:avoid}
 figcaption{font-weight:600;margin-bottom:.3em;break-after:avoid}
@@ -41,7 +41,7 @@ svg .axis{stroke:#505050;stroke-width:1}
 .chart-table table{font-size:.9em}
 .filter{position:sticky;top:0;background:#f3f5f8;border:1px solid #c8c8c8;padding:.5em .8em;display:flex;gap:1em;flex-wrap:wrap;align-items:center;z-index:2}
 .filter label{font-weight:600}
-.vt{max-height:70vh;overflow:auto;border:1px solid #c8c8c8;max-width:100%}
+.vt{max-height:70vh;overflow:auto;border:1px solid #c8c8c8;max-width:100%;position:relative}
 .vt table{margin:0;width:100%}
 .vt thead th{position:sticky;top:0;z-index:1}
 .vt tbody tr{height:29px}
@@ -61,7 +61,7 @@ pre.src .hit{background:#fffbe6}
 pre.src .no{color:#505050;user-select:none}
 mark{background:#ffd54f;color:#000}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
-@media (max-width:600px){body{padding:0 10px 30px}dl.facts{grid-template-columns:1fr}dl.facts dt{margin-top:.3em}}
+@media (max-width:600px){body{padding:0 10px 30px}[id]{scroll-margin-top:8.5em}dl.facts{grid-template-columns:1fr}dl.facts dt{margin-top:.3em}}
 @media print{
   .filter,.noprint,th button::after{display:none}
   body{max-width:none;padding:0;font-size:11pt}
