@@ -39,6 +39,39 @@ std::optional<size_t> PageIndex(const std::string& name) {
   return index;
 }
 
+// Whether the entry NAME is a temporary file of a run that no longer exists: a report killed
+// before its set went in place leaves its pages so (the next run sweeps only the data directory).
+bool IsDeadTemporary(const std::string& name) {
+  const std::optional<long> owner = TempFileOwner(name);
+  return owner && *owner != platform::ProcessId() && !platform::ProcessExists(*owner);
+}
+
+// Whether the folder at PATH holds nothing but the temporary files of runs that no longer exist.
+bool HoldsNothingLive(const fs::path& path) {
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), last; !ec && it != last; it.increment(ec)) {
+    if (!IsDeadTemporary(it->path().filename().string())) return false;
+  }
+  return !ec;
+}
+
+// Removes the temporary files of runs that no longer exist from the folder DIR and its assets
+// and programs folders.
+void SweepDeadTemporaries(const std::string& dir) {
+  for (const char* sub : {"", "assets", "programs"}) {
+    std::error_code ec;
+    const fs::path where = platform::PathOf(dir) / sub;
+    std::vector<fs::path> dead;
+    for (fs::directory_iterator it(where, ec), last; !ec && it != last; it.increment(ec)) {
+      std::error_code ignored;
+      if (IsDeadTemporary(it->path().filename().string()) && it->is_regular_file(ignored)) {
+        dead.push_back(it->path());
+      }
+    }
+    for (const fs::path& p : dead) platform::RemoveFile(p.string());
+  }
+}
+
 }  // namespace
 
 bool IsSinglePageName(std::string_view name) {
@@ -59,14 +92,15 @@ Status CheckReportFolder(const std::string& dir) {
                  "single page."};
   }
   if (fs::exists(path / platform::PathOf(std::string(kReportMarkerFile)), ec)) return {};
-  // Empty but for the subfolders that a report begun and not finished leaves empty.
+  // Empty but for what a report begun and never put in place leaves: its subfolders, and the
+  // temporary files of a run killed meanwhile.
   bool empty = true;
   for (fs::directory_iterator it(path, ec), last; !ec && it != last; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code sub_ec;
+    if (IsDeadTemporary(name)) continue;
     if ((name == "assets" || name == kReportProgramsFolder) &&
-        fs::is_directory(it->symlink_status(sub_ec)) && fs::is_empty(it->path(), sub_ec) &&
-        !sub_ec) {
+        fs::is_directory(it->symlink_status(sub_ec)) && HoldsNothingLive(it->path())) {
       continue;
     }
     empty = false;
@@ -87,6 +121,7 @@ Result<HtmlReportEnd> WriteReportFolder(const HtmlReportRequest& request) {
   auto stop = [&] { return request.cancel != nullptr && request.cancel->load(); };
   const std::string& folder = request.output_path;
   if (Status usable = CheckReportFolder(folder); !usable.ok()) return usable.error();
+  SweepDeadTemporaries(folder);
   Baseline baseline;
   if (!request.baseline_path.empty()) {
     Status read = baseline.Load(request.baseline_path);

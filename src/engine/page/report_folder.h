@@ -13,13 +13,15 @@ namespace datehunt {
 // Whether NAME asks for the single page (it ends in ".html", in any case) rather than the folder.
 bool IsSinglePageName(std::string_view name);
 
-// Whether the folder DIR may take a report: it does not exist, is empty, or holds a report folder
-// (its marker file). Else the error says why and what to name instead.
+// Whether the folder DIR may take a report: it does not exist, is empty (but for what a report
+// killed before it went in place leaves), or holds a report folder (its marker file). Else the
+// error says why and what to name instead.
 Status CheckReportFolder(const std::string& dir);
 
 // Writes the report folder of the last scan of REQUEST.data_dir to REQUEST.output_path, as
 // WriteHtmlReport writes the page (its refusal past max_hits, its cancel), creating the folder
-// when it is missing. The source lines of one program are held at a time.
+// when it is missing, and first removing the temporary files that a killed report left in it. The
+// source lines of one program are held at a time.
 Result<HtmlReportEnd> WriteReportFolder(const HtmlReportRequest& request);
 
 // Once a report folder's set is in place: removes the program pages in FOLDER that END, the

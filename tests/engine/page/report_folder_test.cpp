@@ -4,6 +4,8 @@
 #include "engine/page/report_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -203,6 +205,39 @@ TEST_F(ReportFolderTest, GoesInPlaceAsOneSetOrNotAtAll) {
   for (const auto& e : fs::recursive_directory_iterator(rep)) {
     EXPECT_EQ(e.path().filename().string().find(".dhtmp"), std::string::npos) << e.path();
   }
+}
+
+// A report killed before its set went in place leaves its finished pages beside their targets,
+// where the next run of the data directory does not look: the next report into the folder takes
+// the folder all the same and removes them; a temporary file of a live run keeps it refused.
+TEST_F(ReportFolderTest, TheTemporaryFilesOfAKilledReportGoWithTheNext) {
+  Scan({Source("A.CBL", "DATE\n")});
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = ".dhtmp-" + std::to_string(child) + "-aBc123";
+  const fs::path rep = dir.path() / "rep";
+  fs::create_directories(rep / "programs");
+  fs::create_directories(rep / "assets");
+  WriteFile(rep / ("index.html" + dead), "cut");
+  WriteFile(rep / "programs" / ("p0.html" + dead), "cut");
+  WriteFile(rep / "programs" / ("p7.html" + dead), "cut");
+  const std::string live = ".dhtmp-" + std::to_string(getppid()) + "-aBc123";
+  WriteFile(rep / "assets" / ("index.js" + live), "being written");
+  ASSERT_FALSE(Write(rep).ok());
+  fs::remove(rep / "assets" / ("index.js" + live));
+
+  Result<HtmlReportEnd> end = Write(rep);
+  ASSERT_TRUE(end.ok()) << end.error().message;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(rep)) {
+    if (e.path().filename().string().find(".dhtmp") != std::string::npos) {
+      left.push_back(e.path().filename().string());
+    }
+  }
+  EXPECT_EQ(left, std::vector<std::string>());
+  EXPECT_EQ(Pages(rep), (std::vector<std::string>{"p0.html"}));
 }
 
 TEST(ProgramNamesTest, TheShortestEndOfThePathThatNoOtherHas) {
