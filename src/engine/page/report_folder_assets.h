@@ -48,6 +48,7 @@ svg .axis{stroke:#505050;stroke-width:1}
 .vt td{white-space:nowrap}
 .vt tr.gap td{padding:0;border:0}
 .plain-list{columns:3 16em;padding-left:1.2em}
+#terms-table button{white-space:nowrap}
 .crumbs{margin:.8em 0 0}
 .hitline{margin:.5em 0 .9em}
 .hl-head{margin:.1em 0;font-weight:600;font-size:1em;border:0;padding:0}

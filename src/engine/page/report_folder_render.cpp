@@ -124,7 +124,7 @@ void AppendTermIndex(std::string& out, const Assessment& a,
     out += "</th><td>";
     const std::string note = EntryExplanation(a.entries[i], a.run.boolean_mode);
     if (note.empty()) {
-      out += "as a word";
+      out += "as written";
     } else {
       AppendHtml(out, note);
     }
