@@ -165,6 +165,7 @@ Result<HtmlReportEnd> WriteReportFolder(const HtmlReportRequest& request) {
   // Each program's page is written and closed before the next program's lines are read; the
   // pages wait beside their targets for the set's commit.
   std::vector<AtomicFile> files;
+  files.reserve(a.programs.size() + 4);
   auto add = [&](const std::string& path, std::string_view bytes) -> Status {
     Result<AtomicFile> file = AtomicFile::Create(path);
     if (!file.ok()) return file.error();
@@ -174,20 +175,18 @@ Result<HtmlReportEnd> WriteReportFolder(const HtmlReportRequest& request) {
     return {};
   };
   ProgramLines lines(a);
-  for (size_t i = 0; i < a.programs.size(); ++i) {
+  Status failed;
+  Status read = ReadProgramHits(request.data_dir, a, [&](size_t i) {
     ProgramView& p = a.programs[i];
-    if (p.state == SourceState::kNotFound) continue;
-    if (stop()) return cancelled;
+    if (p.state == SourceState::kNotFound || !failed.ok() || stop()) return;
     lines.Read(a, p);
-    if (Status added =
-            add(InFolder(folder, ProgramPagePath(i)), RenderProgramPage(a, i, names, by_name));
-        !added.ok()) {
-      return added.error();
-    }
+    failed = add(InFolder(folder, ProgramPagePath(i)), RenderProgramPage(a, i, names, by_name));
     ProgramLines::Drop(p);
     end.program_pages.push_back(i);
     ++end.programs;
-  }
+  });
+  if (!read.ok()) return read.error();
+  if (!failed.ok()) return failed.error();
   if (stop()) return cancelled;
   for (const auto& [name, bytes] :
        {std::pair<std::string_view, std::string>{kReportIndexFile, RenderReportIndex(a, names)},

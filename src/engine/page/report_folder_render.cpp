@@ -32,6 +32,7 @@ void AppendHead(std::string& out, std::string_view title, std::string_view root)
 
 // The entries P's hit lines hold, each once, in order.
 std::vector<uint32_t> EntriesOf(const ProgramView& p) {
+  if (p.hit_lines.empty()) return p.hit_entries;  // an outline's
   std::set<uint32_t> seen;
   for (const HitLineView& h : p.hit_lines) seen.insert(h.entries.begin(), h.entries.end());
   return {seen.begin(), seen.end()};

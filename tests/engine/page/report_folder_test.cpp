@@ -240,6 +240,41 @@ TEST_F(ReportFolderTest, TheTemporaryFilesOfAKilledReportGoWithTheNext) {
   EXPECT_EQ(Pages(rep), (std::vector<std::string>{"p0.html"}));
 }
 
+// The outline holds no program's hit lines; given back one program at a time and read with its
+// source, each program is what the whole assessment has of it, its entries numbered alike.
+TEST_F(ReportFolderTest, TheOutlineGivesBackEachProgramAsTheWholeAssessmentHasIt) {
+  // The entries first hit in another order than the table's, by a program the scan reads later.
+  const std::string a = Source("A.CBL", "L1\n  MOVE WS-IN-DD TO X.\nL3\n  YEAR DATE\nL5\n");
+  const std::string none = Source("N.CBL", "nothing here\n");
+  const std::string b = Source("B.CBL", "  DATE\nL2\n  YEAR-DD\n");
+  Scan({a, none, b});
+  Result<Assessment> whole = LoadAssessment(dir.path().string());
+  Result<Assessment> outline = LoadAssessmentOutline(dir.path().string());
+  ASSERT_TRUE(whole.ok() && outline.ok());
+  EXPECT_EQ(outline->entries, whole->entries);
+  EXPECT_EQ(outline->distinct_lines, whole->distinct_lines);
+  for (const ProgramView& p : outline->programs) EXPECT_TRUE(p.hit_lines.empty()) << p.name;
+  std::vector<size_t> given;
+  ProgramLines lines(*outline);
+  ASSERT_TRUE(ReadProgramHits(dir.path().string(), *outline, [&](size_t i) {
+                ProgramView& p = outline->programs[i];
+                const ProgramView& w = whole->programs[i];
+                given.push_back(i);
+                lines.Read(*outline, p);
+                ASSERT_EQ(p.hit_lines.size(), w.hit_lines.size()) << p.name;
+                for (size_t k = 0; k < p.hit_lines.size(); ++k) {
+                  EXPECT_EQ(p.hit_lines[k].number, w.hit_lines[k].number);
+                  EXPECT_EQ(p.hit_lines[k].entries, w.hit_lines[k].entries) << p.name;
+                  EXPECT_EQ(p.hit_lines[k].text, w.hit_lines[k].text);
+                  EXPECT_EQ(p.hit_lines[k].marks.size(), w.hit_lines[k].marks.size());
+                }
+                EXPECT_EQ(p.context, w.context);
+                EXPECT_EQ(p.distinct_lines(), w.distinct_lines());
+              }).ok());
+  EXPECT_EQ(given, (std::vector<size_t>{0, 1, 2}));
+  for (const ProgramView& p : outline->programs) EXPECT_TRUE(p.hit_lines.empty()) << p.name;
+}
+
 TEST(ProgramNamesTest, TheShortestEndOfThePathThatNoOtherHas) {
   struct Case {
     std::vector<std::string> paths;
