@@ -127,6 +127,25 @@ TEST_F(ReportFolderTest, WritesTheIndexAndAPageForEveryProgram) {
   EXPECT_NE(index.find(">3 hits</td>"), std::string::npos);
 }
 
+// A file name and a line that hold markup stay text in the index, its data and the program's page.
+TEST_F(ReportFolderTest, EveryOutsideByteIsEscaped) {
+  const std::string hostile =
+      Source("x/<img src=q onerror=alert(1)>.cbl", "  DATE </script><script>alert(2)</script>\n");
+  const std::string closing = Source("</script><b>.cbl", "  YEAR <b>bold</b>\n");
+  Scan({hostile, closing});
+  const fs::path rep = dir.path() / "rep";
+  ASSERT_TRUE(Write(rep).ok());
+  for (const fs::path& file :
+       {rep / "index.html", rep / "programs" / "p0.html", rep / "programs" / "p1.html"}) {
+    const std::string text = ReadFile(file);
+    for (const char* raw : {"<img", "<b>", "</script><script>", "</script><b>"}) {
+      EXPECT_EQ(text.find(raw), std::string::npos) << file << ": " << raw;
+    }
+  }
+  EXPECT_NE(ReadFile(rep / "programs" / "p0.html").find("&lt;img src=q onerror=alert(1)&gt;.cbl"),
+            std::string::npos);
+}
+
 TEST_F(ReportFolderTest, ANameEndingInHtmlKeepsTheSinglePage) {
   struct Case {
     const char* name;
