@@ -3,7 +3,7 @@
 # the shared files and a page per program, and print where index.html is; a name ending in
 # .html (any case) keeps the single page; a folder of other files is refused with exit 2 before
 # anything runs; the folder has no hit limit by default, the page keeps its 250,000 and its
-# refusal names the folder form.
+# refusal names the folder form; with a baseline the index counts what the single page counts.
 set -u
 : "${SOURCE_DIR:?}" "${DHBATCH:?}"
 [ -x "$DHBATCH" ] || { echo "no dhbatch at $DHBATCH"; exit 77; }
@@ -60,6 +60,21 @@ grep -q -- "--html DIR" "$work/err5" || { fail "the page's refusal does not name
 "$DHBATCH" --data-dir "$data" report --html "$work/lim" --html-max-hits 5 > /dev/null 2> "$work/err6"
 [ $? -eq 2 ] || fail "the folder over a --html-max-hits given did not exit 2"
 grep -q "report folder was not written" "$work/err6" || { fail "no folder refusal"; cat "$work/err6"; }
+
+# With a baseline: the index's totals and rows since the baseline are the single page's.
+"$DHBATCH" --data-dir "$data" scan --format jsonl --output "$work/base.jsonl" \
+  "$SOURCE_DIR/samples/BILLCYC.cbl" "$SOURCE_DIR/samples/AGECALC.cbl" > /dev/null 2>&1
+"$DHBATCH" --data-dir "$data" assess --html "$work/brep" --baseline "$work/base.jsonl" \
+  "$SOURCE_DIR/samples" > /dev/null 2> "$work/err7" || { fail "assess --baseline into a folder"; cat "$work/err7"; }
+"$DHBATCH" --data-dir "$data" report --html "$work/b.html" --baseline "$work/base.jsonl" > /dev/null \
+  2> "$work/err8" || { fail "report --baseline to a page"; cat "$work/err8"; }
+totals() { grep -o '<p id="baseline-totals">[^<]*' "$1"; }
+rows() { sed -n '/<table id="baseline-table">/,/<\/table>/p' "$1" | grep -c '^<tr'; }
+[ -n "$(totals "$work/b.html")" ] && [ "$(totals "$work/brep/index.html")" = "$(totals "$work/b.html")" ] \
+  || fail "the folder's totals since the baseline '$(totals "$work/brep/index.html")' are not the page's"
+[ "$(rows "$work/brep/index.html")" = "$(rows "$work/b.html")" ] \
+  || fail "the folder's rows since the baseline are not the page's"
+grep -q 'class="tag new"' "$work"/brep/programs/p*.html || fail "no program page marks a new hit"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "report folder checks passed"

@@ -77,6 +77,39 @@ void AppendProgramTable(std::string& out, const Assessment& a) {
   out += "</section>\n";
 }
 
+// With a baseline: the new and absent hits, in all and by program.
+void AppendBaselineTable(std::string& out, const Assessment& a,
+                         const std::vector<std::string>& names) {
+  if (!a.has_baseline) return;
+  out +=
+      "<section id=\"baseline\" aria-labelledby=\"baseline-h\">\n<h2 id=\"baseline-h\">"
+      "Since the baseline</h2>\n<p id=\"baseline-totals\">" +
+      Grouped(a.baseline_new) + " new, " + Grouped(a.hits - std::min(a.hits, a.baseline_new)) +
+      " unchanged, " + Grouped(a.baseline_absent) + " absent.</p>\n";
+  out +=
+      "<div class=\"box\" role=\"region\" aria-label=\"Hits since the baseline\" tabindex=\"0\">"
+      "<table id=\"baseline-table\"><thead><tr><th scope=\"col\">File</th><th scope=\"col\" "
+      "class=\"n\">New hits</th><th scope=\"col\" class=\"n\">Absent hits</th></tr></thead>"
+      "<tbody>\n";
+  for (size_t i = 0; i < a.programs.size(); ++i) {
+    const ProgramView& p = a.programs[i];
+    if (p.new_hits == 0 && p.absent_hits == 0) continue;
+    out += "<tr><td>";
+    if (p.state != SourceState::kNotFound) {
+      out += "<a href=\"" + ProgramPagePath(i) + "\" title=\"";
+      AppendHtml(out, p.name);
+      out += "\">";
+      AppendHtml(out, names[i]);
+      out += "</a>";
+    } else {
+      AppendHtml(out, p.name);
+    }
+    out += "</td><td class=\"n\">" + Grouped(p.new_hits) + "</td><td class=\"n\">" +
+           Grouped(p.absent_hits) + "</td></tr>\n";
+  }
+  out += "</tbody></table></div>\n</section>\n";
+}
+
 // The programs without hits, listed together.
 void AppendWithoutHits(std::string& out, const Assessment& a,
                        const std::vector<std::string>& names) {
@@ -271,6 +304,7 @@ std::string RenderReportIndex(const Assessment& a, const std::vector<std::string
   page_parts::AppendCharts(out, a, links);
   AppendFilter(out, a);
   AppendProgramTable(out, a);
+  AppendBaselineTable(out, a, names);
   AppendWithoutHits(out, a, names);
   AppendTermIndex(out, a, entries_of);
   out += "</main>\n";
