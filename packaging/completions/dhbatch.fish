@@ -64,7 +64,7 @@ complete -c dhbatch -n $costing -l hourly-rate -x -d 'cost of a programmer hour'
 complete -c dhbatch -n $costing -l hours-per-year -x -d 'programmer hours per year'
 
 set -l paging "__fish_seen_subcommand_from assess report"
-complete -c dhbatch -n $paging -l html -r -F -d 'write the assessment as one HTML page'
+complete -c dhbatch -n $paging -l html -r -F -d 'write the assessment as an HTML page (.html) or a report folder'
 complete -c dhbatch -n $paging -l baseline -r -F -d 'mark the hits new since this JSON Lines or SARIF output'
 complete -c dhbatch -n $paging -l html-max-hits -x -d 'refuse the page past this many hits'
 complete -c dhbatch -n "__fish_seen_subcommand_from report" -l source-root -x -a '(__fish_complete_directories)' -d 'the folder the baseline fingerprints are relative to'

@@ -28,8 +28,9 @@ std::string Usage() {
              "the cost estimate, and prints a digest: files, lines, hits per term, cost, hours,\n"
              "man-years and the path of every report. A data directory without any user.txt\n"
              "is searched for the shipped default terms, and stderr says so. With --html, the\n"
-             "assessment is also written as one HTML page; a page refused over --html-max-hits\n"
-             "leaves the other reports written and exits with 2. Every output goes in place\n"
+             "assessment is also written as one HTML page (a name ending in .html) or as a\n"
+             "report folder (any other name); a page refused over --html-max-hits leaves the\n"
+             "other reports written and exits with 2. Every output goes in place\n"
              "once the last step has ended: a failure, a cancel or a kill before then leaves\n"
              "all the previous ones.\n\n"
              "Options:\n") +
@@ -109,6 +110,7 @@ int RunAssess(const GlobalOptions& global, const std::vector<std::string>& args)
     return UsageError(options.scan_only.front() + " is an option of scan, not of assess", Usage());
   }
   html.source_root = options.source_root;
+  if (const int usable = CheckHtmlOutput(html); usable != kExitOk) return usable;
 
   // Every output of the assessment goes in place at the end, as one set: a failure, a cancel
   // or a kill before then leaves the previous run's, each later step reading the new outputs

@@ -394,6 +394,7 @@ bool ApplyHtmlMaxHits(const OptionArg& o, OptionTarget& t, std::string& error) {
     return false;
   }
   t.html->max_hits = std::stoull(o.value);
+  t.html->max_hits_set = true;
   return true;
 }
 

@@ -308,11 +308,13 @@ constexpr OptionRow kRows[] = {
      ApplyHoursPerYear},
     // The HTML page.
     {"--html",
-     "FILE",
+     "PATH",
      kAssess | kReport,
      Fills::kHtml,
      {},
-     "write the assessment as one HTML page to FILE",
+     "write the assessment as one HTML page to PATH when it ends\n"
+     "in .html, else as a report folder PATH: index.html and a\n"
+     "page per program",
      "",
      ValueKind::kFile,
      ApplyHtml},
@@ -332,7 +334,8 @@ constexpr OptionRow kRows[] = {
      kAssess | kReport,
      Fills::kHtml,
      {},
-     "refuse the page past N hits (default 250000)",
+     "refuse the page past N hits (default 250000; for the\n"
+     "folder no limit)",
      "",
      ValueKind::kText,
      ApplyHtmlMaxHits},

@@ -14,12 +14,16 @@ namespace {
 
 std::string ReportUsage() {
   return std::string(
-             "usage: dhbatch [--data-dir DIR] report --html FILE [--baseline FILE]\n"
+             "usage: dhbatch [--data-dir DIR] report --html PATH [--baseline FILE]\n"
              "                                        [--source-root DIR] [--html-max-hits N]\n\n"
              "Writes the assessment of the last scan (its run record scanrun.txt and\n"
              "scanprt.txt, the cost factors of the last stats run) as one self-contained HTML\n"
-             "page: header, estimate, charts, program table, the hits of every program with\n"
-             "the source lines around them, the term index and a filter box.\n\n"
+             "page when PATH ends in .html: header, estimate, charts, program table, the hits\n"
+             "of every program with the source lines around them, the term index and a filter\n"
+             "box. Any other PATH gets a report folder, for an estate of any size: index.html\n"
+             "(the run, the estimate, the charts, the table of programs, the term index) and a\n"
+             "page per program, nothing fetched from outside the folder. The folder is created\n"
+             "when missing; one that holds other files is refused with exit 2.\n\n"
              "Options:\n") +
          OptionsHelp(kReport);
 }
@@ -38,7 +42,8 @@ int RunReport(const GlobalOptions& global, const std::vector<std::string>& args)
     if (parse == OptionParse::kNotMine)
       return UsageError("unknown report argument " + args[i], ReportUsage());
   }
-  if (options.output.empty()) return UsageError("report needs --html FILE", ReportUsage());
+  if (options.output.empty()) return UsageError("report needs --html PATH", ReportUsage());
+  if (const int usable = CheckHtmlOutput(options); usable != kExitOk) return usable;
   return WithDataDir(global, [&](const DataDir& dir) {
     HtmlReportEnd end;
     const int rc = WriteHtmlStep(dir, options, end);

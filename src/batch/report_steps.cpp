@@ -6,6 +6,9 @@
 
 #include "batch/data_dir_access.h"
 #include "batch/standard_output.h"
+#include "engine/page/report_folder.h"
+#include "engine/page/report_folder_render.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/signals.h"
 
@@ -67,9 +70,18 @@ int WithDataDir(const GlobalOptions& global, const std::function<int(const DataD
   return run(*dir);
 }
 
+int CheckHtmlOutput(const HtmlOptions& options) {
+  if (options.output.empty() || IsSinglePageName(options.output)) return kExitOk;
+  if (Status usable = CheckReportFolder(options.output); !usable.ok()) {
+    PrintReportLine(stderr, usable.error().message);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
 int WriteHtmlStep(const DataDir& dir, const HtmlOptions& options, HtmlReportEnd& end) {
   Result<HtmlReportEnd> written =
-      WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.max_hits,
+      WriteHtmlReport({dir.root().string(), options.output, options.baseline, options.Limit(),
                        options.source_root, CancelSignals::flag()});
   if (!written.ok()) return FailRun(written.error());
   if (written->cancelled) return FailRun(Error{std::string(kCancelledMessage)});
@@ -81,6 +93,16 @@ int TellHtmlStep(const HtmlReportEnd& end, const HtmlOptions& options) {
   if (end.refused) {
     PrintReportLine(stderr, end.message);
     return kExitUsage;
+  }
+  if (end.folder) {
+    RemoveStaleProgramPages(options.output, end);
+    const std::string index =
+        (platform::PathOf(options.output) / std::string(kReportIndexFile)).string();
+    std::printf("Report folder of %llu programs, %llu hits on %llu lines: %s\n",
+                static_cast<unsigned long long>(end.programs),
+                static_cast<unsigned long long>(end.hits),
+                static_cast<unsigned long long>(end.distinct_lines), index.c_str());
+    return kExitOk;
   }
   std::printf("HTML page of %llu programs, %llu hits on %llu lines: %s\n",
               static_cast<unsigned long long>(end.programs),

@@ -40,13 +40,18 @@ int RunSummaryStep(const GlobalOptions& global, const DataDir& dir, SummaryTotal
 int RunStatsStep(const GlobalOptions& global, const DataDir& dir, const CostFactors& factors,
                  bool print_list, StatisticsFigures& figures);
 
-// Writes the page of the last scan in DIR, or into the open CommitGroup when there is one, and
-// gives in END what it wrote. Ctrl-C, SIGTERM or SIGHUP (CancelSignals) cancels it. A failure
-// or a cancel prints its message on stderr and returns kExitRunError; else kExitOk, also for a
-// page refused over the hit limit, which TellHtmlStep tells.
+// Whether the --html output of OPTIONS can be written: a folder that is neither new, empty nor
+// an earlier report folder prints why on stderr and gives kExitUsage; else kExitOk.
+int CheckHtmlOutput(const HtmlOptions& options);
+
+// Writes the page (or the report folder) of the last scan in DIR, or into the open CommitGroup when
+// there is one, and gives in END what it wrote. Ctrl-C, SIGTERM or SIGHUP (CancelSignals) cancels
+// it. A failure or a cancel prints its message on stderr and returns kExitRunError; else kExitOk,
+// also for a page refused over the hit limit, which TellHtmlStep tells.
 int WriteHtmlStep(const DataDir& dir, const HtmlOptions& options, HtmlReportEnd& end);
-// What WriteHtmlStep gave: a page refused over the hit limit prints the refusal on stderr and
-// returns kExitUsage; else the page's path goes to stdout.
+// What WriteHtmlStep gave, once it is in place: a page refused over the hit limit prints the
+// refusal on stderr and returns kExitUsage; else the page's path, or the path of the folder's
+// index.html, goes to stdout, and the pages of an earlier report that the folder no longer has go.
 int TellHtmlStep(const HtmlReportEnd& end, const HtmlOptions& options);
 
 }  // namespace datehunt::batch

@@ -727,9 +727,11 @@ class WholeAssessmentTest : public FaultsTest {
   }
   // The two runs, of OLD_FILES and NEW_FILES files of LINES lines, with the data directory and the
   // page's folder in ROOT.
-  void Prepare(const fs::path& root, int old_files, int new_files, int lines) {
+  // With FOLDER the page is a report folder.
+  void Prepare(const fs::path& root, int old_files, int new_files, int lines, bool folder = false) {
     data_ = (root / "data").string();
-    page_ = root / "pages" / "assessment.html";
+    folder_ = folder;
+    page_ = root / "pages" / (folder ? "report" : "assessment.html");
     fs::create_directories(page_.parent_path());
     old_paths_ = MakeCorpus(dir.path() / "old", "OLD", old_files, lines / 5);
     new_paths_ = MakeCorpus(dir.path() / "new", "NEW", new_files, lines);
@@ -746,6 +748,7 @@ class WholeAssessmentTest : public FaultsTest {
       }
     }
     fs::copy(data_, dir / "old-data", fs::copy_options::recursive);
+    if (folder_) fs::copy(page_, dir / "old-folder", fs::copy_options::recursive);
   }
   std::vector<std::string> AssessArgv(const std::vector<std::string>& paths,
                                       const std::vector<std::string>& options = {}) const {
@@ -760,6 +763,20 @@ class WholeAssessmentTest : public FaultsTest {
       s[name] = ReadFile(fs::path(data_) / name);
     }
     std::error_code ec;
+    if (folder_) {
+      // Every file of the folder but the temporaries of a killed run, by its path in it.
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::recursive_directory_iterator(page_, ec)) {
+        if (e.is_regular_file() &&
+            e.path().filename().string().find(".dhtmp-") == std::string::npos) {
+          files[fs::relative(e.path(), page_).string()] = ReadFile(e.path());
+        }
+      }
+      std::string all;
+      for (const auto& [name, bytes] : files) all += name + '\n' + bytes + '\n';
+      s["the page"] = files.empty() ? "(missing)" : all;
+      return s;
+    }
     s["the page"] = fs::exists(page_, ec) ? ReadFile(page_) : "(missing)";
     return s;
   }
@@ -778,6 +795,11 @@ class WholeAssessmentTest : public FaultsTest {
   void ResetToOld() {
     fs::remove_all(data_);
     fs::copy(dir / "old-data", data_, fs::copy_options::recursive);
+    if (folder_) {
+      fs::remove_all(page_);
+      fs::copy(dir / "old-folder", page_, fs::copy_options::recursive);
+      return;
+    }
     WriteFile(page_, old_.at("the page"));
   }
   // The files in the page's folder other than the page.
@@ -789,6 +811,32 @@ class WholeAssessmentTest : public FaultsTest {
     return names;
   }
 
+  // kill -9 at TRIALS random points of an assessment: once the next run has started, the
+  // assessment's outputs, the page included, are all the old run's or all the new run's.
+  void KillNineAtRandomPoints(int trials) {
+    ResetToOld();
+    auto start = std::chrono::steady_clock::now();
+    Child whole = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+    ASSERT_EQ(whole.Wait(), 0) << ReadFile(dir / "assess.err");
+    const auto length = std::chrono::steady_clock::now() - start;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+    std::mt19937 rng(24);
+    std::uniform_int_distribution<long long> at(0, micros + micros / 10);
+    for (int trial = 0; trial < trials; ++trial) {
+      ResetToOld();
+      const long long delay = at(rng);
+      Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
+      ASSERT_GT(child.pid, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay));
+      kill(child.pid, SIGKILL);
+      child.Wait();
+      ASSERT_EQ(Run({"terms", "list"}).code, 0);  // the next run
+      EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << "trial " << trial;
+      EXPECT_EQ(Mixed(), "") << "trial " << trial << " killed after " << delay << " us";
+    }
+  }
+
+  bool folder_ = false;
   fs::path page_;
   std::vector<std::string> old_paths_;
   std::vector<std::string> new_paths_;
@@ -798,34 +846,22 @@ class WholeAssessmentTest : public FaultsTest {
 
 // kill -9 at random points of an assessment: once the next run has started, the assessment's
 // outputs, the page included, are all the old run's or all the new run's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kKillTrials = 12;
+#else
+constexpr int kKillTrials = 60;
+#endif
+
 TEST_F(WholeAssessmentTest, KillNineAnywhereLeavesTheOutputsOfOneAssessment) {
   Prepare(dir.path(), 4, 8, 1500);
-  ResetToOld();
-  auto start = std::chrono::steady_clock::now();
-  Child whole = Spawn(AssessArgv(new_paths_), dir / "assess.err");
-  ASSERT_EQ(whole.Wait(), 0) << ReadFile(dir / "assess.err");
-  const auto length = std::chrono::steady_clock::now() - start;
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+  KillNineAtRandomPoints(kKillTrials);
+}
 
-  std::mt19937 rng(24);
-  std::uniform_int_distribution<long long> at(0, micros + micros / 10);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const int trials = 12;
-#else
-  const int trials = 60;
-#endif
-  for (int trial = 0; trial < trials; ++trial) {
-    ResetToOld();
-    const long long delay = at(rng);
-    Child child = Spawn(AssessArgv(new_paths_), dir / "assess.err");
-    ASSERT_GT(child.pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    kill(child.pid, SIGKILL);
-    child.Wait();
-    ASSERT_EQ(Run({"terms", "list"}).code, 0);  // the next run
-    EXPECT_EQ(Leftovers(data_), std::vector<std::string>()) << "trial " << trial;
-    EXPECT_EQ(Mixed(), "") << "trial " << trial << " killed after " << delay << " us";
-  }
+// The same with the report folder: its index and every page of it are the old run's or every
+// one the new run's.
+TEST_F(WholeAssessmentTest, KillNineAnywhereLeavesOneReportFolder) {
+  Prepare(dir.path(), 4, 8, 1500, true);
+  KillNineAtRandomPoints(kKillTrials);
 }
 
 // SIGTERM, SIGHUP or Ctrl-C once the cross reference, the summary or the statistics has begun

@@ -1,6 +1,7 @@
 #include "engine/page/assessment.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -43,28 +44,46 @@ std::vector<size_t> ProgramsOfTheRun(Assessment& a) {
   return opened;
 }
 
+// How ReadScanReport reads the report.
+struct ReportPass {
+  // The second reading of an outline: the programs are there already and counted; only their
+  // hit lines are given back.
+  bool again = false;
+  // Called with the index of each program once its part of the report is read; null for none.
+  const std::function<void(size_t)>* section_done = nullptr;
+  // Whether the hits are kept by program (ReportHits), for a baseline's comparison.
+  bool keep_hits = true;
+};
+
 // The hits of the scan report into the programs of A (a heading past the OPENED programs adds
 // one), with the report's text of each hit line; the entries as ENTRIES numbers them.
 ReportHits ReadScanReport(ScanReportReader& reader, const std::vector<size_t>& opened,
-                          Assessment& a, ReportEntries& entries) {
+                          Assessment& a, ReportEntries& entries, const ReportPass& pass = {}) {
   std::unordered_map<std::string, uint32_t> entry_index;  // by text, into entries
   size_t headings = 0;
   ProgramView* current = nullptr;
-  ReportHits report_hits(a.programs.size());
+  ReportHits report_hits(pass.keep_hits ? a.programs.size() : 0);
   size_t current_at = 0;
   uint32_t entry = 0;
   bool has_entry = false;
+  auto done = [&] {
+    if (current != nullptr && pass.section_done != nullptr) (*pass.section_done)(current_at);
+  };
   ScanReportLine line;
   while (reader.Next(line)) {
     switch (line.kind) {
       case ScanLineKind::kFileHeading: {
+        done();
         const std::string name(TrimRight(HeadingFileName(line.text)));
         if (headings < opened.size()) {
           current_at = opened[headings];
+        } else if (pass.again) {
+          current_at = a.run.sources.size() + (headings - opened.size());
+          if (current_at >= a.programs.size()) return report_hits;  // not the outline's report
         } else {
           current_at = a.programs.size();
           a.programs.emplace_back().name = name;
-          report_hits.emplace_back();
+          if (pass.keep_hits) report_hits.emplace_back();
         }
         current = &a.programs[current_at];
         ++headings;
@@ -96,10 +115,12 @@ ReportHits ReadScanReport(ScanReportReader& reader, const std::vector<size_t>& o
         if (std::find(h.entries.begin(), h.entries.end(), entry) == h.entries.end()) {
           h.entries.push_back(entry);
         }
-        ++current->hits;
-        report_hits[current_at].emplace_back(number, entry);
-        ++entries.hits[entry];
-        ++a.hits;
+        if (!pass.again) {
+          ++current->hits;
+          if (pass.keep_hits) report_hits[current_at].emplace_back(number, entry);
+          ++entries.hits[entry];
+          ++a.hits;
+        }
         has_entry = false;
         break;
       }
@@ -107,6 +128,7 @@ ReportHits ReadScanReport(ScanReportReader& reader, const std::vector<size_t>& o
         break;
     }
   }
+  done();
   return report_hits;
 }
 
@@ -135,8 +157,8 @@ std::vector<uint32_t> PutEntriesInTableOrder(const ReportEntries& entries, Asses
 }
 
 // The state of P's source at PATH against SOURCE, the scan's record of it (null when it has
-// none); when it is unchanged, the source's text of each hit line and the lines around them.
-void ReadSourceLines(const std::string& path, const SourceRecord* source, ProgramView& p) {
+// none), by its size and modification time.
+void CheckSourceStamp(const std::string& path, const SourceRecord* source, ProgramView& p) {
   std::optional<FileStamp> stamp = StampOf(path);
   if (!stamp) {
     p.state = SourceState::kMissing;
@@ -144,6 +166,11 @@ void ReadSourceLines(const std::string& path, const SourceRecord* source, Progra
              stamp->modified_ns != source->modified_ns) {
     p.state = SourceState::kChanged;
   }
+}
+
+// When P's source at PATH is unchanged, the source's text of each hit line and the lines around
+// them.
+void ReadContextLines(const std::string& path, ProgramView& p) {
   if (p.state != SourceState::kUnchanged || p.hit_lines.empty()) return;
   LineReader source_reader(path);
   if (!source_reader.ok()) {
@@ -239,10 +266,18 @@ void WarnOutOfStep(const DataDir& dir, size_t changed, size_t missing, Assessmen
   }
 }
 
-}  // namespace
+// The matcher of the scan of RUN, to mark the words in each hit line.
+LineMatcher ScanMatcher(const ScanRunRecord& run) {
+  TermTable table;
+  table.entries = run.entries;
+  table.boolean_mode = run.boolean_mode;
+  return LineMatcher(table, FuzzyBoxes{run.constrained, run.pct75, run.pct50, run.pct25});
+}
 
-Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline,
-                                  const std::string& source_root, const std::atomic<bool>* cancel) {
+// LoadAssessment, the source lines read when WITH_LINES.
+Result<Assessment> Load(const std::string& data_dir, const Baseline* baseline,
+                        const std::string& source_root, const std::atomic<bool>* cancel,
+                        bool with_lines) {
   const DataDir dir(data_dir);
   std::optional<ScanRunRecord> record = ReadScanRunRecord(dir);
   if (!record) {
@@ -257,15 +292,27 @@ Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* b
   a.run = std::move(*record);
   const std::vector<size_t> opened = ProgramsOfTheRun(a);
   ReportEntries entries;
-  ReportHits report_hits = ReadScanReport(reader, opened, a, entries);
+  // An outline without a baseline lets each program's hit lines go once its part of the report
+  // is read, keeping what the index shows of them.
+  const bool release = !with_lines && baseline == nullptr;
+  const std::function<void(size_t)> let_go = [&a](size_t index) {
+    ProgramView& p = a.programs[index];
+    std::set<uint32_t> seen;
+    for (const HitLineView& h : p.hit_lines) seen.insert(h.entries.begin(), h.entries.end());
+    p.hit_entries.assign(seen.begin(), seen.end());
+    p.released_lines = p.hit_lines.size();
+    std::vector<HitLineView>().swap(p.hit_lines);
+  };
+  ReportPass pass;
+  if (release) {
+    pass.section_done = &let_go;
+    pass.keep_hits = false;
+  }
+  ReportHits report_hits = ReadScanReport(reader, opened, a, entries, pass);
+  report_hits.resize(a.programs.size());
   const std::vector<uint32_t> renumber = PutEntriesInTableOrder(entries, a);
 
-  // The matcher of the scan, to mark the words in each hit line.
-  TermTable table;
-  table.entries = a.run.entries;
-  table.boolean_mode = a.run.boolean_mode;
-  FuzzyBoxes boxes{a.run.constrained, a.run.pct75, a.run.pct50, a.run.pct25};
-  LineMatcher matcher(table, boxes);
+  LineMatcher matcher = ScanMatcher(a.run);
   std::vector<Hit> found;
 
   size_t changed = 0;
@@ -275,21 +322,95 @@ Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* b
     for (HitLineView& h : p.hit_lines) {
       for (uint32_t& e : h.entries) e = renumber[e];
     }
+    for (uint32_t& e : p.hit_entries) e = renumber[e];
+    std::sort(p.hit_entries.begin(), p.hit_entries.end());
     for (auto& hit : report_hits[pi]) hit.second = renumber[hit.second];
-    a.distinct_lines += p.hit_lines.size();
+    a.distinct_lines += p.distinct_lines();
     if (p.state == SourceState::kNotFound) continue;
     if (cancel != nullptr && cancel->load()) continue;
     const SourceRecord* source = pi < a.run.sources.size() ? &a.run.sources[pi] : nullptr;
-    ReadSourceLines(SourcePath(a.run, p.name), source, p);
+    const std::string path = SourcePath(a.run, p.name);
+    CheckSourceStamp(path, source, p);
+    if (with_lines) {
+      ReadContextLines(path, p);
+      MarkWords(a, matcher, found, p);
+    }
     if (p.state == SourceState::kChanged) ++changed;
     if (p.state == SourceState::kMissing) ++missing;
-    MarkWords(a, matcher, found, p);
   }
 
   ReadCopyReport(dir, a);
   WarnOutOfStep(dir, changed, missing, a);
   if (baseline != nullptr) CompareWithBaseline(dir, *baseline, source_root, report_hits, a);
   return a;
+}
+
+}  // namespace
+
+Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline,
+                                  const std::string& source_root, const std::atomic<bool>* cancel) {
+  return Load(data_dir, baseline, source_root, cancel, true);
+}
+
+Result<Assessment> LoadAssessmentOutline(const std::string& data_dir, const Baseline* baseline,
+                                         const std::string& source_root,
+                                         const std::atomic<bool>* cancel) {
+  return Load(data_dir, baseline, source_root, cancel, false);
+}
+
+Status ReadProgramHits(const std::string& data_dir, Assessment& a,
+                       const std::function<void(size_t)>& each) {
+  bool released = false;
+  for (const ProgramView& p : a.programs) released = released || p.released_lines > 0;
+  if (!released) {
+    for (size_t i = 0; i < a.programs.size(); ++i) each(i);
+    return {};
+  }
+  const DataDir dir(data_dir);
+  ScanReportReader reader(dir.Input(kScanReportFile));
+  if (!reader.ok()) return Error{std::string(kScanReportMissing)};
+  std::vector<size_t> opened;
+  for (size_t i = 0; i < a.run.sources.size(); ++i) {
+    if (a.run.sources[i].opened) opened.push_back(i);
+  }
+  std::unordered_map<std::string_view, uint32_t> by_text;  // into a.entries
+  for (uint32_t i = 0; i < a.entries.size(); ++i) by_text.emplace(a.entries[i], i);
+  ReportEntries entries;
+  size_t next = 0;  // the programs before it have been given
+  const std::function<void(size_t)> give = [&](size_t index) {
+    ProgramView& p = a.programs[index];
+    for (HitLineView& h : p.hit_lines) {
+      for (uint32_t& e : h.entries) {
+        auto it = by_text.find(entries.texts[e]);
+        e = it == by_text.end() ? 0 : it->second;
+      }
+    }
+    for (; next <= index; ++next) each(next);
+    std::vector<HitLineView>().swap(p.hit_lines);
+  };
+  ReportPass pass;
+  pass.again = true;
+  pass.section_done = &give;
+  pass.keep_hits = false;
+  ReadScanReport(reader, opened, a, entries, pass);
+  for (; next < a.programs.size(); ++next) each(next);
+  return {};
+}
+
+ProgramLines::ProgramLines(const Assessment& a) : matcher_(ScanMatcher(a.run)) {}
+
+void ProgramLines::Read(const Assessment& a, ProgramView& p) {
+  if (p.state != SourceState::kUnchanged) return;
+  ReadContextLines(SourcePath(a.run, p.name), p);
+  MarkWords(a, matcher_, found_, p);
+}
+
+void ProgramLines::Drop(ProgramView& p) {
+  std::map<uint64_t, std::string>().swap(p.context);
+  for (HitLineView& h : p.hit_lines) {
+    std::string().swap(h.text);
+    std::vector<WordRange>().swap(h.marks);
+  }
 }
 
 }  // namespace datehunt

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "engine/formats/run_record.h"
 #include "engine/scan/baseline.h"
 #include "engine/scan/hit.h"
+#include "engine/scan/line_matcher.h"
 #include "engine/shell/result.h"
 
 namespace datehunt {
@@ -53,7 +55,12 @@ struct ProgramView {
   uint64_t replaced_hits = 0;   // hits only under the REPLACING of a COPY
   uint64_t copybook_lines = 0;  // the copybook lines that hold either, each once
 
-  uint64_t distinct_lines() const { return hit_lines.size(); }
+  // Of an outline: the hit lines let go until ReadProgramHits gives them back, and the entries
+  // they hold, each once, in order.
+  uint64_t released_lines = 0;
+  std::vector<uint32_t> hit_entries;
+
+  uint64_t distinct_lines() const { return hit_lines.empty() ? released_lines : hit_lines.size(); }
   // The hits a program gets from its copybooks, those only under REPLACING included.
   uint64_t hits_from_copybooks() const { return copybook_hits + replaced_hits; }
 };
@@ -82,5 +89,37 @@ struct Assessment {
 Result<Assessment> LoadAssessment(const std::string& data_dir, const Baseline* baseline = nullptr,
                                   const std::string& source_root = {},
                                   const std::atomic<bool>* cancel = nullptr);
+
+// LoadAssessment without the sources' lines, for a writer that takes one program at a time: each
+// program's state comes from its size and modification time against the scan's record. Without
+// a baseline each program's hit lines are let go as soon as the report's part of it is read
+// (released_lines and hit_entries keep what the index needs), for ReadProgramHits to give back
+// one program at a time; with one they stay, as the comparison needs them all. ProgramLines
+// then reads a program's source lines.
+Result<Assessment> LoadAssessmentOutline(const std::string& data_dir,
+                                         const Baseline* baseline = nullptr,
+                                         const std::string& source_root = {},
+                                         const std::atomic<bool>* cancel = nullptr);
+
+// Calls EACH with the index of every program of the outline A in turn, the program's hit lines
+// (the report's text, its entries) given back for the call and let go after it: the scan report
+// is read again, so that no more than one program's hit lines are held at a time.
+Status ReadProgramHits(const std::string& data_dir, Assessment& a,
+                       const std::function<void(size_t)>& each);
+
+// The source lines of the programs of an outline, one program at a time.
+class ProgramLines {
+ public:
+  explicit ProgramLines(const Assessment& a);
+  // Gives P, a program of A, what LoadAssessment gives it: the source's text of its hit lines,
+  // the lines around them and the matched words; a source that cannot be read now is kMissing.
+  void Read(const Assessment& a, ProgramView& p);
+  // Frees what Read gave P and the report's text of its hit lines, once its page is written.
+  static void Drop(ProgramView& p);
+
+ private:
+  LineMatcher matcher_;
+  std::vector<Hit> found_;
+};
 
 }  // namespace datehunt

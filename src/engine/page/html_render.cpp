@@ -9,6 +9,7 @@
 #include "engine/formats/json_writer.h"
 #include "engine/page/html_assets.h"
 #include "engine/page/html_chart.h"
+#include "engine/page/html_sections.h"
 #include "engine/page/html_text.h"
 #include "engine/scan/term_table.h"
 #include "engine/shell/fixed_text.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr size_t kChartPrograms = 20;
 // Bars of the entry chart.
 constexpr size_t kChartEntries = 30;
+
+}  // namespace
+
+namespace page_parts {
 
 std::string StateNote(SourceState state) {
   switch (state) {
@@ -38,6 +43,12 @@ std::string StateNote(SourceState state) {
   }
   return "";
 }
+
+}  // namespace page_parts
+
+namespace {
+
+using page_parts::StateNote;
 
 void AppendFact(std::string& out, std::string_view term, std::string_view value) {
   out += "<dt>";
@@ -64,19 +75,41 @@ std::string OptionsText(const ScanRunRecord& r) {
   return out;
 }
 
+// The document up to the page's title heading: its head with the style sheet.
+void AppendDocumentStart(std::string& out, const Assessment& a) {
+  const ScanRunRecord& r = a.run;
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n";
+  out += "<title>DATEHUNT assessment, " + RunDate(r.run_time) + "</title>\n<style>";
+  out += html_assets::kStyle;
+  out += "</style>\n</head>\n<body>\n<header>\n<h1>DATEHUNT assessment</h1>\n";
+}
+
+}  // namespace
+
+namespace page_parts {
+
+namespace {
+
 // NAME as a link to its section, when it has one.
-void AppendFileLink(std::string& out, const std::string& name,
-                    const std::unordered_map<std::string, size_t>& sections) {
+void AppendFileLink(std::string& out, const std::string& name, const ProgramsByName& sections,
+                    const std::function<std::string(size_t)>& href) {
   auto it = sections.find(name);
-  if (it != sections.end()) out += "<a href=\"#p-" + std::to_string(it->second) + "\">";
+  if (it != sections.end()) out += "<a href=\"" + href(it->second) + "\">";
   AppendHtml(out, name);
   if (it != sections.end()) out += "</a>";
 }
 
 // The line under a section's heading that tells what a program gets from its copybooks, or
 // which programs a copybook's hits reach.
+}  // namespace
+
 void AppendCopybookNote(std::string& out, const Assessment& a, const ProgramView& p,
-                        const std::unordered_map<std::string, size_t>& sections) {
+                        const ProgramsByName& sections,
+                        const std::function<std::string(size_t)>& href) {
   out += "<p class=\"muted copybooks\">";
   if (p.copybook) {
     out += "A copybook";
@@ -84,7 +117,7 @@ void AppendCopybookNote(std::string& out, const Assessment& a, const ProgramView
       out += ", included by ";
       for (size_t i = 0; i < p.included_by.size(); ++i) {
         if (i > 0) out += ", ";
-        AppendFileLink(out, p.included_by[i], sections);
+        AppendFileLink(out, p.included_by[i], sections, href);
       }
     }
     out += ".</p>";
@@ -105,27 +138,12 @@ void AppendCopybookNote(std::string& out, const Assessment& a, const ProgramView
          Money(Estimate(p.lines, p.hits, a.factors).total_cost) + ". Copybooks: ";
   for (size_t i = 0; i < p.copybooks.size(); ++i) {
     if (i > 0) out += ", ";
-    AppendFileLink(out, p.copybooks[i].first, sections);
+    AppendFileLink(out, p.copybooks[i].first, sections, href);
     out += " (" + Grouped(p.copybooks[i].second) + ")";
   }
   out += ".</p>";
 }
 
-// The document up to the page's title heading: its head with the style sheet.
-void AppendDocumentStart(std::string& out, const Assessment& a) {
-  const ScanRunRecord& r = a.run;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out +=
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n";
-  out += "<title>DATEHUNT assessment, " + RunDate(r.run_time) + "</title>\n<style>";
-  out += html_assets::kStyle;
-  out += "</style>\n</head>\n<body>\n<header>\n<h1>DATEHUNT assessment</h1>\n";
-}
-
-// The facts of the scan, the warnings of what is out of step with it and the files it could not
-// find.
 void AppendHeader(std::string& out, const Assessment& a) {
   const ScanRunRecord& r = a.run;
   out += "<dl class=\"facts\" id=\"facts\">\n";
@@ -179,7 +197,7 @@ void AppendHeader(std::string& out, const Assessment& a) {
 
 // The estimate of the cost, each hit counted and each hit line once, and with the copybooks' hits
 // when the scan followed COPY statements.
-void AppendEstimate(std::string& out, const Assessment& a) {
+void AppendEstimate(std::string& out, const Assessment& a, bool hits_not_lines) {
   const ScanRunRecord& r = a.run;
   const StatisticsFigures on_hits = Estimate(r.lines, a.hits, a.factors);
   const StatisticsFigures on_lines = Estimate(r.lines, a.distinct_lines, a.factors);
@@ -192,19 +210,33 @@ void AppendEstimate(std::string& out, const Assessment& a) {
          (a.factors_from_statistics ? "of the last statistics run"
                                     : "the defaults: no statistics run") +
          ").</p>\n";
-  out +=
-      "<table id=\"estimate-table\"><thead><tr><th scope=\"col\">Counted</th><th "
-      "scope=\"col\" class=\"n\">Lines to change</th><th scope=\"col\" class=\"n\">Cost</th>"
-      "<th scope=\"col\" class=\"n\">Hours</th><th scope=\"col\" class=\"n\">Man-years</th>"
-      "</tr></thead><tbody>\n";
-  auto estimate_row = [&](std::string_view label, const StatisticsFigures& f, std::string_view id) {
+  if (hits_not_lines) {
+    out += "<div class=\"box\" role=\"region\" aria-label=\"Estimate table\" tabindex=\"0\">";
+  }
+  out += std::string(
+             "<table id=\"estimate-table\"><thead><tr><th scope=\"col\">Counted</th><th "
+             "scope=\"col\" class=\"n\">") +
+         (hits_not_lines ? "Costed as lines to change" : "Lines to change") +
+         "</th><th scope=\"col\" class=\"n\">Cost</th>"
+         "<th scope=\"col\" class=\"n\">Hours</th><th scope=\"col\" class=\"n\">Man-years</th>"
+         "</tr></thead><tbody>\n";
+  auto estimate_row = [&](std::string_view label, const StatisticsFigures& f, std::string_view id,
+                          std::string_view unit = {}) {
     out += "<tr id=\"" + std::string(id) + "\"><th scope=\"row\">" + std::string(label) +
-           "</th><td class=\"n\">" + Grouped(f.date_refs) + "</td><td class=\"n\">" +
-           Money(f.total_cost) + "</td><td class=\"n\">" + Fixed(f.job_hours_hundredths, 2) +
-           "</td><td class=\"n\">" + Fixed(f.man_years_e4, 4) + "</td></tr>\n";
+           "</th><td class=\"n\">" + Grouped(f.date_refs) + std::string(unit) +
+           "</td><td class=\"n\">" + Money(f.total_cost) + "</td><td class=\"n\">" +
+           Fixed(f.job_hours_hundredths, 2) + "</td><td class=\"n\">" + Fixed(f.man_years_e4, 4) +
+           "</td></tr>\n";
   };
-  estimate_row("Every hit (the statistics report's figures)", on_hits, "estimate-hits");
-  estimate_row("Each hit line once", on_lines, "estimate-lines");
+  if (hits_not_lines) {
+    estimate_row("Every hit, each costed as a line (the statistics report's figures)", on_hits,
+                 "estimate-hits", a.hits == 1 ? " hit" : " hits");
+    estimate_row("Each hit line once", on_lines, "estimate-lines",
+                 a.distinct_lines == 1 ? " line" : " lines");
+  } else {
+    estimate_row("Every hit (the statistics report's figures)", on_hits, "estimate-hits");
+    estimate_row("Each hit line once", on_lines, "estimate-lines");
+  }
   uint64_t own_hits = 0;
   uint64_t with_copybooks = 0;
   if (a.has_copybooks) {
@@ -213,12 +245,15 @@ void AppendEstimate(std::string& out, const Assessment& a) {
       own_hits += p.hits;
       with_copybooks += p.hits + p.hits_from_copybooks();
     }
+    const std::string_view unit = hits_not_lines ? " hits" : "";
     estimate_row("The programs' own hits, copybooks left out",
-                 Estimate(r.lines, own_hits, a.factors), "estimate-own");
+                 Estimate(r.lines, own_hits, a.factors), "estimate-own", unit);
     estimate_row("Each program with the hits of its copybooks",
-                 Estimate(r.lines, with_copybooks, a.factors), "estimate-with-copybooks");
+                 Estimate(r.lines, with_copybooks, a.factors), "estimate-with-copybooks", unit);
   }
-  out += "</tbody></table>\n<p id=\"estimate-sentence\">";
+  out += "</tbody></table>\n";
+  if (hits_not_lines) out += "</div>\n";
+  out += "<p id=\"estimate-sentence\">";
   if (a.hits == a.distinct_lines) {
     out += "Every hit is on a line of its own, so both ways of counting give the same estimate.";
   } else {
@@ -241,6 +276,8 @@ void AppendEstimate(std::string& out, const Assessment& a) {
   out += "</section>\n";
 }
 
+namespace {
+
 // The indexes of the programs with hits, in the run's order.
 std::vector<size_t> ProgramsWithHits(const Assessment& a) {
   std::vector<size_t> with_hits;
@@ -251,7 +288,7 @@ std::vector<size_t> ProgramsWithHits(const Assessment& a) {
 }
 
 // The entries with most hits.
-void AppendEntryChart(std::string& out, const Assessment& a) {
+void AppendEntryChart(std::string& out, const Assessment& a, const ProgramLinks& links) {
   std::vector<size_t> order(a.entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
@@ -260,19 +297,28 @@ void AppendEntryChart(std::string& out, const Assessment& a) {
   uint64_t max = 0;
   for (size_t k = 0; k < order.size() && k < kChartEntries; ++k) {
     const size_t i = order[k];
-    bars.push_back(
-        {a.entries[i], a.entry_hits[i], Grouped(a.entry_hits[i]), "#t-" + std::to_string(i)});
+    bars.push_back({a.entries[i], a.entry_hits[i], Grouped(a.entry_hits[i]), links.entry_href(i)});
     max = std::max(max, a.entry_hits[i]);
   }
   AppendBarChart(out, "chart-entries",
                  order.size() > kChartEntries
                      ? "Hits by entry (the " + std::to_string(kChartEntries) + " with most)"
                      : std::string("Hits by entry"),
-                 "Hits", bars, max, Grouped(max));
+                 "Hits", bars, max, Grouped(max), links.links_beside);
+}
+
+// The bar of the program at INDEX of A.
+ChartBar ProgramBar(const Assessment& a, size_t index, const ProgramLinks& links, uint64_t value,
+                    std::string shown) {
+  const ProgramView& p = a.programs[index];
+  ChartBar bar{links.names != nullptr ? (*links.names)[index] : std::string(BaseName(p.name)),
+               value, std::move(shown), links.href(index)};
+  if (links.names != nullptr) bar.title = p.name;
+  return bar;
 }
 
 // The programs with most hits.
-void AppendProgramChart(std::string& out, const Assessment& a) {
+void AppendProgramChart(std::string& out, const Assessment& a, const ProgramLinks& links) {
   std::vector<size_t> order = ProgramsWithHits(a);
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t x, size_t y) { return a.programs[x].hits > a.programs[y].hits; });
@@ -280,18 +326,17 @@ void AppendProgramChart(std::string& out, const Assessment& a) {
   uint64_t max = 0;
   for (size_t k = 0; k < order.size() && k < kChartPrograms; ++k) {
     const ProgramView& p = a.programs[order[k]];
-    bars.push_back(
-        {std::string(BaseName(p.name)), p.hits, Grouped(p.hits), "#p-" + std::to_string(order[k])});
+    bars.push_back(ProgramBar(a, order[k], links, p.hits, Grouped(p.hits)));
     max = std::max(max, p.hits);
   }
   AppendBarChart(
       out, "chart-programs",
       "The " + std::to_string(std::min(order.size(), kChartPrograms)) + " programs with most hits",
-      "Hits", bars, max, Grouped(max));
+      "Hits", bars, max, Grouped(max), links.links_beside);
 }
 
 // The programs with the largest share of hit lines.
-void AppendShareChart(std::string& out, const Assessment& a) {
+void AppendShareChart(std::string& out, const Assessment& a, const ProgramLinks& links) {
   std::vector<size_t> order = ProgramsWithHits(a);
   auto share = [&](size_t i) {
     const ProgramView& p = a.programs[i];
@@ -305,8 +350,8 @@ void AppendShareChart(std::string& out, const Assessment& a) {
   for (size_t k = 0; k < order.size() && k < kChartPrograms; ++k) {
     const ProgramView& p = a.programs[order[k]];
     if (k == 0) max_label = Percent(p.distinct_lines(), p.lines);
-    bars.push_back({std::string(BaseName(p.name)), share(order[k]),
-                    Percent(p.distinct_lines(), p.lines), "#p-" + std::to_string(order[k])});
+    bars.push_back(
+        ProgramBar(a, order[k], links, share(order[k]), Percent(p.distinct_lines(), p.lines)));
     max = std::max(max, share(order[k]));
   }
   AppendBarChart(out, "chart-share",
@@ -314,19 +359,25 @@ void AppendShareChart(std::string& out, const Assessment& a) {
                      ? "Hit lines as a share of the program's lines (the " +
                            std::to_string(kChartPrograms) + " highest; all in the table)"
                      : std::string("Hit lines as a share of each program's lines"),
-                 "Share of the program's lines that hold a hit", bars, max, max_label);
+                 "Share of the program's lines that hold a hit", bars, max, max_label,
+                 links.links_beside);
 }
 
-// The three charts.
-void AppendCharts(std::string& out, const Assessment& a) {
+}  // namespace
+
+void AppendCharts(std::string& out, const Assessment& a, const ProgramLinks& links) {
   out +=
       "<section id=\"charts\" aria-labelledby=\"charts-h\">\n<h2 id=\"charts-h\">Charts</h2>\n"
       "<div class=\"charts\">\n";
-  AppendEntryChart(out, a);
-  AppendProgramChart(out, a);
-  AppendShareChart(out, a);
+  AppendEntryChart(out, a, links);
+  AppendProgramChart(out, a, links);
+  AppendShareChart(out, a, links);
   out += "</div>\n</section>\n";
 }
+
+}  // namespace page_parts
+
+namespace {
 
 // The filter box of the program sections and the term index.
 void AppendFilter(std::string& out, const Assessment& a) {
@@ -421,7 +472,7 @@ void AppendBaselineTable(std::string& out, const Assessment& a) {
 // its hits, which the script fills as the section comes into view. SECTIONS: the sections by
 // file name.
 void AppendProgramSection(std::string& out, const Assessment& a, const ProgramView& p, size_t index,
-                          const std::unordered_map<std::string, size_t>& sections) {
+                          const page_parts::ProgramsByName& sections) {
   const std::string i = std::to_string(index);
   out += "<section class=\"prog\" id=\"p-" + i + "\" data-p=\"" + i + "\" aria-labelledby=\"p-" +
          i + "-h\"><h3 id=\"p-" + i + "-h\">";
@@ -430,7 +481,10 @@ void AppendProgramSection(std::string& out, const Assessment& a, const ProgramVi
          Grouped(p.distinct_lines()) + " of " + Grouped(p.lines) + " lines";
   if (a.has_baseline) out += "; " + Grouped(p.new_hits) + " new";
   out += ".</p>";
-  if (a.has_copybooks) AppendCopybookNote(out, a, p, sections);
+  if (a.has_copybooks) {
+    page_parts::AppendCopybookNote(out, a, p, sections,
+                                   [](size_t k) { return "#p-" + std::to_string(k); });
+  }
   if (const std::string note = StateNote(p.state); !note.empty()) {
     out += "<p class=\"warn\">" + note + "</p>";
   }
@@ -441,7 +495,7 @@ void AppendProgramSection(std::string& out, const Assessment& a, const ProgramVi
 
 // A section for each program that the scan found.
 void AppendProgramSections(std::string& out, const Assessment& a) {
-  std::unordered_map<std::string, size_t> sections;  // by file name
+  page_parts::ProgramsByName sections;  // by file name
   for (size_t i = 0; i < a.programs.size(); ++i) {
     if (a.programs[i].state != SourceState::kNotFound) sections.emplace(a.programs[i].name, i);
   }
@@ -553,10 +607,13 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   std::string out;
   out.reserve(1 << 20);
   AppendDocumentStart(out, a);
-  AppendHeader(out, a);
+  page_parts::AppendHeader(out, a);
   out += "<main>\n";
-  AppendEstimate(out, a);
-  AppendCharts(out, a);
+  page_parts::AppendEstimate(out, a);
+  page_parts::ProgramLinks links;
+  links.href = [](size_t i) { return "#p-" + std::to_string(i); };
+  links.entry_href = [](size_t i) { return "#t-" + std::to_string(i); };
+  page_parts::AppendCharts(out, a, links);
   AppendFilter(out, a);
   AppendProgramTable(out, a);
   AppendBaselineTable(out, a);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/formats/run_record.h"
+#include "engine/page/report_folder.h"
 #include "engine/shell/atomic_file.h"
 #include "engine/shell/data_dir.h"
 
@@ -11,17 +12,25 @@ namespace datehunt {
 std::string HtmlLimitMessage(uint64_t hits, uint64_t limit, HtmlLimitAdvice advice) {
   const std::string head = "The HTML page was not written: the last scan has " + Grouped(hits) +
                            " hits, more than the limit of " + Grouped(limit);
+  if (advice == HtmlLimitAdvice::kFolder) {
+    return "The report folder was not written: the last scan has " + Grouped(hits) +
+           " hits, more than the limit of " + Grouped(limit) +
+           " (--html-max-hits). Narrow the scan with --include or fewer entries, or raise "
+           "--html-max-hits.";
+  }
   if (advice == HtmlLimitAdvice::kWindow) {
     return head +
            ". Narrow the scan to fewer files or fewer entries, or write the page with "
            "dhbatch report --html FILE --html-max-hits N.";
   }
   return head +
-         " (--html-max-hits). Narrow the scan with --include or fewer entries, or raise "
-         "--html-max-hits.";
+         " (--html-max-hits). Narrow the scan with --include or fewer entries, raise "
+         "--html-max-hits, or write the report folder, which has no limit: --html DIR, a name "
+         "that does not end in .html.";
 }
 
 Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request) {
+  if (!IsSinglePageName(request.output_path)) return WriteReportFolder(request);
   HtmlReportEnd cancelled;
   cancelled.cancelled = true;
   auto stop = [&] { return request.cancel != nullptr && request.cancel->load(); };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/page/assessment.h"
 #include "engine/page/html_render.h"
@@ -36,17 +37,23 @@ struct HtmlReportEnd {
   uint64_t programs = 0;
   uint64_t hits = 0;
   uint64_t distinct_lines = 0;
+  bool folder = false;                // a report folder was written, not the single page
+  std::vector<size_t> program_pages;  // of a folder: the programs that have a page, by index
 };
 
-// Writes the page of the last scan of REQUEST.data_dir to REQUEST.output_path.
+// Writes the page of the last scan of REQUEST.data_dir to REQUEST.output_path; a path that does
+// not end in ".html" (in any case) is a folder, which gets the report folder (report_folder.h).
 Result<HtmlReportEnd> WriteHtmlReport(const HtmlReportRequest& request);
 
-// The page the main window writes into the data directory.
+// The page the main window wrote into the data directory before it wrote the folder.
 inline constexpr std::string_view kAssessmentPageFile = "assessment.html";
+// The report folder the main window writes into the data directory.
+inline constexpr std::string_view kAssessmentFolder = "assessment";
 
-// Whom the refusal message advises: a dhbatch user (the options that narrow the scan) or a
-// user of the main window.
-enum class HtmlLimitAdvice { kCommandLine, kWindow };
+// Whom the refusal message advises: a dhbatch user (the options that narrow the scan, and the
+// folder, which has no limit by default), a user of the main window, or a dhbatch user whose
+// report folder was refused over the limit the user set.
+enum class HtmlLimitAdvice { kCommandLine, kWindow, kFolder };
 
 // The refusal message for a scan of HITS hits over LIMIT.
 std::string HtmlLimitMessage(uint64_t hits, uint64_t limit,

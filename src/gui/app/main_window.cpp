@@ -25,6 +25,8 @@
 #include <thread>
 
 #include "engine/page/html_report.h"
+#include "engine/page/report_folder.h"
+#include "engine/page/report_folder_render.h"
 #include "engine/scan/scan_run.h"
 #include "engine/scan/scan_warning.h"
 #include "engine/scan/term_table.h"
@@ -385,13 +387,16 @@ void MainWindow::OnExport() {
 }
 
 void MainWindow::OnAssessmentPage() {
-  const std::string page = context_.data_dir.File(kAssessmentPageFile);
-  // The page is written on the worker, with the data directory's lock, as every long run is.
+  // The report folder goes into the data directory, written on the worker with the data
+  // directory's lock, as every long run is; its index opens in the browser.
+  const std::string folder = context_.data_dir.File(kAssessmentFolder);
+  const std::string page =
+      context_.data_dir.File(std::string(kAssessmentFolder) + "/" + std::string(kReportIndexFile));
   RunInWorker(
-      [data_dir = context_.data_dir.root().string(), page](RunSink& sink) {
+      [data_dir = context_.data_dir.root().string(), folder](RunSink& sink) {
         sink.ListAdd(kPageStartLine);
         const Result<HtmlReportEnd> end =
-            WriteHtmlReport({data_dir, page, "", kDefaultHtmlMaxHits, "", sink.cancel()});
+            WriteHtmlReport({data_dir, folder, "", UINT64_MAX, "", sink.cancel()});
         if (!end.ok()) {
           sink.Message(end.error().message, std::string(kErrorTitle));
           return RunEnd::kError;
@@ -405,6 +410,7 @@ void MainWindow::OnAssessmentPage() {
                        std::string(kErrorTitle));
           return RunEnd::kError;
         }
+        RemoveStaleProgramPages(folder, *end);
         sink.ListAdd(kPageEndLine);
         return RunEnd::kNormal;
       },

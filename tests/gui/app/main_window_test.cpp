@@ -420,10 +420,10 @@ TEST_F(MainWindowTest, PrintInLandscapeWritesOneLandscapePage) {
   EXPECT_TRUE(portrait->isVisible());
 }
 
-// The page of the last scan is written beside the reports and handed, whole, to the browser
-// program; every failure is said in a message box.
+// The report folder of the last scan is written beside the reports and its index handed, whole,
+// to the browser program; every failure is said in a message box.
 TEST_F(MainWindowTest, AssessmentPageIsWrittenAndOpenedInTheBrowser) {
-  const std::string page = home_.File(kAssessmentPageFile);
+  const std::string page = home_.File(std::string(kAssessmentFolder) + "/index.html");
   {
     ModalCloser closer("MESSAGE");
     Trigger("MENU19");
@@ -482,7 +482,7 @@ TEST_F(MainWindowTest, TheAssessmentPageIsWrittenOnTheWorkerUnderTheLock) {
   WriteFile(browser, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
   std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
   ::setenv("DATEHUNT_BROWSER", browser.c_str(), 1);
-  const std::string page = home_.File(kAssessmentPageFile);
+  const std::string page = home_.File(std::string(kAssessmentFolder) + "/index.html");
   const std::string lock_file = home_.File(std::string(kLockFile));
 
   // Another run holds the lock: a cancel ends the wait, and no page is written.
