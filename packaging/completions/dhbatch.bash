@@ -3,7 +3,7 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan expand files terms phrases results xref summary stats report"
+  local commands="assess scan expand model files terms phrases results xref summary stats report"
   local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
   local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
     --copybook-path --copybook-ext"
@@ -33,6 +33,10 @@ _dhbatch() {
       ;;
     --fail-on)
       COMPREPLY=($(compgen -W "new any" -- "$cur"))
+      return
+      ;;
+    --dialect)
+      COMPREPLY=($(compgen -W "ibm default" -- "$cur"))
       return
       ;;
     --type)
@@ -88,6 +92,7 @@ _dhbatch() {
     assess) options+=" $scan_options $stats_options $html_options" ;;
     scan) options+=" $scan_options $output_options" ;;
     expand) options+=" $reading_options" ;;
+    model) options+=" $reading_options $selection --files-from --null --jobs --dialect --output" ;;
     files) subcommands="add list clear" options+=" $selection" ;;
     terms)
       subcommands="list add defaults clear noise"
@@ -102,7 +107,8 @@ _dhbatch() {
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ -n $subcommands && $((cword - i)) -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
-  elif [[ $command == assess || $command == scan || $command == expand || $command == files ||
+  elif [[ $command == assess || $command == scan || $command == expand || $command == model ||
+    $command == files ||
     ($command == terms && ${words[i + 1]} == noise) ]]; then
     _filedir
   fi

@@ -1,5 +1,5 @@
 # fish completion for dhbatch
-set -l commands assess scan expand files terms phrases results xref summary stats report
+set -l commands assess scan expand model files terms phrases results xref summary stats report
 
 complete -c dhbatch -f
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
@@ -11,6 +11,7 @@ complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l version -d
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a assess -d 'the whole assessment'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a scan -d 'scan files for the search terms'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a expand -d 'print a source file with its copybooks in place'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a model -d 'the data items of COBOL programs as JSON Lines'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a files -d 'keep scan.txt, the list of files to scan'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a terms -d 'keep user.txt, the search terms'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a phrases -d 'append boolean phrases to user.txt'
@@ -28,8 +29,8 @@ complete -c dhbatch -n $scanning -l comment-code -x -d 'comment code of one or t
 complete -c dhbatch -n $scanning -l from-environment-division -d 'test each file from its ENVIRONMENT DIVISION on'
 complete -c dhbatch -n $scanning -l include -x -d 'scan only the files of walked directories that match'
 complete -c dhbatch -n $scanning -l jobs -x -d 'files scanned at once'
-set -l reading "__fish_seen_subcommand_from assess scan expand"
-complete -c dhbatch -n "__fish_seen_subcommand_from expand" -F
+set -l reading "__fish_seen_subcommand_from assess scan expand model"
+complete -c dhbatch -n "__fish_seen_subcommand_from expand model" -F
 complete -c dhbatch -n $reading -l source-format -x -a 'whole fixed free auto' -d 'which part of each line is matched'
 complete -c dhbatch -n $reading -l debug-lines -x -a 'code comment' -d 'debugging lines of fixed format'
 complete -c dhbatch -n $reading -l tab-width -x -d 'columns from one tab stop to the next'
@@ -43,7 +44,7 @@ complete -c dhbatch -n $scanning -l files-from -r -F -d 'scan the names listed i
 complete -c dhbatch -n $scanning -l null -d 'the --files-from names end at NUL bytes'
 complete -c dhbatch -n $scanning -l config -r -F -d 'read default options from this file'
 complete -c dhbatch -n $scanning -l source-root -x -a '(__fish_complete_directories)' -d 'the top of the repository'
-set -l selecting "__fish_seen_subcommand_from assess scan files"
+set -l selecting "__fish_seen_subcommand_from assess scan files model"
 complete -c dhbatch -n $selecting -l iinclude -x -d 'as --include, letters in either case'
 complete -c dhbatch -n $selecting -l exclude -x -d 'leave out the files and directories that match'
 complete -c dhbatch -n $selecting -l type -x -a cobol -d 'only COBOL sources and copybooks'
@@ -78,4 +79,11 @@ complete -c dhbatch -n $measuring -l terms -r -F -d 'measure the list in this fi
 complete -c dhbatch -n $measuring -l fuzzy -x -a 'constrained 75 50 25' -d 'how loosely a term may match'
 complete -c dhbatch -n $measuring -l include -x -d 'measure only the files of walked directories that match'
 complete -c dhbatch -n "__fish_seen_subcommand_from phrases; and not __fish_seen_subcommand_from add" -a add
+set -l modelling "__fish_seen_subcommand_from model"
+complete -c dhbatch -n $modelling -l include -x -d 'model only the files of walked directories that match'
+complete -c dhbatch -n $modelling -l files-from -r -F -d 'model the names listed in this file'
+complete -c dhbatch -n $modelling -l null -d 'the --files-from names end at NUL bytes'
+complete -c dhbatch -n $modelling -l jobs -x -d 'files modelled at once'
+complete -c dhbatch -n $modelling -l dialect -x -a 'ibm default' -d 'the sizes of binary items'
+complete -c dhbatch -n $modelling -l output -r -F -d 'write the records to this file'
 complete -c dhbatch -n "__fish_seen_subcommand_from xref" -l sort-only -d 'only sort map.txt into sortmap.txt'

@@ -11,6 +11,7 @@ constexpr std::string_view kSelectionHeading =
     "scanned):";
 constexpr std::string_view kDefaultsHeading = "Repository defaults:";
 constexpr std::string_view kMachineHeading = "Machine-readable hits (scan only):";
+constexpr std::string_view kModelHeading = "The model:";
 
 // One row an option; an option that means another thing elsewhere has a row for each place.
 constexpr OptionRow kRows[] = {
@@ -135,7 +136,7 @@ constexpr OptionRow kRows[] = {
      ApplyJobs},
     {"--source-format",
      "FORMAT",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "whole (default: every line whole), fixed (columns 8-72,\n"
@@ -146,7 +147,7 @@ constexpr OptionRow kRows[] = {
      ApplySourceFormat},
     {"--debug-lines",
      "KIND",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "code (default) or comment: how fixed and free format read\n"
@@ -156,7 +157,7 @@ constexpr OptionRow kRows[] = {
      ApplyDebugLines},
     {"--tab-width",
      "N",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "columns (1-80) between tab stops in fixed format (default 8)",
@@ -165,7 +166,7 @@ constexpr OptionRow kRows[] = {
      ApplyTabWidth},
     {"--encoding",
      "NAME",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
@@ -177,7 +178,7 @@ constexpr OptionRow kRows[] = {
      ApplyEncoding},
     {"--record-length",
      "N",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "the files are records of N bytes without line ends",
@@ -186,7 +187,7 @@ constexpr OptionRow kRows[] = {
      ApplyRecordLength},
     {"--copybook-path",
      "DIR",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "follow COPY statements: look for copybooks in the including\n"
@@ -196,7 +197,7 @@ constexpr OptionRow kRows[] = {
      ApplyCopybookPath},
     {"--copybook-ext",
      "LIST",
-     kScan | kAssess | kExpand,
+     kScan | kAssess | kExpand | kModel,
      Fills::kScan,
      {},
      "the endings tried after a copybook's name, each as given\n"
@@ -204,34 +205,48 @@ constexpr OptionRow kRows[] = {
      "",
      ValueKind::kText,
      ApplyCopybookExt},
-    {"--include", "GLOB", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--include", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "scan only the files that match a GLOB; repeatable. A GLOB\n"
      "with '/' matches the path below the walked directory, any\n"
      "other the file name; '*', '?', '[a-z]', '[!x]', '{a,b}',\n"
      "and '**/' for any number of directories; a GLOB that\n"
      "starts with '!' leaves out what it matches",
      "", ValueKind::kText, ApplyGlob},
-    {"--iinclude", "GLOB", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--iinclude", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "as --include, letters in either case", "", ValueKind::kText, ApplyGlob},
-    {"--exclude", "GLOB", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--exclude", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "leave out the files and directories that match; repeatable", "", ValueKind::kText, ApplyGlob},
-    {"--type", "cobol", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--type", "cobol", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "only COBOL sources and copybooks (.cbl .cob .cobol .cpy\n"
      ".copy .cbk .pco .sqb, in any case)",
      "cobol", ValueKind::kText, ApplyType},
-    {"--no-ignore", "", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--no-ignore", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "do not honour .gitignore, .ignore and .git/info/exclude", "", ValueKind::kNone,
      ApplyNoIgnore},
-    {"--hidden", "", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--hidden", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "walk hidden files and directories too (.git never)", "", ValueKind::kNone, ApplyHidden},
-    {"--binary", "", kScan | kAssess | kFilesAdd, Fills::kScan, kSelectionHeading,
+    {"--binary", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
      "keep files with a NUL byte in their first 8 KiB", "", ValueKind::kNone, ApplyBinary},
-    {"--files-from", "FILE", kScan | kAssess, Fills::kScan, kSelectionHeading,
+    {"--files-from", "FILE", kScan | kAssess | kModel, Fills::kScan, kSelectionHeading,
      "scan the names listed in FILE, one a line ('-': standard\n"
      "input), as if given as PATHs",
      "", ValueKind::kFile, ApplyFilesFrom},
-    {"--null", "", kScan | kAssess, Fills::kScan, kSelectionHeading,
+    {"--null", "", kScan | kAssess | kModel, Fills::kScan, kSelectionHeading,
      "the --files-from names end at NUL bytes (git -z)", "", ValueKind::kNone, ApplyNull},
+    // model: how many files at once, the sizes of binary items, where the records go.
+    {"--jobs", "N", kModel, Fills::kScan, kModelHeading,
+     "files modelled at once (default: the number of cores, at\n"
+     "most 12); the output is the same for every N",
+     "", ValueKind::kText, ApplyJobs},
+    {"--dialect", "ibm|default", kModel, Fills::kNone, kModelHeading,
+     "the sizes of binary items: ibm (default; 1-4 digits take 2\n"
+     "bytes, 5-9 take 4, 10-18 take 8) or default (as cobc's\n"
+     "default binary-size: 1-2 digits 1 byte, 3-4 2, 5-6 3, ...)",
+     "ibm default", ValueKind::kText, nullptr},
+    {"--output", "FILE", kModel, Fills::kScan, kModelHeading,
+     "write the records to FILE instead of standard output; the\n"
+     "file is replaced when the run ends",
+     "", ValueKind::kFile, ApplyOutput},
     {"--config", "FILE", kScan | kAssess, Fills::kScan, kDefaultsHeading,
      "read default options from FILE instead of .datehunt (the\n"
      "first in the source root or a folder above it, up to the\n"

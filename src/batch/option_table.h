@@ -32,6 +32,7 @@ enum OptionCommand : unsigned {
   kXref = 1u << 6,
   kStats = 1u << 7,
   kReport = 1u << 8,
+  kModel = 1u << 9,
 };
 
 // The request a row fills; a command parses the groups it holds, each at its time.

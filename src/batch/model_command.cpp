@@ -1,0 +1,150 @@
+// dhbatch model: the data items of each program named, as JSON Lines "item" records
+// (docs/model.md), to standard output or a file put in place when the run ends.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/command_registry.h"
+#include "batch/scan_options.h"
+#include "batch/standard_output.h"
+#include "engine/model/model_json.h"
+#include "engine/model/model_reader.h"
+#include "engine/model/model_run.h"
+#include "engine/shell/atomic_file.h"
+#include "engine/shell/open_failure.h"
+#include "engine/source/scan_names.h"
+
+namespace datehunt::batch {
+namespace {
+
+constexpr char kUsageLine[] = "usage: dhbatch model [OPTIONS] PATH ...\n";
+
+std::string Usage() {
+  return std::string(kUsageLine) +
+         "\n"
+         "Writes the model of each COBOL program among the PATHs as JSON Lines: one \"item\"\n"
+         "record for each entry of its data division (FD and SD records, WORKING-STORAGE,\n"
+         "LOCAL-STORAGE and LINKAGE) with its level, name, qualifiers, PICTURE, USAGE, offset\n"
+         "and size in its record, REDEFINES, RENAMES, OCCURS, VALUE and level-88 values, and\n"
+         "the file and line it is defined at. COPY statements are followed as for\n"
+         "`dhbatch expand`; a file without an IDENTIFICATION DIVISION is a copybook and gives\n"
+         "no records of its own. Directories are walked as for `dhbatch scan`. The source\n"
+         "format defaults to auto here, and debugging lines to comment (as cobc reads them).\n"
+         "Each program's \"program\" record comes first, with the entries not understood. A\n"
+         "file that cannot be read is named on stderr, the others are still modelled, and the\n"
+         "exit status is 2. docs/model.md describes the records.\n\n"
+         "Options:\n" +
+         OptionsHelp(kModel) + "\n  --help                     show this help\n";
+}
+
+int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) {
+  (void)global;
+  const std::string usage_hint =
+      std::string(kUsageLine) + "`dhbatch model --help` lists the options.\n";
+  ScanOptions options;
+  options.request.source.format = SourceFormat::kAuto;
+  // Debugging lines are comments unless asked, as cobc reads them without -fdebugging-line.
+  options.request.source.debug_lines_comment = true;
+  ModelOptions model;
+  bool only_paths = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_paths || a.empty() || a[0] != '-' || a == "-") {
+      options.paths.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_paths = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      PrintCommandHelp(Usage());
+      return kExitOk;
+    }
+    const OptionArg option = SplitOptionArg(a);
+    if (option.name == "--dialect") {
+      std::string value = option.value;
+      if (!option.inline_value) {
+        if (i + 1 >= args.size()) return UsageError("--dialect needs a value", usage_hint);
+        value = args[++i];
+      }
+      auto dialect = DialectNamed(value);
+      if (!dialect) {
+        return UsageError("--dialect takes ibm or default, not '" + value + "'", usage_hint);
+      }
+      model.dialect = *dialect;
+      continue;
+    }
+    std::string error;
+    switch (ParseScanOption(args, i, kModel, options, error)) {
+      case OptionParse::kTaken:
+        break;
+      case OptionParse::kError:
+        return UsageError(error, usage_hint);
+      case OptionParse::kNotMine:
+        return UsageError("unknown option " + a, usage_hint);
+    }
+  }
+  for (const std::string& list : options.files_from) {
+    if (!ReadFilesFrom(list, options.null_separated, options.paths)) {
+      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
+      return kExitError;
+    }
+  }
+  if (options.paths.empty()) return UsageError("model needs a PATH", usage_hint);
+  model.source = options.request.source;
+
+  bool failed = false;
+  const std::vector<std::string> files =
+      ExpandPaths(options.paths, options.walk, [&failed](const WalkedFile& folder) {
+        std::fprintf(stderr, "%s\n",
+                     OpenFailureText(folder.name, folder.folder_error, true).c_str());
+        failed = true;
+      });
+
+  std::optional<AtomicFile> file;
+  if (!options.output.empty()) {
+    auto created = AtomicFile::CreateUserFile(options.output);
+    if (!created) {
+      std::fprintf(stderr, "dhbatch: %s\n", created.error().message.c_str());
+      return kExitError;
+    }
+    file.emplace(std::move(*created));
+  }
+  bool write_failed = false;
+  auto write = [&](std::string_view bytes) {
+    if (file) {
+      file->Write(bytes);
+    } else if (!write_failed && !WriteStandardOutput(bytes)) {
+      write_failed = true;
+    }
+  };
+  ModelFiles(files, model, options.request.copybooks, options.request.jobs, AppendProgramRecords,
+             [&](size_t, ModelledFile&& modelled) {
+               for (const std::string& w : modelled.warnings) {
+                 std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
+               }
+               if (!modelled.error.empty()) {
+                 std::fprintf(stderr, "dhbatch: %s\n", modelled.error.c_str());
+                 failed = true;
+               }
+               write(modelled.records);
+             });
+  if (file) {
+    Status committed = file->Commit();
+    if (!committed) {
+      std::fprintf(stderr, "dhbatch: %s\n", committed.error().message.c_str());
+      return kExitError;
+    }
+  } else if (write_failed || std::fflush(stdout) != 0) {
+    std::fputs("dhbatch: cannot write the model to standard output\n", stderr);
+    return kExitError;
+  }
+  return failed ? kExitError : kExitOk;
+}
+
+const CommandRegistrar kModel{
+    {"model", "the data items of COBOL programs as JSON Lines", RunModel, 16}};
+
+}  // namespace
+}  // namespace datehunt::batch
