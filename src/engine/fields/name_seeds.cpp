@@ -40,9 +40,16 @@ std::string SeedWord(const DataItem& item, const DateWords& words) {
   const std::string name = AsciiUpper(item.name);
   for (std::string_view part : NameParts(name)) {
     if (!words.IsWord(part)) continue;
-    if (words.IsShort(part) &&
-        (item.group || !PictureFitsShortWord(part, item.picture, item.usage, item.size))) {
-      continue;
+    if (words.IsShort(part)) {
+      // A group is fitted as the characters it holds, as a MOVE of it would give them.
+      Picture as_text;
+      as_text.text = "X";
+      as_text.kind = PictureClass::kAlphanumeric;
+      as_text.length = static_cast<uint32_t>(item.size);
+      const bool fits = item.group
+                            ? PictureFitsShortWord(part, as_text, Usage::kDisplay, item.size)
+                            : PictureFitsShortWord(part, item.picture, item.usage, item.size);
+      if (!fits) continue;
     }
     return std::string(part);
   }

@@ -26,8 +26,9 @@ bool PictureFitsShortWord(std::string_view word, const Picture& picture, Usage u
 
 // The date word that seeds ITEM, or "" when none does: the first part of its name, split at
 // its hyphens, that is a word of WORDS as a whole part; a short word only where the item's
-// picture fits it (PictureFitsShortWord). A condition name (88), a FILLER and a group's short
-// word (a group has no picture to fit) seed nothing.
+// picture fits it (PictureFitsShortWord), a group's where the characters it holds fit it as
+// an alphanumeric picture of its size would (a 26-byte group fits TS). A condition name (88)
+// and a FILLER seed nothing.
 std::string SeedWord(const DataItem& item, const DateWords& words);
 
 // The name seeds of ITEMS, in their order.

@@ -40,7 +40,10 @@ TEST(NameSeeds, AWordSeedsOnlyAsAWholePartAndAShortWordOnlyWhereThePictureFits) 
       "01  WS-TS-FLAG           PIC X.",
       "01  WS-CC-PACKED         PIC 99 COMP-3.",
       "01  WS-MM-GROUP.",
-      "    05  FILLER           PIC XX.",
+      "    05  FILLER           PIC X(4).",
+      "01  COBOL-TS.",
+      "    05  TS-DATE          PIC X(10).",
+      "    05  TS-TIME          PIC X(16).",
       "01  FILLER               PIC 9(8).",
       "01  ws-expiry-dt         pic x(10).",
       "    88  NO-DATE          VALUE SPACES.",
@@ -52,14 +55,31 @@ TEST(NameSeeds, AWordSeedsOnlyAsAWholePartAndAShortWordOnlyWhereThePictureFits) 
     std::string word;  // "": no seed
   };
   const std::vector<Case> cases = {
-      {"WS-DATE", "DATE"},    {"UPDATE-FLAG", ""},  {"WS-VALIDATE-SW", ""},
-      {"DATEX", ""},          {"DATE-OUT", "DATE"}, {"LIT-CCLISTPGM", ""},
-      {"WS-CCXREF-FILE", ""}, {"ACCESS-CODE", ""},  {"WS-EDIT-DATE-CC", "DATE"},
-      {"CC-ACCT-ID", ""},     {"WS-DD-NAME", ""},   {"WS-MM", "MM"},
-      {"WS-MO", "MO"},        {"WS-MO-AMT", ""},    {"WS-MON", "MON"},
-      {"WS-TS", "TS"},        {"WS-TS-BIN", "TS"},  {"WS-TS-FLAG", ""},
-      {"WS-CC-PACKED", ""},   {"WS-MM-GROUP", ""},  {"WS-EXPIRY-DT", "EXPIRY"},
-      {"NO-DATE", ""},        {"WS-EXP-X", ""},     {"WS--YY-", "YY"},
+      {"WS-DATE", "DATE"},
+      {"UPDATE-FLAG", ""},
+      {"WS-VALIDATE-SW", ""},
+      {"DATEX", ""},
+      {"DATE-OUT", "DATE"},
+      {"LIT-CCLISTPGM", ""},
+      {"WS-CCXREF-FILE", ""},
+      {"ACCESS-CODE", ""},
+      {"WS-EDIT-DATE-CC", "DATE"},
+      {"CC-ACCT-ID", ""},
+      {"WS-DD-NAME", ""},
+      {"WS-MM", "MM"},
+      {"WS-MO", "MO"},
+      {"WS-MO-AMT", ""},
+      {"WS-MON", "MON"},
+      {"WS-TS", "TS"},
+      {"WS-TS-BIN", "TS"},
+      {"WS-TS-FLAG", ""},
+      {"WS-CC-PACKED", ""},
+      {"WS-MM-GROUP", ""},
+      {"COBOL-TS", "TS"},
+      {"WS-EXPIRY-DT", "EXPIRY"},
+      {"NO-DATE", ""},
+      {"WS-EXP-X", ""},
+      {"WS--YY-", "YY"},
   };
   const DateWords words = ShippedWords();
   for (const Case& c : cases) {
@@ -68,9 +88,9 @@ TEST(NameSeeds, AWordSeedsOnlyAsAWholePartAndAShortWordOnlyWhereThePictureFits) 
   // Only the seeded items, in order, and never the FILLER.
   std::vector<std::string> seeded;
   for (const NameSeed& seed : NameSeeds(items, words)) seeded.push_back(items[seed.item].name);
-  EXPECT_EQ(seeded,
-            (std::vector<std::string>{"WS-DATE", "DATE-OUT", "WS-EDIT-DATE-CC", "WS-MM", "WS-MO",
-                                      "WS-MON", "WS-TS", "WS-TS-BIN", "WS-EXPIRY-DT", "WS--YY-"}));
+  EXPECT_EQ(seeded, (std::vector<std::string>{"WS-DATE", "DATE-OUT", "WS-EDIT-DATE-CC", "WS-MM",
+                                              "WS-MO", "WS-MON", "WS-TS", "WS-TS-BIN", "COBOL-TS",
+                                              "TS-DATE", "TS-TIME", "WS-EXPIRY-DT", "WS--YY-"}));
 }
 
 TEST(NameSeeds, ShortWordsFitTheirOwnPictures) {
