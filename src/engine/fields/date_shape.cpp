@@ -133,9 +133,25 @@ DateShape ElementaryShape(const DataItem& item) {
   DateShape shape;
   bool date_word = false;
   bool time_word = false;
-  for (std::string_view part : NameParts(item.name)) {
-    DateShape word = ShapeOfWord(part);
+  const std::vector<std::string_view> parts = NameParts(item.name);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    // DAY-OF-YEAR, DAY-OF-WEEK, MONTH-OF-YEAR: the part before OF is what the item holds.
+    if (parts[i] == "OF" && shape.kind != DateKind::kNone) {
+      const std::string_view next = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
+      if (shape.kind == DateKind::kDay && (next == "YEAR" || next == "YR")) {
+        shape = {DateKind::kJulian, 0, "DDD"};
+      } else if (shape.kind == DateKind::kDay && (next == "WEEK" || next == "WK")) {
+        shape = {DateKind::kWeekday, 0, ""};
+      }
+      break;
+    }
+    DateShape word = ShapeOfWord(parts[i]);
     if (word.kind == DateKind::kNone) continue;
+    // MM after a time word is minutes (WS-CURTIME-MM, WS-TIMESTAMP-TM-MM).
+    if (word.kind == DateKind::kMonth && parts[i] == "MM" && time_word)
+      word = {DateKind::kTime, 0, ""};
+    // ABS-TIME: the CICS absolute time, a count of milliseconds.
+    if (parts[i] == "TIME" && i > 0 && parts[i - 1] == "ABS") word = {DateKind::kTimestamp, 0, ""};
     if (word.kind == DateKind::kTime) time_word = true;
     if (word.kind == DateKind::kDate || word.kind == DateKind::kJulian) date_word = true;
     shape = std::move(word);  // the last date word is the most particular
@@ -152,6 +168,11 @@ DateShape ElementaryShape(const DataItem& item) {
       break;
     case DateKind::kDate:
       if (!shape.layout.empty()) break;
+      // A binary number of nine digits or more fits no date layout: a day number (Lilian).
+      if ((item.usage == Usage::kBinary || item.usage == Usage::kComp5) && (n == 9 || n > 10)) {
+        shape = {DateKind::kDays, 0, ""};
+        break;
+      }
       // A date's length tells a day-of-year layout; six or eight digits the year's digits only
       // (YYMMDD or MMDDYY, YYYYMMDD or MMDDYYYY); ten characters a year of four with separators.
       if (n == 5)
@@ -244,8 +265,14 @@ DateShape GroupShape(const std::vector<DataItem>& items, size_t index) {
   if (century && year && year_digits == 2) year_digits = 4;  // CC then YY: the year is whole
   DateShape shape;
   shape.year_digits = year_digits;
-  // Not all of it is date: the group is what its own name says, its parts the date items.
-  if (other) return own;
+  // Not all of it is date: the group is what its own name says, its parts the date items; the
+  // year its date parts hold is its year (COBOL-TS: a four-digit year, a time and the rest).
+  if (other) {
+    const bool holds_year = own.kind == DateKind::kDate || own.kind == DateKind::kTimestamp ||
+                            own.kind == DateKind::kJulian || own.kind == DateKind::kYear;
+    if (holds_year && own.year_digits == 0) own.year_digits = year_digits;
+    return own;
+  }
   if (!whole_layout) layout.clear();
   if ((date || (year && month && day) || (year && julian)) && time) {
     shape.kind = DateKind::kTimestamp;

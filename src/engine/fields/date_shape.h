@@ -51,7 +51,9 @@ DateShape ShapeOfWord(std::string_view word);
 
 // The shape of ITEMS[INDEX], an item of a program's data division in order: for an elementary
 // item, from the last date word of its name (a date word and a time word together tell a
-// timestamp) and its picture's digits or length; for a group, from the shapes of its parts (a
+// timestamp; before OF, the part that ends there: DAY-OF-YEAR a Julian day; MM after a time
+// word minutes) and its picture's digits or length (a binary "date" of nine digits or more a
+// day number); for a group, from the shapes of its parts (a
 // year, a month and a day in their order tell a date and its layout, a century and a two-digit
 // year a four-digit year), separators (an unnamed or FILLER item of one or two characters) left
 // out. Linear in the items under it.
