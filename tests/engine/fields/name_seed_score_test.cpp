@@ -1,8 +1,9 @@
 // How far the names alone go: the name seeds of every labelled file of the fixtures' set (and of
 // the public corpus' set when the corpus is there), each with its shape, written as `field`
 // records and scored against the labels by tools/field_score.py. The figures are printed; the
-// test holds the seeds to finding every labelled date item whose name has a date word, and to
-// what the labels say of a few names.
+// test holds the seeds to finding every labelled date item whose name has a date word, the
+// risks of their declarations to the labels (each found, none more), and to what the labels
+// say of a few names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "engine/fields/date_shape.h"
+#include "engine/fields/item_risk.h"
 #include "engine/fields/name_seeds.h"
 #include "engine/model/model_reader.h"
 #include "engine/shell/fixed_text.h"
@@ -57,6 +59,7 @@ struct SetScore {
   int status = -1;
   std::map<std::string, std::string> seeds;   // "file:line" -> the seed's word
   std::vector<std::string> missed_with_word;  // the scorer's lines of such misses
+  std::vector<std::string> wrong_risks;       // the scorer's lines of risks wrong or missed
 };
 
 // Models each labelled file under ROOT (a copybook that no labelled program includes inside a
@@ -93,6 +96,21 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
                  (shape.year_digits ? ",\"year_digits\":" + std::to_string(shape.year_digits)
                                     : std::string()) +
                  ",\"reason\":[{\"seed\":\"name\",\"word\":" + JsonText(seed.word) + "}]}}\n";
+      // The risks of its declaration: a count of time as its name tells it, under standard
+      // truncation, and a two-digit year.
+      std::vector<ItemRisk> risks;
+      if (auto risk = TwoDigitYearRisk(program.items, seed.item, shape)) risks.push_back(*risk);
+      if (auto count = TimeCountOfName(AsciiUpper(item.name))) {
+        if (auto risk = TimeOverflowRisk(item, *count, Truncation::kStandard)) {
+          risks.push_back(*risk);
+        }
+      }
+      for (const ItemRisk& risk : risks) {
+        records += "{\"type\":\"risk\",\"data\":{\"path\":{\"text\":" + JsonText(file->first) +
+                   "},\"line_number\":" + std::to_string(item.defined.line) + ",\"kind\":\"" +
+                   std::string(NameOf(risk.kind)) +
+                   "\",\"break_year\":" + std::to_string(risk.breaks.year) + "}}\n";
+      }
     }
   };
   ModelOptions options;
@@ -139,6 +157,17 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
   score.status = run.code;
   // Each labelled date item the names missed whose name has a date word as a whole part.
   for (const std::string& line : test::SplitLines(run.out)) {
+    // A declaration risk missed on an item seeded by its name, or a risk the labels do not hold.
+    if (line.rfind("extra risks\t", 0) == 0) score.wrong_risks.push_back(line);
+    if (line.rfind("missed risks\t", 0) == 0 &&
+        (line.find("\ttwo-digit-year") != std::string::npos ||
+         line.find("\ttime-overflow") != std::string::npos)) {
+      const size_t file = line.find('\t') + 1;
+      const size_t number = line.find('\t', file) + 1;
+      const std::string where = line.substr(file, number - 1 - file) + ":" +
+                                line.substr(number, line.find('\t', number) - number);
+      if (score.seeds.count(where) != 0) score.wrong_risks.push_back(line);
+    }
     if (line.rfind("missed date items\t", 0) != 0) continue;
     const std::string name = AsciiUpper(line.substr(line.rfind('\t') + 1));
     for (std::string_view part : NameParts(name)) {
@@ -167,6 +196,7 @@ TEST_F(NameSeedScore, FixturesSet) {
   EXPECT_NE(score.figures.find("date items: recall"), std::string::npos);
   // Every labelled date item with a date word in its name is one by its name alone.
   EXPECT_EQ(score.missed_with_word, std::vector<std::string>{});
+  EXPECT_EQ(score.wrong_risks, std::vector<std::string>{});
   // The names the labels hold to be dates by their words are seeded, the look-alikes are not;
   // UPDATE-DATE-FLAG has DATE as a whole part and is seeded, a flag that only its uses clear.
   struct Case {
@@ -192,6 +222,7 @@ TEST_F(NameSeedScore, CorpusSet) {
   ASSERT_EQ(score.status, 0) << score.figures;
   EXPECT_NE(score.figures.find("date items: recall"), std::string::npos);
   EXPECT_EQ(score.missed_with_word, std::vector<std::string>{});
+  EXPECT_EQ(score.wrong_risks, std::vector<std::string>{});
 }
 
 }  // namespace
