@@ -44,7 +44,8 @@ bool CenturyBeside(const std::vector<DataItem>& items, size_t index) {
       const DataItem& part = items[i];
       if (part.level == 88 || part.level == 66) continue;
       if (part.level == 77 || part.level <= top) break;
-      if (ShapeOf(items, i).kind == DateKind::kCentury) return true;
+      // A century is an elementary item; its shape is its own, so each part costs its name.
+      if (!part.group && ShapeOf(items, i).kind == DateKind::kCentury) return true;
     }
   }
   return false;

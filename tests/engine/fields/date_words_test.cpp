@@ -35,6 +35,20 @@ TEST(DateWords, WordsAreUpperCasedBlankLinesSkippedAndShortWordsJoinTheWholeList
   EXPECT_EQ(words->short_words, (std::set<std::string, std::less<>>{"MM"}));
 }
 
+TEST(DateWords, ALongListOfTheUsersWordsLoadsWhole) {
+  test::TempDir dir;
+  std::string words_text = test::ReadFile(test::SourceDir() / "data" / kDateWordsFile);
+  for (int i = 0; i < 10000; ++i) words_text += "SHOPWORD" + std::to_string(i) + "\n";
+  test::WriteFile(dir.path() / "w.txt", words_text);
+  test::WriteFile(dir.path() / "s.txt",
+                  test::ReadFile(test::SourceDir() / "data" / kDateShortWordsFile));
+  auto words = LoadDateWords(dir / "w.txt", dir / "s.txt");
+  ASSERT_TRUE(words.ok()) << words.error().message;
+  EXPECT_TRUE(words->IsWord("SHOPWORD9999"));
+  EXPECT_TRUE(words->IsWord("DATE"));
+  EXPECT_FALSE(words->IsWord("SHOPWORD10000"));
+}
+
 TEST(DateWords, AListThatCannotBeUsedIsAnErrorNamingItsFile) {
   test::TempDir dir;
   test::WriteFile(dir.path() / "w.txt", "DATE\n");
