@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/shell/data_dir.h"  // kDateWordsFile, kDateShortWordsFile: the lists' names
 #include "engine/shell/result.h"
 
 namespace datehunt {
-
-// File names of the two lists in the data directory (copied there like the term list).
-inline constexpr std::string_view kDateWordsFile = "datewrds.txt";
-inline constexpr std::string_view kDateShortWordsFile = "dateshrt.txt";
 
 struct DateWords {
   std::set<std::string, std::less<>> words;        // upper case, every word of the whole list
