@@ -1,8 +1,8 @@
 #include "engine/fields/date_words.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
+#include "engine/platform/platform.h"
 #include "engine/shell/fixed_text.h"
 #include "engine/shell/list_file.h"
 
@@ -16,10 +16,13 @@ std::string_view TrimLeft(std::string_view text) {
 }
 
 Status ReadWords(const std::string& path, std::set<std::string, std::less<>>& into) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  // A list file reads as empty when it is missing: tell that apart first, through the platform
+  // layer, which takes the name as UTF-8 everywhere.
+  std::FILE* file = platform::OpenRegularFile(path);
+  if (file == nullptr) {
     return Error{"The date-word list " + path + " is missing or is not a file."};
   }
+  std::fclose(file);
   auto lines = LoadListFile(path);
   if (!lines) return lines.error();
   uint64_t number = 0;
