@@ -32,7 +32,7 @@ if [ -n "${DATEHUNT:-}" ] && grep -q ScreenshotTour "$DATEHUNT"; then
   fail "datehunt contains the screenshot tour"
 fi
 
-for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP; do
+for shipped in criteria.txt dhhelp.txt DATEHUNT.BMP datewrds.txt dateshrt.txt; do
   [ -f "$work/home/$shipped" ] || fail "$shipped was not copied into the data directory"
 done
 # DHNOISE is opened by MEASURE in the search terms window.

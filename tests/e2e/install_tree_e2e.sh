@@ -13,7 +13,8 @@ staged=$work/staged
 "$CMAKE" --install "$BUILD_DIR" --prefix "$staged" > "$work/install.log" 2>&1 \
   || { cat "$work/install.log"; echo "FAIL: cmake --install exited with an error"; exit 1; }
 
-expected=(bin/dhbatch share/datehunt/criteria.txt share/datehunt/dhhelp.txt
+expected=(bin/dhbatch share/datehunt/criteria.txt share/datehunt/dhhelp.txt share/datehunt/datewrds.txt
+          share/datehunt/dateshrt.txt
           share/datehunt/DATEHUNT.BMP share/doc/datehunt/copyright share/doc/datehunt/changelog.gz
           share/bash-completion/completions/dhbatch share/zsh/vendor-completions/_dhbatch
           share/fish/vendor_completions.d/dhbatch.fish)
@@ -58,7 +59,7 @@ if [ -n "${DATEHUNT:-}" ]; then
 fi
 home=$work/home
 DATEHUNT_HOME=$home "$staged/bin/dhbatch" terms defaults > /dev/null 2>&1 || fail "terms defaults exited $?"
-for f in criteria.txt dhhelp.txt DATEHUNT.BMP; do
+for f in criteria.txt dhhelp.txt DATEHUNT.BMP datewrds.txt dateshrt.txt; do
   cmp -s "$SOURCE_DIR/data/$f" "$home/$f" || fail "the new data directory lacks the shipped $f"
 done
 cmp -s "$SOURCE_DIR/data/criteria.txt" "$home/user.txt" || fail "terms defaults did not copy criteria.txt"

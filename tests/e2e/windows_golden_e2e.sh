@@ -108,7 +108,7 @@ done
 # assessment's digest the same as the Linux dhbatch's but for the folder it names.
 export SOURCE_DATE_EPOCH=946684800
 dhbatch terms defaults > /dev/null 2>&1 || fail "terms defaults in c:\\datehunt\\ exited $?"
-for f in criteria.txt dhhelp.txt DATEHUNT.BMP; do
+for f in criteria.txt dhhelp.txt DATEHUNT.BMP datewrds.txt dateshrt.txt; do
   cmp -s "$SOURCE_DIR/data/$f" "$drive_c/datehunt/$f" || fail "c:\\datehunt\\ lacks the shipped $f"
 done
 dhbatch assess samples > "$work/windows.digest" 2> "$work/windows.err" \

@@ -14,6 +14,9 @@ namespace datehunt {
 // File names inside the data directory.
 inline constexpr std::string_view kUserFile = "user.txt";
 inline constexpr std::string_view kCriteriaFile = "criteria.txt";
+// The date words that make an item a date item by its name, and the short ambiguous ones.
+inline constexpr std::string_view kDateWordsFile = "datewrds.txt";
+inline constexpr std::string_view kDateShortWordsFile = "dateshrt.txt";
 inline constexpr std::string_view kScanListFile = "scan.txt";
 inline constexpr std::string_view kHelpFile = "dhhelp.txt";
 inline constexpr std::string_view kExportFile = "export.txt";
@@ -38,7 +41,8 @@ inline constexpr std::string_view kStatCsvFile = "statprt.csv";
 inline constexpr std::string_view kPictureFile = "DATEHUNT.BMP";
 
 // Files shipped with the product and copied into a new data directory.
-inline constexpr std::string_view kShippedFiles[] = {kCriteriaFile, kHelpFile, kPictureFile};
+inline constexpr std::string_view kShippedFiles[] = {kCriteriaFile, kHelpFile, kPictureFile,
+                                                     kDateWordsFile, kDateShortWordsFile};
 
 class DataDir {
  public:

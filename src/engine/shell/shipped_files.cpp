@@ -22,6 +22,8 @@ constexpr ShippedVersion kShippedVersions[] = {
     {"dhhelp.txt", "48abcc6660da68ae536fc3cf05456f4c330606e500c5659020bd2ce61c1327fb"},
     {"dhhelp.txt", "5ccdbbebdc9ebd3e58adcd4131ef74dc1cfb456354146a0c3e5abb15238d6947"},
     {"dhhelp.txt", "bb9212875073117ceb6714cf3c2a6d5e62c44e6d0fc1aa24b55e033c6c030ef2"},
+    {"datewrds.txt", "4a53cb8401fb0141cdd0bcca161d7d4e7595bb9c163b3346d2043fca0b13c08c"},
+    {"dateshrt.txt", "dd847783207761d6d899f0b82e75612d5e99a99bff7aa9e035864c61e6965f4b"},
 };
 
 // Whether BYTES are the last version of NAME in the table.

@@ -8,8 +8,8 @@
 
 namespace datehunt {
 
-// Whether BYTES are, byte for byte, a version of the shipped file NAME (criteria.txt, dhhelp.txt)
-// that this or an earlier release shipped.
+// Whether BYTES are, byte for byte, a version of the shipped file NAME (criteria.txt, dhhelp.txt,
+// datewrds.txt, dateshrt.txt) that this or an earlier release shipped.
 bool IsShippedVersion(std::string_view name, std::string_view bytes);
 
 // Whether NAME is a shipped file whose versions are known (the list files, not the pictures).

@@ -48,7 +48,7 @@ fs::path ShippedFixture(const std::string& name) {
 // The list files as this release ships them are known versions: a release that changes one
 // and forgets its checksum would leave every data directory with the old file.
 TEST(ShippedFilesTest, TheFilesOfThisReleaseAreKnownVersions) {
-  for (const char* name : {"criteria.txt", "dhhelp.txt"}) {
+  for (const char* name : {"criteria.txt", "dhhelp.txt", "datewrds.txt", "dateshrt.txt"}) {
     EXPECT_TRUE(IsShippedVersion(name, ReadFile(test::SourceDir() / "data" / name))) << name;
   }
 }
