@@ -56,10 +56,11 @@ MultifileDialog::MultifileDialog(GuiContext& context, QWidget* parent)
   // another run added files meanwhile.
   list_->OpenFile(context_.data_dir.File(kScanListFile), false);
   auto* remove = MakeButton("&DELETE", "PUSH2", this);
-  entered_ = MakeLabel("LABEL4", "Click dir to refresh", this);
-  // A long directory name wraps, or is cut at the label's edge with the whole name in its
-  // tooltip, instead of widening the window past the screen.
-  entered_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // The folder entered last: a long name is elided in the middle, so that its end shows, with
+  // the whole name in its tooltip, instead of widening the window past the screen.
+  entered_ = new ElidedLabel(this);
+  entered_->setObjectName("LABEL4");
+  entered_->SetFullText("Click dir to refresh");
   pattern_ = new QLineEdit(this);
   pattern_->setObjectName("EDIT4");
   pattern_->setPlaceholderText("*.*");
@@ -161,8 +162,7 @@ void MultifileDialog::ShowFolder() {
 void MultifileDialog::DirChanged(const QString& entry) {
   files_->SetPath(dir_->Path());
   ShowFolder();
-  entered_->setText(entry);
-  entered_->setToolTip(entry);
+  entered_->SetFullText(entry);
 }
 
 std::string MultifileDialog::FullPath(const QString& name) const {

@@ -15,6 +15,7 @@ namespace datehunt {
 
 class DirBox;
 class DriveBox;
+class ElidedLabel;
 class EntryList;
 class FileBox;
 struct GuiContext;
@@ -55,7 +56,7 @@ class MultifileDialog final : public QDialog {
   DirBox* dir_ = nullptr;            // DIR1
   FileBox* files_ = nullptr;         // FILE1
   EntryList* list_ = nullptr;        // LIST1
-  QLabel* entered_ = nullptr;        // LABEL4
+  ElidedLabel* entered_ = nullptr;   // LABEL4: the folder entered last, elided in the middle
   QLabel* folder_ = nullptr;         // PATH1: the whole current folder, elided in the middle
   QLineEdit* pattern_ = nullptr;     // EDIT4
   QLabel* skipped_ = nullptr;        // LABEL7: how many files the last add found listed already

@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 #include "gui/assess/viewer_window.h"
 #include "gui/reports/hits_model.h"
@@ -47,7 +48,8 @@ HitsWindow::HitsWindow(GuiContext& context, QWidget* parent, Viewer viewer)
   tree_->setAccessibleName(QStringLiteral("Hits by file"));
   // Every row one line high: the view then draws only the rows in sight, whatever their number.
   tree_->setUniformRowHeights(true);
-  tree_->setTextElideMode(Qt::ElideMiddle);
+  // A file name or hit line longer than its column is elided in the middle, whole in its tooltip.
+  ElideItemsInTheMiddle(tree_);
   tree_->setExpandsOnDoubleClick(false);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->setSortingEnabled(true);

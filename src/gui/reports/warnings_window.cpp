@@ -9,6 +9,7 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "gui/app/elided_text.h"
 #include "gui/app/forms.h"
 
 namespace datehunt {
@@ -48,8 +49,8 @@ WarningsWindow::WarningsWindow(const std::vector<std::string>& warnings, QWidget
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A million lines draw as fast as a few: every row is one line high.
   list->setUniformItemSizes(true);
-  list->setTextElideMode(Qt::ElideMiddle);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A line longer than the list is elided in the middle, so that a file name's end shows.
+  ElideItemsInTheMiddle(list);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   count->setBuddy(list);
 

@@ -29,7 +29,9 @@
 #include "gui/dialogs/options_dialog.h"
 #include "gui/dialogs/term_noise_window.h"
 #include "gui/dialogs/terms_dialog.h"
+#include "gui/reports/hits_window.h"
 #include "gui/reports/summary_window.h"
+#include "gui/reports/warnings_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/reports/xref_window_support.h"
 
@@ -78,6 +80,16 @@ const Case kWindows[] = {
        const ReportRunOutcome outcome = test::RunReport(home, kReport, SummaryJob);
        home.context.items.save_count = outcome.save_count.value_or("00000");
        return std::make_unique<SummaryWindow>(home.context, nullptr, [](QWidget*) {});
+     }},
+    {"DHHITS",
+     [](GuiHome& home) {
+       test::WriteFile(home.File("scanprt.txt"), test::ScanReport(kReport));
+       return std::make_unique<HitsWindow>(home.context, nullptr, [](QWidget*) { return 0; });
+     }},
+    {"DHWARN",
+     [](GuiHome&) {
+       return std::make_unique<WarningsWindow>(
+           std::vector<std::string>{" Copybook " + kReport[0].name + " not found"}, nullptr);
      }},
 };
 

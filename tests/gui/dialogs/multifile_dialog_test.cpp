@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -315,17 +316,31 @@ TEST_F(MultifileTest, ANameWithALineEndIsRefusedAndNeverSplitIntoOtherFiles) {
   }
 }
 
+// The folder entered last (LABEL4) is elided in the middle, so that the end of a long name shows,
+// with the whole name in its tooltip and heard whole by a screen reader.
 TEST_F(MultifileTest, ALongDirectoryNameNeverWidensTheWindow) {
-  const std::string name(200, 'N');
+  const std::string name = "department-of-revenue-" + std::string(180, 'N') + "-PAYROLL-2027";
   std::filesystem::create_directories(tree_ + "/" + name);
   MultifileDialog window(home_.context, nullptr);
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const int width = window.width();
   Enter(window, QString::fromStdString(name));
   QApplication::processEvents();
   auto* entered = window.findChild<QLabel*>("LABEL4");
-  EXPECT_EQ(entered->text().toStdString(), name);
+  const QString shown = entered->text();
+  EXPECT_TRUE(shown.startsWith("department-of-rev")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("N-PAYROLL-2027")) << shown.toStdString();
+  EXPECT_LE(entered->fontMetrics().horizontalAdvance(shown), entered->contentsRect().width());
   EXPECT_EQ(entered->toolTip().toStdString(), name);
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(entered);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), name);
+  // Back to a short name, it shows whole again.
+  Enter(window, "..");
+  EXPECT_EQ(entered->text(), "..");
+  EXPECT_EQ(entered->toolTip(), "..");
   // The window keeps its width, and DONE stays within it.
   EXPECT_EQ(window.width(), width);
   EXPECT_LE(window.minimumSizeHint().width(), width);
@@ -374,6 +389,9 @@ TEST_F(MultifileTest, FileNamesFitAndLongPathsAreElidedInTheMiddle) {
 
 TEST_F(MultifileTest, ShowsItsCaptionsVerbatim) {
   MultifileDialog window(home_.context, nullptr);
+  // Shown, so that each label has the room its layout gives it (LABEL4 elides to its width).
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const std::pair<const char*, const char*> labels[] = {
       {"LABEL1",
        "Double-click on a file on the left to move it to the \"files to scan\" box on the right "

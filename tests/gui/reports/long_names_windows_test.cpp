@@ -6,9 +6,12 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,9 +22,12 @@
 #include "engine/reports/xref.h"
 #include "engine/scan/scan_run.h"
 #include "engine/shell/file_walk.h"
+#include "gui/app/elided_text.h"
 #include "gui/assess/viewer_window.h"
+#include "gui/reports/hits_window.h"
 #include "gui/reports/results.h"
 #include "gui/reports/summary_window.h"
+#include "gui/reports/warnings_window.h"
 #include "gui/reports/xref_window.h"
 #include "gui/support/gui_test_support.h"
 
@@ -116,6 +122,47 @@ TEST_F(LongNamesWindows, EveryHitOfResultsOpensItsOwnFile) {
   EXPECT_EQ(ElideMiddle("/home/ann/estate/app/cbl/COTRTUPC.cbl", 28),
             QString::fromUtf8("/home/ann…p/cbl/COTRTUPC.cbl"));
   EXPECT_EQ(ElideMiddle("/app/cbl/A.cbl", 28), "/app/cbl/A.cbl");
+}
+
+// Where DHHITS and DHWARN name the files (a file row, a warning about a file), each name is drawn
+// elided in the middle to the room it has, so that the two names, alike up to their last
+// characters, show their own file name; nothing scrolls sideways and the whole line is the
+// item's tooltip.
+TEST_F(LongNamesWindows, TheHitsAndWarningsWindowsShowEachFileNameElidedInTheMiddle) {
+  HitsWindow hits(home.context, nullptr, [](QWidget*) { return 0; });
+  const std::vector<std::string> told = {"File not found: " + one, "Copybook warning: " + two};
+  WarningsWindow warnings(told, nullptr);
+  struct Case {
+    QWidget* window;
+    QAbstractItemView* view;
+    std::vector<QString> ends;  // how each row's drawn text ends
+  };
+  const Case cases[] = {
+      {&hits, hits.findChild<QTreeView*>("TREE1"), {"/COTRTUPC.cbl", "/COTRTUPD.cbl"}},
+      {&warnings, warnings.findChild<QListView*>("LIST1"), {"/COTRTUPC.cbl", "/COTRTUPD.cbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window->objectName().toStdString());
+    ASSERT_NE(c.view, nullptr);
+    c.window->resize(600, 400);
+    c.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+    QTest::qWait(20);
+    ASSERT_EQ(c.view->model()->rowCount(), static_cast<int>(c.ends.size()));
+    for (int row = 0; row < c.view->model()->rowCount(); ++row) {
+      const QModelIndex index = c.view->model()->index(row, 0);
+      const QString whole = index.data(Qt::DisplayRole).toString();
+      const QString drawn = DrawnText(c.view, index);
+      const QRect room = c.view->visualRect(index);
+      EXPECT_LE(room.right(), c.view->viewport()->width()) << row;
+      EXPECT_TRUE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+      EXPECT_TRUE(drawn.endsWith(c.ends[static_cast<size_t>(row)])) << drawn.toStdString();
+      EXPECT_LE(c.view->fontMetrics().horizontalAdvance(drawn), room.width()) << row;
+      EXPECT_TRUE(whole.endsWith(c.ends[static_cast<size_t>(row)])) << whole.toStdString();
+      EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), whole) << row;
+    }
+    EXPECT_EQ(c.view->horizontalScrollBar()->maximum(), 0);
+  }
 }
 
 // The hit lies 5,049 characters below the walked folder, past PATH_MAX: the scan's walk finds it,
