@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -196,7 +197,7 @@ int StartCleaner(const std::string& parent, std::vector<HeldFolder>& folders,
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &deflt, nullptr);
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
     setsid();
     if (ForkAgain() > 0) _exit(0);
     Clean(plan);  // also when the second fork failed: then the caller waits for it

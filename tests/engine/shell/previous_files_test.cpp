@@ -301,19 +301,11 @@ void CheckTracedCommit(bool no_exchange) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options =
       "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  std::vector<std::string> argv = {
-      "strace",
-      "-ff",
-      "-qq",
-      "-s",
-      "4096",
-      "-o",
-      log,
-      "-E",
-      asan_options,
-      "-e",
+  static constexpr const char* kTraced =
       "trace=openat,close,close_range,flock,unlink,unlinkat,link,linkat,rename,renameat,renameat2,"
-      "clone,clone3"};
+      "clone,clone3";
+  std::vector<std::string> argv = {"strace", "-ff", "-qq",        "-s", "4096", "-o",
+                                   log,      "-E",  asan_options, "-e", kTraced};
   if (no_exchange) argv.insert(argv.end(), {"-e", "inject=renameat2:error=EINVAL"});
   argv.insert(argv.end(), {DH_COMMIT_SET_PROBE, data.string(), "a.txt", "b.txt"});
   const test::CommandOutput o = test::RunCommand(argv, dir.path());
