@@ -1,5 +1,7 @@
 #include "engine/model/model_json.h"
 
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,13 @@ void Str(std::string& out, std::string_view text) {
   AppendJsonString(out, text, JsonEscaping::kLatin1);
 }
 
+// A whole number in decimal, without the temporary string of std::to_string.
+void Num(std::string& out, uint64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
 void StrOrNull(std::string& out, std::string_view text) {
   if (text.empty()) {
     out += "null";
@@ -26,7 +35,9 @@ void StrOrNull(std::string& out, std::string_view text) {
 void Place(std::string& out, const SourcePlace& place) {
   out += "{\"file\":";
   Str(out, place.file);
-  out += ",\"line\":" + std::to_string(place.line) + ",\"copybook\":";
+  out += ",\"line\":";
+  Num(out, place.line);
+  out += ",\"copybook\":";
   StrOrNull(out, place.copybook);
   out += '}';
 }
@@ -148,108 +159,151 @@ void Strings(std::string& out, const std::vector<std::string>& texts) {
 }
 
 void Count(std::string& out, const std::optional<uint64_t>& n) {
-  out += n ? std::to_string(*n) : std::string("null");
+  if (n) {
+    Num(out, *n);
+  } else {
+    out += "null";
+  }
 }
 
-// A reference of an operand (or a function's argument) with what it resolved to.
-void ReferenceJson(std::string& out, const ProgramModel& program, const Reference& ref) {
-  static constexpr std::string_view kKinds[] = {"name", "literal", "figurative", "function"};
-  out += "{\"kind\":\"";
-  out += kKinds[static_cast<size_t>(ref.kind)];
-  out += "\",\"name\":";
-  Str(out, ref.name);
-  out += ",\"qualifiers\":";
-  Strings(out, ref.qualifiers);
-  out += ",\"subscripts\":";
-  Strings(out, ref.subscripts);
-  out += ",\"refmod\":";
-  if (ref.modified) {
-    out += "{\"start\":";
-    Str(out, ref.start);
-    out += ",\"length\":";
-    StrOrNull(out, ref.length);
-    out += ",\"first_byte\":";
-    Count(out, ref.first_byte());
-    out += ",\"byte_count\":";
-    const std::optional<uint64_t> count = ref.byte_count();
-    Count(out, count && *count != 0 ? count : std::nullopt);
-    out += '}';
-  } else {
-    out += "null";
+// The statement records of one program. What every record repeats (the program's name and
+// file) and what every reference to an item repeats (its name, qualifiers, place, offset and
+// size) is escaped once and copied from then on.
+class StatementWriter {
+ public:
+  explicit StatementWriter(const ProgramModel& program)
+      : program_(program), item_json_(program.items.size()) {
+    head_ = "{\"record\":\"statement\",\"program\":";
+    Str(head_, program.program_id);
+    head_ += ",\"file\":";
+    Str(head_, program.file);
+    head_ += ",\"verb\":";
   }
-  out += ",\"register_of\":";
-  StrOrNull(out, ref.register_of);
-  out += ",\"resolved\":";
-  StrOrNull(out, NameOf(ref.resolved));
-  out += ",\"item\":";
-  const bool named =
-      ref.resolved == Reference::Resolved::kItem || ref.resolved == Reference::Resolved::kIndex;
-  if (named && ref.item < program.items.size()) {
-    const DataItem& item = program.items[ref.item];
-    out += "{\"name\":";
-    Str(out, item.name);
+
+  void Record(std::string& out, const Statement& statement) {
+    out += head_;
+    Str(out, statement.verb);
+    out += ",\"detail\":";
+    StrOrNull(out, statement.detail);
+    out += ",\"where\":";
+    Place(out, statement.where);
+    out += ",\"operands\":[";
+    for (size_t i = 0; i < statement.operands.size(); ++i) {
+      const Operand& o = statement.operands[i];
+      if (i != 0) out += ',';
+      out += "{\"role\":\"";
+      out += NameOf(o.role);
+      out += "\",\"mode\":";
+      StrOrNull(out, o.mode);
+      out += ",\"line\":";
+      Num(out, o.line);
+      out += ",\"reference\":";
+      Reference(out, o.ref);
+      out += '}';
+    }
+    out += "],\"comparisons\":[";
+    for (size_t i = 0; i < statement.comparisons.size(); ++i) {
+      const Comparison& c = statement.comparisons[i];
+      if (i != 0) out += ',';
+      out += "{\"left\":[";
+      Num(out, c.left_begin);
+      out += ',';
+      Num(out, c.left_end);
+      out += "],\"op\":";
+      Str(out, c.op);
+      out += ",\"right\":[";
+      Num(out, c.right_begin);
+      out += ',';
+      Num(out, c.right_end);
+      out += "]}";
+    }
+    out += "]}\n";
+  }
+
+ private:
+  // A reference of an operand (or a function's argument) with what it resolved to.
+  void Reference(std::string& out, const datehunt::Reference& ref) {
+    using Resolved = datehunt::Reference::Resolved;
+    static constexpr std::string_view kKinds[] = {"name", "literal", "figurative", "function"};
+    out += "{\"kind\":\"";
+    out += kKinds[static_cast<size_t>(ref.kind)];
+    out += "\",\"name\":";
+    Str(out, ref.name);
     out += ",\"qualifiers\":";
-    Strings(out, item.qualifiers);
-    out += ",\"defined\":";
-    Place(out, item.defined);
-    out += ",\"offset\":" + std::to_string(item.offset) + ",\"size\":" + std::to_string(item.size);
-    out += '}';
-  } else {
-    out += "null";
+    Strings(out, ref.qualifiers);
+    out += ",\"subscripts\":";
+    Strings(out, ref.subscripts);
+    out += ",\"refmod\":";
+    if (ref.modified) {
+      out += "{\"start\":";
+      Str(out, ref.start);
+      out += ",\"length\":";
+      StrOrNull(out, ref.length);
+      out += ",\"first_byte\":";
+      Count(out, ref.first_byte());
+      out += ",\"byte_count\":";
+      const std::optional<uint64_t> count = ref.byte_count();
+      Count(out, count && *count != 0 ? count : std::nullopt);
+      out += '}';
+    } else {
+      out += "null";
+    }
+    out += ",\"register_of\":";
+    StrOrNull(out, ref.register_of);
+    out += ",\"resolved\":";
+    StrOrNull(out, NameOf(ref.resolved));
+    out += ",\"item\":";
+    const bool named = ref.resolved == Resolved::kItem || ref.resolved == Resolved::kIndex;
+    if (named && ref.item < program_.items.size()) {
+      out += ItemJson(ref.item);
+    } else {
+      out += "null";
+    }
+    out += ",\"arguments\":[";
+    for (size_t i = 0; i < ref.arguments.size(); ++i) {
+      if (i != 0) out += ',';
+      Reference(out, ref.arguments[i]);
+    }
+    out += "]}";
   }
-  out += ",\"arguments\":[";
-  for (size_t i = 0; i < ref.arguments.size(); ++i) {
-    if (i != 0) out += ',';
-    ReferenceJson(out, program, ref.arguments[i]);
+
+  // The item a reference resolved to, as the reference gives it.
+  const std::string& ItemJson(uint32_t index) {
+    std::string& json = item_json_[index];
+    if (json.empty()) {
+      const DataItem& item = program_.items[index];
+      json += "{\"name\":";
+      Str(json, item.name);
+      json += ",\"qualifiers\":";
+      Strings(json, item.qualifiers);
+      json += ",\"defined\":";
+      Place(json, item.defined);
+      json += ",\"offset\":";
+      Num(json, item.offset);
+      json += ",\"size\":";
+      Num(json, item.size);
+      json += '}';
+    }
+    return json;
   }
-  out += "]}";
-}
+
+  const ProgramModel& program_;
+  std::string head_;                    // the record up to the verb's value
+  std::vector<std::string> item_json_;  // by item, empty until first referred to
+};
 
 }  // namespace
 
 void AppendStatementRecord(std::string& out, const ProgramModel& program,
                            const Statement& statement) {
-  out += "{\"record\":\"statement\",\"program\":";
-  Str(out, program.program_id);
-  out += ",\"file\":";
-  Str(out, program.file);
-  out += ",\"verb\":";
-  Str(out, statement.verb);
-  out += ",\"detail\":";
-  StrOrNull(out, statement.detail);
-  out += ",\"where\":";
-  Place(out, statement.where);
-  out += ",\"operands\":[";
-  for (size_t i = 0; i < statement.operands.size(); ++i) {
-    const Operand& o = statement.operands[i];
-    if (i != 0) out += ',';
-    out += "{\"role\":\"";
-    out += NameOf(o.role);
-    out += "\",\"mode\":";
-    StrOrNull(out, o.mode);
-    out += ",\"line\":" + std::to_string(o.line) + ",\"reference\":";
-    ReferenceJson(out, program, o.ref);
-    out += '}';
-  }
-  out += "],\"comparisons\":[";
-  for (size_t i = 0; i < statement.comparisons.size(); ++i) {
-    const Comparison& c = statement.comparisons[i];
-    if (i != 0) out += ',';
-    out += "{\"left\":[" + std::to_string(c.left_begin) + ',' + std::to_string(c.left_end) +
-           "],\"op\":";
-    Str(out, c.op);
-    out +=
-        ",\"right\":[" + std::to_string(c.right_begin) + ',' + std::to_string(c.right_end) + "]}";
-  }
-  out += "]}\n";
+  StatementWriter(program).Record(out, statement);
 }
 
 void AppendProgramRecords(std::string& out, const ProgramModel& program) {
   AppendProgramRecord(out, program);
   for (const DataItem& item : program.items) AppendItemRecord(out, program, item);
-  for (const Statement& statement : program.statements) {
-    AppendStatementRecord(out, program, statement);
-  }
+  StatementWriter statements(program);
+  for (const Statement& statement : program.statements) statements.Record(out, statement);
 }
 
 }  // namespace datehunt
