@@ -171,6 +171,7 @@ class Verbs {
     }
     s_.verb = p_.Peek()->text;
     p_.Skip();
+    s_.operands.reserve(2);  // most statements name two operands
     bool ok = true;
     switch (verb) {
       case Verb::kMove:
