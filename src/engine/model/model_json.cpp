@@ -172,7 +172,7 @@ void Count(std::string& out, const std::optional<uint64_t>& n) {
 class StatementWriter {
  public:
   explicit StatementWriter(const ProgramModel& program)
-      : program_(program), item_json_(program.items.size()) {
+      : program_(program), item_json_(program.items.size()), name_json_(program.items.size()) {
     head_ = "{\"record\":\"statement\",\"program\":";
     Str(head_, program.program_id);
     head_ += ",\"file\":";
@@ -191,10 +191,14 @@ class StatementWriter {
     for (size_t i = 0; i < statement.operands.size(); ++i) {
       const Operand& o = statement.operands[i];
       if (i != 0) out += ',';
-      out += "{\"role\":\"";
-      out += NameOf(o.role);
-      out += "\",\"mode\":";
-      StrOrNull(out, o.mode);
+      if (o.mode.empty()) {
+        out += RoleHead(o.role);
+      } else {
+        out += "{\"role\":\"";
+        out += NameOf(o.role);
+        out += "\",\"mode\":";
+        Str(out, o.mode);
+      }
       out += ",\"line\":";
       Num(out, o.line);
       out += ",\"reference\":";
@@ -221,8 +225,34 @@ class StatementWriter {
   }
 
  private:
+  // The operand's record up to its line, for ROLE without a mode.
+  const std::string& RoleHead(OperandRole role) {
+    std::string& head = role_head_[static_cast<size_t>(role)];
+    if (head.empty()) {
+      head = "{\"role\":\"";
+      head += NameOf(role);
+      head += "\",\"mode\":null";
+    }
+    return head;
+  }
+
   // A reference of an operand (or a function's argument) with what it resolved to.
   void Reference(std::string& out, const datehunt::Reference& ref) {
+    using Resolved = datehunt::Reference::Resolved;
+    // A name alone that names an item, the most common by far, is the same text each time.
+    if (ref.kind == datehunt::Reference::Kind::kName && ref.resolved == Resolved::kItem &&
+        ref.item < program_.items.size() && ref.qualifiers.empty() && ref.subscripts.empty() &&
+        !ref.modified && ref.register_of.empty() && ref.arguments.empty() &&
+        ref.name == program_.items[ref.item].name) {
+      std::string& json = name_json_[ref.item];
+      if (json.empty()) ReferenceText(json, ref);
+      out += json;
+      return;
+    }
+    ReferenceText(out, ref);
+  }
+
+  void ReferenceText(std::string& out, const datehunt::Reference& ref) {
     using Resolved = datehunt::Reference::Resolved;
     static constexpr std::string_view kKinds[] = {"name", "literal", "figurative", "function"};
     out += "{\"kind\":\"";
@@ -290,6 +320,8 @@ class StatementWriter {
   const ProgramModel& program_;
   std::string head_;                    // the record up to the verb's value
   std::vector<std::string> item_json_;  // by item, empty until first referred to
+  std::vector<std::string> name_json_;  // by item: a reference by its name alone
+  std::string role_head_[static_cast<size_t>(OperandRole::kProgram) + 1];
 };
 
 }  // namespace

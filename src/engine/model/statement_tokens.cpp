@@ -7,9 +7,20 @@ namespace datehunt {
 
 namespace {
 
+// The bytes of COBOL words (letters, digits, - _ # $ @), one flag a byte.
+struct WordBytes {
+  bool is[256] = {};
+  constexpr WordBytes() {
+    for (int c = 0; c < 256; ++c) {
+      is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '#' || c == '$' || c == '@';
+    }
+  }
+};
+constexpr WordBytes kWordBytes;
+
 bool WordChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '#' || c == '$' || c == '@';
+  return kWordBytes.is[c];
 }
 
 bool Digit(unsigned char c) {
