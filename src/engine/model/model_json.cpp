@@ -186,7 +186,7 @@ class StatementWriter {
     out += ",\"detail\":";
     StrOrNull(out, statement.detail);
     out += ",\"where\":";
-    Place(out, statement.where);
+    Where(out, statement.where);
     out += ",\"operands\":[";
     for (size_t i = 0; i < statement.operands.size(); ++i) {
       const Operand& o = statement.operands[i];
@@ -225,6 +225,24 @@ class StatementWriter {
   }
 
  private:
+  // PLACE, its file and copybook escaped once for as long as they stay the same.
+  void Where(std::string& out, const SourcePlace& place) {
+    if (!where_set_ || place.file != where_file_ || place.copybook != where_copybook_) {
+      where_set_ = true;
+      where_file_ = place.file;
+      where_copybook_ = place.copybook;
+      where_head_ = "{\"file\":";
+      Str(where_head_, place.file);
+      where_head_ += ",\"line\":";
+      where_tail_ = ",\"copybook\":";
+      StrOrNull(where_tail_, place.copybook);
+      where_tail_ += '}';
+    }
+    out += where_head_;
+    Num(out, place.line);
+    out += where_tail_;
+  }
+
   // The operand's record up to its line, for ROLE without a mode.
   const std::string& RoleHead(OperandRole role) {
     std::string& head = role_head_[static_cast<size_t>(role)];
@@ -254,36 +272,46 @@ class StatementWriter {
 
   void ReferenceText(std::string& out, const datehunt::Reference& ref) {
     using Resolved = datehunt::Reference::Resolved;
-    static constexpr std::string_view kKinds[] = {"name", "literal", "figurative", "function"};
-    out += "{\"kind\":\"";
+    static constexpr std::string_view kKinds[] = {
+        "{\"kind\":\"name\",\"name\":", "{\"kind\":\"literal\",\"name\":",
+        "{\"kind\":\"figurative\",\"name\":", "{\"kind\":\"function\",\"name\":"};
     out += kKinds[static_cast<size_t>(ref.kind)];
-    out += "\",\"name\":";
     Str(out, ref.name);
-    out += ",\"qualifiers\":";
-    Strings(out, ref.qualifiers);
-    out += ",\"subscripts\":";
-    Strings(out, ref.subscripts);
-    out += ",\"refmod\":";
-    if (ref.modified) {
-      out += "{\"start\":";
-      Str(out, ref.start);
-      out += ",\"length\":";
-      StrOrNull(out, ref.length);
-      out += ",\"first_byte\":";
-      Count(out, ref.first_byte());
-      out += ",\"byte_count\":";
-      const std::optional<uint64_t> count = ref.byte_count();
-      Count(out, count && *count != 0 ? count : std::nullopt);
-      out += '}';
+    // Each run of fields that stand empty goes in as one text.
+    if (ref.qualifiers.empty() && ref.subscripts.empty() && !ref.modified &&
+        ref.register_of.empty()) {
+      out += ",\"qualifiers\":[],\"subscripts\":[],\"refmod\":null,\"register_of\":null";
     } else {
-      out += "null";
+      out += ",\"qualifiers\":";
+      Strings(out, ref.qualifiers);
+      out += ",\"subscripts\":";
+      Strings(out, ref.subscripts);
+      out += ",\"refmod\":";
+      if (ref.modified) {
+        out += "{\"start\":";
+        Str(out, ref.start);
+        out += ",\"length\":";
+        StrOrNull(out, ref.length);
+        out += ",\"first_byte\":";
+        Count(out, ref.first_byte());
+        out += ",\"byte_count\":";
+        const std::optional<uint64_t> count = ref.byte_count();
+        Count(out, count && *count != 0 ? count : std::nullopt);
+        out += '}';
+      } else {
+        out += "null";
+      }
+      out += ",\"register_of\":";
+      StrOrNull(out, ref.register_of);
     }
-    out += ",\"register_of\":";
-    StrOrNull(out, ref.register_of);
+    const bool named = ref.resolved == Resolved::kItem || ref.resolved == Resolved::kIndex;
+    if (ref.resolved == Resolved::kNotAName && ref.arguments.empty()) {
+      out += ",\"resolved\":null,\"item\":null,\"arguments\":[]}";
+      return;
+    }
     out += ",\"resolved\":";
     StrOrNull(out, NameOf(ref.resolved));
     out += ",\"item\":";
-    const bool named = ref.resolved == Resolved::kItem || ref.resolved == Resolved::kIndex;
     if (named && ref.item < program_.items.size()) {
       out += ItemJson(ref.item);
     } else {
@@ -321,6 +349,11 @@ class StatementWriter {
   std::string head_;                    // the record up to the verb's value
   std::vector<std::string> item_json_;  // by item, empty until first referred to
   std::vector<std::string> name_json_;  // by item: a reference by its name alone
+  bool where_set_ = false;
+  std::string where_file_;  // the place Where last wrote, and its text about the line
+  std::string where_copybook_;
+  std::string where_head_;
+  std::string where_tail_;
   std::string role_head_[static_cast<size_t>(OperandRole::kProgram) + 1];
 };
 

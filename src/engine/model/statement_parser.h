@@ -19,7 +19,9 @@ namespace datehunt {
 // and three of the letters: a lookup mostly costs one comparison, or none.
 class WordSet {
  public:
-  WordSet(std::initializer_list<std::string_view> words) {
+  WordSet(std::initializer_list<std::string_view> words)
+      : WordSet(std::span<const std::string_view>(words.begin(), words.size())) {}
+  explicit WordSet(std::span<const std::string_view> words) {
     size_t size = 16;
     while (size < words.size() * 4) size *= 2;
     slots_.resize(size);

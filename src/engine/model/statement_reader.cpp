@@ -2,6 +2,7 @@
 #include "engine/model/statement_reader.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -16,28 +17,28 @@ using Kind = StatementToken::Kind;
 using Role = OperandRole;
 
 // The verbs that begin a statement, and so end the one before.
-bool IsVerb(std::string_view w) {
-  static const WordSet kVerbs = {
-      "ACCEPT",   "ADD",      "ALLOCATE", "ALTER",    "CALL",      "CANCEL",     "CLOSE",
-      "COMMIT",   "COMPUTE",  "CONTINUE", "DELETE",   "DISABLE",   "DISPLAY",    "DIVIDE",
-      "EJECT",    "ENABLE",   "ENTRY",    "EVALUATE", "EXEC",      "EXECUTE",    "EXIT",
-      "FREE",     "GENERATE", "GO",       "GOBACK",   "IF",        "INITIALIZE", "INITIATE",
-      "INSPECT",  "INVOKE",   "JSON",     "MERGE",    "MOVE",      "MULTIPLY",   "OPEN",
-      "PERFORM",  "PURGE",    "RAISE",    "READ",     "READY",     "RECEIVE",    "RELEASE",
-      "RESET",    "RESUME",   "RETURN",   "REWRITE",  "ROLLBACK",  "SEARCH",     "SEND",
-      "SERVICE",  "SET",      "SKIP1",    "SKIP2",    "SKIP3",     "SORT",       "START",
-      "STOP",     "STRING",   "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM",  "UNLOCK",
-      "UNSTRING", "USE",      "VALIDATE", "WRITE",    "XML",
-  };
-  return kVerbs.Has(w);
-}
+constexpr std::string_view kVerbWords[] = {
+    "ACCEPT",   "ADD",      "ALLOCATE", "ALTER",    "CALL",      "CANCEL",     "CLOSE",
+    "COMMIT",   "COMPUTE",  "CONTINUE", "DELETE",   "DISABLE",   "DISPLAY",    "DIVIDE",
+    "EJECT",    "ENABLE",   "ENTRY",    "EVALUATE", "EXEC",      "EXECUTE",    "EXIT",
+    "FREE",     "GENERATE", "GO",       "GOBACK",   "IF",        "INITIALIZE", "INITIATE",
+    "INSPECT",  "INVOKE",   "JSON",     "MERGE",    "MOVE",      "MULTIPLY",   "OPEN",
+    "PERFORM",  "PURGE",    "RAISE",    "READ",     "READY",     "RECEIVE",    "RELEASE",
+    "RESET",    "RESUME",   "RETURN",   "REWRITE",  "ROLLBACK",  "SEARCH",     "SEND",
+    "SERVICE",  "SET",      "SKIP1",    "SKIP2",    "SKIP3",     "SORT",       "START",
+    "STOP",     "STRING",   "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM",  "UNLOCK",
+    "UNSTRING", "USE",      "VALIDATE", "WRITE",    "XML",
+};
+
+// The scope terminators.
+constexpr std::string_view kScopeEndWords[] = {
+    "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
+    "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
+    "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
+    "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
 
 bool IsScopeEnd(std::string_view w) {
-  static const WordSet kEnds = {
-      "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
-      "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
-      "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
-      "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
+  static const WordSet kEnds(kScopeEndWords);
   return kEnds.Has(w);
 }
 
@@ -88,8 +89,15 @@ OperandRole CicsRole(std::string_view command, std::string_view option) {
 
 bool IsStatementBoundary(const StatementToken& token) {
   if (token.kind != Kind::kWord) return false;
-  return IsVerb(token.text) || IsScopeEnd(token.text) || token.text == "ELSE" ||
-         token.text == "WHEN";
+  // The verbs, the scope terminators, ELSE and WHEN in one table, looked up once.
+  static const WordSet kBoundaries = [] {
+    std::vector<std::string_view> words(std::begin(kVerbWords), std::end(kVerbWords));
+    words.insert(words.end(), std::begin(kScopeEndWords), std::end(kScopeEndWords));
+    words.emplace_back("ELSE");
+    words.emplace_back("WHEN");
+    return WordSet(words);
+  }();
+  return kBoundaries.Has(token.text);
 }
 
 namespace {
