@@ -305,9 +305,20 @@ class StatementWriter {
       StrOrNull(out, ref.register_of);
     }
     const bool named = ref.resolved == Resolved::kItem || ref.resolved == Resolved::kIndex;
-    if (ref.resolved == Resolved::kNotAName && ref.arguments.empty()) {
-      out += ",\"resolved\":null,\"item\":null,\"arguments\":[]}";
-      return;
+    if (!named && ref.arguments.empty()) {
+      switch (ref.resolved) {
+        case Resolved::kNotAName:
+          out += ",\"resolved\":null,\"item\":null,\"arguments\":[]}";
+          return;
+        case Resolved::kAmbiguous:
+          out += ",\"resolved\":\"ambiguous\",\"item\":null,\"arguments\":[]}";
+          return;
+        case Resolved::kUnresolved:
+          out += ",\"resolved\":\"unresolved\",\"item\":null,\"arguments\":[]}";
+          return;
+        default:
+          break;
+      }
     }
     out += ",\"resolved\":";
     StrOrNull(out, NameOf(ref.resolved));
