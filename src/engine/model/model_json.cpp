@@ -12,6 +12,8 @@
 namespace datehunt {
 namespace {
 
+using std::string_view_literals::operator""sv;
+
 // Source text is Latin-1 as the reader decodes it.
 void Str(std::string& out, std::string_view text) {
   AppendJsonString(out, text, JsonEscaping::kLatin1);
@@ -26,18 +28,18 @@ void Num(std::string& out, uint64_t n) {
 
 void StrOrNull(std::string& out, std::string_view text) {
   if (text.empty()) {
-    out += "null";
+    out += "null"sv;
   } else {
     Str(out, text);
   }
 }
 
 void Place(std::string& out, const SourcePlace& place) {
-  out += "{\"file\":";
+  out += "{\"file\":"sv;
   Str(out, place.file);
-  out += ",\"line\":";
+  out += ",\"line\":"sv;
   Num(out, place.line);
-  out += ",\"copybook\":";
+  out += ",\"copybook\":"sv;
   StrOrNull(out, place.copybook);
   out += '}';
 }
@@ -45,9 +47,9 @@ void Place(std::string& out, const SourcePlace& place) {
 }  // namespace
 
 void AppendProgramRecord(std::string& out, const ProgramModel& program) {
-  out += "{\"record\":\"program\",\"program\":";
+  out += "{\"record\":\"program\",\"program\":"sv;
   Str(out, program.program_id);
-  out += ",\"file\":";
+  out += ",\"file\":"sv;
   Str(out, program.file);
   out += ",\"line\":" + std::to_string(program.line) +
          ",\"items\":" + std::to_string(program.items.size()) +
@@ -58,93 +60,93 @@ void AppendProgramRecord(std::string& out, const ProgramModel& program) {
   for (size_t i = 0; i < program.not_understood.size(); ++i) {
     const NotUnderstood& n = program.not_understood[i];
     if (i != 0) out += ',';
-    out += "{\"where\":";
+    out += "{\"where\":"sv;
     Place(out, n.where);
-    out += ",\"text\":";
+    out += ",\"text\":"sv;
     Str(out, n.text);
-    out += ",\"reason\":";
+    out += ",\"reason\":"sv;
     Str(out, n.reason);
     out += '}';
   }
-  out += "]}\n";
+  out += "]}\n"sv;
 }
 
 void AppendItemRecord(std::string& out, const ProgramModel& program, const DataItem& item) {
-  out += "{\"record\":\"item\",\"program\":";
+  out += "{\"record\":\"item\",\"program\":"sv;
   Str(out, program.program_id);
-  out += ",\"file\":";
+  out += ",\"file\":"sv;
   Str(out, program.file);
   out += ",\"level\":" + std::to_string(item.level) + ",\"name\":";
   Str(out, item.name);
-  out += ",\"qualifiers\":[";
+  out += ",\"qualifiers\":["sv;
   for (size_t i = 0; i < item.qualifiers.size(); ++i) {
     if (i != 0) out += ',';
     Str(out, item.qualifiers[i]);
   }
-  out += "],\"section\":\"";
+  out += "],\"section\":\""sv;
   out += NameOf(item.section);
-  out += "\",\"picture\":";
+  out += "\",\"picture\":"sv;
   if (item.picture.text.empty()) {
-    out += "null";
+    out += "null"sv;
   } else {
     const Picture& p = item.picture;
-    out += "{\"text\":";
+    out += "{\"text\":"sv;
     Str(out, p.text);
-    out += ",\"class\":";
+    out += ",\"class\":"sv;
     StrOrNull(out, NameOf(p.kind));
     out += ",\"digits\":" + std::to_string(p.digits) + ",\"scale\":" + std::to_string(p.scale) +
            ",\"signed\":" + (p.sign ? "true" : "false") +
            ",\"length\":" + std::to_string(p.length) + '}';
   }
-  out += ",\"usage\":\"";
+  out += ",\"usage\":\""sv;
   out += NameOf(item.usage);
-  out += "\",\"usage_text\":";
+  out += "\",\"usage_text\":"sv;
   StrOrNull(out, item.usage_text);
-  out += ",\"group\":";
+  out += ",\"group\":"sv;
   out += item.group ? "true" : "false";
   out += ",\"offset\":" + std::to_string(item.offset) + ",\"size\":" + std::to_string(item.size);
-  out += ",\"redefines\":";
+  out += ",\"redefines\":"sv;
   StrOrNull(out, item.redefines);
-  out += ",\"renames\":";
+  out += ",\"renames\":"sv;
   if (item.renames.empty()) {
-    out += "null";
+    out += "null"sv;
   } else {
-    out += "{\"from\":";
+    out += "{\"from\":"sv;
     Str(out, item.renames);
-    out += ",\"thru\":";
+    out += ",\"thru\":"sv;
     StrOrNull(out, item.renames_thru);
     out += '}';
   }
-  out += ",\"occurs\":";
+  out += ",\"occurs\":"sv;
   if (item.occurs.max == 0) {
-    out += "null";
+    out += "null"sv;
   } else {
     out += "{\"min\":" + std::to_string(item.occurs.min) +
            ",\"max\":" + std::to_string(item.occurs.max) + ",\"depending_on\":";
     StrOrNull(out, item.occurs.depending);
-    out += ",\"indexed_by\":[";
+    out += ",\"indexed_by\":["sv;
     for (size_t i = 0; i < item.occurs.indexed_by.size(); ++i) {
       if (i != 0) out += ',';
       Str(out, item.occurs.indexed_by[i]);
     }
-    out += "]}";
+    out += "]}"sv;
   }
-  out += ",\"value\":";
+  out += ",\"value\":"sv;
   StrOrNull(out, item.value);
-  out += ",\"values\":[";
+  out += ",\"values\":["sv;
   for (size_t i = 0; i < item.values.size(); ++i) {
     if (i != 0) out += ',';
-    out += "{\"from\":";
+    out += "{\"from\":"sv;
     Str(out, item.values[i].from);
-    out += ",\"thru\":";
+    out += ",\"thru\":"sv;
     StrOrNull(out, item.values[i].thru);
     out += '}';
   }
-  out += "],\"defined\":";
+  out += "],\"defined\":"sv;
   Place(out, item.defined);
-  out += ",\"not_understood\":";
+  out += ",\"not_understood\":"sv;
   StrOrNull(out, item.not_understood);
-  out += "}\n";
+  out += "}\n"sv;
 }
 
 namespace {
@@ -162,7 +164,7 @@ void Count(std::string& out, const std::optional<uint64_t>& n) {
   if (n) {
     Num(out, *n);
   } else {
-    out += "null";
+    out += "null"sv;
   }
 }
 
@@ -175,53 +177,53 @@ class StatementWriter {
       : program_(program), item_json_(program.items.size()), name_json_(program.items.size()) {
     head_ = "{\"record\":\"statement\",\"program\":";
     Str(head_, program.program_id);
-    head_ += ",\"file\":";
+    head_ += ",\"file\":"sv;
     Str(head_, program.file);
-    head_ += ",\"verb\":";
+    head_ += ",\"verb\":"sv;
   }
 
   void Record(std::string& out, const Statement& statement) {
     out += head_;
     Str(out, statement.verb);
-    out += ",\"detail\":";
+    out += ",\"detail\":"sv;
     StrOrNull(out, statement.detail);
-    out += ",\"where\":";
+    out += ",\"where\":"sv;
     Where(out, statement.where);
-    out += ",\"operands\":[";
+    out += ",\"operands\":["sv;
     for (size_t i = 0; i < statement.operands.size(); ++i) {
       const Operand& o = statement.operands[i];
       if (i != 0) out += ',';
       if (o.mode.empty()) {
         out += RoleHead(o.role);
       } else {
-        out += "{\"role\":\"";
+        out += "{\"role\":\""sv;
         out += NameOf(o.role);
-        out += "\",\"mode\":";
+        out += "\",\"mode\":"sv;
         Str(out, o.mode);
       }
-      out += ",\"line\":";
+      out += ",\"line\":"sv;
       Num(out, o.line);
-      out += ",\"reference\":";
+      out += ",\"reference\":"sv;
       Reference(out, o.ref);
       out += '}';
     }
-    out += "],\"comparisons\":[";
+    out += "],\"comparisons\":["sv;
     for (size_t i = 0; i < statement.comparisons.size(); ++i) {
       const Comparison& c = statement.comparisons[i];
       if (i != 0) out += ',';
-      out += "{\"left\":[";
+      out += "{\"left\":["sv;
       Num(out, c.left_begin);
       out += ',';
       Num(out, c.left_end);
-      out += "],\"op\":";
+      out += "],\"op\":"sv;
       Str(out, c.op);
-      out += ",\"right\":[";
+      out += ",\"right\":["sv;
       Num(out, c.right_begin);
       out += ',';
       Num(out, c.right_end);
-      out += "]}";
+      out += "]}"sv;
     }
-    out += "]}\n";
+    out += "]}\n"sv;
   }
 
  private:
@@ -233,7 +235,7 @@ class StatementWriter {
       where_copybook_ = place.copybook;
       where_head_ = "{\"file\":";
       Str(where_head_, place.file);
-      where_head_ += ",\"line\":";
+      where_head_ += ",\"line\":"sv;
       where_tail_ = ",\"copybook\":";
       StrOrNull(where_tail_, place.copybook);
       where_tail_ += '}';
@@ -249,7 +251,7 @@ class StatementWriter {
     if (head.empty()) {
       head = "{\"role\":\"";
       head += NameOf(role);
-      head += "\",\"mode\":null";
+      head += "\",\"mode\":null"sv;
     }
     return head;
   }
@@ -280,60 +282,60 @@ class StatementWriter {
     // Each run of fields that stand empty goes in as one text.
     if (ref.qualifiers.empty() && ref.subscripts.empty() && !ref.modified &&
         ref.register_of.empty()) {
-      out += ",\"qualifiers\":[],\"subscripts\":[],\"refmod\":null,\"register_of\":null";
+      out += ",\"qualifiers\":[],\"subscripts\":[],\"refmod\":null,\"register_of\":null"sv;
     } else {
-      out += ",\"qualifiers\":";
+      out += ",\"qualifiers\":"sv;
       Strings(out, ref.qualifiers);
-      out += ",\"subscripts\":";
+      out += ",\"subscripts\":"sv;
       Strings(out, ref.subscripts);
-      out += ",\"refmod\":";
+      out += ",\"refmod\":"sv;
       if (ref.modified) {
-        out += "{\"start\":";
+        out += "{\"start\":"sv;
         Str(out, ref.start);
-        out += ",\"length\":";
+        out += ",\"length\":"sv;
         StrOrNull(out, ref.length);
-        out += ",\"first_byte\":";
+        out += ",\"first_byte\":"sv;
         Count(out, ref.first_byte());
-        out += ",\"byte_count\":";
+        out += ",\"byte_count\":"sv;
         const std::optional<uint64_t> count = ref.byte_count();
         Count(out, count && *count != 0 ? count : std::nullopt);
         out += '}';
       } else {
-        out += "null";
+        out += "null"sv;
       }
-      out += ",\"register_of\":";
+      out += ",\"register_of\":"sv;
       StrOrNull(out, ref.register_of);
     }
     const bool named = ref.resolved == Resolved::kItem || ref.resolved == Resolved::kIndex;
     if (!named && ref.arguments.empty()) {
       switch (ref.resolved) {
         case Resolved::kNotAName:
-          out += ",\"resolved\":null,\"item\":null,\"arguments\":[]}";
+          out += ",\"resolved\":null,\"item\":null,\"arguments\":[]}"sv;
           return;
         case Resolved::kAmbiguous:
-          out += ",\"resolved\":\"ambiguous\",\"item\":null,\"arguments\":[]}";
+          out += ",\"resolved\":\"ambiguous\",\"item\":null,\"arguments\":[]}"sv;
           return;
         case Resolved::kUnresolved:
-          out += ",\"resolved\":\"unresolved\",\"item\":null,\"arguments\":[]}";
+          out += ",\"resolved\":\"unresolved\",\"item\":null,\"arguments\":[]}"sv;
           return;
         default:
           break;
       }
     }
-    out += ",\"resolved\":";
+    out += ",\"resolved\":"sv;
     StrOrNull(out, NameOf(ref.resolved));
-    out += ",\"item\":";
+    out += ",\"item\":"sv;
     if (named && ref.item < program_.items.size()) {
       out += ItemJson(ref.item);
     } else {
-      out += "null";
+      out += "null"sv;
     }
-    out += ",\"arguments\":[";
+    out += ",\"arguments\":["sv;
     for (size_t i = 0; i < ref.arguments.size(); ++i) {
       if (i != 0) out += ',';
       Reference(out, ref.arguments[i]);
     }
-    out += "]}";
+    out += "]}"sv;
   }
 
   // The item a reference resolved to, as the reference gives it.
@@ -341,15 +343,15 @@ class StatementWriter {
     std::string& json = item_json_[index];
     if (json.empty()) {
       const DataItem& item = program_.items[index];
-      json += "{\"name\":";
+      json += "{\"name\":"sv;
       Str(json, item.name);
-      json += ",\"qualifiers\":";
+      json += ",\"qualifiers\":"sv;
       Strings(json, item.qualifiers);
-      json += ",\"defined\":";
+      json += ",\"defined\":"sv;
       Place(json, item.defined);
-      json += ",\"offset\":";
+      json += ",\"offset\":"sv;
       Num(json, item.offset);
-      json += ",\"size\":";
+      json += ",\"size\":"sv;
       Num(json, item.size);
       json += '}';
     }
