@@ -107,7 +107,9 @@ bool ModelFiles(const std::vector<std::string>& files, const ModelOptions& optio
     // The file taken makes room for one more claim.
     room.notify_one();
     if (!cancelled()) done(i, file);
-    if (file.records.capacity() != 0) {
+    // A text more than twice the size of its records was grown by an earlier, larger file: kept,
+    // it would hold that file's memory through every file it went on to, many such at once.
+    if (file.records.capacity() != 0 && file.records.capacity() <= 2 * file.records.size()) {
       // At most one text a worker waits: the files under way and ahead hold the others.
       std::lock_guard lock(mutex);
       if (spares.size() < workers) spares.push_back(std::move(file.records));
