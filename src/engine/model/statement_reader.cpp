@@ -731,7 +731,9 @@ void StatementReader::ReadUnit() {
   const StatementToken& first = unit_.front();
   auto second = [&](std::string_view w) { return unit_.size() > 1 && unit_[1].Is(w); };
   auto done = [&] { unit_.clear(); };
-  if (first.kind == Kind::kWord && !IsStatementBoundary(first)) {
+  const bool boundary = IsStatementBoundary(first);  // looked up once: it is asked below again
+  bool erased = false;                               // the first token taken off
+  if (first.kind == Kind::kWord && !boundary) {
     if (first.Is("END") && (second("PROGRAM") || second("FUNCTION"))) {
       end_ = End::kEndProgram;
       return done();
@@ -782,7 +784,7 @@ void StatementReader::ReadUnit() {
              (unit_.size() == 1 || second("SECTION"))) {
     return done();  // a paragraph or section named by digits
   }
-  if (first.kind == Kind::kWord && IsStatementBoundary(first)) {
+  if (boundary) {
     if (IsScopeEnd(first.text) && unit_.size() == 1) {
       if ((first.Is("END-EVALUATE") || first.Is("END-SEARCH")) && !open_->scopes.empty()) {
         open_->scopes.pop_back();
@@ -796,13 +798,14 @@ void StatementReader::ReadUnit() {
         open_->scopes.pop_back();
       }
       unit_.erase(unit_.begin());
+      erased = true;
       bool trailing = true;
       for (const StatementToken& t : unit_) trailing = trailing && Trailing(t);
       if (trailing) return done();
     }
   }
   Statement s;
-  bool ok = unit_.front().kind == Kind::kWord && IsStatementBoundary(unit_.front());
+  bool ok = erased ? IsStatementBoundary(unit_.front()) : boundary;
   if (ok) {
     Verbs verbs(unit_, s, open_->scopes);
     ok = verbs.Read();
