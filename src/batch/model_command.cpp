@@ -138,7 +138,7 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
   };
   const bool completed = ModelFiles(
       files, model, options.request.copybooks, options.request.jobs, AppendProgramRecords,
-      [&](size_t, ModelledFile&& modelled) {
+      [&](size_t, ModelledFile& modelled) {
         for (const std::string& w : modelled.warnings) {
           std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
         }

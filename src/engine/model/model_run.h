@@ -23,13 +23,14 @@ struct ModelledFile {
 };
 
 // Models FILES on JOBS workers (at least one), each with a copybook finder of COPYBOOKS of its
-// own, and hands each file's result to DONE in the order of FILES, on the calling thread.
+// own, and hands each file's result to DONE in the order of FILES, on the calling thread; DONE
+// may take from it, and the text of its records that it leaves is reused for a later file.
 // RECORDS makes a file's records of one program. Once CANCEL (when given) is set, no file is
 // begun and none handed on; false then.
 bool ModelFiles(const std::vector<std::string>& files, const ModelOptions& options,
                 const CopybookOptions& copybooks, unsigned jobs,
                 const std::function<void(std::string& out, const ProgramModel&)>& records,
-                const std::function<void(size_t index, ModelledFile&& file)>& done,
+                const std::function<void(size_t index, ModelledFile& file)>& done,
                 const std::atomic<bool>* cancel = nullptr);
 
 // Workers run ahead of the file the caller takes next by at most this many files each.

@@ -470,10 +470,16 @@ bool StatementParser::ReadReference(Reference& ref) {
 
 bool StatementParser::Operand(OperandRole role, std::string_view mode) {
   if (!AtOperand()) return false;
-  const uint64_t line = Peek()->line;
-  Reference ref;
-  if (!ReadReference(ref)) return false;
-  statement_.operands.push_back({role, std::move(ref), std::string(mode), line});
+  // Read in place: a Reference is large, and moving one costs its every member.
+  std::vector<datehunt::Operand>& operands = statement_.operands;
+  datehunt::Operand& operand = operands.emplace_back();
+  operand.role = role;
+  operand.line = Peek()->line;
+  if (!ReadReference(operand.ref)) {
+    operands.pop_back();
+    return false;
+  }
+  operand.mode = mode;
   return true;
 }
 

@@ -15,25 +15,40 @@
 
 namespace datehunt {
 
-// A set of words, looked up among those of the same length.
+// A set of words in an open-addressed table, at least four slots a word, hashed on the length
+// and three of the letters: a lookup mostly costs one comparison, or none.
 class WordSet {
  public:
-  WordSet(std::initializer_list<std::string_view> words) {
+  WordSet(std::initializer_list<std::string_view> words)
+      : WordSet(std::span<const std::string_view>(words.begin(), words.size())) {}
+  explicit WordSet(std::span<const std::string_view> words) {
+    size_t size = 16;
+    while (size < words.size() * 4) size *= 2;
+    slots_.resize(size);
     for (std::string_view w : words) {
-      if (w.size() >= by_length_.size()) by_length_.resize(w.size() + 1);
-      by_length_[w.size()].push_back(w);
+      if (w.empty() || Has(w)) continue;
+      size_t i = Hash(w);
+      while (!slots_[i].empty()) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = w;
     }
   }
   bool Has(std::string_view word) const {
-    if (word.size() >= by_length_.size()) return false;
-    for (std::string_view w : by_length_[word.size()]) {
-      if (w[0] == word[0] && w == word) return true;
+    if (word.empty()) return false;
+    for (size_t i = Hash(word);; i = (i + 1) & (slots_.size() - 1)) {
+      const std::string_view w = slots_[i];
+      if (w.empty()) return false;
+      if (w.size() == word.size() && w == word) return true;
     }
-    return false;
   }
 
  private:
-  std::vector<std::vector<std::string_view>> by_length_;
+  size_t Hash(std::string_view w) const {
+    const auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(w[i])); };
+    const size_t h = w.size() * 0x9E37 + at(0) * 131 + at(w.size() - 1) * 31 + at(w.size() / 2) * 7;
+    return (h ^ (h >> 7)) & (slots_.size() - 1);
+  }
+
+  std::vector<std::string_view> slots_;  // empty where no word is
 };
 
 // Words that never name data: the keywords of the statements read, the verbs, the scope

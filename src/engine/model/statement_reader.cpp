@@ -2,6 +2,7 @@
 #include "engine/model/statement_reader.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -16,28 +17,28 @@ using Kind = StatementToken::Kind;
 using Role = OperandRole;
 
 // The verbs that begin a statement, and so end the one before.
-bool IsVerb(std::string_view w) {
-  static const WordSet kVerbs = {
-      "ACCEPT",   "ADD",      "ALLOCATE", "ALTER",    "CALL",      "CANCEL",     "CLOSE",
-      "COMMIT",   "COMPUTE",  "CONTINUE", "DELETE",   "DISABLE",   "DISPLAY",    "DIVIDE",
-      "EJECT",    "ENABLE",   "ENTRY",    "EVALUATE", "EXEC",      "EXECUTE",    "EXIT",
-      "FREE",     "GENERATE", "GO",       "GOBACK",   "IF",        "INITIALIZE", "INITIATE",
-      "INSPECT",  "INVOKE",   "JSON",     "MERGE",    "MOVE",      "MULTIPLY",   "OPEN",
-      "PERFORM",  "PURGE",    "RAISE",    "READ",     "READY",     "RECEIVE",    "RELEASE",
-      "RESET",    "RESUME",   "RETURN",   "REWRITE",  "ROLLBACK",  "SEARCH",     "SEND",
-      "SERVICE",  "SET",      "SKIP1",    "SKIP2",    "SKIP3",     "SORT",       "START",
-      "STOP",     "STRING",   "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM",  "UNLOCK",
-      "UNSTRING", "USE",      "VALIDATE", "WRITE",    "XML",
-  };
-  return kVerbs.Has(w);
-}
+constexpr std::string_view kVerbWords[] = {
+    "ACCEPT",   "ADD",      "ALLOCATE", "ALTER",    "CALL",      "CANCEL",     "CLOSE",
+    "COMMIT",   "COMPUTE",  "CONTINUE", "DELETE",   "DISABLE",   "DISPLAY",    "DIVIDE",
+    "EJECT",    "ENABLE",   "ENTRY",    "EVALUATE", "EXEC",      "EXECUTE",    "EXIT",
+    "FREE",     "GENERATE", "GO",       "GOBACK",   "IF",        "INITIALIZE", "INITIATE",
+    "INSPECT",  "INVOKE",   "JSON",     "MERGE",    "MOVE",      "MULTIPLY",   "OPEN",
+    "PERFORM",  "PURGE",    "RAISE",    "READ",     "READY",     "RECEIVE",    "RELEASE",
+    "RESET",    "RESUME",   "RETURN",   "REWRITE",  "ROLLBACK",  "SEARCH",     "SEND",
+    "SERVICE",  "SET",      "SKIP1",    "SKIP2",    "SKIP3",     "SORT",       "START",
+    "STOP",     "STRING",   "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM",  "UNLOCK",
+    "UNSTRING", "USE",      "VALIDATE", "WRITE",    "XML",
+};
+
+// The scope terminators.
+constexpr std::string_view kScopeEndWords[] = {
+    "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
+    "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
+    "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
+    "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
 
 bool IsScopeEnd(std::string_view w) {
-  static const WordSet kEnds = {
-      "END-ACCEPT",  "END-ADD",      "END-CALL",     "END-COMPUTE",  "END-DELETE",  "END-DISPLAY",
-      "END-DIVIDE",  "END-EVALUATE", "END-IF",       "END-INVOKE",   "END-JSON",    "END-MULTIPLY",
-      "END-PERFORM", "END-READ",     "END-RECEIVE",  "END-RETURN",   "END-REWRITE", "END-SEARCH",
-      "END-START",   "END-STRING",   "END-SUBTRACT", "END-UNSTRING", "END-WRITE",   "END-XML"};
+  static const WordSet kEnds(kScopeEndWords);
   return kEnds.Has(w);
 }
 
@@ -88,8 +89,15 @@ OperandRole CicsRole(std::string_view command, std::string_view option) {
 
 bool IsStatementBoundary(const StatementToken& token) {
   if (token.kind != Kind::kWord) return false;
-  return IsVerb(token.text) || IsScopeEnd(token.text) || token.text == "ELSE" ||
-         token.text == "WHEN";
+  // The verbs, the scope terminators, ELSE and WHEN in one table, looked up once.
+  static const WordSet kBoundaries = [] {
+    std::vector<std::string_view> words(std::begin(kVerbWords), std::end(kVerbWords));
+    words.insert(words.end(), std::begin(kScopeEndWords), std::end(kScopeEndWords));
+    words.emplace_back("ELSE");
+    words.emplace_back("WHEN");
+    return WordSet(words);
+  }();
+  return kBoundaries.Has(token.text);
 }
 
 namespace {
@@ -171,6 +179,7 @@ class Verbs {
     }
     s_.verb = p_.Peek()->text;
     p_.Skip();
+    s_.operands.reserve(2);  // most statements name two operands
     bool ok = true;
     switch (verb) {
       case Verb::kMove:
@@ -722,7 +731,9 @@ void StatementReader::ReadUnit() {
   const StatementToken& first = unit_.front();
   auto second = [&](std::string_view w) { return unit_.size() > 1 && unit_[1].Is(w); };
   auto done = [&] { unit_.clear(); };
-  if (first.kind == Kind::kWord && !IsStatementBoundary(first)) {
+  const bool boundary = IsStatementBoundary(first);  // looked up once: it is asked below again
+  bool erased = false;                               // the first token taken off
+  if (first.kind == Kind::kWord && !boundary) {
     if (first.Is("END") && (second("PROGRAM") || second("FUNCTION"))) {
       end_ = End::kEndProgram;
       return done();
@@ -773,7 +784,7 @@ void StatementReader::ReadUnit() {
              (unit_.size() == 1 || second("SECTION"))) {
     return done();  // a paragraph or section named by digits
   }
-  if (first.kind == Kind::kWord && IsStatementBoundary(first)) {
+  if (boundary) {
     if (IsScopeEnd(first.text) && unit_.size() == 1) {
       if ((first.Is("END-EVALUATE") || first.Is("END-SEARCH")) && !open_->scopes.empty()) {
         open_->scopes.pop_back();
@@ -787,13 +798,14 @@ void StatementReader::ReadUnit() {
         open_->scopes.pop_back();
       }
       unit_.erase(unit_.begin());
+      erased = true;
       bool trailing = true;
       for (const StatementToken& t : unit_) trailing = trailing && Trailing(t);
       if (trailing) return done();
     }
   }
   Statement s;
-  bool ok = unit_.front().kind == Kind::kWord && IsStatementBoundary(unit_.front());
+  bool ok = erased ? IsStatementBoundary(unit_.front()) : boundary;
   if (ok) {
     Verbs verbs(unit_, s, open_->scopes);
     ok = verbs.Read();

@@ -7,9 +7,23 @@ namespace datehunt {
 
 namespace {
 
+// The bytes of COBOL words (letters, digits, - _ # $ @), one flag a byte.
+// The separators between tokens (blank, tab, comma, semicolon, CR, FF) likewise.
+struct WordBytes {
+  bool is[256] = {};
+  bool separator[256] = {};
+  constexpr WordBytes() {
+    for (int c = 0; c < 256; ++c) {
+      is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '#' || c == '$' || c == '@';
+      separator[c] = c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\f';
+    }
+  }
+};
+constexpr WordBytes kWordBytes;
+
 bool WordChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '#' || c == '$' || c == '@';
+  return kWordBytes.is[c];
 }
 
 bool Digit(unsigned char c) {
@@ -24,14 +38,6 @@ std::string UpperText(std::string_view text) {
   std::string s(text);
   for (char& c : s) c = Upper(c);
   return s;
-}
-
-bool AllDigits(std::string_view word) {
-  if (word.empty()) return false;
-  for (unsigned char c : word) {
-    if (!Digit(c)) return false;
-  }
-  return true;
 }
 
 // Whether WORD may stand before a quote as the prefix of a literal (X"F0", N'..', Z"..").
@@ -68,7 +74,7 @@ void StatementTokenizer::Line(std::string_view text, uint32_t file, uint64_t lin
   const size_t n = text.size();
   while (i < n) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\f') {
+    if (kWordBytes.separator[c]) {
       ++i;
       continue;
     }
@@ -98,12 +104,18 @@ void StatementTokenizer::Line(std::string_view text, uint32_t file, uint64_t lin
     if ((WordChar(c) && c != '-') || sign ||
         (c == '.' && i + 1 < n && Digit(static_cast<unsigned char>(text[i + 1])))) {
       size_t end = i + (sign ? 1 : 0);
-      while (end < n && WordChar(static_cast<unsigned char>(text[end]))) ++end;
+      bool all_digits = true;  // of the word after its sign
+      bool lower = false;
+      while (end < n && WordChar(static_cast<unsigned char>(text[end]))) {
+        const char d = text[end];
+        all_digits = all_digits && Digit(static_cast<unsigned char>(d));
+        lower = lower || (d >= 'a' && d <= 'z');
+        ++end;
+      }
       std::string_view word = text.substr(i, end - i);
-      const std::string_view digits = sign ? word.substr(1) : word;
+      const bool digits_only = all_digits && end > i + (sign ? 1 : 0);
       // A decimal point (or comma) inside a number belongs to it.
-      if ((digits.empty() || AllDigits(digits)) && end + 1 < n &&
-          (text[end] == '.' || text[end] == ',') &&
+      if (all_digits && end + 1 < n && (text[end] == '.' || text[end] == ',') &&
           Digit(static_cast<unsigned char>(text[end + 1]))) {
         end += 1;
         while (end < n && Digit(static_cast<unsigned char>(text[end]))) ++end;
@@ -112,12 +124,12 @@ void StatementTokenizer::Line(std::string_view text, uint32_t file, uint64_t lin
         i = end;
         continue;
       }
-      if (sign || AllDigits(word)) {
+      if (sign || digits_only) {
         push(Kind::kNumber, std::string(word));
         i = end;
         continue;
       }
-      std::string upper = UpperText(word);
+      std::string upper = lower ? UpperText(word) : std::string(word);
       if (end < n && (text[end] == '"' || text[end] == '\'') && LiteralPrefix(upper)) {
         const size_t literal_end = LiteralEnd(text, end);
         push(Kind::kLiteral, upper + std::string(text.substr(end, literal_end - end)));
