@@ -15,6 +15,7 @@
 #include "engine/fields/field_graph.h"
 #include "engine/fields/field_risks.h"
 #include "engine/fields/name_seeds.h"
+#include "engine/fields/name_stops.h"
 #include "engine/fields/statement_seeds.h"
 
 namespace datehunt {
@@ -168,6 +169,15 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
     }
     StatementSeeds(graph, p, programs[p], options, seeds);
   }
+  // The items whose names tell they hold no date take none, unless the user names them.
+  std::vector<bool> blocked(nodes, false);
+  for (uint32_t x = 0; x < nodes; ++x) {
+    blocked[x] = NameTellsNoDate(graph.ItemAt(programs, x).name, options.words);
+  }
+  std::erase_if(seeds, [&](const Seed& s) {
+    return blocked[s.node] && s.reason.kind != DateReason::Kind::kUser;
+  });
+  for (const Seed& s : seeds) blocked[s.node] = false;
   std::vector<uint32_t> seed_of(nodes, kNoNode);  // the first seed of each node
   for (uint32_t s = 0; s < seeds.size(); ++s) {
     if (seed_of[seeds[s].node] == kNoNode) seed_of[seeds[s].node] = s;
@@ -203,14 +213,15 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
       if (mixed[x]) continue;
       for (uint32_t e : graph.EdgesFrom(x)) {
         const FieldEdge& edge = graph.edge(e);
-        if (reached[edge.to]) continue;
+        if (reached[edge.to] || blocked[edge.to]) continue;
         if (edge.kind == EdgeKind::kBack && !backwards) continue;
         if (!graph.Carries(e, x, reached)) continue;
         reach(edge.to, x, e);
       }
       // The group above: a date item when all its named parts are.
       const uint32_t group = graph.Parent(x);
-      if (group != kNoNode && !reached[group] && graph.AllPartsIn(group, reached)) {
+      if (group != kNoNode && !reached[group] && !blocked[group] &&
+          graph.AllPartsIn(group, reached)) {
         reach(group, x, kNoNode);
       }
     }

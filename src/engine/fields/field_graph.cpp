@@ -102,7 +102,10 @@ bool FieldGraph::AllPartsIn(uint32_t group, const std::vector<bool>& reached) co
 
 bool FieldGraph::Carries(uint32_t e, uint32_t from, const std::vector<bool>& reached) const {
   const FieldEdge& edge = edges_[e];
-  if (edge.kind == EdgeKind::kPart || edge.kind == EdgeKind::kContained) return true;
+  // A part of one character of a date group is its separator, or a flag beside it.
+  if (edge.kind == EdgeKind::kPart || edge.kind == EdgeKind::kContained) {
+    return !one_character_[edge.to];
+  }
   // A general item far larger than the date: a record or a buffer the bytes pass through.
   const uint64_t limit = std::max<uint64_t>(2 * size_[from], 32);
   if (size_[edge.to] > limit) return false;
@@ -144,6 +147,7 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
   g.out_.resize(total);
   g.flow_in_.resize(total);
   g.size_.resize(total);
+  g.one_character_.resize(total);
   std::unordered_map<std::string, std::vector<uint32_t>> by_id;
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> parameters(programs.size());
   std::vector<Call> calls;
@@ -154,6 +158,10 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
     for (uint32_t i = 0; i < items.size(); ++i) {
       g.items_.emplace_back(p, i);
       g.size_[base + i] = items[i].size;
+      g.one_character_[base + i] = !items[i].group && items[i].size == 1 &&
+                                   items[i].occurs.max == 0 &&
+                                   (items[i].picture.kind == PictureClass::kAlphanumeric ||
+                                    items[i].picture.kind == PictureClass::kAlphabetic);
     }
     // Groups and parts.
     std::vector<uint32_t> stack;

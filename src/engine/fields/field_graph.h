@@ -71,6 +71,7 @@ class FieldGraph {
   std::vector<std::vector<uint32_t>> flow_in_;
   std::vector<FieldEdge> edges_;
   std::vector<uint64_t> size_;
+  std::vector<bool> one_character_;  // an elementary item of one character: a flag, a separator
   // The item sources of each COMPUTE or SUBTRACT with two or more of them, and for each edge
   // the index of its statement's list (kNoStatement: none): two dates among them make a
   // difference of dates, a count of days.
