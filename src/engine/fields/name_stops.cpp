@@ -16,7 +16,7 @@ bool IsAboutData(std::string_view part) {
   static constexpr std::array<std::string_view, 22> kWords = {
       "FLAG", "FLAGS", "FLG",     "FLGS",     "SW",     "SWITCH", "FORMAT", "FMT",
       "MASK", "MSG",   "MESSAGE", "SEVERITY", "STATUS", "RESULT", "LEN",    "LENGTH",
-      "FIL",  "FILL",  "FILLER",  "ERR",      "ERROR",  "IND"};
+      "FIL",  "FILL",  "PIC",     "ERR",      "ERROR",  "IND"};
   for (std::string_view w : kWords) {
     if (w == part) return true;
   }
@@ -33,7 +33,9 @@ bool NameTellsNoDate(std::string_view name, const DateWords& words) {
   const std::vector<std::string_view> parts = NameParts(name);
   if (parts.empty()) return false;
   for (std::string_view part : parts) {
-    if (part == "PER") return true;
+    if (part == "PER" || part == "ELAPSED" || part == "DURATION" || part == "INTERVAL") {
+      return true;
+    }
   }
   if (IsDuration(parts.front())) return true;
   size_t date_words = 0;

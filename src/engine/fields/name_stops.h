@@ -9,10 +9,10 @@
 namespace datehunt {
 
 // Whether the name NAME (upper case) tells its item holds no date: the last of its parts that
-// is a date word of WORDS or a word about data (FLAG, FORMAT, MSG, STATUS, a part that ends in FIL
-// ...) is the latter (WS-DATE-FORMAT, WS-EDIT-YEAR-FLG; not DB2-FORMAT-TS); or it is a duration: a
-// part PER (SECONDS-PER-DAY), DAYS or SECONDS as its first part (DAYS-IN-YEAR), or as its last with
-// no other date word (W-DAYS).
+// is a date word of WORDS or a word about data (FLAG, FORMAT, MSG, STATUS, a part that ends in
+// FIL ...) is the latter (WS-DATE-FORMAT, WS-EDIT-YEAR-FLG; not DB2-FORMAT-TS); or it is a
+// duration: a part PER (SECONDS-PER-DAY), ELAPSED, DURATION or INTERVAL, DAYS or SECONDS as its
+// first part (DAYS-IN-YEAR), or as its last with no other date word (W-DAYS).
 bool NameTellsNoDate(std::string_view name, const DateWords& words);
 
 }  // namespace datehunt
