@@ -307,6 +307,19 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
     analysis.fields.push_back(std::move(field));
   }
 
+  for (const FieldGraph::OutsideCall& call : graph.OutsideCalls()) {
+    FieldExit exit;
+    exit.program = call.program;
+    exit.where = programs[call.program].statements[call.statement].where;
+    exit.callee = call.callee;
+    for (uint32_t node : call.arguments) {
+      if (reached[node]) exit.items.push_back(graph.ItemOf(node).second);
+    }
+    if (!exit.items.empty()) analysis.exits.push_back(std::move(exit));
+  }
+  for (const std::vector<size_t>& ids : graph.SameIds()) {
+    analysis.same_ids.emplace_back(ids.begin(), ids.end());
+  }
   analysis.uses = FieldUses(programs, graph, reached);
   analysis.risks = FieldRisks(programs, graph, reached, shape, count, options.truncation);
   return analysis;

@@ -327,9 +327,20 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
   }
   // CALL USING and the called programs' PROCEDURE DIVISION USING, by position; a program that
   // is not in the run gives no edge, two with the same PROGRAM-ID each get the arguments.
+  for (const auto& [id, ids] : by_id) {
+    if (ids.size() > 1) g.same_ids_.emplace_back(ids.begin(), ids.end());
+  }
+  std::sort(g.same_ids_.begin(), g.same_ids_.end());
   for (const Call& call : calls) {
     const auto callees = by_id.find(call.callee);
-    if (callees == by_id.end()) continue;
+    if (callees == by_id.end()) {
+      FieldGraph::OutsideCall outside{call.program, call.statement, call.callee, {}};
+      for (const auto& [node, line] : call.arguments) {
+        if (node != kNone) outside.arguments.push_back(node);
+      }
+      g.outside_.push_back(std::move(outside));
+      continue;
+    }
     for (uint32_t q : callees->second) {
       const auto& params = parameters[q];
       for (size_t k = 0; k < call.arguments.size() && k < params.size(); ++k) {

@@ -161,6 +161,11 @@ TEST(FieldAnalysisTest, CallsFollowTheRunsProgramsByPositionAndStopAtTheEstatesE
   ASSERT_EQ(one->chain.size(), 2u);
   EXPECT_EQ(one->chain[1].word, "CALL");
   EXPECT_EQ(one->chain[1].from_program, 0u);
+  // Both are told: the dates that leave the run, and the programs that share a name.
+  ASSERT_EQ(analysis.exits.size(), 1u);
+  EXPECT_EQ(analysis.exits[0].callee, "NOWHERE");
+  EXPECT_EQ(analysis.exits[0].items, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(analysis.same_ids, (std::vector<std::vector<size_t>>{{1, 2}}));
 }
 
 TEST(FieldAnalysisTest, ALongSeedListSeedsTheItemsItNames) {
