@@ -17,6 +17,7 @@
 #include "engine/fields/name_seeds.h"
 #include "engine/fields/name_stops.h"
 #include "engine/fields/statement_seeds.h"
+#include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
@@ -85,7 +86,7 @@ void StatementSeeds(const FieldGraph& graph, size_t p, const ProgramModel& progr
       std::vector<const Operand*> arguments;
       for (const Operand& o : s.operands) {
         if (o.role == OperandRole::kProgram && o.ref.kind == Reference::Kind::kLiteral) {
-          routine = Unquoted(o.ref.name);
+          routine = AsciiUpper(Unquoted(o.ref.name));
         }
         if (o.role == OperandRole::kArgument) arguments.push_back(&o);
       }

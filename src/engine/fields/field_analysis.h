@@ -67,7 +67,7 @@ struct FieldRisk {
 struct FieldExit {
   size_t program = 0;
   SourcePlace where;
-  std::string callee;           // as the CALL names it
+  std::string callee;           // as the CALL names it, in upper case
   std::vector<uint32_t> items;  // the date items passed, in order
 };
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/fields/date_shape.h"
+#include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
@@ -244,7 +245,7 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
         call.statement = si;
         for (const Operand& o : s.operands) {
           if (o.role == OperandRole::kProgram && o.ref.kind == Reference::Kind::kLiteral) {
-            call.callee = Unquoted(o.ref.name);
+            call.callee = AsciiUpper(Unquoted(o.ref.name));
           }
           if (o.role == OperandRole::kArgument) {
             const auto n = node(o.ref);

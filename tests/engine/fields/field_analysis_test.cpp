@@ -147,7 +147,7 @@ TEST(FieldAnalysisTest, CallsFollowTheRunsProgramsByPositionAndStopAtTheEstatesE
   // SUB twice with one PROGRAM-ID: each gets the date; NOWHERE is not in the run.
   const std::string text =
       Program("MAIN", {"01  WS-D PIC 9(8).", "01  WS-N PIC 9(4)."},
-              {"ACCEPT WS-D FROM DATE YYYYMMDD", "CALL 'SUB' USING WS-N WS-D",
+              {"ACCEPT WS-D FROM DATE YYYYMMDD", "CALL 'sub' USING WS-N WS-D",
                "CALL 'NOWHERE' USING WS-D WS-N"}) +
       Program("SUB", {"01  LK-N PIC 9(4).", "01  LK-ONE PIC 9(8)."}, {"CONTINUE"}, "LK-N LK-ONE") +
       Program("SUB", {"01  LK-N PIC 9(4).", "01  LK-TWO PIC 9(8)."}, {"CONTINUE"}, "LK-N LK-TWO");
