@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "engine/fields/field_analysis.h"
 #include "engine/model/model_reader.h"
@@ -262,6 +263,54 @@ TEST_F(FieldAnalysisScore, CorpusSet) {
   EXPECT_GE(score.scores.at("impact lines").recall, 95.0);
   EXPECT_GE(score.scores.at("impact lines").precision, 95.0);
   EXPECT_EQ(score.missed_risks, std::vector<std::string>{});
+}
+
+// Every program of the corpus in one run: the analysis ends, and what it gives holds its
+// contract (each item once with a chain that starts at a seed and is bounded, each line once).
+TEST(FieldAnalysisCorpus, EveryProgramInOneRunGivesEachItemAndLineOnce) {
+  const fs::path cobol = test::CorpusDir();
+  if (cobol.empty() || !fs::is_directory(cobol)) GTEST_SKIP() << "no corpus (DH_CORPUS_DIR)";
+  const std::string data = (test::SourceDir() / "data").string();
+  auto words = LoadDateWords(data + "/" + std::string(kDateWordsFile),
+                             data + "/" + std::string(kDateShortWordsFile));
+  ASSERT_TRUE(words.ok());
+  ModelOptions options;
+  options.source.format = SourceFormat::kAuto;
+  options.procedures = MakeStatementReader;
+  std::vector<ProgramModel> programs;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(cobol)) {
+    const std::string ext = AsciiUpper(entry.path().extension().string());
+    if (!entry.is_regular_file() || (ext != ".CBL" && ext != ".COB" && ext != ".COBOL")) continue;
+    CopybookOptions copybooks;
+    copybooks.folders = {entry.path().parent_path().string()};
+    CopybookFinder finder(copybooks);
+    Status s = ModelFile(entry.path().string(), options, finder,
+                         [&](ProgramModel&& p) { programs.push_back(std::move(p)); });
+    EXPECT_TRUE(s.ok()) << s.error().message;
+  }
+  ASSERT_GT(programs.size(), 50u);
+  FieldOptions field_options;
+  field_options.words = *words;
+  const FieldAnalysis analysis = AnalyseFields(programs, field_options);
+  EXPECT_GT(analysis.fields.size(), 500u);
+  std::set<std::pair<size_t, uint32_t>> fields;
+  for (const DateField& f : analysis.fields) {
+    EXPECT_TRUE(fields.insert({f.program, f.item}).second);
+    ASSERT_FALSE(f.chain.empty());
+    EXPECT_LE(f.chain.size(), 32u);
+    EXPECT_NE(f.chain.front().kind, DateReason::Kind::kCarried);
+  }
+  std::set<std::tuple<size_t, std::string, uint64_t>> lines;
+  for (const FieldUse& use : analysis.uses) {
+    EXPECT_TRUE(lines.insert({use.program, use.where.file, use.where.line}).second);
+    EXPECT_FALSE(use.items.empty());
+  }
+  for (const FieldRisk& risk : analysis.risks) {
+    if (risk.kind == RiskKind::kWindow) {
+      EXPECT_GE(risk.break_year, 2000u);
+      EXPECT_LE(risk.break_year, 2099u);
+    }
+  }
 }
 
 }  // namespace
