@@ -24,7 +24,8 @@ bool IsAboutData(std::string_view part) {
 }
 
 bool IsDuration(std::string_view part) {
-  return part == "DAYS" || part == "SECONDS";
+  return part == "DAYS" || part == "SECONDS" || part == "MONTHS" || part == "YEARS" ||
+         part == "WEEKS";
 }
 
 }  // namespace
@@ -39,10 +40,15 @@ bool NameTellsNoDate(std::string_view name, const DateWords& words) {
   }
   if (IsDuration(parts.front())) return true;
   size_t date_words = 0;
+  bool duration = false;
   for (std::string_view part : parts) {
-    if (words.IsWord(part)) ++date_words;
+    if (IsDuration(part)) {
+      duration = true;
+    } else if (words.IsWord(part)) {
+      ++date_words;
+    }
   }
-  if (IsDuration(parts.back()) && date_words <= 1) return true;
+  if (duration && date_words == 0) return true;
   for (size_t i = parts.size(); i-- > 0;) {
     if (IsAboutData(parts[i])) return true;
     if (words.IsWord(parts[i])) return false;

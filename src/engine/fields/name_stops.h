@@ -11,8 +11,9 @@ namespace datehunt {
 // Whether the name NAME (upper case) tells its item holds no date: the last of its parts that
 // is a date word of WORDS or a word about data (FLAG, FORMAT, MSG, STATUS, a part that ends in
 // FIL ...) is the latter (WS-DATE-FORMAT, WS-EDIT-YEAR-FLG; not DB2-FORMAT-TS); or it is a
-// duration: a part PER (SECONDS-PER-DAY), ELAPSED, DURATION or INTERVAL, DAYS or SECONDS as its
-// first part (DAYS-IN-YEAR), or as its last with no other date word (W-DAYS).
+// duration: a part PER (SECONDS-PER-DAY), ELAPSED, DURATION or INTERVAL; DAYS, SECONDS, MONTHS,
+// YEARS or WEEKS as its first part (DAYS-IN-YEAR), or as any part with no other date word
+// (W-DAYS, WS-DAYS-OVERDUE).
 bool NameTellsNoDate(std::string_view name, const DateWords& words);
 
 }  // namespace datehunt

@@ -21,11 +21,12 @@ TEST(NameStops, FlagsFormatsMessagesAndDurationsHoldNoDate) {
     bool no_date;
   };
   const std::vector<Case> cases = {
-      {"WS-DATE-FORMAT", true},   {"WS-EDIT-YEAR-FLG", true}, {"WS-DATE-VALIDATION-RESULT", true},
-      {"CODATECN-1FIL", true},    {"SECONDS-PER-DAY", true},  {"DAYS-IN-YEAR", true},
-      {"W-DAYS", true},           {"WS-ELAPSED", true},       {"WS-SEVERITY-N", true},
-      {"DB2-FORMAT-TS", false},   {"WS-DATE", false},         {"WS-EXP-X", false},
-      {"WS-TIME-SECONDS", false}, {"WS-PERIOD", false},       {"FILLER", false},
+      {"WS-DATE-FORMAT", true}, {"WS-EDIT-YEAR-FLG", true}, {"WS-DATE-VALIDATION-RESULT", true},
+      {"CODATECN-1FIL", true},  {"SECONDS-PER-DAY", true},  {"DAYS-IN-YEAR", true},
+      {"W-DAYS", true},         {"WS-DAYS-OVERDUE", true},  {"TERM-MONTHS", true},
+      {"WS-ELAPSED", true},     {"WS-SEVERITY-N", true},    {"DB2-FORMAT-TS", false},
+      {"WS-DATE", false},       {"WS-EXP-X", false},        {"WS-TIME-SECONDS", false},
+      {"WS-PERIOD", false},     {"FILLER", false},
   };
   for (const Case& c : cases) EXPECT_EQ(NameTellsNoDate(c.name, *words), c.no_date) << c.name;
 }
