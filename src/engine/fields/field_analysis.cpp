@@ -224,6 +224,7 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
   // carries both ways too but stops at the mixed items.
   std::vector<uint32_t> from(nodes, kNoNode);  // the node each was carried from
   std::vector<uint32_t> via(nodes, kNoNode);   // the edge it was carried along
+  std::vector<uint32_t> root(nodes, kNoNode);  // the seeded node at the start of its chain
   std::vector<uint32_t> order;
   std::vector<bool> mixed(nodes, false);
   std::vector<bool> reached(nodes, false);
@@ -231,12 +232,14 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
     std::fill(reached.begin(), reached.end(), false);
     std::fill(from.begin(), from.end(), kNoNode);
     std::fill(via.begin(), via.end(), kNoNode);
+    std::fill(root.begin(), root.end(), kNoNode);
     order.clear();
     std::deque<uint32_t> work;
     auto reach = [&](uint32_t node, uint32_t parent, uint32_t edge) {
       reached[node] = true;
       from[node] = parent;
       via[node] = edge;
+      root[node] = parent == kNoNode ? node : root[parent];
       order.push_back(node);
       work.push_back(node);
     };
@@ -337,8 +340,8 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
       steps.push_back(std::move(step));
       at = from[at];
     }
-    while (from[at] != kNoNode) at = from[at];  // the seed at the root of a long chain
-    if (seed_of[at] != kNoNode) field.chain.push_back(seeds[seed_of[at]].reason);
+    // The seed, also at the start of a chain longer than the links kept.
+    if (seed_of[root[x]] != kNoNode) field.chain.push_back(seeds[seed_of[root[x]]].reason);
     field.chain.insert(field.chain.end(), steps.rbegin(), steps.rend());
     analysis.fields.push_back(std::move(field));
   }
