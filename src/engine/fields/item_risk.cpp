@@ -59,6 +59,10 @@ std::string_view NameOf(RiskKind kind) {
       return "two-digit-year";
     case RiskKind::kTimeOverflow:
       return "time-overflow";
+    case RiskKind::kWindow:
+      return "window";
+    case RiskKind::kCentury:
+      return "century";
   }
   return "";
 }

@@ -17,9 +17,11 @@ namespace datehunt {
 enum class RiskKind {
   kTwoDigitYear,  // a year of two digits with no century: wrong from 2000 on
   kTimeOverflow,  // a count of time that no longer fits its item
+  kWindow,        // a two-digit year given its century by a comparison with a pivot year
+  kCentury,       // a century written into the program joined to a two-digit year
 };
 
-// "two-digit-year", "time-overflow".
+// "two-digit-year", "time-overflow", "window", "century".
 std::string_view NameOf(RiskKind kind);
 
 struct ItemRisk {

@@ -1,0 +1,304 @@
+// The date-field analysis: seeds from names, statements and the user; a work list that carries
+// date-ness along the edges the statements and the data division make, each item at most once;
+// then the uses and the risks of the items found.
+#include "engine/fields/field_analysis.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/fields/field_graph.h"
+#include "engine/fields/field_risks.h"
+#include "engine/fields/name_seeds.h"
+#include "engine/fields/statement_seeds.h"
+
+namespace datehunt {
+
+namespace {
+
+constexpr uint32_t kNoNode = std::numeric_limits<uint32_t>::max();
+
+// A seed: the node, why, and what the statement says it holds (kNone: tell it from the item).
+struct Seed {
+  uint32_t node = 0;
+  DateReason reason;
+  DateShape shape;
+  std::optional<TimeCount> count;
+};
+
+std::string Unquoted(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
+      text.back() == text.front()) {
+    return std::string(text.substr(1, text.size() - 2));
+  }
+  return std::string(text);
+}
+
+// The seeds the statements of program P give: ACCEPT targets, date functions, date routines,
+// CICS options.
+void StatementSeeds(const FieldGraph& graph, size_t p, const ProgramModel& program,
+                    const FieldOptions& options, std::vector<Seed>& seeds) {
+  auto add = [&](const Reference& ref, const Statement& s, DateReason::Kind kind, std::string word,
+                 DateShape shape, std::optional<TimeCount> count = {}) {
+    if (ref.kind != Reference::Kind::kName || ref.resolved != Reference::Resolved::kItem ||
+        !ref.register_of.empty() || ref.item >= program.items.size()) {
+      return;
+    }
+    Seed seed;
+    seed.node = graph.Node(p, ref.item);
+    seed.reason.kind = kind;
+    seed.reason.word = std::move(word);
+    seed.reason.where = s.where;
+    seed.shape = std::move(shape);
+    seed.count = count;
+    seeds.push_back(std::move(seed));
+  };
+  for (const Statement& s : program.statements) {
+    if (s.verb == "ACCEPT") {
+      if (auto shape = AcceptShape(s.detail)) {
+        for (const Operand& o : s.operands) {
+          if (o.role == OperandRole::kTarget)
+            add(o.ref, s, DateReason::Kind::kAccept, s.detail, *shape);
+        }
+      }
+      continue;
+    }
+    if (s.verb == "EXEC CICS") {
+      if (s.detail != "ASKTIME" && s.detail != "FORMATTIME") continue;
+      for (const Operand& o : s.operands) {
+        if (auto shape = CicsOptionShape(o.mode)) {
+          std::optional<TimeCount> count;
+          if (o.mode == "ABSTIME") count = TimeCount::kMillisecondsSince1900;
+          add(o.ref, s, DateReason::Kind::kCics, o.mode, *shape, count);
+        }
+      }
+      continue;
+    }
+    if (s.verb == "CALL") {
+      std::string routine;
+      std::vector<const Operand*> arguments;
+      for (const Operand& o : s.operands) {
+        if (o.role == OperandRole::kProgram && o.ref.kind == Reference::Kind::kLiteral) {
+          routine = Unquoted(o.ref.name);
+        }
+        if (o.role == OperandRole::kArgument) arguments.push_back(&o);
+      }
+      const bool date_routine =
+          std::find(options.date_routines.begin(), options.date_routines.end(), routine) !=
+          options.date_routines.end();
+      if (!date_routine) continue;
+      for (size_t i = 0; i < arguments.size(); ++i) {
+        if (RoutineArgumentHoldsDate(routine, i, arguments.size())) {
+          add(arguments[i]->ref, s, DateReason::Kind::kCall, routine, DateShape{});
+        }
+      }
+      continue;
+    }
+    // Date functions anywhere among the operands: their date arguments, and the targets of a
+    // statement whose one date function gives a date (two of them make a difference of dates,
+    // a count of days).
+    std::vector<std::pair<std::string, DateShape>> results;
+    std::vector<const Reference*> stack;
+    for (const Operand& o : s.operands) stack.push_back(&o.ref);
+    while (!stack.empty()) {
+      const Reference* ref = stack.back();
+      stack.pop_back();
+      if (ref->kind != Reference::Kind::kFunction) continue;
+      const std::optional<DateFunction> f = DateFunctionNamed(ref->name);
+      if (f) {
+        if (f->result.kind != DateKind::kNone) results.emplace_back(ref->name, f->result);
+        for (size_t i = 0; i < ref->arguments.size() && i < f->arguments.size(); ++i) {
+          if (f->arguments[i].kind == DateKind::kNone) continue;
+          add(ref->arguments[i], s, DateReason::Kind::kFunction, ref->name, f->arguments[i]);
+        }
+      }
+      for (const Reference& a : ref->arguments) stack.push_back(&a);
+    }
+    if (results.size() != 1) continue;
+    for (const Operand& o : s.operands) {
+      if (o.role == OperandRole::kTarget) {
+        add(o.ref, s, DateReason::Kind::kFunction, results[0].first, results[0].second);
+      }
+    }
+  }
+}
+
+// Whether ITEM is a flag by its declaration: one character, or a name seed of one byte.
+bool IsOneByte(const DataItem& item) {
+  return !item.group && item.size == 1;
+}
+
+}  // namespace
+
+FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
+                            const FieldOptions& options) {
+  FieldAnalysis analysis;
+  const FieldGraph graph = BuildFieldGraph(programs);
+  const size_t nodes = graph.NodeCount();
+
+  // Seeds: names, the user's, the statements'.
+  std::vector<Seed> seeds;
+  std::set<std::string, std::less<>> user(options.user_seeds.begin(), options.user_seeds.end());
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::vector<DataItem>& items = programs[p].items;
+    for (const NameSeed& n : NameSeeds(items, options.words)) {
+      if (IsOneByte(items[n.item])) continue;  // a flag about dates, no date
+      Seed seed;
+      seed.node = graph.Node(p, static_cast<uint32_t>(n.item));
+      seed.reason.kind = DateReason::Kind::kName;
+      seed.reason.word = n.word;
+      seed.reason.where = items[n.item].defined;
+      seeds.push_back(std::move(seed));
+    }
+    if (!user.empty()) {
+      for (uint32_t i = 0; i < items.size(); ++i) {
+        if (items[i].level == 88 || user.find(items[i].name) == user.end()) continue;
+        Seed seed;
+        seed.node = graph.Node(p, i);
+        seed.reason.kind = DateReason::Kind::kUser;
+        seed.reason.word = items[i].name;
+        seed.reason.where = items[i].defined;
+        seeds.push_back(std::move(seed));
+      }
+    }
+    StatementSeeds(graph, p, programs[p], options, seeds);
+  }
+  std::vector<uint32_t> seed_of(nodes, kNoNode);  // the first seed of each node
+  for (uint32_t s = 0; s < seeds.size(); ++s) {
+    if (seed_of[seeds[s].node] == kNoNode) seed_of[seeds[s].node] = s;
+  }
+
+  // Two passes: the first carries only forwards (source to target), and marks as mixed each item
+  // reached only by carrying that also takes values from items that are no dates; the second
+  // carries both ways too but stops at the mixed items.
+  std::vector<uint32_t> from(nodes, kNoNode);  // the node each was carried from
+  std::vector<uint32_t> via(nodes, kNoNode);   // the edge it was carried along
+  std::vector<uint32_t> order;
+  std::vector<bool> mixed(nodes, false);
+  std::vector<bool> reached(nodes, false);
+  auto run = [&](bool backwards) {
+    std::fill(reached.begin(), reached.end(), false);
+    std::fill(from.begin(), from.end(), kNoNode);
+    std::fill(via.begin(), via.end(), kNoNode);
+    order.clear();
+    std::deque<uint32_t> work;
+    auto reach = [&](uint32_t node, uint32_t parent, uint32_t edge) {
+      reached[node] = true;
+      from[node] = parent;
+      via[node] = edge;
+      order.push_back(node);
+      work.push_back(node);
+    };
+    for (const Seed& s : seeds) {
+      if (!reached[s.node]) reach(s.node, kNoNode, kNoNode);
+    }
+    while (!work.empty()) {
+      const uint32_t x = work.front();
+      work.pop_front();
+      if (mixed[x]) continue;
+      for (uint32_t e : graph.EdgesFrom(x)) {
+        const FieldEdge& edge = graph.edge(e);
+        if (reached[edge.to]) continue;
+        if (edge.kind == EdgeKind::kBack && !backwards) continue;
+        if (!graph.Carries(e, x, reached)) continue;
+        reach(edge.to, x, e);
+      }
+      // The group above: a date item when all its named parts are.
+      const uint32_t group = graph.Parent(x);
+      if (group != kNoNode && !reached[group] && graph.AllPartsIn(group, reached)) {
+        reach(group, x, kNoNode);
+      }
+    }
+  };
+  run(false);
+  for (uint32_t x = 0; x < nodes; ++x) {
+    if (!reached[x] || seed_of[x] != kNoNode) continue;
+    for (uint32_t source : graph.FlowSources(x)) {
+      if (!reached[source]) {
+        mixed[x] = true;
+        break;
+      }
+    }
+  }
+  run(true);
+
+  // The fields, their shapes and counts of time, in the order they were reached (the item a
+  // field came from is done before it).
+  std::vector<DateShape> shape(nodes);
+  std::vector<std::optional<TimeCount>> count(nodes);
+  for (uint32_t x : order) {
+    const auto [p, i] = graph.ItemOf(x);
+    const std::vector<DataItem>& items = programs[p].items;
+    DateShape s = ShapeOf(items, i);
+    const Seed* seed = seed_of[x] == kNoNode ? nullptr : &seeds[seed_of[x]];
+    if (s.kind == DateKind::kNone || s.kind == DateKind::kRedefine) {
+      if (seed != nullptr && seed->shape.kind != DateKind::kNone) {
+        s = seed->shape;
+      } else if (from[x] != kNoNode && shape[from[x]].kind != DateKind::kNone) {
+        s = shape[from[x]];
+        const DataItem& source = graph.ItemAt(programs, from[x]);
+        if (s.kind == DateKind::kDate && items[i].size == 4 && source.size >= 8 &&
+            s.year_digits == 4) {
+          s = DateShape{DateKind::kYear, 4, "CCYY"};
+        }
+      } else if (s.kind == DateKind::kNone) {
+        s.kind = items[i].group ? DateKind::kGroup : DateKind::kDate;
+      }
+    }
+    shape[x] = s;
+    if (seed != nullptr && seed->count) {
+      count[x] = seed->count;
+    } else if (auto named = TimeCountOfName(items[i].name)) {
+      count[x] = named;
+    } else if (from[x] != kNoNode && via[x] != kNoNode) {
+      count[x] = count[from[x]];
+    }
+  }
+
+  // The reason chains: the seed, then each carrying statement (at most kMaxChain links: the
+  // seed and the last steps).
+  constexpr size_t kMaxChain = 32;
+  std::vector<uint32_t> sorted(order);
+  std::sort(sorted.begin(), sorted.end());
+  for (uint32_t x : sorted) {
+    const auto [p, i] = graph.ItemOf(x);
+    DateField field;
+    field.program = p;
+    field.item = i;
+    field.shape = shape[x];
+    field.mixed = mixed[x];
+    std::vector<DateReason> steps;
+    uint32_t at = x;
+    while (from[at] != kNoNode && steps.size() + 1 < kMaxChain) {
+      const auto [fp, fi] = graph.ItemOf(from[at]);
+      DateReason step;
+      step.kind = DateReason::Kind::kCarried;
+      step.from_program = fp;
+      step.from_item = fi;
+      if (via[at] == kNoNode) {
+        const auto [gp, gi] = graph.ItemOf(at);
+        step.word = "GROUP";
+        step.where = programs[gp].items[gi].defined;
+      } else {
+        graph.DescribeEdge(programs, via[at], step.word, step.where);
+      }
+      steps.push_back(std::move(step));
+      at = from[at];
+    }
+    while (from[at] != kNoNode) at = from[at];  // the seed at the root of a long chain
+    if (seed_of[at] != kNoNode) field.chain.push_back(seeds[seed_of[at]].reason);
+    field.chain.insert(field.chain.end(), steps.rbegin(), steps.rend());
+    analysis.fields.push_back(std::move(field));
+  }
+
+  analysis.uses = FieldUses(programs, graph, reached);
+  analysis.risks = FieldRisks(programs, graph, reached, shape, count, options.truncation);
+  return analysis;
+}
+
+}  // namespace datehunt

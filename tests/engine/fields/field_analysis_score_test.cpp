@@ -1,0 +1,236 @@
+// The whole date-field analysis scored against the labelled sets: every labelled file of the
+// fixtures' set (and of the public corpus' set when the corpus is there) modelled into one run,
+// analysed, written as `field`, `use` and `risk` records and scored by tools/field_score.py.
+// The figures are printed; the test holds the analysis to the floors it reaches.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "engine/fields/field_analysis.h"
+#include "engine/model/model_reader.h"
+#include "engine/model/procedure_reader.h"
+#include "engine/shell/fixed_text.h"
+#include "engine/shell/list_file.h"
+#include "support/test_support.h"
+
+namespace datehunt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string JsonText(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string QualifiedName(const DataItem& item) {
+  std::string name = item.name;
+  for (const std::string& q : item.qualifiers) name += " OF " + q;
+  return name;
+}
+
+// The labelled files of the set in FOLDER (the first column of its items.tsv), in order.
+std::vector<std::string> LabelledFiles(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::set<std::string> seen;
+  for (const std::string& line : ReadListFile((folder / "items.tsv").string())) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string file = line.substr(0, line.find('\t'));
+    if (seen.insert(file).second) files.push_back(file);
+  }
+  return files;
+}
+
+struct Figure {
+  double recall = 0;
+  double precision = 0;
+};
+
+struct SetScore {
+  std::string figures;  // field_score.py's output
+  int status = -1;
+  std::map<std::string, Figure> scores;   // "date items", "impact lines" ... -> its figures
+  std::vector<std::string> missed_risks;  // window and century risks the analysis missed
+};
+
+// The percentage in "recall 95.0% (...)" after TITLE in FIGURES, -1 when not there.
+Figure FigureOf(const std::string& figures, const std::string& title) {
+  Figure f{-1, -1};
+  for (const std::string& line : test::SplitLines(figures)) {
+    if (line.rfind(title + ": recall ", 0) != 0) continue;
+    std::smatch m;
+    static const std::regex number("([0-9.]+)%");
+    std::string rest = line.substr(title.size());
+    if (std::regex_search(rest, m, number)) f.recall = std::stod(m[1]);
+    const size_t precision = rest.find("precision");
+    if (precision != std::string::npos) {
+      std::string after = rest.substr(precision);
+      if (std::regex_search(after, m, number)) f.precision = std::stod(m[1]);
+    }
+  }
+  return f;
+}
+
+// Models each labelled file under ROOT (a copybook that no labelled program includes inside a
+// record of a program of its own), analyses them as one run, writes the records of the date
+// items, uses and risks of the labelled files, once each, and scores them against LABELS.
+SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::TempDir& work) {
+  const std::string data = (test::SourceDir() / "data").string();
+  auto words = LoadDateWords(data + "/" + std::string(kDateWordsFile),
+                             data + "/" + std::string(kDateShortWordsFile));
+  EXPECT_TRUE(words.ok());
+  SetScore score;
+  if (!words.ok()) return score;
+  const std::vector<std::string> files = LabelledFiles(labels);
+  std::map<std::string, std::string> labelled;  // canonical path -> name as labelled
+  for (const std::string& f : files) labelled[fs::weakly_canonical(root / f).string()] = f;
+  std::vector<ProgramModel> programs;
+  ModelOptions options;
+  options.source.format = SourceFormat::kAuto;
+  options.procedures = MakeStatementReader;
+  std::set<std::string> modelled;
+  auto take = [&](ProgramModel&& program) {
+    for (const DataItem& item : program.items) {
+      modelled.insert(fs::weakly_canonical(item.defined.file).string());
+    }
+    programs.push_back(std::move(program));
+  };
+  for (const std::string& f : files) {
+    const fs::path path = root / f;
+    CopybookOptions copybooks;
+    copybooks.folders = {path.parent_path().string()};
+    CopybookFinder finder(copybooks);
+    Status s = ModelFile(path.string(), options, finder, take);
+    EXPECT_TRUE(s.ok()) << s.error().message;
+  }
+  int wrapper = 0;
+  for (const auto& [path, name] : labelled) {
+    if (modelled.count(path) != 0) continue;
+    const fs::path copybook(path);
+    const fs::path program = work.path() / ("WRAP" + std::to_string(++wrapper) + ".cbl");
+    test::WriteFile(program,
+                    "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. WRAP.\n"
+                    "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n"
+                    "       01  WRAP-RECORD.\n       COPY " +
+                        copybook.stem().string() +
+                        ".\n       PROCEDURE DIVISION.\n           GOBACK.\n");
+    CopybookOptions copybooks;
+    copybooks.folders = {copybook.parent_path().string()};
+    CopybookFinder finder(copybooks);
+    Status s = ModelFile(program.string(), options, finder, take);
+    EXPECT_TRUE(s.ok()) << s.error().message;
+  }
+  FieldOptions field_options;
+  field_options.words = *words;
+  const FieldAnalysis analysis = AnalyseFields(programs, field_options);
+  std::string records;
+  std::set<std::string> written;
+  auto labelled_name = [&](const std::string& file) -> const std::string* {
+    const auto found = labelled.find(fs::weakly_canonical(file).string());
+    return found == labelled.end() ? nullptr : &found->second;
+  };
+  for (const DateField& field : analysis.fields) {
+    const DataItem& item = programs[field.program].items[field.item];
+    const std::string* file = labelled_name(item.defined.file);
+    if (file == nullptr) continue;
+    if (!written.insert("f" + *file + ":" + std::to_string(item.defined.line)).second) continue;
+    std::string kind(NameOf(field.shape.kind));
+    if (kind.empty() || kind == "redefine") kind = "date";
+    records +=
+        "{\"type\":\"field\",\"data\":{\"path\":{\"text\":" + JsonText(*file) +
+        "},\"line_number\":" + std::to_string(item.defined.line) +
+        ",\"qualified_name\":{\"text\":" + JsonText(QualifiedName(item)) +
+        "},\"level\":" + std::to_string(item.level) + ",\"kind\":\"" + kind + "\"" +
+        (field.shape.year_digits ? ",\"year_digits\":" + std::to_string(field.shape.year_digits)
+                                 : std::string()) +
+        "}}\n";
+  }
+  for (const FieldUse& use : analysis.uses) {
+    const std::string* file = labelled_name(use.where.file);
+    if (file == nullptr) continue;
+    if (!written.insert("u" + *file + ":" + std::to_string(use.where.line)).second) continue;
+    records += "{\"type\":\"use\",\"data\":{\"path\":{\"text\":" + JsonText(*file) +
+               "},\"line_number\":" + std::to_string(use.where.line) + "}}\n";
+  }
+  for (const FieldRisk& risk : analysis.risks) {
+    const std::string* file = labelled_name(risk.where.file);
+    if (file == nullptr) continue;
+    const std::string kind(NameOf(risk.kind));
+    if (!written.insert("r" + *file + ":" + std::to_string(risk.where.line) + kind).second) {
+      continue;
+    }
+    records += "{\"type\":\"risk\",\"data\":{\"path\":{\"text\":" + JsonText(*file) +
+               "},\"line_number\":" + std::to_string(risk.where.line) + ",\"kind\":\"" + kind +
+               "\",\"break_year\":" + std::to_string(risk.break_year) + "}}\n";
+  }
+  const fs::path output = work.path() / (labels.filename().string() + ".jsonl");
+  test::WriteFile(output, records);
+  const test::CommandOutput run =
+      test::RunCommand({"python3", (test::SourceDir() / "tools" / "field_score.py").string(),
+                        "fields", "--labels", labels.string(), "--output", output.string(),
+                        "--root", fs::weakly_canonical(root).string(), "--list"},
+                       work.path());
+  score.figures = run.out;
+  score.status = run.code;
+  for (const std::string title :
+       {"date items", "date items without a date word", "impact lines", "risks"}) {
+    score.scores[title] = FigureOf(run.out, title);
+  }
+  for (const std::string& line : test::SplitLines(run.out)) {
+    if (line.rfind("missed risks\t", 0) == 0 && (line.find("\twindow") != std::string::npos ||
+                                                 line.find("\tcentury") != std::string::npos)) {
+      score.missed_risks.push_back(line);
+    }
+  }
+  return score;
+}
+
+class FieldAnalysisScore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::OnPath("python3")) GTEST_SKIP() << "python3 is not installed: no scorer";
+  }
+  test::TempDir work_;
+};
+
+TEST_F(FieldAnalysisScore, FixturesSet) {
+  const SetScore score = ScoreSet(test::SourceDir() / "tests" / "labels" / "fixtures",
+                                  test::SourceDir() / "tests" / "fixtures" / "fields", work_);
+  std::cout << "date-field analysis, fixtures set:\n" << score.figures;
+  ASSERT_EQ(score.status, 0) << score.figures;
+  // Every window and hard-coded century found; the floors the analysis reaches.
+  EXPECT_EQ(score.missed_risks, std::vector<std::string>{});
+  EXPECT_GE(score.scores.at("date items").recall, 95.0);
+  EXPECT_GE(score.scores.at("date items").precision, 95.0);
+  EXPECT_GE(score.scores.at("date items without a date word").recall, 95.0);
+  EXPECT_GE(score.scores.at("impact lines").recall, 85.0);
+  EXPECT_GE(score.scores.at("impact lines").precision, 95.0);
+}
+
+TEST_F(FieldAnalysisScore, CorpusSet) {
+  const fs::path cobol = test::CorpusDir();
+  if (cobol.empty() || !fs::is_directory(cobol)) GTEST_SKIP() << "no corpus (DH_CORPUS_DIR)";
+  const SetScore score =
+      ScoreSet(test::SourceDir() / "tests" / "labels" / "corpus", cobol.parent_path(), work_);
+  std::cout << "date-field analysis, corpus set:\n" << score.figures;
+  ASSERT_EQ(score.status, 0) << score.figures;
+  EXPECT_GE(score.scores.at("date items").recall, 95.0);
+  EXPECT_GE(score.scores.at("date items").precision, 75.0);
+  EXPECT_GE(score.scores.at("date items without a date word").recall, 90.0);
+  EXPECT_GE(score.scores.at("impact lines").recall, 80.0);
+  EXPECT_GE(score.scores.at("impact lines").precision, 85.0);
+}
+
+}  // namespace
+}  // namespace datehunt
