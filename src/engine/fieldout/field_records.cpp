@@ -20,7 +20,12 @@ void AppendNumber(std::string& o, uint64_t n) {
 class Marker {
  public:
   Marker(const FieldRecordSettings& settings, FieldRecordTotals& totals)
-      : settings_(settings), totals_(totals), root_(SourceRootOf(settings.source_root)) {}
+      : settings_(settings), totals_(totals), root_(SourceRootOf(settings.source_root)) {
+    // A SARIF baseline holds only risks: the date items and their uses have nothing to be
+    // compared with there.
+    const Baseline* b = settings.baseline;
+    risks_only_ = b != nullptr && b->size() > 0 && b->hit(0).from_sarif;
+  }
 
   // The fingerprint of the next record of ENTRY and TEXT in FILE.
   std::string Next(const std::string& file, std::string_view entry, std::string_view text) {
@@ -32,7 +37,7 @@ class Marker {
   }
   // "new" or "unchanged" against the baseline; empty without one.
   std::string_view State(const std::string& fingerprint, bool risk) {
-    if (settings_.baseline == nullptr) return {};
+    if (settings_.baseline == nullptr || (risks_only_ && !risk)) return {};
     const int64_t found = settings_.baseline->Find(fingerprint);
     if (found >= 0) {
       if (matched_.insert(static_cast<size_t>(found)).second) ++totals_.unchanged;
@@ -55,6 +60,7 @@ class Marker {
   std::string root_;
   std::map<std::string, FileFingerprints> files_;
   std::unordered_set<size_t> matched_;
+  bool risks_only_ = false;
 };
 
 std::string ItemsKey(const ProgramModel& program, const FieldUse& use) {
@@ -268,7 +274,10 @@ std::string JsonLines(const std::vector<ProgramModel>& programs, const FieldAnal
     AppendJsonData(o, name);
     o.append(",\"program\":");
     AppendJsonData(o, programs[risk.program].program_id);
-    if (!risk.pivot.empty()) o.append(",\"pivot\":").append(PivotJson(risk.pivot));
+    if (!risk.pivot.empty()) {
+      o.append(risk.kind == RiskKind::kWindow ? ",\"pivot\":" : ",\"literal\":");
+      o.append(PivotJson(risk.pivot));
+    }
     o.append(",\"within_horizon\":");
     o.append(BreaksWithinHorizon(risk.breaks, settings.horizon) ? "true" : "false");
     o.append(",\"fingerprint\":\"").append(fingerprint).push_back('"');
@@ -385,7 +394,9 @@ std::string Sarif(const std::vector<ProgramModel>& programs, const FieldAnalysis
     o.append(within ? ",\"level\":\"warning\"" : ",\"level\":\"note\"");
     std::string message = name + " of " + programs[risk.program].program_id + ": " + kind +
                           ", fails from " + IsoText(risk.breaks);
-    if (!risk.pivot.empty()) message += " (pivot " + risk.pivot + ")";
+    if (!risk.pivot.empty()) {
+      message += (risk.kind == RiskKind::kWindow ? " (pivot " : " (literal ") + risk.pivot + ")";
+    }
     o.append(",\"message\":{\"text\":");
     AppendJsonString(o, message, JsonEscaping::kLatin1);
     o.append("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":");

@@ -26,7 +26,8 @@ struct FieldRecordSettings {
 };
 
 // What the records counted; NEW, UNCHANGED and ABSENT only against a baseline, over the records
-// of the baseline's kinds (all three for JSON Lines, the risks for SARIF).
+// of the baseline's kinds: all three for one of JSON Lines, the risks for one of SARIF (its
+// date items and uses then get no state).
 struct FieldRecordTotals {
   uint64_t fields = 0;
   uint64_t uses = 0;

@@ -117,7 +117,11 @@ std::string RiskText(const FieldRisk& risk, const Horizon& horizon) {
   text.push_back(' ');
   text.append(std::to_string(risk.break_year != 0 ? risk.break_year
                                                   : static_cast<uint32_t>(risk.breaks.year)));
-  if (!risk.pivot.empty()) text.append(" (pivot " + risk.pivot + ")");
+  // A window's literal is its pivot; a hard-coded century's, the century written.
+  if (!risk.pivot.empty()) {
+    text.append(risk.kind == RiskKind::kWindow ? " (pivot " : " (literal ");
+    text.append(risk.pivot + ")");
+  }
   if (BreaksWithinHorizon(risk.breaks, horizon)) text.append(" !");
   return text;
 }

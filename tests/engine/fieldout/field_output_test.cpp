@@ -63,8 +63,8 @@ Example MakeExample(uint64_t first_line = 5) {
   e.analysis.uses = {{0, {"src/T.cbl", move_line, ""}, "MOVE", {yy, exp}},
                      {0, {"src/T.cbl", move_line + 1, ""}, "IF", {yy}}};
   FieldRisk two{0, yy, p.items[yy].defined, RiskKind::kTwoDigitYear, {2000, 1, 1}, 2000, ""};
-  FieldRisk over{
-      0, exp, {"src/T.cbl", move_line + 1, ""}, RiskKind::kTimeOverflow, {2038, 1, 19}, 2038, "50"};
+  FieldRisk over{0,    exp, {"src/T.cbl", move_line + 1, ""}, RiskKind::kWindow, {2050, 1, 1},
+                 2049, "50"};
   e.analysis.risks = {two, over};
   return e;
 }
@@ -93,7 +93,7 @@ TEST(FieldReport, PrintsEachDateItemWithItsShapeRisksReasonAndUses) {
             "      USES    15 16\n"
             " 01  WS-EXP-X                                 XX              year       2   8\n"
             "      LAYOUT  -  MIXED USE: ALSO TAKES VALUES THAT ARE NO DATES\n"
-            "      RISK    time-overflow 2038 (pivot 50) at 16\n"
+            "      RISK    window 2049 (pivot 50) at 16\n"
             "      REASON  name YY (src/T.cbl:6) > MOVE src/T.cbl:15 from WS-YY OF WS-TODAY\n"
             "      USES    15\n");
 }
@@ -134,12 +134,12 @@ TEST(FieldReport, CsvHasARowPerDateItem) {
 TEST(FieldReport, TheHorizonCountsFromTheAsOfDate) {
   struct Case {
     CivilDate as_of;
-    bool within;  // the 2038-01-19 overflow within 10 years
+    bool within;  // the window that fails on 2050-01-01 within 10 years
   };
   for (const Case& c : std::vector<Case>{{{2027, 1, 4}, false},
-                                         {{2028, 1, 19}, true},
-                                         {{2028, 1, 18}, false},
-                                         {{2040, 6, 1}, true}}) {
+                                         {{2040, 1, 1}, true},
+                                         {{2039, 12, 31}, false},
+                                         {{2051, 6, 1}, true}}) {
     const Example e = MakeExample();
     const std::string text = RiskText(e.analysis.risks[1], Horizon{c.as_of, 10});
     EXPECT_EQ(text.ends_with(" !"), c.within) << IsoText(c.as_of) << ": " << text;
@@ -201,8 +201,8 @@ TEST(FieldRecords, JsonLinesGiveTheMembersTheScorerReads) {
             std::string::npos);
   EXPECT_TRUE(
       lines[6].starts_with("{\"type\":\"risk\",\"data\":{\"path\":{\"text\":\"src/T.cbl\"},"
-                           "\"line_number\":16,\"kind\":\"time-overflow\",\"break_year\":"
-                           "2038,"))
+                           "\"line_number\":16,\"kind\":\"window\",\"break_year\":"
+                           "2049,"))
       << lines[6];
   EXPECT_EQ(Member(lines[6], "pivot"), "50");
   EXPECT_EQ(Member(lines[6], "within_horizon"), "false");
@@ -276,7 +276,7 @@ TEST(FieldRecords, SarifHasARulePerRiskKindAndAResultPerRisk) {
   EXPECT_NE(log.find("{\"ruleId\":\"two-digit-year\",\"ruleIndex\":0,\"level\":\"warning\""),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("{\"ruleId\":\"time-overflow\",\"ruleIndex\":3,\"level\":\"note\""),
+  EXPECT_NE(log.find("{\"ruleId\":\"window\",\"ruleIndex\":1,\"level\":\"note\""),
             std::string::npos)
       << log;
   Baseline baseline;
