@@ -65,6 +65,15 @@ TEST_F(FieldsCommandTest, ReportsOfTheFixturesAreTheGoldenFiles) {
     }
     EXPECT_EQ(actual, test::ReadFile(expected / name)) << name;
   }
+  // The programs are put in file order whatever the order the workers finish them in.
+  std::vector<std::string> one_job;
+  for (const char* name : kReports) one_job.push_back(Data(name));
+  for (const char* jobs : {"1", "7"}) {
+    ASSERT_EQ(Fields({"--jobs", jobs, "--as-of", "2027-01-04", "src"}).code, 0);
+    for (size_t i = 0; i < std::size(kReports); ++i) {
+      EXPECT_EQ(Data(kReports[i]), one_job[i]) << kReports[i] << " with --jobs " << jobs;
+    }
+  }
 }
 
 // A run whose --output cannot be made leaves every report as it was: the four are one set.
