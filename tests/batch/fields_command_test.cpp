@@ -131,6 +131,29 @@ TEST_F(FieldsCommandTest, JsonLinesAreScoredAgainstTheLabelledFixtures) {
   ASSERT_EQ(score.code, 0) << score.err;
   std::printf("%s", score.out.c_str());
   EXPECT_NE(score.out.find("recall"), std::string::npos) << score.out;
+
+  // Every record, with its baseline states too, follows docs/fields.schema.json; a spoiled copy
+  // does not, or the check would prove nothing.
+  ASSERT_EQ(Fields({"--as-of", "2027-01-04", "--format", "jsonl", "--output", "again.jsonl",
+                    "--baseline", "fields.jsonl", "src"})
+                .code,
+            0);
+  const auto check = [&](const std::string& file) {
+    return Python({(test::SourceDir() / "tests/support/check_hits.py").string(), "jsonl",
+                   (test::SourceDir() / "docs/fields.schema.json").string(),
+                   (dir_.path() / file).string()});
+  };
+  for (const char* file : {"fields.jsonl", "again.jsonl"}) {
+    const test::CommandOutput checked = check(file);
+    if (checked.code == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
+    EXPECT_EQ(checked.code, 0) << file << ": " << checked.out;
+  }
+  std::string spoiled = test::ReadFile(dir_.path() / "fields.jsonl");
+  const size_t at = spoiled.find("\"year_digits\":");
+  ASSERT_NE(at, std::string::npos);
+  spoiled.replace(at, 14, "\"year_digits\":3,\"x\":");
+  test::WriteFile(dir_.path() / "spoiled.jsonl", spoiled);
+  EXPECT_EQ(check("spoiled.jsonl").code, 1);
 }
 
 TEST_F(FieldsCommandTest, SarifFollowsTheSchemaAndABaselineMarksTheNewRisks) {
