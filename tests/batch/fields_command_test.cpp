@@ -118,6 +118,28 @@ TEST_F(FieldsCommandTest, BadOptionsAreUsageErrorsThatNameTheValue) {
   EXPECT_FALSE(fs::exists(dir_.path() / "data/fldprt.txt"));
 }
 
+// The user's seeds make date items of items that nothing else does, each with the reason "user";
+// a list of 10,000 names is taken like a short one.
+TEST_F(FieldsCommandTest, SeedsFromTheCommandLineAndAFileMakeDateItems) {
+  ASSERT_EQ(Fields({"--as-of", "2027-01-04", "src/CENTURY.cbl"}).code, 0);
+  EXPECT_EQ(Data("fldprt.csv").find("\"WS-LINE\""), std::string::npos);
+  std::string names;
+  for (int i = 0; i < 10000; ++i) names += "NO-SUCH-ITEM-" + std::to_string(i) + "\n";
+  names += "ws-line\n";
+  test::WriteFile(dir_.path() / "seeds.txt", names);
+  for (const std::vector<std::string>& seeds :
+       {std::vector<std::string>{"--seed", "ws-line"}, {"--seeds", "seeds.txt"}}) {
+    std::vector<std::string> args = {"--as-of", "2027-01-04", "src/CENTURY.cbl"};
+    args.insert(args.begin(), seeds.begin(), seeds.end());
+    const test::CommandOutput o = Fields(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string csv = Data("fldprt.csv");
+    const size_t row = csv.find(",\"WS-LINE\",");
+    ASSERT_NE(row, std::string::npos) << seeds[0] << "\n" << csv;
+    EXPECT_NE(csv.find(",\"user WS-LINE", row), std::string::npos) << csv.substr(row, 200);
+  }
+}
+
 // The records scored against the labelled fixtures: the figures are printed for the log; the
 // test holds only that the scorer reads every record and that the run found something.
 TEST_F(FieldsCommandTest, JsonLinesAreScoredAgainstTheLabelledFixtures) {
