@@ -2,14 +2,22 @@
 // files (UPDATE_GOLDEN=1 rewrites them), the four reports put in place as one set, the JSON Lines
 // scored against the labelled set, the SARIF against its schema, a baseline and --fail-on, and
 // the errors of its options.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
+
+extern char** environ;
 
 namespace datehunt {
 namespace {
@@ -116,6 +124,60 @@ TEST_F(FieldsCommandTest, BadOptionsAreUsageErrorsThatNameTheValue) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << c.says << ": " << o.err;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "data/fldprt.txt"));
+}
+
+// Ctrl-C, SIGTERM and SIGHUP stop the run and keep the previous reports, or come too late and
+// the run ends as it would have.
+TEST_F(FieldsCommandTest, ASignalCancelsTheRunAndKeepsThePreviousReports) {
+  const fs::path corpus = dir_.path() / "corpus";
+  fs::create_directories(corpus);
+  std::string program =
+      "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. BIG.\n"
+      "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n       01  R.\n";
+  for (int i = 0; i < 3000; ++i)
+    program += "           05  F" + std::to_string(i) + "-DATE PIC 9(6).\n";
+  for (int f = 0; f < 100; ++f) {
+    test::WriteFile(corpus / ("P" + std::to_string(f) + ".cbl"), program);
+  }
+  const fs::path data = dir_.path() / "data";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    for (const char* name : kReports) test::WriteFile(data / name, "old\n");
+    const std::string err = (dir_.path() / "fields.err").string();
+    std::vector<std::string> argv = {dhbatch_,  "--data-dir", data.string(),
+                                     "fields",  "--jobs",     "1",
+                                     "--as-of", "2027-01-04", corpus.string()};
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The run has begun once it holds the data directory's lock and has its shipped files.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(data / "datewrds.txt") && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << sig << ": ended by a signal";
+    const int code = WEXITSTATUS(status);
+    if (code == 2) {
+      EXPECT_NE(test::ReadFile(err).find("Fields cancelled; the previous outputs are kept."),
+                std::string::npos)
+          << test::ReadFile(err);
+      for (const char* name : kReports) EXPECT_EQ(test::ReadFile(data / name), "old\n") << name;
+    } else {
+      EXPECT_EQ(code, 0) << sig;
+      EXPECT_NE(test::ReadFile(data / "fldprt.txt").find(" PROGRAM BIG "), std::string::npos);
+    }
+  }
 }
 
 // The user's seeds make date items of items that nothing else does, each with the reason "user";
