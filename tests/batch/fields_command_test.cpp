@@ -134,8 +134,7 @@ TEST_F(FieldsCommandTest, ASignalCancelsTheRunAndKeepsThePreviousReports) {
   std::string program =
       "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. BIG.\n"
       "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n       01  R.\n";
-  for (int i = 0; i < 3000; ++i)
-    program += "           05  F" + std::to_string(i) + "-DATE PIC 9(6).\n";
+  for (int i = 0; i < 3000; ++i) program += "           05  F" + std::to_string(i) + " PIC X.\n";
   for (int f = 0; f < 100; ++f) {
     test::WriteFile(corpus / ("P" + std::to_string(f) + ".cbl"), program);
   }
