@@ -128,6 +128,7 @@ class Verbs {
       kPerform,
       kSearch,
       kAccept,
+      kDisplay,
       kRead,
       kWrite,
       kString,
@@ -151,6 +152,7 @@ class Verbs {
         {"PERFORM", Verb::kPerform},
         {"SEARCH", Verb::kSearch},
         {"ACCEPT", Verb::kAccept},
+        {"DISPLAY", Verb::kDisplay},
         {"READ", Verb::kRead},
         {"RETURN", Verb::kRead},
         {"WRITE", Verb::kWrite},
@@ -214,6 +216,9 @@ class Verbs {
         break;
       case Verb::kAccept:
         ok = Accept();
+        break;
+      case Verb::kDisplay:
+        ok = Display();
         break;
       case Verb::kRead:
         ok = Read(s_.verb);
@@ -494,6 +499,23 @@ class Verbs {
           return false;
         }
       }
+    }
+    return true;
+  }
+
+  // The items and literals shown; UPON, WITH NO ADVANCING and a screen's phrases move no data.
+  bool Display() {
+    if (!p_.AtOperand()) return false;
+    while (!p_.AtEnd() && !p_.AtPhrase()) {
+      if (p_.Accept("UPON")) {
+        p_.Skip();  // the device or mnemonic name
+        continue;
+      }
+      if (p_.PeekWord("WITH") || p_.PeekWord("NO") || !p_.AtOperand()) {
+        p_.Skip();
+        continue;
+      }
+      if (!p_.Operand(Role::kSource)) return false;
     }
     return true;
   }

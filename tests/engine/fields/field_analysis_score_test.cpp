@@ -214,7 +214,7 @@ TEST_F(FieldAnalysisScore, FixturesSet) {
   EXPECT_GE(score.scores.at("date items").recall, 95.0);
   EXPECT_GE(score.scores.at("date items").precision, 95.0);
   EXPECT_GE(score.scores.at("date items without a date word").recall, 95.0);
-  EXPECT_GE(score.scores.at("impact lines").recall, 85.0);
+  EXPECT_GE(score.scores.at("impact lines").recall, 95.0);
   EXPECT_GE(score.scores.at("impact lines").precision, 95.0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(FieldAnalysisScore, CorpusSet) {
   EXPECT_GE(score.scores.at("date items").recall, 95.0);
   EXPECT_GE(score.scores.at("date items").precision, 75.0);
   EXPECT_GE(score.scores.at("date items without a date word").recall, 90.0);
-  EXPECT_GE(score.scores.at("impact lines").recall, 80.0);
+  EXPECT_GE(score.scores.at("impact lines").recall, 85.0);
   EXPECT_GE(score.scores.at("impact lines").precision, 85.0);
 }
 

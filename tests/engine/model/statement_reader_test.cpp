@@ -231,6 +231,8 @@ TEST(StatementReaderTest, InputOutputAndStrings) {
        {"ACCEPT DAY YYYYDDD: target WS-JUL", "ACCEPT DAY-OF-WEEK: target WS-DOW",
         "ACCEPT TIME: target T"}},
       {"ACCEPT WS-IN.", {"ACCEPT: target WS-IN"}},
+      {"DISPLAY 'ON ' WS-TODAY UPON CONSOLE WITH NO ADVANCING. DISPLAY WS-A WS-B (1:2).",
+       {"DISPLAY: source 'ON ' source WS-TODAY", "DISPLAY: source WS-A source WS-B(1:2)"}},
       {"READ IN-FILE INTO WS-REC AT END SET EOF TO TRUE NOT AT END ADD 1 TO N END-READ.",
        {"READ: file IN-FILE target WS-REC", "SET: target EOF source TRUE",
         "ADD: source 1 source-target N"}},
