@@ -10,14 +10,9 @@
 #include "engine/fields/civil_date.h"
 #include "engine/fields/field_analysis.h"
 #include "engine/model/program_model.h"
+#include "engine/shell/data_dir.h"  // kFieldPrintFile ...: the reports' names
 
 namespace datehunt {
-
-// File names inside the data directory.
-inline constexpr std::string_view kFieldPrintFile = "fldprt.txt";
-inline constexpr std::string_view kFieldCsvFile = "fldprt.csv";
-inline constexpr std::string_view kImpactPrintFile = "impact.txt";
-inline constexpr std::string_view kImpactCsvFile = "impact.csv";
 
 // "NAME OF GROUP OF RECORD", up to the item's level-01 record.
 std::string QualifiedName(const DataItem& item);
