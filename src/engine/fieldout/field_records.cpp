@@ -132,7 +132,7 @@ void AppendReason(std::string& o, const std::vector<ProgramModel>& programs, con
     o.append(",\"line_number\":");
     AppendNumber(o, r.where.line);
     o.append(",\"verb\":");
-    AppendJsonData(o, r.word);
+    AppendJsonString(o, r.word, JsonEscaping::kLatin1);
     if (const DataItem* from = ItemOf(programs, r.from_program, r.from_item)) {
       o.append(",\"from\":");
       AppendJsonData(o, QualifiedName(*from));
@@ -143,7 +143,7 @@ void AppendReason(std::string& o, const std::vector<ProgramModel>& programs, con
     o.append("\"seed\":\"").append(SeedKey(r.kind)).push_back('"');
     if (!r.word.empty()) {
       o.append(",\"").append(SeedWordKey(r.kind)).append("\":");
-      AppendJsonData(o, r.word);
+      AppendJsonString(o, r.word, JsonEscaping::kLatin1);
     }
     if (r.where.line != 0 && r.kind != DateReason::Kind::kName &&
         r.kind != DateReason::Kind::kUser) {
@@ -237,7 +237,7 @@ std::string JsonLines(const std::vector<ProgramModel>& programs, const FieldAnal
     o.append(",\"line_number\":");
     AppendNumber(o, use.where.line);
     o.append(",\"verb\":");
-    AppendJsonData(o, use.verb);
+    AppendJsonString(o, use.verb, JsonEscaping::kLatin1);
     o.append(",\"program\":");
     AppendJsonData(o, program.program_id);
     o.append(",\"items\":[");

@@ -184,18 +184,16 @@ TEST(FieldRecords, JsonLinesGiveTheMembersTheScorerReads) {
                      "\"line_number\":6,\"qualified_name\":{\"text\":\"WS-YY OF "
                      "WS-TODAY\"},\"level\":5,\"kind\":\"year\",\"year_digits\":2,"))
       << yy;
-  EXPECT_NE(yy.find("\"reason\":[{\"seed\":\"name\",\"word\":{\"text\":\"YY\"}}]"),
-            std::string::npos)
-      << yy;
+  EXPECT_NE(yy.find("\"reason\":[{\"seed\":\"name\",\"word\":\"YY\"}]"), std::string::npos) << yy;
   EXPECT_EQ(Member(lines[0], "year_digits"), "null");
   EXPECT_NE(lines[2].find("\"mixed\":true"), std::string::npos);
-  EXPECT_NE(lines[2].find("{\"path\":{\"text\":\"src/T.cbl\"},\"line_number\":15,\"verb\":{"
-                          "\"text\":\"MOVE\"},\"from\":{\"text\":\"WS-YY OF WS-TODAY\"}"),
+  EXPECT_NE(lines[2].find("{\"path\":{\"text\":\"src/T.cbl\"},\"line_number\":15,\"verb\":"
+                          "\"MOVE\",\"from\":{\"text\":\"WS-YY OF WS-TODAY\"}"),
             std::string::npos)
       << lines[2];
   EXPECT_TRUE(
       lines[3].starts_with("{\"type\":\"use\",\"data\":{\"path\":{\"text\":\"src/T.cbl\"},"
-                           "\"line_number\":15,\"verb\":{\"text\":\"MOVE\"}"))
+                           "\"line_number\":15,\"verb\":\"MOVE\""))
       << lines[3];
   EXPECT_NE(lines[3].find("\"items\":[{\"text\":\"WS-YY OF WS-TODAY\"},{\"text\":\"WS-EXP-X\"}]"),
             std::string::npos);
