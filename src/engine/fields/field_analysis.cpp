@@ -15,7 +15,9 @@
 #include "engine/fields/field_graph.h"
 #include "engine/fields/field_risks.h"
 #include "engine/fields/name_seeds.h"
+#include "engine/fields/name_stops.h"
 #include "engine/fields/statement_seeds.h"
+#include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
@@ -84,7 +86,7 @@ void StatementSeeds(const FieldGraph& graph, size_t p, const ProgramModel& progr
       std::vector<const Operand*> arguments;
       for (const Operand& o : s.operands) {
         if (o.role == OperandRole::kProgram && o.ref.kind == Reference::Kind::kLiteral) {
-          routine = Unquoted(o.ref.name);
+          routine = AsciiUpper(Unquoted(o.ref.name));
         }
         if (o.role == OperandRole::kArgument) arguments.push_back(&o);
       }
@@ -168,6 +170,15 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
     }
     StatementSeeds(graph, p, programs[p], options, seeds);
   }
+  // The items whose names tell they hold no date take none, unless the user names them.
+  std::vector<bool> blocked(nodes, false);
+  for (uint32_t x = 0; x < nodes; ++x) {
+    blocked[x] = NameTellsNoDate(graph.ItemAt(programs, x).name, options.words);
+  }
+  std::erase_if(seeds, [&](const Seed& s) {
+    return blocked[s.node] && s.reason.kind != DateReason::Kind::kUser;
+  });
+  for (const Seed& s : seeds) blocked[s.node] = false;
   std::vector<uint32_t> seed_of(nodes, kNoNode);  // the first seed of each node
   for (uint32_t s = 0; s < seeds.size(); ++s) {
     if (seed_of[seeds[s].node] == kNoNode) seed_of[seeds[s].node] = s;
@@ -203,14 +214,15 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
       if (mixed[x]) continue;
       for (uint32_t e : graph.EdgesFrom(x)) {
         const FieldEdge& edge = graph.edge(e);
-        if (reached[edge.to]) continue;
+        if (reached[edge.to] || blocked[edge.to]) continue;
         if (edge.kind == EdgeKind::kBack && !backwards) continue;
         if (!graph.Carries(e, x, reached)) continue;
         reach(edge.to, x, e);
       }
       // The group above: a date item when all its named parts are.
       const uint32_t group = graph.Parent(x);
-      if (group != kNoNode && !reached[group] && graph.AllPartsIn(group, reached)) {
+      if (group != kNoNode && !reached[group] && !blocked[group] &&
+          graph.AllPartsIn(group, reached)) {
         reach(group, x, kNoNode);
       }
     }
@@ -296,6 +308,19 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
     analysis.fields.push_back(std::move(field));
   }
 
+  for (const FieldGraph::OutsideCall& call : graph.OutsideCalls()) {
+    FieldExit exit;
+    exit.program = call.program;
+    exit.where = programs[call.program].statements[call.statement].where;
+    exit.callee = call.callee;
+    for (uint32_t node : call.arguments) {
+      if (reached[node]) exit.items.push_back(graph.ItemOf(node).second);
+    }
+    if (!exit.items.empty()) analysis.exits.push_back(std::move(exit));
+  }
+  for (const std::vector<size_t>& ids : graph.SameIds()) {
+    analysis.same_ids.emplace_back(ids.begin(), ids.end());
+  }
   analysis.uses = FieldUses(programs, graph, reached);
   analysis.risks = FieldRisks(programs, graph, reached, shape, count, options.truncation);
   return analysis;

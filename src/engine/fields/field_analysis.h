@@ -62,6 +62,15 @@ struct FieldRisk {
   std::string pivot;        // a window: the literal compared with
 };
 
+// A CALL that passes date items to a program that is not in the run: where the dates leave the
+// estate.
+struct FieldExit {
+  size_t program = 0;
+  SourcePlace where;
+  std::string callee;           // as the CALL names it, in upper case
+  std::vector<uint32_t> items;  // the date items passed, in order
+};
+
 struct FieldOptions {
   DateWords words;
   std::vector<std::string> user_seeds;  // data names, upper case
@@ -74,6 +83,10 @@ struct FieldAnalysis {
   std::vector<DateField> fields;  // by program, then item
   std::vector<FieldUse> uses;     // by program, then place
   std::vector<FieldRisk> risks;   // by program, then place
+  std::vector<FieldExit> exits;   // by program, then place
+  // The programs that share a PROGRAM-ID, each set in the order of the run (a CALL of that name
+  // is followed into each of them).
+  std::vector<std::vector<size_t>> same_ids;
 };
 
 // Seeds, propagates and judges the date items of PROGRAMS (an estate: CALL USING is followed to

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/fields/date_shape.h"
+#include "engine/shell/fixed_text.h"
 
 namespace datehunt {
 
@@ -102,7 +103,10 @@ bool FieldGraph::AllPartsIn(uint32_t group, const std::vector<bool>& reached) co
 
 bool FieldGraph::Carries(uint32_t e, uint32_t from, const std::vector<bool>& reached) const {
   const FieldEdge& edge = edges_[e];
-  if (edge.kind == EdgeKind::kPart || edge.kind == EdgeKind::kContained) return true;
+  // A part of one character of a date group is its separator, or a flag beside it.
+  if (edge.kind == EdgeKind::kPart || edge.kind == EdgeKind::kContained) {
+    return !one_character_[edge.to];
+  }
   // A general item far larger than the date: a record or a buffer the bytes pass through.
   const uint64_t limit = std::max<uint64_t>(2 * size_[from], 32);
   if (size_[edge.to] > limit) return false;
@@ -144,6 +148,7 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
   g.out_.resize(total);
   g.flow_in_.resize(total);
   g.size_.resize(total);
+  g.one_character_.resize(total);
   std::unordered_map<std::string, std::vector<uint32_t>> by_id;
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> parameters(programs.size());
   std::vector<Call> calls;
@@ -154,6 +159,10 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
     for (uint32_t i = 0; i < items.size(); ++i) {
       g.items_.emplace_back(p, i);
       g.size_[base + i] = items[i].size;
+      g.one_character_[base + i] = !items[i].group && items[i].size == 1 &&
+                                   items[i].occurs.max == 0 &&
+                                   (items[i].picture.kind == PictureClass::kAlphanumeric ||
+                                    items[i].picture.kind == PictureClass::kAlphabetic);
     }
     // Groups and parts.
     std::vector<uint32_t> stack;
@@ -236,7 +245,7 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
         call.statement = si;
         for (const Operand& o : s.operands) {
           if (o.role == OperandRole::kProgram && o.ref.kind == Reference::Kind::kLiteral) {
-            call.callee = Unquoted(o.ref.name);
+            call.callee = AsciiUpper(Unquoted(o.ref.name));
           }
           if (o.role == OperandRole::kArgument) {
             const auto n = node(o.ref);
@@ -319,9 +328,20 @@ FieldGraph BuildFieldGraph(const std::vector<ProgramModel>& programs) {
   }
   // CALL USING and the called programs' PROCEDURE DIVISION USING, by position; a program that
   // is not in the run gives no edge, two with the same PROGRAM-ID each get the arguments.
+  for (const auto& [id, ids] : by_id) {
+    if (ids.size() > 1) g.same_ids_.emplace_back(ids.begin(), ids.end());
+  }
+  std::sort(g.same_ids_.begin(), g.same_ids_.end());
   for (const Call& call : calls) {
     const auto callees = by_id.find(call.callee);
-    if (callees == by_id.end()) continue;
+    if (callees == by_id.end()) {
+      FieldGraph::OutsideCall outside{call.program, call.statement, call.callee, {}};
+      for (const auto& [node, line] : call.arguments) {
+        if (node != kNone) outside.arguments.push_back(node);
+      }
+      g.outside_.push_back(std::move(outside));
+      continue;
+    }
     for (uint32_t q : callees->second) {
       const auto& params = parameters[q];
       for (size_t k = 0; k < call.arguments.size() && k < params.size(); ++k) {

@@ -53,6 +53,16 @@ class FieldGraph {
   // Whether EDGE carries a date from FROM given what is REACHED: a general item far larger than
   // the date it receives takes none, nor the target of a difference of two dates.
   bool Carries(uint32_t e, uint32_t from, const std::vector<bool>& reached) const;
+  // The CALLs to programs that are not in the run: the calling program, the statement and the
+  // nodes of the arguments that are items.
+  struct OutsideCall {
+    uint32_t program = 0;
+    uint32_t statement = 0;
+    std::string callee;
+    std::vector<uint32_t> arguments;
+  };
+  const std::vector<OutsideCall>& OutsideCalls() const { return outside_; }
+  const std::vector<std::vector<size_t>>& SameIds() const { return same_ids_; }
   // The verb and the place of the statement of edge E ("REDEFINES"/"RENAMES"/"PART" and the
   // item's definition for an edge of the data division).
   void DescribeEdge(const std::vector<ProgramModel>& programs, uint32_t e, std::string& verb,
@@ -64,6 +74,8 @@ class FieldGraph {
            uint32_t line);
 
   std::vector<size_t> base_;
+  std::vector<OutsideCall> outside_;
+  std::vector<std::vector<size_t>> same_ids_;
   std::vector<std::pair<size_t, uint32_t>> items_;
   std::vector<uint32_t> parent_;
   std::vector<std::vector<uint32_t>> parts_;  // the named parts of each group
@@ -71,6 +83,7 @@ class FieldGraph {
   std::vector<std::vector<uint32_t>> flow_in_;
   std::vector<FieldEdge> edges_;
   std::vector<uint64_t> size_;
+  std::vector<bool> one_character_;  // an elementary item of one character: a flag, a separator
   // The item sources of each COMPUTE or SUBTRACT with two or more of them, and for each edge
   // the index of its statement's list (kNoStatement: none): two dates among them make a
   // difference of dates, a count of days.

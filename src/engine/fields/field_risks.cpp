@@ -197,8 +197,10 @@ std::vector<FieldRisk> FieldRisks(const std::vector<ProgramModel>& programs,
         }
         if (!is_date(node) || pivot <= 0 || pivot >= 100) continue;
         const DateShape& s_year = shape[node];
+        const DataItem& year_item = items[graph.ItemOf(node).second];
         const bool two_digits =
-            (s_year.kind == DateKind::kYear && s_year.year_digits == 2) ||
+            (s_year.kind == DateKind::kYear &&
+             (s_year.year_digits == 2 || (s_year.year_digits == 0 && year_item.size == 2))) ||
             (year->ref.modified && year->ref.byte_count() == 2u && TwoDigitYear(s_year));
         if (!two_digits) continue;
         const uint32_t last = WindowLastYear(op, pivot);
@@ -243,8 +245,12 @@ std::vector<FieldRisk> FieldRisks(const std::vector<ProgramModel>& programs,
               item = graph.ItemOf(node).second;
             }
           }
+          // A century item, or the first two bytes of a four-digit year or date.
+          const bool first_two = o.ref.modified && o.ref.first_byte() == 1u &&
+                                 o.ref.byte_count() == 2u && node != kNone &&
+                                 shape[node].year_digits == 4;
           if (o.role == OperandRole::kTarget && is_date(node) &&
-              shape[node].kind == DateKind::kCentury) {
+              (shape[node].kind == DateKind::kCentury || first_two)) {
             century_target = true;
             item = graph.ItemOf(node).second;
           }

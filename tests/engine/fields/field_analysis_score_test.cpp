@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "engine/fields/field_analysis.h"
 #include "engine/model/model_reader.h"
@@ -95,6 +96,12 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
   const std::vector<std::string> files = LabelledFiles(labels);
   std::map<std::string, std::string> labelled;  // canonical path -> name as labelled
   for (const std::string& f : files) labelled[fs::weakly_canonical(root / f).string()] = f;
+  // A copybook of paragraphs has impact lines but no items.
+  for (const std::string& line : ReadListFile((labels / "impact.tsv").string())) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string f = line.substr(0, line.find('\t'));
+    labelled.emplace(fs::weakly_canonical(root / f).string(), f);
+  }
   std::vector<ProgramModel> programs;
   ModelOptions options;
   options.source.format = SourceFormat::kAuto;
@@ -103,6 +110,9 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
   auto take = [&](ProgramModel&& program) {
     for (const DataItem& item : program.items) {
       modelled.insert(fs::weakly_canonical(item.defined.file).string());
+    }
+    for (const Statement& statement : program.statements) {
+      modelled.insert(fs::weakly_canonical(statement.where.file).string());
     }
     programs.push_back(std::move(program));
   };
@@ -113,6 +123,28 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
     CopybookFinder finder(copybooks);
     Status s = ModelFile(path.string(), options, finder, take);
     EXPECT_TRUE(s.ok()) << s.error().message;
+  }
+  // A copybook of paragraphs is modelled in a program beside it that includes it (not itself
+  // labelled); a copybook of items that no program includes, inside a record of its own.
+  for (const auto& [path, name] : labelled) {
+    if (modelled.count(path) != 0) continue;
+    const fs::path copybook(path);
+    const std::string copy = "COPY " + AsciiUpper(copybook.stem().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(copybook.parent_path())) {
+      const std::string ext = AsciiUpper(entry.path().extension().string());
+      if (ext != ".CBL" && ext != ".COB") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      if (AsciiUpper(text).find(copy) == std::string::npos) continue;
+      if (labelled.count(fs::weakly_canonical(entry.path()).string()) != 0) continue;
+      CopybookOptions copybooks;
+      copybooks.folders = {copybook.parent_path().string()};
+      CopybookFinder finder(copybooks);
+      Status st = ModelFile(entry.path().string(), options, finder, take);
+      EXPECT_TRUE(st.ok()) << st.error().message;
+      if (modelled.count(path) != 0) break;
+    }
   }
   int wrapper = 0;
   for (const auto& [path, name] : labelled) {
@@ -226,10 +258,59 @@ TEST_F(FieldAnalysisScore, CorpusSet) {
   std::cout << "date-field analysis, corpus set:\n" << score.figures;
   ASSERT_EQ(score.status, 0) << score.figures;
   EXPECT_GE(score.scores.at("date items").recall, 95.0);
-  EXPECT_GE(score.scores.at("date items").precision, 75.0);
+  EXPECT_GE(score.scores.at("date items").precision, 95.0);
   EXPECT_GE(score.scores.at("date items without a date word").recall, 90.0);
-  EXPECT_GE(score.scores.at("impact lines").recall, 85.0);
-  EXPECT_GE(score.scores.at("impact lines").precision, 85.0);
+  EXPECT_GE(score.scores.at("impact lines").recall, 95.0);
+  EXPECT_GE(score.scores.at("impact lines").precision, 95.0);
+  EXPECT_EQ(score.missed_risks, std::vector<std::string>{});
+}
+
+// Every program of the corpus in one run: the analysis ends, and what it gives holds its
+// contract (each item once with a chain that starts at a seed and is bounded, each line once).
+TEST(FieldAnalysisCorpus, EveryProgramInOneRunGivesEachItemAndLineOnce) {
+  const fs::path cobol = test::CorpusDir();
+  if (cobol.empty() || !fs::is_directory(cobol)) GTEST_SKIP() << "no corpus (DH_CORPUS_DIR)";
+  const std::string data = (test::SourceDir() / "data").string();
+  auto words = LoadDateWords(data + "/" + std::string(kDateWordsFile),
+                             data + "/" + std::string(kDateShortWordsFile));
+  ASSERT_TRUE(words.ok());
+  ModelOptions options;
+  options.source.format = SourceFormat::kAuto;
+  options.procedures = MakeStatementReader;
+  std::vector<ProgramModel> programs;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(cobol)) {
+    const std::string ext = AsciiUpper(entry.path().extension().string());
+    if (!entry.is_regular_file() || (ext != ".CBL" && ext != ".COB" && ext != ".COBOL")) continue;
+    CopybookOptions copybooks;
+    copybooks.folders = {entry.path().parent_path().string()};
+    CopybookFinder finder(copybooks);
+    Status s = ModelFile(entry.path().string(), options, finder,
+                         [&](ProgramModel&& p) { programs.push_back(std::move(p)); });
+    EXPECT_TRUE(s.ok()) << s.error().message;
+  }
+  ASSERT_GT(programs.size(), 50u);
+  FieldOptions field_options;
+  field_options.words = *words;
+  const FieldAnalysis analysis = AnalyseFields(programs, field_options);
+  EXPECT_GT(analysis.fields.size(), 500u);
+  std::set<std::pair<size_t, uint32_t>> fields;
+  for (const DateField& f : analysis.fields) {
+    EXPECT_TRUE(fields.insert({f.program, f.item}).second);
+    ASSERT_FALSE(f.chain.empty());
+    EXPECT_LE(f.chain.size(), 32u);
+    EXPECT_NE(f.chain.front().kind, DateReason::Kind::kCarried);
+  }
+  std::set<std::tuple<size_t, std::string, uint64_t>> lines;
+  for (const FieldUse& use : analysis.uses) {
+    EXPECT_TRUE(lines.insert({use.program, use.where.file, use.where.line}).second);
+    EXPECT_FALSE(use.items.empty());
+  }
+  for (const FieldRisk& risk : analysis.risks) {
+    if (risk.kind == RiskKind::kWindow) {
+      EXPECT_GE(risk.break_year, 2000u);
+      EXPECT_LE(risk.break_year, 2099u);
+    }
+  }
 }
 
 }  // namespace

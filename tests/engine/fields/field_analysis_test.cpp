@@ -108,6 +108,37 @@ TEST(FieldAnalysisTest, WindowsAreFoundOncePerPivotWithTheLastYearTheyHold) {
   }
 }
 
+TEST(FieldAnalysisTest, CenturiesWrittenIntoTheProgramBreakWhenTheyStopBeingRight) {
+  struct Case {
+    std::string statement;
+    std::vector<uint32_t> breaks;  // the century risks' break years
+  };
+  const std::vector<Case> cases = {
+      {"MOVE 19 TO WS-CC", {2000}},
+      {"MOVE '20' TO WS-CC", {2100}},
+      {"STRING '19' WS-YY DELIMITED BY SIZE INTO WS-OUT", {2000}},
+      {"COMPUTE WS-CCYY = 1900 + WS-YY", {2000}},
+      {"MOVE 20 TO WS-CCYYMMDD (1:2)", {2100}},
+      {"MOVE 19 TO WS-COUNT", {}},
+      {"MOVE 19 TO WS-CCYYMMDD (3:2)", {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ProgramModel> programs = Model(Program(
+        "C",
+        {"01  WS-TODAY.", "    05  WS-YY PIC 99.", "    05  WS-MMDD PIC 9(4).", "01  WS-CC PIC 99.",
+         "01  WS-CCYY PIC 9(4).", "01  WS-CCYYMMDD PIC 9(8).", "01  WS-OUT PIC X(4).",
+         "01  WS-COUNT PIC 99."},
+        {"ACCEPT WS-TODAY FROM DATE", "ACCEPT WS-CCYYMMDD FROM DATE YYYYMMDD", c.statement}));
+    ASSERT_EQ(programs.size(), 1u);
+    const FieldAnalysis analysis = AnalyseFields(programs, ShippedWords());
+    std::vector<uint32_t> breaks;
+    for (const FieldRisk& r : analysis.risks) {
+      if (r.kind == RiskKind::kCentury) breaks.push_back(r.break_year);
+    }
+    EXPECT_EQ(breaks, c.breaks) << c.statement;
+  }
+}
+
 TEST(FieldAnalysisTest, ACycleAndALongChainEndWithEachItemOnceAndABoundedChain) {
   // A to B to A.
   {
@@ -147,7 +178,7 @@ TEST(FieldAnalysisTest, CallsFollowTheRunsProgramsByPositionAndStopAtTheEstatesE
   // SUB twice with one PROGRAM-ID: each gets the date; NOWHERE is not in the run.
   const std::string text =
       Program("MAIN", {"01  WS-D PIC 9(8).", "01  WS-N PIC 9(4)."},
-              {"ACCEPT WS-D FROM DATE YYYYMMDD", "CALL 'SUB' USING WS-N WS-D",
+              {"ACCEPT WS-D FROM DATE YYYYMMDD", "CALL 'sub' USING WS-N WS-D",
                "CALL 'NOWHERE' USING WS-D WS-N"}) +
       Program("SUB", {"01  LK-N PIC 9(4).", "01  LK-ONE PIC 9(8)."}, {"CONTINUE"}, "LK-N LK-ONE") +
       Program("SUB", {"01  LK-N PIC 9(4).", "01  LK-TWO PIC 9(8)."}, {"CONTINUE"}, "LK-N LK-TWO");
@@ -161,6 +192,11 @@ TEST(FieldAnalysisTest, CallsFollowTheRunsProgramsByPositionAndStopAtTheEstatesE
   ASSERT_EQ(one->chain.size(), 2u);
   EXPECT_EQ(one->chain[1].word, "CALL");
   EXPECT_EQ(one->chain[1].from_program, 0u);
+  // Both are told: the dates that leave the run, and the programs that share a name.
+  ASSERT_EQ(analysis.exits.size(), 1u);
+  EXPECT_EQ(analysis.exits[0].callee, "NOWHERE");
+  EXPECT_EQ(analysis.exits[0].items, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(analysis.same_ids, (std::vector<std::vector<size_t>>{{1, 2}}));
 }
 
 TEST(FieldAnalysisTest, ALongSeedListSeedsTheItemsItNames) {
