@@ -278,6 +278,18 @@ int RunFields(const GlobalOptions& global, const std::vector<std::string>& args)
   read.clear();
 
   const FieldAnalysis analysis = AnalyseFields(programs, analysis_options);
+  for (const std::vector<size_t>& same : analysis.same_ids) {
+    if (same.empty() || same.front() >= programs.size()) continue;
+    std::string sharing;
+    for (size_t p : same) {
+      if (p >= programs.size()) continue;
+      sharing += (sharing.empty() ? "" : ", ") + programs[p].file;
+    }
+    std::fprintf(stderr,
+                 "dhbatch: warning: PROGRAM-ID %s is that of %s; a CALL of it is followed into "
+                 "each\n",
+                 programs[same.front()].program_id.c_str(), sharing.c_str());
+  }
   if (CancelSignals::flag()->load()) {
     std::fprintf(stderr, "Fields cancelled; the previous outputs are kept.\n");
     return kExitError;

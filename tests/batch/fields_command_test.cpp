@@ -102,6 +102,17 @@ TEST_F(FieldsCommandTest, AnUnreadableFileIsNamedAndTheOthersAreReported) {
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("MISSING.cbl"), std::string::npos) << o.err;
   EXPECT_NE(Data("fldprt.txt").find(" PROGRAM WINDOW  src/WINDOW.cbl"), std::string::npos);
+
+  // Two programs of one PROGRAM-ID are both reported, each naming the other, and stderr says so.
+  fs::create_directories(dir_.path() / "copy");
+  fs::copy_file(dir_.path() / "src/WINDOW.cbl", dir_.path() / "copy/WINDOW.cbl");
+  const test::CommandOutput twice = Fields({"--as-of", "2027-01-04", "src/WINDOW.cbl", "copy"});
+  EXPECT_EQ(twice.code, 0) << twice.err;
+  EXPECT_NE(twice.err.find("dhbatch: warning: PROGRAM-ID WINDOW is that of src/WINDOW.cbl, "
+                           "copy/WINDOW.cbl; a CALL of it is followed into each\n"),
+            std::string::npos)
+      << twice.err;
+  EXPECT_NE(Data("fldprt.txt").find(" PROGRAM-ID ALSO OF copy/WINDOW.cbl:"), std::string::npos);
 }
 
 TEST_F(FieldsCommandTest, BadOptionsAreUsageErrorsThatNameTheValue) {

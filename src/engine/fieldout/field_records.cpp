@@ -284,6 +284,27 @@ std::string JsonLines(const std::vector<ProgramModel>& programs, const FieldAnal
     AppendState(o, "baseline_state", marker.State(fingerprint, true));
     o.append("}}\n");
   }
+  for (const FieldExit& exit : analysis.exits) {
+    if (exit.program >= programs.size()) continue;
+    const ProgramModel& program = programs[exit.program];
+    o.append("{\"type\":\"exit\",\"data\":{\"path\":");
+    AppendJsonData(o, exit.where.file);
+    o.append(",\"line_number\":");
+    AppendNumber(o, exit.where.line);
+    o.append(",\"program\":");
+    AppendJsonData(o, program.program_id);
+    o.append(",\"callee\":");
+    AppendJsonData(o, exit.callee);
+    o.append(",\"items\":[");
+    bool first = true;
+    for (uint32_t item : exit.items) {
+      if (item >= program.items.size()) continue;
+      if (!first) o.push_back(',');
+      first = false;
+      AppendJsonData(o, QualifiedName(program.items[item]));
+    }
+    o.append("]}}\n");
+  }
   marker.Close();
   o.append("{\"type\":\"summary\",\"data\":{\"programs\":");
   AppendNumber(o, programs.size());

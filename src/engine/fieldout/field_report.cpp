@@ -100,6 +100,22 @@ std::string ItemsText(const ProgramModel& program, const FieldUse& use) {
   return text;
 }
 
+// The CALLs of program P that pass date items to programs outside the run.
+void AppendExits(std::string& out, const ProgramModel& program, size_t p,
+                 const FieldAnalysis& analysis) {
+  for (const FieldExit& e : analysis.exits) {
+    if (e.program != p) continue;
+    std::string names;
+    for (uint32_t item : e.items) {
+      if (item >= program.items.size()) continue;
+      if (!names.empty()) names.append(", ");
+      names.append(QualifiedName(program.items[item]));
+    }
+    out.append(" DATES LEAVE THE RUN: CALL " + e.callee + " at " + PlaceIn(program, e.where) +
+               " passes " + names + "\n");
+  }
+}
+
 std::string YearDigits(const DateShape& shape) {
   return shape.year_digits == 0 ? std::string() : std::to_string(shape.year_digits);
 }
@@ -166,6 +182,16 @@ std::string FieldPrintText(const FieldReportInput& in) {
     out.append("\n PROGRAM " + program.program_id + "  " + program.file + "  " +
                std::to_string(at - begin) + " DATE ITEMS, " + std::to_string(risk_count) +
                " RISKS\n");
+    // The other programs of the same PROGRAM-ID, into each of which a CALL of it is followed.
+    for (const std::vector<size_t>& same : in.analysis.same_ids) {
+      if (std::find(same.begin(), same.end(), p) == same.end()) continue;
+      for (size_t other : same) {
+        if (other == p || other >= in.programs.size()) continue;
+        out.append(" PROGRAM-ID ALSO OF " + in.programs[other].file + ":" +
+                   std::to_string(in.programs[other].line) + "\n");
+      }
+    }
+    AppendExits(out, program, p, in.analysis);
     if (at == begin) continue;
     out.append(
         " LVL  NAME                                     PICTURE         KIND       YR  "

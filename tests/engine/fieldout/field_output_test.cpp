@@ -98,6 +98,37 @@ TEST(FieldReport, PrintsEachDateItemWithItsShapeRisksReasonAndUses) {
             "      USES    15\n");
 }
 
+// Two programs of one PROGRAM-ID name each other; a CALL that passes dates out of the run is told
+// under its program, and as an "exit" record.
+TEST(FieldReport, SharedProgramIdsAndDatesLeavingTheRunAreTold) {
+  Example e = MakeExample();
+  ProgramModel twin = e.programs[0];
+  twin.file = "src/T2.cbl";
+  twin.line = 3;
+  e.programs.push_back(twin);
+  e.analysis.same_ids = {{0, 1}};
+  e.analysis.exits = {{0, {"src/T.cbl", 17, ""}, "PAYDAYS", {1, 3}}};
+  const std::string text = FieldPrintText(InputOf(e));
+  EXPECT_NE(text.find(" PROGRAM T  src/T.cbl  3 DATE ITEMS, 2 RISKS\n"
+                      " PROGRAM-ID ALSO OF src/T2.cbl:3\n"
+                      " DATES LEAVE THE RUN: CALL PAYDAYS at 17 passes WS-YY OF WS-TODAY, "
+                      "WS-EXP-X\n"
+                      " LVL  NAME"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" PROGRAM T  src/T2.cbl  0 DATE ITEMS, 0 RISKS\n"
+                      " PROGRAM-ID ALSO OF src/T.cbl:1\n"),
+            std::string::npos)
+      << text;
+  const std::string records = FieldRecords(e.programs, e.analysis, FieldRecordSettings{});
+  EXPECT_NE(records.find("{\"type\":\"exit\",\"data\":{\"path\":{\"text\":\"src/T.cbl\"},"
+                         "\"line_number\":17,\"program\":{\"text\":\"T\"},\"callee\":{"
+                         "\"text\":\"PAYDAYS\"},\"items\":[{\"text\":\"WS-YY OF WS-TODAY\"},{"
+                         "\"text\":\"WS-EXP-X\"}]}}\n{\"type\":\"summary\""),
+            std::string::npos)
+      << records;
+}
+
 TEST(FieldReport, ImpactListsEachLineOnceWithItsVerbAndItems) {
   const Example e = MakeExample();
   const std::string text = ImpactPrintText(InputOf(e));
