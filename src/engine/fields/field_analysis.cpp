@@ -130,6 +130,40 @@ void StatementSeeds(const FieldGraph& graph, size_t p, const ProgramModel& progr
   }
 }
 
+// The host variables of the SQL date columns the program declares: items named like the column,
+// its underscores written as hyphens, alone or after a prefix (ORDER_TS: ORDER-TS, HV-ORDER-TS).
+void SqlSeeds(const FieldGraph& graph, size_t p, const ProgramModel& program,
+              std::vector<Seed>& seeds) {
+  if (program.sql_date_columns.empty()) return;
+  std::map<std::string, std::string, std::less<>> columns;  // name with hyphens -> type
+  for (const auto& [column, type] : program.sql_date_columns) {
+    std::string name = column;
+    std::replace(name.begin(), name.end(), '_', '-');
+    columns.emplace(std::move(name), type);
+  }
+  for (uint32_t i = 0; i < program.items.size(); ++i) {
+    const DataItem& item = program.items[i];
+    if (item.level == 88 || item.level == 66) continue;
+    const std::string_view name = item.name;
+    for (size_t at = 0; at != std::string_view::npos; at = name.find('-', at + 1)) {
+      const std::string_view tail = at == 0 ? name : name.substr(at + 1);
+      const auto found = columns.find(tail);
+      if (found == columns.end()) continue;
+      Seed seed;
+      seed.node = graph.Node(p, i);
+      seed.reason.kind = DateReason::Kind::kSql;
+      seed.reason.word = found->first;
+      std::replace(seed.reason.word.begin(), seed.reason.word.end(), '-', '_');
+      seed.reason.where = item.defined;
+      if (found->second == "DATE") seed.shape = DateShape{DateKind::kDate, 4, "CCYY-MM-DD"};
+      if (found->second == "TIME") seed.shape = DateShape{DateKind::kTime, 0, "HH.MM.SS"};
+      if (found->second == "TIMESTAMP") seed.shape = DateShape{DateKind::kTimestamp, 4, ""};
+      seeds.push_back(std::move(seed));
+      break;
+    }
+  }
+}
+
 // Whether ITEM is a flag by its declaration: one character, or a name seed of one byte.
 bool IsOneByte(const DataItem& item) {
   return !item.group && item.size == 1;
@@ -169,6 +203,7 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
       }
     }
     StatementSeeds(graph, p, programs[p], options, seeds);
+    SqlSeeds(graph, p, programs[p], seeds);
   }
   // The items whose names tell they hold no date take none, unless the user names them.
   std::vector<bool> blocked(nodes, false);

@@ -76,6 +76,26 @@ void DataDivisionReader::Follow(const CobolWord& word) {
   in_values_ = literal || t == "THRU" || t == "THROUGH" || t == "IS" || t == "ARE" || t == "ALL";
 }
 
+void DataDivisionReader::DeclaredColumns() {
+  // Each DATE, TIME or TIMESTAMP after a column's name; not the type of a default
+  // (WITH DEFAULT CURRENT TIMESTAMP).
+  auto bare = [](std::string_view word) {
+    while (!word.empty() && (word.front() == '(' || word.front() == ',')) word.remove_prefix(1);
+    while (!word.empty() && (word.back() == ',' || word.back() == ')')) word.remove_suffix(1);
+    return word;
+  };
+  for (size_t i = 4; i < entry_.size(); ++i) {
+    const std::string_view type = bare(entry_.text(i));
+    if (type != "DATE" && type != "TIME" && type != "TIMESTAMP") continue;
+    const std::string_view column = bare(entry_.text(i - 1));
+    if (column.empty() || column == "CURRENT" || column == "DEFAULT" || column == "TABLE") {
+      continue;
+    }
+    if (program_.sql_date_columns.size() >= kMaxSqlDateColumns) return;
+    program_.sql_date_columns.emplace_back(std::string(column), std::string(type));
+  }
+}
+
 void DataDivisionReader::NotUnderstoodEntry(std::string_view reason) {
   ++program_.items_not_understood;
   if (program_.not_understood.size() >= kMaxNotUnderstoodKept) return;
@@ -92,6 +112,10 @@ void DataDivisionReader::NotUnderstoodEntry(std::string_view reason) {
 
 void DataDivisionReader::EndEntry() {
   if (entry_.empty()) return;
+  if (entry_.size() > 3 && entry_.text(0) == "EXEC" && entry_.text(1) == "SQL" &&
+      entry_.text(2) == "DECLARE") {
+    DeclaredColumns();
+  }
   ParsedEntry parsed = ParseDataEntry(entry_, decimal_comma_);
   switch (parsed.kind) {
     case ParsedEntry::Kind::kItem:

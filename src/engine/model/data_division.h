@@ -35,6 +35,8 @@ class DataDivisionReader {
 
  private:
   void EndEntry();
+  // Keeps the DATE, TIME and TIMESTAMP columns of an EXEC SQL DECLARE ... TABLE entry.
+  void DeclaredColumns();
   void ClearEntry() {
     entry_.Clear();
     in_values_ = false;

@@ -216,6 +216,30 @@ TEST(FieldAnalysisTest, ALongSeedListSeedsTheItemsItNames) {
   EXPECT_EQ(analysis.fields[0].chain.at(0).kind, DateReason::Kind::kUser);
 }
 
+TEST(FieldAnalysisTest, HostVariablesOfDeclaredSqlDateColumnsAreSeeds) {
+  const std::vector<ProgramModel> programs = Model(
+      Program("Q",
+              {"EXEC SQL DECLARE ORDERS TABLE", "  ( ORDER_NO    CHAR(8)   NOT NULL,",
+               "    CREATED_AT  TIMESTAMP NOT NULL,",
+               "    SHIP_ON     DATE      WITH DEFAULT CURRENT DATE,",
+               "    NOTE        VARCHAR(20) )", "END-EXEC.", "01  HV-ORDER-NO PIC X(8).",
+               "01  HV-CREATED-AT PIC X(26).", "01  SHIP-ON PIC X(10).", "01  HV-NOTE PIC X(20)."},
+              {"EXEC SQL SELECT CREATED_AT, SHIP_ON INTO :HV-CREATED-AT, :SHIP-ON FROM ORDERS",
+               "  WHERE ORDER_NO = :HV-ORDER-NO END-EXEC"}));
+  ASSERT_EQ(programs.size(), 1u);
+  const FieldAnalysis analysis = AnalyseFields(programs, FieldOptions{});
+  EXPECT_EQ(DateNames(programs, analysis),
+            (std::vector<std::string>{"Q:HV-CREATED-AT", "Q:SHIP-ON"}));
+  for (const DateField& f : analysis.fields) {
+    ASSERT_FALSE(f.chain.empty());
+    EXPECT_EQ(f.chain[0].kind, DateReason::Kind::kSql);
+  }
+  ASSERT_EQ(analysis.fields.size(), 2u);
+  EXPECT_EQ(analysis.fields[0].chain[0].word, "CREATED_AT");
+  EXPECT_EQ(analysis.fields[0].shape.kind, DateKind::kTimestamp);
+  EXPECT_EQ(analysis.fields[1].shape.kind, DateKind::kDate);
+}
+
 TEST(FieldAnalysisTest, AGeneralWorkItemIsMixedAndCarriesNothingOn) {
   const std::vector<ProgramModel> programs =
       Model(Program("M",
