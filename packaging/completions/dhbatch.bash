@@ -3,7 +3,7 @@ _dhbatch() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="assess scan expand model files terms phrases results xref summary stats report"
+  local commands="assess scan expand model fields files terms phrases results xref summary stats report"
   local selection="--include --iinclude --exclude --type --no-ignore --hidden --binary"
   local reading_options="--source-format --debug-lines --tab-width --encoding --record-length
     --copybook-path --copybook-ext"
@@ -19,7 +19,7 @@ _dhbatch() {
       _filedir -d
       return
       ;;
-    --terms | --files-from | --config | --output | --baseline | --html)
+    --terms | --files-from | --config | --output | --baseline | --html | --seeds)
       _filedir
       return
       ;;
@@ -28,7 +28,11 @@ _dhbatch() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W "jsonl sarif csv" -- "$cur"))
+      if [[ " ${words[*]} " == *" fields "* ]]; then
+        COMPREPLY=($(compgen -W "jsonl sarif" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "jsonl sarif csv" -- "$cur"))
+      fi
       return
       ;;
     --fail-on)
@@ -61,7 +65,7 @@ _dhbatch() {
       ;;
     --comment-column | --comment-code | --include | --iinclude | --exclude | --jobs | \
       --cost-per-line | --hourly-rate | --hours-per-year | --html-max-hits | --lock-wait | \
-      --tab-width | --record-length | --copybook-ext)
+      --tab-width | --record-length | --copybook-ext | --horizon | --as-of | --seed)
       return
       ;;
   esac
@@ -93,6 +97,10 @@ _dhbatch() {
     scan) options+=" $scan_options $output_options" ;;
     expand) options+=" $reading_options" ;;
     model) options+=" $reading_options $selection --files-from --null --jobs --dialect --output" ;;
+    fields)
+      options+=" $reading_options $selection --files-from --null --jobs --dialect --horizon --as-of
+        --seed --seeds --format --output --source-root --baseline --fail-on"
+      ;;
     files) subcommands="add list clear" options+=" $selection" ;;
     terms)
       subcommands="list add defaults clear noise"
@@ -108,6 +116,7 @@ _dhbatch() {
   elif [[ -n $subcommands && $((cword - i)) -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
   elif [[ $command == assess || $command == scan || $command == expand || $command == model ||
+    $command == fields ||
     $command == files ||
     ($command == terms && ${words[i + 1]} == noise) ]]; then
     _filedir

@@ -1,5 +1,5 @@
 # fish completion for dhbatch
-set -l commands assess scan expand model files terms phrases results xref summary stats report
+set -l commands assess scan expand model fields files terms phrases results xref summary stats report
 
 complete -c dhbatch -f
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -l data-dir -r -a '(__fish_complete_directories)' -d 'the data directory'
@@ -12,6 +12,7 @@ complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a assess -d 
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a scan -d 'scan files for the search terms'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a expand -d 'print a source file with its copybooks in place'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a model -d 'the data items of COBOL programs as JSON Lines'
+complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a fields -d 'date items, the lines that touch them and their risks'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a files -d 'keep scan.txt, the list of files to scan'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a terms -d 'keep user.txt, the search terms'
 complete -c dhbatch -n "not __fish_seen_subcommand_from $commands" -a phrases -d 'append boolean phrases to user.txt'
@@ -29,8 +30,8 @@ complete -c dhbatch -n $scanning -l comment-code -x -d 'comment code of one or t
 complete -c dhbatch -n $scanning -l from-environment-division -d 'test each file from its ENVIRONMENT DIVISION on'
 complete -c dhbatch -n $scanning -l include -x -d 'scan only the files of walked directories that match'
 complete -c dhbatch -n $scanning -l jobs -x -d 'files scanned at once'
-set -l reading "__fish_seen_subcommand_from assess scan expand model"
-complete -c dhbatch -n "__fish_seen_subcommand_from expand model" -F
+set -l reading "__fish_seen_subcommand_from assess scan expand model fields"
+complete -c dhbatch -n "__fish_seen_subcommand_from expand model fields" -F
 complete -c dhbatch -n $reading -l source-format -x -a 'whole fixed free auto' -d 'which part of each line is matched'
 complete -c dhbatch -n $reading -l debug-lines -x -a 'code comment' -d 'debugging lines of fixed format'
 complete -c dhbatch -n $reading -l tab-width -x -d 'columns from one tab stop to the next'
@@ -44,7 +45,7 @@ complete -c dhbatch -n $scanning -l files-from -r -F -d 'scan the names listed i
 complete -c dhbatch -n $scanning -l null -d 'the --files-from names end at NUL bytes'
 complete -c dhbatch -n $scanning -l config -r -F -d 'read default options from this file'
 complete -c dhbatch -n $scanning -l source-root -x -a '(__fish_complete_directories)' -d 'the top of the repository'
-set -l selecting "__fish_seen_subcommand_from assess scan files model"
+set -l selecting "__fish_seen_subcommand_from assess scan files model fields"
 complete -c dhbatch -n $selecting -l iinclude -x -d 'as --include, letters in either case'
 complete -c dhbatch -n $selecting -l exclude -x -d 'leave out the files and directories that match'
 complete -c dhbatch -n $selecting -l type -x -a cobol -d 'only COBOL sources and copybooks'
@@ -86,4 +87,19 @@ complete -c dhbatch -n $modelling -l null -d 'the --files-from names end at NUL 
 complete -c dhbatch -n $modelling -l jobs -x -d 'files modelled at once'
 complete -c dhbatch -n $modelling -l dialect -x -a 'ibm default' -d 'the sizes of binary items'
 complete -c dhbatch -n $modelling -l output -r -F -d 'write the records to this file'
+set -l fielding "__fish_seen_subcommand_from fields"
+complete -c dhbatch -n $fielding -l include -x -d 'read only the files of walked directories that match'
+complete -c dhbatch -n $fielding -l files-from -r -F -d 'read the names listed in this file'
+complete -c dhbatch -n $fielding -l null -d 'the --files-from names end at NUL bytes'
+complete -c dhbatch -n $fielding -l jobs -x -d 'files modelled at once'
+complete -c dhbatch -n $fielding -l dialect -x -a 'ibm default' -d 'the sizes of binary items'
+complete -c dhbatch -n $fielding -l horizon -x -d 'years within which a break is marked'
+complete -c dhbatch -n $fielding -l as-of -x -d 'the date the horizon counts from'
+complete -c dhbatch -n $fielding -l seed -x -d 'a data name held to be a date item'
+complete -c dhbatch -n $fielding -l seeds -r -F -d 'a file of data names held to be date items'
+complete -c dhbatch -n $fielding -l format -x -a 'jsonl sarif' -d 'also write the records in this format'
+complete -c dhbatch -n $fielding -l output -r -F -d 'where --format writes'
+complete -c dhbatch -n $fielding -l source-root -x -a '(__fish_complete_directories)' -d 'the folder the fingerprints are relative to'
+complete -c dhbatch -n $fielding -l baseline -r -F -d 'an earlier run to mark each record new or unchanged against'
+complete -c dhbatch -n $fielding -l fail-on -x -a 'new any' -d 'exit status 1 when there are such risks'
 complete -c dhbatch -n "__fish_seen_subcommand_from xref" -l sort-only -d 'only sort map.txt into sortmap.txt'

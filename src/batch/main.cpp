@@ -104,7 +104,7 @@ int Main(int argc, char** argv) {
   // outputs; the other commands end at once, as they always have.
   std::optional<CancelSignals> signals;
   if (name == "scan" || name == "xref" || name == "summary" || name == "assess" ||
-      name == "report" || name == "model") {
+      name == "report" || name == "model" || name == "fields") {
     signals.emplace();
   }
   for (const Command& c : Commands()) {

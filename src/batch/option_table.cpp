@@ -12,6 +12,7 @@ constexpr std::string_view kSelectionHeading =
 constexpr std::string_view kDefaultsHeading = "Repository defaults:";
 constexpr std::string_view kMachineHeading = "Machine-readable hits (scan only):";
 constexpr std::string_view kModelHeading = "The model:";
+constexpr std::string_view kFieldsHeading = "The date fields:";
 
 // One row an option; an option that means another thing elsewhere has a row for each place.
 constexpr OptionRow kRows[] = {
@@ -136,7 +137,7 @@ constexpr OptionRow kRows[] = {
      ApplyJobs},
     {"--source-format",
      "FORMAT",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "whole (default: every line whole), fixed (columns 8-72,\n"
@@ -147,7 +148,7 @@ constexpr OptionRow kRows[] = {
      ApplySourceFormat},
     {"--debug-lines",
      "KIND",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "code (default) or comment: how fixed and free format read\n"
@@ -157,7 +158,7 @@ constexpr OptionRow kRows[] = {
      ApplyDebugLines},
     {"--tab-width",
      "N",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "columns (1-80) between tab stops in fixed format (default 8)",
@@ -166,7 +167,7 @@ constexpr OptionRow kRows[] = {
      ApplyTabWidth},
     {"--encoding",
      "NAME",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "latin1 (default), utf8, an EBCDIC code page such as ibm037,\n"
@@ -178,7 +179,7 @@ constexpr OptionRow kRows[] = {
      ApplyEncoding},
     {"--record-length",
      "N",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "the files are records of N bytes without line ends",
@@ -187,7 +188,7 @@ constexpr OptionRow kRows[] = {
      ApplyRecordLength},
     {"--copybook-path",
      "DIR",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "follow COPY statements: look for copybooks in the including\n"
@@ -197,7 +198,7 @@ constexpr OptionRow kRows[] = {
      ApplyCopybookPath},
     {"--copybook-ext",
      "LIST",
-     kScan | kAssess | kExpand | kModel,
+     kScan | kAssess | kExpand | kModel | kFields,
      Fills::kScan,
      {},
      "the endings tried after a copybook's name, each as given\n"
@@ -205,33 +206,38 @@ constexpr OptionRow kRows[] = {
      "",
      ValueKind::kText,
      ApplyCopybookExt},
-    {"--include", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
+    {"--include", "GLOB", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading,
      "scan only the files that match a GLOB; repeatable. A GLOB\n"
      "with '/' matches the path below the walked directory, any\n"
      "other the file name; '*', '?', '[a-z]', '[!x]', '{a,b}',\n"
      "and '**/' for any number of directories; a GLOB that\n"
      "starts with '!' leaves out what it matches",
      "", ValueKind::kText, ApplyGlob},
-    {"--iinclude", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
-     "as --include, letters in either case", "", ValueKind::kText, ApplyGlob},
-    {"--exclude", "GLOB", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
-     "leave out the files and directories that match; repeatable", "", ValueKind::kText, ApplyGlob},
-    {"--type", "cobol", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
+    {"--iinclude", "GLOB", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading, "as --include, letters in either case", "", ValueKind::kText, ApplyGlob},
+    {"--exclude", "GLOB", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading, "leave out the files and directories that match; repeatable", "",
+     ValueKind::kText, ApplyGlob},
+    {"--type", "cobol", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading,
      "only COBOL sources and copybooks (.cbl .cob .cobol .cpy\n"
      ".copy .cbk .pco .sqb, in any case)",
      "cobol", ValueKind::kText, ApplyType},
-    {"--no-ignore", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
-     "do not honour .gitignore, .ignore and .git/info/exclude", "", ValueKind::kNone,
-     ApplyNoIgnore},
-    {"--hidden", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
-     "walk hidden files and directories too (.git never)", "", ValueKind::kNone, ApplyHidden},
-    {"--binary", "", kScan | kAssess | kFilesAdd | kModel, Fills::kScan, kSelectionHeading,
-     "keep files with a NUL byte in their first 8 KiB", "", ValueKind::kNone, ApplyBinary},
-    {"--files-from", "FILE", kScan | kAssess | kModel, Fills::kScan, kSelectionHeading,
+    {"--no-ignore", "", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading, "do not honour .gitignore, .ignore and .git/info/exclude", "",
+     ValueKind::kNone, ApplyNoIgnore},
+    {"--hidden", "", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading, "walk hidden files and directories too (.git never)", "", ValueKind::kNone,
+     ApplyHidden},
+    {"--binary", "", kScan | kAssess | kFilesAdd | kModel | kFields, Fills::kScan,
+     kSelectionHeading, "keep files with a NUL byte in their first 8 KiB", "", ValueKind::kNone,
+     ApplyBinary},
+    {"--files-from", "FILE", kScan | kAssess | kModel | kFields, Fills::kScan, kSelectionHeading,
      "scan the names listed in FILE, one a line ('-': standard\n"
      "input), as if given as PATHs",
      "", ValueKind::kFile, ApplyFilesFrom},
-    {"--null", "", kScan | kAssess | kModel, Fills::kScan, kSelectionHeading,
+    {"--null", "", kScan | kAssess | kModel | kFields, Fills::kScan, kSelectionHeading,
      "the --files-from names end at NUL bytes (git -z)", "", ValueKind::kNone, ApplyNull},
     // model: how many files at once, the sizes of binary items, where the records go.
     {"--jobs", "N", kModel, Fills::kScan, kModelHeading,
@@ -247,6 +253,47 @@ constexpr OptionRow kRows[] = {
      "write the records to FILE instead of standard output; the\n"
      "file is replaced when the run ends",
      "", ValueKind::kFile, ApplyOutput},
+    // fields: the files modelled as for model, then the analysis and its outputs.
+    {"--jobs", "N", kFields, Fills::kScan, kFieldsHeading,
+     "files modelled at once (default: the number of cores, at\n"
+     "most 12); the outputs are the same for every N",
+     "", ValueKind::kText, ApplyJobs},
+    {"--dialect", "ibm|default", kFields, Fills::kNone, kFieldsHeading,
+     "the sizes of binary items, as for model (default ibm)", "ibm default", ValueKind::kText,
+     nullptr},
+    {"--horizon", "YEARS", kFields, Fills::kNone, kFieldsHeading,
+     "mark the risks that break within YEARS years (0-1000) of\n"
+     "the as-of date (default 10)",
+     "", ValueKind::kText, nullptr},
+    {"--as-of", "YYYY-MM-DD", kFields, Fills::kNone, kFieldsHeading,
+     "the date the horizon counts from (default: today, or the\n"
+     "date of SOURCE_DATE_EPOCH)",
+     "", ValueKind::kText, nullptr},
+    {"--seed", "NAME", kFields, Fills::kNone, kFieldsHeading,
+     "hold the items named NAME to be date items; repeatable", "", ValueKind::kText, nullptr},
+    {"--seeds", "FILE", kFields, Fills::kNone, kFieldsHeading,
+     "the same for each name listed in FILE, one a line", "", ValueKind::kFile, nullptr},
+    {"--format", "jsonl|sarif", kFields, Fills::kNone, kFieldsHeading,
+     "also write the field, use and risk records as JSON Lines,\n"
+     "or the risks as SARIF 2.1.0, to standard output or FILE",
+     "jsonl sarif", ValueKind::kText, nullptr},
+    {"--output", "FILE", kFields, Fills::kScan, kFieldsHeading,
+     "where --format writes; the file is replaced when the run\n"
+     "ends",
+     "", ValueKind::kFile, ApplyOutput},
+    {"--source-root", "DIR", kFields, Fills::kScan, kFieldsHeading,
+     "the folder the fingerprints and SARIF paths are relative\n"
+     "to (default: the current directory)",
+     "", ValueKind::kFolder, ApplySourceRoot},
+    {"--baseline", "FILE", kFields, Fills::kScan, kFieldsHeading,
+     "the JSON Lines or SARIF output of an earlier fields run:\n"
+     "each record is marked new or unchanged, and stderr says\n"
+     "\"N new, N unchanged, N absent\"",
+     "", ValueKind::kFile, ApplyBaseline},
+    {"--fail-on", "new|any", kFields, Fills::kScan, kFieldsHeading,
+     "exit status 1 when there are new risks (needs --baseline)\n"
+     "or any risks",
+     "new any", ValueKind::kText, ApplyFailOn},
     {"--config", "FILE", kScan | kAssess, Fills::kScan, kDefaultsHeading,
      "read default options from FILE instead of .datehunt (the\n"
      "first in the source root or a folder above it, up to the\n"

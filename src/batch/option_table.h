@@ -33,6 +33,7 @@ enum OptionCommand : unsigned {
   kStats = 1u << 7,
   kReport = 1u << 8,
   kModel = 1u << 9,
+  kFields = 1u << 10,
 };
 
 // The request a row fills; a command parses the groups it holds, each at its time.

@@ -29,7 +29,7 @@ check() {
   fi
 }
 
-check "dhbatch " "assess scan expand model files terms phrases results xref summary stats report"
+check "dhbatch " "assess scan expand model fields files terms phrases results xref summary stats report"
 check "dhbatch expand --copybook-p" "--copybook-path"
 check "dhbatch expand --copybook-path " "<files-d>"
 check "dhbatch expand " "<files>"

@@ -27,7 +27,7 @@ if command -v fish > /dev/null; then
           cut -f1 | sort | tr '\n' ' ')
     [ "${got% }" = "$2" ] || fail "fish: '$1' offers '${got% }', not '$2'"
   }
-  check "dhbatch " "assess expand files model phrases report results scan stats summary terms xref"
+  check "dhbatch " "assess expand fields files model phrases report results scan stats summary terms xref"
   check "dhbatch expand --cop" "--copybook-ext --copybook-path"
   check "dhbatch --ver" "--verbose --version"
   check "dhbatch scan --fuzzy " "25 50 75 constrained"

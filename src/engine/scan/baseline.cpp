@@ -189,7 +189,10 @@ Status Baseline::LoadText(std::string_view text, const std::string& name) {
                                     std::to_string(number) + " is not a JSON record with a type");
     }
     if (*record.type == "summary") summary = true;
-    if (*record.type != "match") continue;
+    // The records of dhbatch fields carry fingerprints of the same form.
+    const bool field_record =
+        *record.type == "field" || *record.type == "use" || *record.type == "risk";
+    if (*record.type != "match" && !field_record) continue;
     if (!record.fingerprint || !IsFingerprint(*record.fingerprint)) {
       return NotABaseline(
           name, "has a match record without its fingerprint on line " + std::to_string(number));

@@ -38,6 +38,11 @@ inline constexpr std::string_view kSummaryPrintFile = "sumprt.txt";
 inline constexpr std::string_view kSummaryCsvFile = "sumprt.csv";
 inline constexpr std::string_view kStatPrintFile = "statprt.txt";
 inline constexpr std::string_view kStatCsvFile = "statprt.csv";
+// The date items of dhbatch fields and the lines that touch them.
+inline constexpr std::string_view kFieldPrintFile = "fldprt.txt";
+inline constexpr std::string_view kFieldCsvFile = "fldprt.csv";
+inline constexpr std::string_view kImpactPrintFile = "impact.txt";
+inline constexpr std::string_view kImpactCsvFile = "impact.csv";
 inline constexpr std::string_view kPictureFile = "DATEHUNT.BMP";
 
 // Files shipped with the product and copied into a new data directory.
