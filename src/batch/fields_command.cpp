@@ -255,7 +255,7 @@ int RunFields(const GlobalOptions& global, const std::vector<std::string>& args)
         std::lock_guard lock(mutex);
         read.emplace_back(order, program);
       },
-      [&](size_t, ModelledFile&& modelled) {
+      [&](size_t, ModelledFile& modelled) {
         for (const std::string& w : modelled.warnings) {
           std::fprintf(stderr, "dhbatch: warning: %s\n", w.c_str());
         }
