@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/formats/run_record.h"
+#include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_rounds.h"
 #include "engine/scan/hit_stream.h"
@@ -216,6 +217,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     // The file of the pieces seen so far: its scan and its hits.
     FileScan whole;
     uint64_t hits = 0;
+    uint64_t since_trim = 0;  // bytes of the pieces written since the free memory was returned
     Piece piece;
     for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
       if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
@@ -251,6 +253,14 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         done(piece.file, name, whole, hits);
       }
       scan.Release(p);
+      // The workers free their large buffers piece after piece, and the allocator would keep
+      // them in each worker's pool: returned now and then, between two pieces, they do not add
+      // up to tens of megabytes over a run of large files.
+      since_trim += piece.chunks > 1 ? piece.to - piece.from : whole.stamp.size;
+      if (since_trim >= kReturnMemoryBytes) {
+        since_trim = 0;
+        platform::ReturnFreeMemory();
+      }
     }
     scan.Drain();
     return std::nullopt;
