@@ -217,7 +217,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     // The file of the pieces seen so far: its scan and its hits.
     FileScan whole;
     uint64_t hits = 0;
-    uint64_t since_trim = 0;  // bytes of the pieces written since the free memory was returned
+    uint64_t since_trim = 0;  // bytes of chunks written since the free memory was returned
     Piece piece;
     for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
       if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
@@ -253,10 +253,11 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         done(piece.file, name, whole, hits);
       }
       scan.Release(p);
-      // The workers free their large buffers piece after piece, and the allocator would keep
-      // them in each worker's pool: returned now and then, between two pieces, they do not add
-      // up to tens of megabytes over a run of large files.
-      since_trim += piece.chunks > 1 ? piece.to - piece.from : whole.stamp.size;
+      // The chunks of large files come and go with records of megabytes, whose memory the
+      // allocator keeps in the pool of the worker that freed it: returned between two chunks, it
+      // does not add up to tens of megabytes over a run of large files. Files that are not
+      // split hold little each; for them the call would cost page faults and gain nothing.
+      if (piece.chunks > 1) since_trim += piece.to - piece.from;
       if (since_trim >= kReturnMemoryBytes) {
         since_trim = 0;
         platform::ReturnFreeMemory();
