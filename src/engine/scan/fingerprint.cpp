@@ -1,5 +1,6 @@
 #include "engine/scan/fingerprint.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,12 @@ uint64_t Mix(uint64_t h) {
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return h;
+}
+
+// Writes V as 16 lowercase hexadecimal digits, the first at OUT.
+void WriteHex(char* out, uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int k = 15; k >= 0; --k, v >>= 4) out[k] = kDigits[v & 0xF];
 }
 
 // A hash of ENTRY and then TEXT from SEED, eight bytes at a time, each part ended by its length.
@@ -93,12 +100,14 @@ std::string Fingerprint(std::string_view relative_path, std::string_view entry,
   feed(relative_path);
   feed(entry);
   feed(text);
+  // The occurrence in decimal digits, the two halves as 16 lowercase hexadecimal digits each, as
+  // "%llu" and "%016llx" write them (without snprintf: this runs for every hit).
   char number[24];
-  const int length = std::snprintf(number, sizeof number, "%" PRIu64, occurrence);
-  feed(std::string_view(number, static_cast<size_t>(length)));
-  char hex[33];
-  std::snprintf(hex, sizeof hex, "%016" PRIx64 "%016" PRIx64, Mix(a), Mix(b ^ (a >> 7)));
-  return std::string(hex, 32);
+  feed(std::string_view(number, std::to_chars(number, number + sizeof number, occurrence).ptr));
+  std::string hex(32, '0');
+  WriteHex(hex.data(), Mix(a));
+  WriteHex(hex.data() + 16, Mix(b ^ (a >> 7)));
+  return hex;
 }
 
 FingerprintArea FingerprintAreaOf(SourceFormat format) {
