@@ -13,6 +13,7 @@
 #include "engine/scan/copy_rounds.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
+#include "engine/scan/memory_return.h"
 #include "engine/scan/run_sinks.h"
 #include "engine/scan/scan_chunks.h"
 #include "engine/scan/scan_feed.h"
@@ -213,6 +214,7 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     }
     std::string name;
     FeedMarks marks;
+    MemoryReturn memory_return;  // a thread of its own, started at the first chunk's end
     ScanPool scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
     // The file of the pieces seen so far: its scan and its hits.
     FileScan whole;
@@ -256,11 +258,13 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
       // The chunks of large files come and go with records of megabytes, whose memory the
       // allocator keeps in the pool of the worker that freed it: returned between two chunks, it
       // does not add up to tens of megabytes over a run of large files. Files that are not
-      // split hold little each; for them the call would cost page faults and gain nothing.
+      // split hold little each; for them the call would cost page faults and gain nothing. The
+      // walk over the free blocks takes milliseconds: not on this thread, which every output
+      // waits for.
       if (piece.chunks > 1) since_trim += piece.to - piece.from;
       if (since_trim >= kReturnMemoryBytes) {
         since_trim = 0;
-        platform::ReturnFreeMemory();
+        memory_return.Ask();
       }
     }
     scan.Drain();
