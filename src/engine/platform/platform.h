@@ -261,6 +261,11 @@ std::string ErrorText(int error);
 // Whether STREAM is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 
+// Hands the memory that the allocator holds free, in every thread's pool, back to the system.
+// It keeps what the threads freed for their next allocations otherwise; the call costs a walk
+// over the free blocks, so it is made now and then, off any loop that allocates.
+void ReturnFreeMemory();
+
 // Standard output and standard error carry the program's bytes unchanged: no CR is put before
 // an LF, so a report printed to a file is the same file on every system. A console shows the
 // ANSI escape that clears a line as a terminal does.

@@ -1,5 +1,6 @@
 #include "engine/scan/fingerprint.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,12 @@ uint64_t Mix(uint64_t h) {
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return h;
+}
+
+// Writes V as 16 lowercase hexadecimal digits, the first at OUT.
+void WriteHex(char* out, uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int k = 15; k >= 0; --k, v >>= 4) out[k] = kDigits[v & 0xF];
 }
 
 // A hash of ENTRY and then TEXT from SEED, eight bytes at a time, each part ended by its length.
@@ -77,28 +84,47 @@ void FingerprintText(std::string_view line, bool fixed_format, std::string& text
   }
 }
 
+namespace {
+
+// Feeds PART and the separator after it to the two hashes of SEED.
+void Feed(FingerprintSeed& seed, std::string_view part) {
+  uint64_t a = seed.a;
+  uint64_t b = seed.b;
+  for (char c : part) {
+    a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    b = (b ^ static_cast<unsigned char>(c)) * 0x1000193ULL * 0x100000001b3ULL;
+  }
+  seed.a = (a ^ 0xFF) * 0x100000001b3ULL;  // a separator no byte of a part can forge
+  seed.b = (b ^ 0xFE) * 0x1000193ULL * 0x100000001b3ULL;
+}
+
+}  // namespace
+
+FingerprintSeed FingerprintSeedOf(std::string_view relative_path) {
+  // Two FNV-1a hashes with different offsets, each mixed at the end: 128 bits.
+  FingerprintSeed seed{0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL};
+  Feed(seed, relative_path);
+  return seed;
+}
+
 std::string Fingerprint(std::string_view relative_path, std::string_view entry,
                         std::string_view text, uint64_t occurrence) {
-  // Two FNV-1a hashes with different offsets, each mixed at the end: 128 bits.
-  uint64_t a = 0xcbf29ce484222325ULL;
-  uint64_t b = 0x84222325cbf29ce4ULL;
-  auto feed = [&](std::string_view part) {
-    for (char c : part) {
-      a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-      b = (b ^ static_cast<unsigned char>(c)) * 0x1000193ULL * 0x100000001b3ULL;
-    }
-    a = (a ^ 0xFF) * 0x100000001b3ULL;  // a separator no byte of a part can forge
-    b = (b ^ 0xFE) * 0x1000193ULL * 0x100000001b3ULL;
-  };
-  feed(relative_path);
+  return Fingerprint(FingerprintSeedOf(relative_path), entry, text, occurrence);
+}
+
+std::string Fingerprint(FingerprintSeed seed, std::string_view entry, std::string_view text,
+                        uint64_t occurrence) {
+  auto feed = [&](std::string_view part) { Feed(seed, part); };
   feed(entry);
   feed(text);
+  // The occurrence in decimal digits, the two halves as 16 lowercase hexadecimal digits each, as
+  // "%llu" and "%016llx" write them (without snprintf: this runs for every hit).
   char number[24];
-  const int length = std::snprintf(number, sizeof number, "%" PRIu64, occurrence);
-  feed(std::string_view(number, static_cast<size_t>(length)));
-  char hex[33];
-  std::snprintf(hex, sizeof hex, "%016" PRIx64 "%016" PRIx64, Mix(a), Mix(b ^ (a >> 7)));
-  return std::string(hex, 32);
+  feed(std::string_view(number, std::to_chars(number, number + sizeof number, occurrence).ptr));
+  std::string hex(32, '0');
+  WriteHex(hex.data(), Mix(seed.a));
+  WriteHex(hex.data() + 16, Mix(seed.b ^ (seed.a >> 7)));
+  return hex;
 }
 
 FingerprintArea FingerprintAreaOf(SourceFormat format) {
@@ -137,7 +163,7 @@ std::string FileFingerprints::Next(std::string_view entry, std::string_view text
   const uint64_t a = KeyHash(0x9e3779b97f4a7c15ULL, entry, text);
   uint64_t b = KeyHash(0xd6e8feb86659fd93ULL, entry, text);
   if (a == 0 && b == 0) b = 1;
-  return Fingerprint(relative_, entry, text, CountOf(a, b)++);
+  return Fingerprint(seed_, entry, text, CountOf(a, b)++);
 }
 
 uint64_t& FileFingerprints::CountOf(uint64_t a, uint64_t b) {

@@ -12,6 +12,13 @@
 
 namespace datehunt {
 
+// The state of a fingerprint's hashes after its relative path: made once for a file's hits.
+struct FingerprintSeed {
+  uint64_t a = 0;
+  uint64_t b = 0;
+};
+FingerprintSeed FingerprintSeedOf(std::string_view relative_path);
+
 // The text of LINE that a fingerprint is made of: for a fixed-format file columns 7 to 72 only,
 // then runs of blanks (spaces, tabs) made one space, without leading or trailing blanks.
 std::string FingerprintText(std::string_view line, bool fixed_format);
@@ -22,6 +29,9 @@ void FingerprintText(std::string_view line, bool fixed_format, std::string& text
 // entry and text.
 std::string Fingerprint(std::string_view relative_path, std::string_view entry,
                         std::string_view text, uint64_t occurrence);
+// The same from SEED, the FingerprintSeedOf the relative path.
+std::string Fingerprint(FingerprintSeed seed, std::string_view entry, std::string_view text,
+                        uint64_t occurrence);
 
 // Whether LINE keeps a file fixed-format: shorter than 7 characters, or only digits and blanks
 // in columns 1 to 6.
@@ -46,7 +56,8 @@ std::string FingerprintPath(const std::string& root, std::string_view name,
 // The fingerprints of one file's hits, told in the order of the scan.
 class FileFingerprints {
  public:
-  explicit FileFingerprints(std::string relative_path = {}) : relative_(std::move(relative_path)) {}
+  explicit FileFingerprints(std::string_view relative_path = {})
+      : seed_(FingerprintSeedOf(relative_path)) {}
   // The fingerprint of the file's next hit of ENTRY on a line whose FingerprintText is TEXT.
   std::string Next(std::string_view entry, std::string_view text);
 
@@ -60,7 +71,7 @@ class FileFingerprints {
   };
   uint64_t& CountOf(uint64_t a, uint64_t b);
 
-  std::string relative_;
+  FingerprintSeed seed_;    // of the file's relative path
   std::vector<Seen> seen_;  // open addressing, a power of two in size, at most half full
   size_t used_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,10 @@ namespace datehunt {
 namespace {
 
 void AppendNumber(std::string& out, uint64_t n) {
+  // to_chars: the digits of %llu without the locale and the format string of snprintf, which
+  // cost more than the rest of a record's numbers.
   char digits[24];
-  int len = std::snprintf(digits, sizeof digits, "%" PRIu64, n);
-  out.append(digits, static_cast<size_t>(len));
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 // A hit's word ranges as byte offsets [begin, end) of the line, in line order, each range once.

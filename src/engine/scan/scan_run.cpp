@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "engine/formats/run_record.h"
+#include "engine/platform/platform.h"
 #include "engine/scan/copy_report.h"
 #include "engine/scan/copy_rounds.h"
 #include "engine/scan/hit_stream.h"
 #include "engine/scan/line_matcher.h"
+#include "engine/scan/memory_return.h"
 #include "engine/scan/run_sinks.h"
 #include "engine/scan/scan_chunks.h"
 #include "engine/scan/scan_feed.h"
@@ -212,10 +214,12 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
     }
     std::string name;
     FeedMarks marks;
+    MemoryReturn memory_return;  // a thread of its own, started at the first chunk's end
     ScanPool scan(feed, works, settings, matcher, workers, outputs ? &*outputs : nullptr);
     // The file of the pieces seen so far: its scan and its hits.
     FileScan whole;
     uint64_t hits = 0;
+    uint64_t since_trim = 0;  // bytes of chunks written since the free memory was returned
     Piece piece;
     for (size_t p = 0; feed.GetPiece(p, piece, name, marks); ++p) {
       if (fed_by_walk) run.totals_.files_listed = feed.files() - binary_files;
@@ -251,6 +255,17 @@ ScanEnd ScanRun(const ScanRequest& request, ScanObserver& observer) {
         done(piece.file, name, whole, hits);
       }
       scan.Release(p);
+      // The chunks of large files come and go with records of megabytes, whose memory the
+      // allocator keeps in the pool of the worker that freed it: returned between two chunks, it
+      // does not add up to tens of megabytes over a run of large files. Files that are not
+      // split hold little each; for them the call would cost page faults and gain nothing. The
+      // walk over the free blocks takes milliseconds: not on this thread, which every output
+      // waits for.
+      if (piece.chunks > 1) since_trim += piece.to - piece.from;
+      if (since_trim >= kReturnMemoryBytes) {
+        since_trim = 0;
+        memory_return.Ask();
+      }
     }
     scan.Drain();
     return std::nullopt;

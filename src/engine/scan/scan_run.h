@@ -57,6 +57,9 @@ struct ScanRequest : ScanNames {
 };
 
 inline constexpr uint64_t kDefaultChunkBytes = 32 << 20;
+// The run returns the memory its threads freed to the system once chunks of split files of this
+// many bytes of source were written since it last did.
+inline constexpr uint64_t kReturnMemoryBytes = 16 << 20;
 
 enum class ScanEnd {
   kNormal,     // EndRun, normal end
