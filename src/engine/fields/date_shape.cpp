@@ -209,7 +209,7 @@ DateShape ElementaryShape(const DataItem& item) {
   return shape;
 }
 
-DateShape GroupShape(const std::vector<DataItem>& items, size_t index) {
+DateShape GroupShape(const std::vector<DataItem>& items, size_t index, ShapeMemo* memo) {
   // The group's own name, its words' digits and layout only (a group has no picture).
   DateShape own = ElementaryShape(items[index]);
   if (own.kind == DateKind::kRedefine) own.kind = DateKind::kNone;
@@ -220,7 +220,7 @@ DateShape GroupShape(const std::vector<DataItem>& items, size_t index) {
   bool whole_layout = true;  // every date part gave a piece of the layout
   for (size_t part : PartsOf(items, index)) {
     if (IsSeparator(items[part])) continue;
-    const DateShape shape = ShapeOf(items, part);
+    const DateShape shape = memo != nullptr ? ShapeOf(items, part, *memo) : ShapeOf(items, part);
     if (shape.kind == DateKind::kNone || shape.kind == DateKind::kRedefine) {
       other = true;
       continue;
@@ -366,8 +366,17 @@ std::vector<size_t> PartsOf(const std::vector<DataItem>& items, size_t index) {
 
 DateShape ShapeOf(const std::vector<DataItem>& items, size_t index) {
   const DataItem& item = items[index];
-  if (item.group) return GroupShape(items, index);
+  if (item.group) return GroupShape(items, index, nullptr);
   return ElementaryShape(item);
+}
+
+const DateShape& ShapeOf(const std::vector<DataItem>& items, size_t index, ShapeMemo& memo) {
+  if (memo.size() != items.size()) memo.assign(items.size(), std::nullopt);
+  if (!memo[index]) {
+    const DataItem& item = items[index];
+    memo[index] = item.group ? GroupShape(items, index, &memo) : ElementaryShape(item);
+  }
+  return *memo[index];
 }
 
 }  // namespace datehunt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,13 @@ DateShape ShapeOfWord(std::string_view word);
 // year a four-digit year), separators (an unnamed or FILLER item of one or two characters) left
 // out. Linear in the items under it.
 DateShape ShapeOf(const std::vector<DataItem>& items, size_t index);
+
+// The shapes of one program's items computed so far, one slot per item (empty: not yet).
+using ShapeMemo = std::vector<std::optional<DateShape>>;
+
+// ShapeOf, each shape kept in MEMO (sized to ITEMS on first use) and each group's parts taken
+// from it: the shapes of all of a program's items cost the items times their depth.
+const DateShape& ShapeOf(const std::vector<DataItem>& items, size_t index, ShapeMemo& memo);
 
 // The indexes of the items directly under the group ITEMS[INDEX] (not its 88s or 66s), in order.
 std::vector<size_t> PartsOf(const std::vector<DataItem>& items, size_t index);

@@ -281,10 +281,11 @@ FieldAnalysis AnalyseFields(const std::vector<ProgramModel>& programs,
   // field came from is done before it).
   std::vector<DateShape> shape(nodes);
   std::vector<std::optional<TimeCount>> count(nodes);
+  std::vector<ShapeMemo> memo(programs.size());  // each program's item shapes, told once
   for (uint32_t x : order) {
     const auto [p, i] = graph.ItemOf(x);
     const std::vector<DataItem>& items = programs[p].items;
-    DateShape s = ShapeOf(items, i);
+    DateShape s = ShapeOf(items, i, memo[p]);
     const Seed* seed = seed_of[x] == kNoNode ? nullptr : &seeds[seed_of[x]];
     if (s.kind == DateKind::kNone || s.kind == DateKind::kRedefine) {
       if (seed != nullptr && seed->shape.kind != DateKind::kNone) {

@@ -154,12 +154,19 @@ std::vector<FieldRisk> FieldRisks(const std::vector<ProgramModel>& programs,
     const std::vector<DataItem>& items = programs[p].items;
     const size_t first = risks.size();
     auto is_date = [&](uint32_t node) { return node != kNone && date[node]; };
+    std::vector<bool> century_beside;  // told once, when the first item asks
     // The declarations.
     for (uint32_t i = 0; i < items.size(); ++i) {
       const uint32_t node = graph.Node(p, i);
       if (!date[node]) continue;
       std::vector<ItemRisk> found;
-      if (auto r = TwoDigitYearRisk(items, i, shape[node])) found.push_back(*r);
+      if (shape[node].year_digits == 2 && century_beside.empty()) {
+        century_beside = CenturiesBeside(items);
+      }
+      if (auto r =
+              TwoDigitYearRisk(shape[node].year_digits == 2 && century_beside[i], shape[node])) {
+        found.push_back(*r);
+      }
       if (count[node]) {
         if (auto r = TimeOverflowRisk(items[i], *count[node], truncation)) found.push_back(*r);
       }

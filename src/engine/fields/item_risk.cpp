@@ -25,32 +25,6 @@ uint64_t BinaryLargest(uint64_t bytes, bool sign) {
   return (uint64_t{1} << bits) - 1;
 }
 
-// Whether the group above ITEMS[INDEX] at some level, or the item itself, holds a century.
-bool CenturyBeside(const std::vector<DataItem>& items, size_t index) {
-  std::vector<size_t> groups;
-  if (items[index].group) groups.push_back(index);
-  uint32_t level = items[index].level;
-  for (size_t i = index; i-- > 0 && level > 1;) {
-    const DataItem& above = items[i];
-    if (above.level == 88 || above.level == 66) continue;
-    if (above.level < level) {
-      groups.push_back(i);
-      level = above.level;
-    }
-  }
-  for (size_t group : groups) {
-    const uint32_t top = items[group].level;
-    for (size_t i = group + 1; i < items.size(); ++i) {
-      const DataItem& part = items[i];
-      if (part.level == 88 || part.level == 66) continue;
-      if (part.level == 77 || part.level <= top) break;
-      // A century is an elementary item; its shape is its own, so each part costs its name.
-      if (!part.group && ShapeOf(items, i).kind == DateKind::kCentury) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string_view NameOf(RiskKind kind) {
@@ -121,14 +95,66 @@ std::optional<TimeCount> TimeCountOfName(std::string_view upper_name) {
   return std::nullopt;
 }
 
+std::vector<bool> CenturiesBeside(const std::vector<DataItem>& items) {
+  const size_t n = items.size();
+  auto skipped = [&](size_t i) { return items[i].level == 88 || items[i].level == 66; };
+  // holds[g]: an elementary century lies after G, before the first item (not an 88 or 66) at
+  // G's level or above, or a 77. One pass with a stack of the spans still open, their levels
+  // rising to the top, each with the count of centuries before it.
+  std::vector<bool> holds(n, false);
+  std::vector<std::pair<size_t, size_t>> open;  // (item, centuries up to and with it)
+  size_t centuries = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (skipped(i)) continue;
+    const uint32_t level = items[i].level == 77 ? 0 : items[i].level;
+    while (!open.empty() && level <= items[open.back().first].level) {
+      holds[open.back().first] = centuries > open.back().second;
+      open.pop_back();
+    }
+    // A century is an elementary item; its shape is its own name and picture.
+    if (!items[i].group && ShapeOf(items, i).kind == DateKind::kCentury) ++centuries;
+    open.emplace_back(i, centuries);
+  }
+  for (const auto& [g, before] : open) holds[g] = centuries > before;
+
+  // beside[i]: I is a group that holds a century, or some item above it does. The items above
+  // I are the nearest earlier one (not an 88 or 66) of a lower level, and those above that one,
+  // up to a level 1; the stack keeps the candidates, their levels rising to the top.
+  std::vector<bool> up(n, false);  // some item above I holds a century
+  std::vector<bool> beside(n, false);
+  std::vector<size_t> above;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t level = items[i].level;
+    if (!skipped(i)) {
+      while (!above.empty() && items[above.back()].level >= level) above.pop_back();
+    }
+    if (level > 1) {
+      for (size_t k = above.size(); k-- > 0;) {
+        const size_t parent = above[k];
+        if (items[parent].level < level) {
+          up[i] = holds[parent] || up[parent];
+          break;
+        }
+      }
+    }
+    beside[i] = (items[i].group && holds[i]) || up[i];
+    if (!skipped(i)) above.push_back(i);
+  }
+  return beside;
+}
+
 std::optional<ItemRisk> TwoDigitYearRisk(const std::vector<DataItem>& items, size_t index,
                                          const DateShape& shape) {
+  return TwoDigitYearRisk(CenturiesBeside(items)[index], shape);
+}
+
+std::optional<ItemRisk> TwoDigitYearRisk(bool century_beside, const DateShape& shape) {
   if (shape.year_digits != 2) return std::nullopt;
   if (shape.kind != DateKind::kYear && shape.kind != DateKind::kDate &&
       shape.kind != DateKind::kJulian) {
     return std::nullopt;
   }
-  if (CenturyBeside(items, index)) return std::nullopt;
+  if (century_beside) return std::nullopt;
   return ItemRisk{RiskKind::kTwoDigitYear, {2000, 1, 1}, "a year of two digits with no century"};
 }
 

@@ -62,4 +62,11 @@ std::optional<TimeCount> TimeCountOfName(std::string_view upper_name);
 std::optional<ItemRisk> TwoDigitYearRisk(const std::vector<DataItem>& items, size_t index,
                                          const DateShape& shape);
 
+// For each of ITEMS, whether it or a group above it holds a century part, as TwoDigitYearRisk
+// asks: all of a program's items in one pass, linear in their number.
+std::vector<bool> CenturiesBeside(const std::vector<DataItem>& items);
+
+// TwoDigitYearRisk for an item of shape SHAPE whose CenturiesBeside entry is CENTURY_BESIDE.
+std::optional<ItemRisk> TwoDigitYearRisk(bool century_beside, const DateShape& shape);
+
 }  // namespace datehunt

@@ -174,6 +174,43 @@ TEST(FieldAnalysisTest, ACycleAndALongChainEndWithEachItemOnceAndABoundedChain) 
   }
 }
 
+// One group of 20,000 two-digit years, flat or under 47 levels of groups, with and without a
+// century at its top: each item's shape and two-digit-year risk are told from its group once,
+// so the run ends well inside the test's time limit.
+TEST(FieldAnalysisTest, AGroupOfManyDateItemsFlatOrNestedDeeplyIsToldOnce) {
+  constexpr int kItems = 20000;
+  for (const bool nested : {false, true}) {
+    for (const bool century : {false, true}) {
+      SCOPED_TRACE(std::string(nested ? "nested" : "flat") + (century ? ", century" : ""));
+      std::vector<std::string> entries = {"01  WS-DATES."};
+      if (century) entries.push_back("02  WS-CC PIC 99.");
+      std::string level = "02";
+      if (nested) {
+        for (int l = 2; l <= 48; ++l) {
+          level = (l < 10 ? "0" : "") + std::to_string(l);
+          entries.push_back(level + "  WS-L" + level + ".");
+        }
+        level = "49";
+      }
+      for (int i = 1; i <= kItems; ++i) {
+        entries.push_back(level + "  WS-YY-" + std::to_string(i) + " PIC 99.");
+      }
+      const std::vector<ProgramModel> programs = Model(Program("G", entries, {"DISPLAY WS-DATES"}));
+      const FieldAnalysis analysis = AnalyseFields(programs, ShippedWords());
+      size_t years = 0;
+      for (const DateField& f : analysis.fields) {
+        if (programs[f.program].items[f.item].name.starts_with("WS-YY-")) ++years;
+      }
+      EXPECT_EQ(years, static_cast<size_t>(kItems));
+      size_t two_digit = 0;
+      for (const FieldRisk& r : analysis.risks) {
+        if (r.kind == RiskKind::kTwoDigitYear) ++two_digit;
+      }
+      EXPECT_EQ(two_digit, century ? 0u : static_cast<size_t>(kItems));
+    }
+  }
+}
+
 TEST(FieldAnalysisTest, CallsFollowTheRunsProgramsByPositionAndStopAtTheEstatesEdge) {
   // SUB twice with one PROGRAM-ID: each gets the date; NOWHERE is not in the run.
   const std::string text =
