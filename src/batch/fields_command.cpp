@@ -156,21 +156,9 @@ int RunFields(const GlobalOptions& global, const std::vector<std::string>& args)
       continue;
     }
     std::string error;
-    switch (ParseScanOption(args, i, kFields, options, error)) {
-      case OptionParse::kTaken:
-        break;
-      case OptionParse::kError:
-        return UsageError(error, usage_hint);
-      case OptionParse::kNotMine:
-        return UsageError("unknown option " + a, usage_hint);
-    }
+    if (!TakeScanOption(args, i, kFields, options, error)) return UsageError(error, usage_hint);
   }
-  for (const std::string& list : options.files_from) {
-    if (!ReadFilesFrom(list, options.null_separated, options.paths)) {
-      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
-      return kExitError;
-    }
-  }
+  if (!AddListedFiles(options)) return kExitError;
   if (options.paths.empty()) return UsageError("fields needs a PATH", usage_hint);
   if (options.fail_on == ScanOptions::FailOn::kNew && options.baseline.empty()) {
     return UsageError("--fail-on new needs --baseline", usage_hint);

@@ -84,21 +84,9 @@ int RunModel(const GlobalOptions& global, const std::vector<std::string>& args) 
       continue;
     }
     std::string error;
-    switch (ParseScanOption(args, i, kModel, options, error)) {
-      case OptionParse::kTaken:
-        break;
-      case OptionParse::kError:
-        return UsageError(error, usage_hint);
-      case OptionParse::kNotMine:
-        return UsageError("unknown option " + a, usage_hint);
-    }
+    if (!TakeScanOption(args, i, kModel, options, error)) return UsageError(error, usage_hint);
   }
-  for (const std::string& list : options.files_from) {
-    if (!ReadFilesFrom(list, options.null_separated, options.paths)) {
-      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
-      return kExitError;
-    }
-  }
+  if (!AddListedFiles(options)) return kExitError;
   if (options.paths.empty()) return UsageError("model needs a PATH", usage_hint);
   model.source = options.request.source;
   // EBCDIC sources and fixed-length records may hold X'00' bytes, which the binary-file test of

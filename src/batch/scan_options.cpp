@@ -1,6 +1,7 @@
 #include "batch/scan_options.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scan/matcher.h"
 #include "engine/shell/fixed_text.h"
+#include "engine/source/scan_names.h"
 #include "engine/source/source_reader.h"
 
 namespace datehunt::batch {
@@ -31,6 +33,31 @@ OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, uns
   return ParseOption(args, i, commands, Fills::kScan, target, error);
 }
 
+bool TakeScanOption(const std::vector<std::string>& args, size_t& i, unsigned commands,
+                    ScanOptions& options, std::string& error) {
+  const std::string& arg = args[i];
+  switch (ParseScanOption(args, i, commands, options, error)) {
+    case OptionParse::kTaken:
+      return true;
+    case OptionParse::kError:
+      return false;
+    case OptionParse::kNotMine:
+      error = Join({"unknown option ", arg});
+      return false;
+  }
+  return false;
+}
+
+bool AddListedFiles(ScanOptions& options) {
+  for (const std::string& list : options.files_from) {
+    if (!ReadFilesFrom(list, options.null_separated, options.paths)) {
+      std::fprintf(stderr, "dhbatch: cannot read the list of files %s\n", list.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 bool ParseArgs(const std::vector<std::string>& args, ScanOptions& options, std::string& error,
@@ -50,15 +77,7 @@ bool ParseArgs(const std::vector<std::string>& args, ScanOptions& options, std::
       only_paths = true;
       continue;
     }
-    switch (ParseScanOption(args, i, kScan | kAssess, options, error)) {
-      case OptionParse::kTaken:
-        break;
-      case OptionParse::kError:
-        return false;
-      case OptionParse::kNotMine:
-        error = Join({"unknown option ", arg});
-        return false;
-    }
+    if (!TakeScanOption(args, i, kScan | kAssess, options, error)) return false;
   }
   return true;
 }

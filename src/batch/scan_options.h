@@ -43,6 +43,15 @@ struct ScanOptions {
 OptionParse ParseScanOption(const std::vector<std::string>& args, size_t& i, unsigned commands,
                             ScanOptions& options, std::string& error);
 
+// As ParseScanOption for a command's own loop over its arguments: false with ERROR set when
+// ARGS[I] is no option of COMMANDS ("unknown option ...") or its value is bad.
+bool TakeScanOption(const std::vector<std::string>& args, size_t& i, unsigned commands,
+                    ScanOptions& options, std::string& error);
+
+// Adds the names of each --files-from list of OPTIONS, in order, to its paths. False, with the
+// list that cannot be read named on stderr, when one cannot be read.
+bool AddListedFiles(ScanOptions& options);
+
 // Parses ARGS as scan options and PATHs (every argument not starting with "-"; after "--"
 // every argument), after the default options of the repository: those of --config FILE, else
 // of the file .datehunt in the source root or the nearest folder above it, up to the top of its

@@ -2,10 +2,8 @@
 // files (UPDATE_GOLDEN=1 rewrites them), the four reports put in place as one set, the JSON Lines
 // scored against the labelled set, the SARIF against its schema, a baseline and --fail-on, and
 // the errors of its options.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,8 +14,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace datehunt {
 namespace {
@@ -158,16 +154,8 @@ TEST_F(FieldsCommandTest, ASignalCancelsTheRunAndKeepsThePreviousReports) {
     std::vector<std::string> argv = {dhbatch_,  "--data-dir", data.string(),
                                      "fields",  "--jobs",     "1",
                                      "--as-of", "2027-01-04", corpus.string()};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::SpawnQuietly(argv, err);
+    ASSERT_NE(pid, -1);
     // The run has begun once it holds the data directory's lock and has its shipped files.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(data / "datewrds.txt") && std::chrono::steady_clock::now() < give_up) {

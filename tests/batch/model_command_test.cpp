@@ -1,9 +1,7 @@
 // dhbatch model: its records against docs/model.schema.json, the same output for any number of
 // jobs, --dialect, --output, walked folders, and the exit status when a file cannot be read.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -15,8 +13,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace datehunt {
 namespace {
@@ -173,16 +169,8 @@ TEST_F(ModelCommandTest, ASignalCancelsTheRunAndKeepsThePreviousOutput) {
     std::vector<std::string> argv = {
         dhbatch_,       "model", "--jobs", "1", "--output", (out / "old.jsonl").string(),
         corpus.string()};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::SpawnQuietly(argv, err);
+    ASSERT_NE(pid, -1);
     // The run has begun once its file stands beside the output.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::distance(fs::directory_iterator(out), fs::directory_iterator()) < 2 &&

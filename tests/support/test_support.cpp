@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -199,6 +200,22 @@ std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 }  // namespace
+
+pid_t SpawnQuietly(const std::vector<std::string>& argv, const std::string& err_file) {
+  std::vector<std::string> words = argv;
+  std::vector<char*> args;
+  for (std::string& a : words) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
 
 CommandOutput RunCommand(const std::vector<std::string>& argv, const fs::path& scratch) {
   std::string command;

@@ -4,6 +4,8 @@
 // comparisons with cobc need (a program on PATH, its squeezed text).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -89,6 +91,10 @@ struct CommandOutput {
 // /dev/null; its output goes through files in SCRATCH, a directory of the caller's.
 CommandOutput RunCommand(const std::vector<std::string>& argv,
                          const std::filesystem::path& scratch);
+
+// Starts ARGV[0] (a path) with the other words as its arguments, standard output thrown away
+// and standard error written to ERR_FILE, without waiting: its process id, -1 when it cannot start.
+pid_t SpawnQuietly(const std::vector<std::string>& argv, const std::string& err_file);
 
 std::filesystem::path SourceDir();  // the project's checkout
 std::filesystem::path BinaryDir();  // the build tree

@@ -375,16 +375,14 @@ void AppendCharts(std::string& out, const Assessment& a, const ProgramLinks& lin
   out += "</div>\n</section>\n";
 }
 
-}  // namespace page_parts
-
-namespace {
-
-// The filter box of the program sections and the term index.
-void AppendFilter(std::string& out, const Assessment& a) {
+void AppendFilter(std::string& out, const Assessment& a, std::string_view placeholder) {
   out +=
       "<div class=\"filter noprint\" role=\"search\" id=\"filter\"><label "
       "for=\"filter-program\">Program</label><input id=\"filter-program\" type=\"search\" "
-      "placeholder=\"part of the file name\"><label for=\"filter-entry\">Entry</label>"
+      "placeholder=\"";
+  out += placeholder;
+  out +=
+      "\"><label for=\"filter-entry\">Entry</label>"
       "<select id=\"filter-entry\"><option value=\"\">every entry</option>";
   for (size_t i = 0; i < a.entries.size(); ++i) {
     out += "<option value=\"" + std::to_string(i) + "\">";
@@ -393,6 +391,10 @@ void AppendFilter(std::string& out, const Assessment& a) {
   }
   out += "</select><span id=\"filter-status\" aria-live=\"polite\"></span></div>\n";
 }
+
+}  // namespace page_parts
+
+namespace {
 
 // The table of the programs, sortable by each column.
 void AppendProgramTable(std::string& out, const Assessment& a) {
@@ -614,7 +616,8 @@ std::string RenderAssessmentHtml(const Assessment& a) {
   links.href = [](size_t i) { return "#p-" + std::to_string(i); };
   links.entry_href = [](size_t i) { return "#t-" + std::to_string(i); };
   page_parts::AppendCharts(out, a, links);
-  AppendFilter(out, a);
+  // The sections and the term index are filtered by file name.
+  page_parts::AppendFilter(out, a, "part of the file name");
   AppendProgramTable(out, a);
   AppendBaselineTable(out, a);
   AppendProgramSections(out, a);

@@ -1,11 +1,12 @@
 // The parts of the assessment that the single page and the report folder's index both show: the
-// facts of the run, the estimate and the charts, with the links to a program's hits as each form
-// makes them.
+// facts of the run, the estimate, the charts and the filter box, with the links to a program's
+// hits as each form makes them.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,5 +48,9 @@ void AppendEstimate(std::string& out, const Assessment& a, bool hits_not_lines =
 
 // The three charts.
 void AppendCharts(std::string& out, const Assessment& a, const ProgramLinks& links);
+
+// The filter box over the programs: by part of a program's name (PLACEHOLDER, in the field,
+// tells which part) and by entry.
+void AppendFilter(std::string& out, const Assessment& a, std::string_view placeholder);
 
 }  // namespace datehunt::page_parts

@@ -38,21 +38,6 @@ std::vector<uint32_t> EntriesOf(const ProgramView& p) {
   return {seen.begin(), seen.end()};
 }
 
-// The filter box of the program table.
-void AppendFilter(std::string& out, const Assessment& a) {
-  out +=
-      "<div class=\"filter noprint\" role=\"search\" id=\"filter\"><label "
-      "for=\"filter-program\">Program</label><input id=\"filter-program\" type=\"search\" "
-      "placeholder=\"part of the path\"><label for=\"filter-entry\">Entry</label>"
-      "<select id=\"filter-entry\"><option value=\"\">every entry</option>";
-  for (size_t i = 0; i < a.entries.size(); ++i) {
-    out += "<option value=\"" + std::to_string(i) + "\">";
-    AppendHtml(out, a.entries[i]);
-    out += "</option>";
-  }
-  out += "</select><span id=\"filter-status\" aria-live=\"polite\"></span></div>\n";
-}
-
 // The program table: its heading row; the script draws the rows in sight from the index's data.
 void AppendProgramTable(std::string& out, const Assessment& a) {
   out +=
@@ -302,7 +287,8 @@ std::string RenderReportIndex(const Assessment& a, const std::vector<std::string
   links.names = &names;
   links.links_beside = true;
   page_parts::AppendCharts(out, a, links);
-  AppendFilter(out, a);
+  // The program table is filtered by part of the path.
+  page_parts::AppendFilter(out, a, "part of the path");
   AppendProgramTable(out, a);
   AppendBaselineTable(out, a, names);
   AppendWithoutHits(out, a, names);

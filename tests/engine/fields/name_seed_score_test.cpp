@@ -12,10 +12,10 @@
 
 #include "engine/fields/date_shape.h"
 #include "engine/fields/item_risk.h"
+#include "engine/fields/labelled_sets.h"
 #include "engine/fields/name_seeds.h"
 #include "engine/model/model_reader.h"
 #include "engine/shell/fixed_text.h"
-#include "engine/shell/list_file.h"
 #include "support/test_support.h"
 
 namespace datehunt {
@@ -23,36 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string JsonText(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) {
-      out += ' ';
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string QualifiedName(const DataItem& item) {
-  std::string name = item.name;
-  for (const std::string& q : item.qualifiers) name += " OF " + q;
-  return name;
-}
-
-// The labelled files of the set in FOLDER (the first column of its items.tsv), in order.
-std::vector<std::string> LabelledFiles(const fs::path& folder) {
-  std::vector<std::string> files;
-  std::set<std::string> seen;
-  for (const std::string& line : ReadListFile((folder / "items.tsv").string())) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::string file = line.substr(0, line.find('\t'));
-    if (seen.insert(file).second) files.push_back(file);
-  }
-  return files;
-}
+using test::JsonText;
+using test::LabelledFiles;
+using test::QualifiedName;
 
 struct SetScore {
   std::string figures;  // field_score.py's output
@@ -129,23 +102,7 @@ SetScore ScoreSet(const fs::path& labels, const fs::path& root, const test::Temp
     EXPECT_TRUE(s.ok()) << s.error().message;
   };
   for (const std::string& f : files) model(root / f);
-  int wrapper = 0;
-  for (const auto& [path, name] : labelled) {
-    if (modelled.count(path) != 0) continue;
-    const fs::path copybook(path);
-    const fs::path program = work.path() / ("WRAP" + std::to_string(++wrapper) + ".cbl");
-    test::WriteFile(program,
-                    "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. WRAP.\n"
-                    "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n"
-                    "       01  WRAP-RECORD.\n       COPY " +
-                        copybook.stem().string() +
-                        ".\n       PROCEDURE DIVISION.\n           GOBACK.\n");
-    CopybookOptions copybooks;
-    copybooks.folders = {copybook.parent_path().string()};
-    CopybookFinder finder(copybooks);
-    Status s = ModelFile(program.string(), options, finder, take);
-    EXPECT_TRUE(s.ok()) << s.error().message;
-  }
+  test::ModelInWrappers(labelled, modelled, options, work, take);
   const fs::path output = work.path() / (labels.filename().string() + ".jsonl");
   test::WriteFile(output, records);
   const test::CommandOutput run =

@@ -21,21 +21,9 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
-#include "gui/assess/export_dialog.h"
-#include "gui/assess/stats_window.h"
 #include "gui/assess/viewer_window.h"
-#include "gui/dialogs/boolean_dialog.h"
-#include "gui/dialogs/examples_window.h"
-#include "gui/dialogs/help_window.h"
-#include "gui/dialogs/multifile_dialog.h"
-#include "gui/dialogs/options_dialog.h"
-#include "gui/dialogs/term_noise_window.h"
-#include "gui/dialogs/terms_dialog.h"
-#include "gui/reports/hits_window.h"
-#include "gui/reports/summary_window.h"
-#include "gui/reports/warnings_window.h"
-#include "gui/reports/xref_window.h"
 #include "gui/reports/xref_window_support.h"
+#include "gui/support/every_window.h"
 
 namespace datehunt {
 namespace {
@@ -63,59 +51,13 @@ const bool kSmallScreen = [] {
   return true;
 }();
 
-struct Case {
-  const char* name;
-  std::function<std::unique_ptr<QWidget>(GuiHome&)> make;
-};
+using Case = test::WindowCase;
 
 const std::vector<test::ReportFile> kReport = {
     {"/estate/app/cbl/" + std::string(90, 'D') + "/COTRTUPC.cbl",
      {{"DATE", 1, "MOVE WS-DATE TO X."}}}};
 
-const Case kWindows[] = {
-    {"DATEHUNT", [](GuiHome& home) { return std::make_unique<MainWindow>(home.context); }},
-    {"DHENTER", [](GuiHome& home) { return std::make_unique<TermsDialog>(home.context, nullptr); }},
-    {"DHBOOLAN",
-     [](GuiHome& home) { return std::make_unique<BooleanDialog>(home.context, nullptr); }},
-    {"DHSAMPLE", [](GuiHome&) { return std::make_unique<ExamplesWindow>(nullptr); }},
-    {"DHNOISE",
-     [](GuiHome&) { return std::make_unique<TermNoiseWindow>(NoiseTable{}, 0, nullptr); }},
-    {"DHFILE",
-     [](GuiHome& home) { return std::make_unique<MultifileDialog>(home.context, nullptr); }},
-    {"DHOPT", [](GuiHome& home) { return std::make_unique<OptionsDialog>(home.context, nullptr); }},
-    {"DHHELP", [](GuiHome& home) { return std::make_unique<HelpWindow>(home.context, nullptr); }},
-    {"DHSTAT", [](GuiHome& home) { return std::make_unique<StatsWindow>(home.context, nullptr); }},
-    {"DHCODE",
-     [](GuiHome& home) {
-       const std::string source = home.temp / "PAY.CBL";
-       test::WriteFile(source, "       MOVE WS-DATE TO X.\n");
-       StoreHitPick(home.context.items, source, "0000001");
-       return std::make_unique<ViewerWindow>(home.context, nullptr);
-     }},
-    {"DHEXPORT",
-     [](GuiHome& home) { return std::make_unique<ExportDialog>(home.context, nullptr); }},
-    {"DHXREF",
-     [](GuiHome& home) {
-       EXPECT_TRUE(test::RunReport(home, kReport, CrossReferenceJob).open_window);
-       return std::make_unique<XrefWindow>(home.context, nullptr, [](QWidget*) {});
-     }},
-    {"DHSUM",
-     [](GuiHome& home) {
-       const ReportRunOutcome outcome = test::RunReport(home, kReport, SummaryJob);
-       home.context.items.save_count = outcome.save_count.value_or("00000");
-       return std::make_unique<SummaryWindow>(home.context, nullptr, [](QWidget*) {});
-     }},
-    {"DHHITS",
-     [](GuiHome& home) {
-       test::WriteFile(home.File("scanprt.txt"), test::ScanReport(kReport));
-       return std::make_unique<HitsWindow>(home.context, nullptr, [](QWidget*) { return 0; });
-     }},
-    {"DHWARN",
-     [](GuiHome&) {
-       return std::make_unique<WarningsWindow>(
-           std::vector<std::string>{" Copybook " + kReport[0].name + " not found"}, nullptr);
-     }},
-};
+const std::vector<Case> kWindows = test::EveryWindow(kReport);
 
 bool Inside(const QRect& outer, const QRect& inner) {
   return outer.contains(inner.topLeft()) && outer.contains(inner.bottomRight());
@@ -176,7 +118,7 @@ TEST(SmallScreen, EveryButtonIsOnTheScreenWithoutScrollingSideways) {
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_EQ(available.size(), QSize(960, 540));
 
-  std::vector<Case> windows(std::begin(kWindows), std::end(kWindows));
+  std::vector<Case> windows = kWindows;
   // The main window with a deep file to scan and copybook folders, which its status line names.
   windows.push_back({"DATEHUNT", [](GuiHome& home) {
                        home.context.copybooks.folders = {"/srv/estate/" + std::string(200, 'c')};
