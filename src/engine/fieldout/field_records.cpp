@@ -81,29 +81,21 @@ void AppendState(std::string& o, std::string_view key, std::string_view state) {
   o.append(",\"").append(key).append("\":\"").append(state).push_back('"');
 }
 
-std::string_view SeedKey(DateReason::Kind kind) {
-  switch (kind) {
-    case DateReason::Kind::kName:
-      return "name";
-    case DateReason::Kind::kAccept:
-      return "accept";
-    case DateReason::Kind::kFunction:
-      return "function";
-    case DateReason::Kind::kCall:
-      return "call";
-    case DateReason::Kind::kCics:
-      return "cics";
-    case DateReason::Kind::kSql:
-      return "sql";
-    case DateReason::Kind::kUser:
-      return "user";
-    case DateReason::Kind::kCarried:
-      return "carried";
+// The member of a seed that names what made it: a name seed's word, a function's name ...
+// ,"items":[...] : the qualified names of those of ITEMS that name an item of PROGRAM.
+void AppendItemNames(std::string& o, const ProgramModel& program,
+                     const std::vector<uint32_t>& items) {
+  o.append(",\"items\":[");
+  bool first = true;
+  for (uint32_t item : items) {
+    if (item >= program.items.size()) continue;
+    if (!first) o.push_back(',');
+    first = false;
+    AppendJsonData(o, QualifiedName(program.items[item]));
   }
-  return "";
+  o.push_back(']');
 }
 
-// The member of a seed that names what made it: a name seed's word, a function's name ...
 std::string_view SeedWordKey(DateReason::Kind kind) {
   switch (kind) {
     case DateReason::Kind::kName:
@@ -140,7 +132,7 @@ void AppendReason(std::string& o, const std::vector<ProgramModel>& programs, con
       AppendJsonData(o, programs[r.from_program].program_id);
     }
   } else {
-    o.append("\"seed\":\"").append(SeedKey(r.kind)).push_back('"');
+    o.append("\"seed\":\"").append(NameOf(r.kind)).push_back('"');
     if (!r.word.empty()) {
       o.append(",\"").append(SeedWordKey(r.kind)).append("\":");
       AppendJsonString(o, r.word, JsonEscaping::kLatin1);
@@ -240,15 +232,8 @@ std::string JsonLines(const std::vector<ProgramModel>& programs, const FieldAnal
     AppendJsonString(o, use.verb, JsonEscaping::kLatin1);
     o.append(",\"program\":");
     AppendJsonData(o, program.program_id);
-    o.append(",\"items\":[");
-    bool first = true;
-    for (uint32_t item : use.items) {
-      if (item >= program.items.size()) continue;
-      if (!first) o.push_back(',');
-      first = false;
-      AppendJsonData(o, QualifiedName(program.items[item]));
-    }
-    o.append("],\"fingerprint\":\"").append(fingerprint).push_back('"');
+    AppendItemNames(o, program, use.items);
+    o.append(",\"fingerprint\":\"").append(fingerprint).push_back('"');
     AppendState(o, "baseline_state", marker.State(fingerprint, false));
     o.append("}}\n");
   }
@@ -295,15 +280,8 @@ std::string JsonLines(const std::vector<ProgramModel>& programs, const FieldAnal
     AppendJsonData(o, program.program_id);
     o.append(",\"callee\":");
     AppendJsonData(o, exit.callee);
-    o.append(",\"items\":[");
-    bool first = true;
-    for (uint32_t item : exit.items) {
-      if (item >= program.items.size()) continue;
-      if (!first) o.push_back(',');
-      first = false;
-      AppendJsonData(o, QualifiedName(program.items[item]));
-    }
-    o.append("]}}\n");
+    AppendItemNames(o, program, exit.items);
+    o.append("}}\n");
   }
   marker.Close();
   o.append("{\"type\":\"summary\",\"data\":{\"programs\":");

@@ -24,28 +24,6 @@ std::string PlaceIn(const ProgramModel& program, const SourcePlace& where) {
   return where.file == program.file ? std::to_string(where.line) : Place(where);
 }
 
-std::string_view SeedName(DateReason::Kind kind) {
-  switch (kind) {
-    case DateReason::Kind::kName:
-      return "name";
-    case DateReason::Kind::kAccept:
-      return "accept";
-    case DateReason::Kind::kFunction:
-      return "function";
-    case DateReason::Kind::kCall:
-      return "call";
-    case DateReason::Kind::kCics:
-      return "cics";
-    case DateReason::Kind::kSql:
-      return "sql";
-    case DateReason::Kind::kUser:
-      return "user";
-    case DateReason::Kind::kCarried:
-      return "carried";
-  }
-  return "";
-}
-
 const DataItem* ItemOf(const std::vector<ProgramModel>& programs, size_t program, uint32_t item) {
   if (program >= programs.size() || item >= programs[program].items.size()) return nullptr;
   return &programs[program].items[item];
@@ -157,7 +135,7 @@ std::string ReasonText(const FieldReportInput& in, const DateField& field) {
       }
       continue;
     }
-    text.append(SeedName(r.kind));
+    text.append(NameOf(r.kind));
     if (!r.word.empty()) text.append(" " + r.word);
     if (r.where.line != 0) text.append(" (" + Place(r.where) + ")");
   }

@@ -21,6 +21,28 @@
 
 namespace datehunt {
 
+std::string_view NameOf(DateReason::Kind kind) {
+  switch (kind) {
+    case DateReason::Kind::kName:
+      return "name";
+    case DateReason::Kind::kAccept:
+      return "accept";
+    case DateReason::Kind::kFunction:
+      return "function";
+    case DateReason::Kind::kCall:
+      return "call";
+    case DateReason::Kind::kCics:
+      return "cics";
+    case DateReason::Kind::kSql:
+      return "sql";
+    case DateReason::Kind::kUser:
+      return "user";
+    case DateReason::Kind::kCarried:
+      return "carried";
+  }
+  return "";
+}
+
 namespace {
 
 constexpr uint32_t kNoNode = std::numeric_limits<uint32_t>::max();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/fields/civil_date.h"
@@ -35,6 +36,9 @@ struct DateReason {
   size_t from_program = 0;
   uint32_t from_item = 0;  // kCarried: the item it came from
 };
+
+// "name", "accept", "function", "call", "cics", "sql", "user", "carried".
+std::string_view NameOf(DateReason::Kind kind);
 
 struct DateField {
   size_t program = 0;  // the index of the program in the run's programs
