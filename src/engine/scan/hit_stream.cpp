@@ -315,20 +315,13 @@ class HitStream::JsonLinesFormat final : public StreamFormat {
   }
   void QuoteLine(std::string& o, std::string_view shown) override { AppendJsonData(o, shown); }
   void Match(std::string& o, const MatchFields& m) override {
-    const FileHits& f = m.file;
-    const uint64_t line_number = m.line_number;
-    const std::string& entry_text = m.entry_text;
-    const std::string_view shown = m.shown;
-    const LineWords& words = m.words;
-    const std::string& fingerprint = m.fingerprint;
-    const std::string_view state = m.state;
-    AppendMatchHead(o, f.path_json_, line_number, entry_text, shown, words);
-    o.append(f.line_text_);
+    AppendMatchHead(o, m.file.path_json_, m.line_number, m.entry_text, m.shown, m.words);
+    o.append(m.file.line_text_);
     o.append(",\"fingerprint\":\"");
-    o.append(fingerprint);
+    o.append(m.fingerprint);
     o.push_back('"');
-    o.append(f.included_by_);
-    AppendState(o, "baseline_state", state);
+    o.append(m.file.included_by_);
+    AppendState(o, "baseline_state", m.state);
     o.append("}}\n");
   }
   void FileEnd(std::string& o, std::string_view name, uint64_t lines, uint64_t hits) override {
@@ -492,32 +485,24 @@ class HitStream::SarifFormat final : public StreamFormat {
     AppendJsonString(o, shown, JsonEscaping::kLatin1);
   }
   void Match(std::string& o, const MatchFields& m) override {
-    const FileHits& f = m.file;
-    const uint64_t line_number = m.line_number;
-    const uint32_t entry = m.entry;
-    const std::string& entry_text = m.entry_text;
-    const std::string_view shown = m.shown;
-    const LineWords& words = m.words;
-    const std::string& fingerprint = m.fingerprint;
-    const std::string_view state = m.state;
-    AppendSarifHead(o, entry_text, s_.rule_of_entry_[entry], "Found --> " + entry_text);
+    AppendSarifHead(o, m.entry_text, s_.rule_of_entry_[m.entry], "Found --> " + m.entry_text);
     o.append(",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
-    AppendJsonString(o, f.uri_);
-    if (f.uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
+    AppendJsonString(o, m.file.uri_);
+    if (m.file.uri_relative_) o.append(",\"uriBaseId\":\"%SRCROOT%\"");
     o.append("},\"region\":{\"startLine\":");
-    AppendNumber(o, line_number);
-    if (!words.empty()) {
+    AppendNumber(o, m.line_number);
+    if (!m.words.empty()) {
       o.append(",\"startColumn\":");
-      AppendNumber(o, Column(shown, words.front().begin));
+      AppendNumber(o, Column(m.shown, m.words.front().begin));
       o.append(",\"endColumn\":");
       uint32_t end = 0;
-      for (const LineRange& w : words) end = std::max(end, w.end);
-      AppendNumber(o, Column(shown, end));
+      for (const LineRange& w : m.words) end = std::max(end, w.end);
+      AppendNumber(o, Column(m.shown, end));
     }
     o.append(",\"snippet\":{\"text\":");
-    o.append(f.line_text_);
+    o.append(m.file.line_text_);
     o.append("}}}}]");
-    AppendSarifTail(o, fingerprint, state);
+    AppendSarifTail(o, m.fingerprint, m.state);
   }
   void NotScanned(std::string_view reason) override { s_.not_scanned_.emplace_back(reason); }
   void Replaced(std::string& o, const ReplacedFields& m) override {
@@ -575,27 +560,20 @@ class HitStream::CsvFormat final : public StreamFormat {
   }
   void QuoteLine(std::string& o, std::string_view shown) override { AppendRfc4180Field(o, shown); }
   void Match(std::string& o, const MatchFields& m) override {
-    const FileHits& f = m.file;
-    const uint64_t line_number = m.line_number;
-    const std::string& entry_text = m.entry_text;
-    const std::string_view shown = m.shown;
-    const LineWords& words = m.words;
-    const std::string& fingerprint = m.fingerprint;
-    const std::string_view state = m.state;
-    AppendRfc4180Field(o, f.name_);
+    AppendRfc4180Field(o, m.file.name_);
     o.push_back(',');
-    AppendNumber(o, line_number);
+    AppendNumber(o, m.line_number);
     o.push_back(',');
-    AppendRfc4180Field(o, entry_text);
+    AppendRfc4180Field(o, m.entry_text);
     o.push_back(',');
-    if (!words.empty()) AppendNumber(o, Column(shown, words.front().begin));
+    if (!m.words.empty()) AppendNumber(o, Column(m.shown, m.words.front().begin));
     o.push_back(',');
-    o.append(f.line_text_);
+    o.append(m.file.line_text_);
     o.push_back(',');
-    o.append(fingerprint);
-    if (!state.empty()) {
+    o.append(m.fingerprint);
+    if (!m.state.empty()) {
       o.push_back(',');
-      o.append(state);
+      o.append(m.state);
     }
     o.append("\r\n");
   }
